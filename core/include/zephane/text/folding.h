@@ -1,0 +1,41 @@
+#pragma once
+
+// Comparison of names, words and values without regard to case, accents or the
+// typographic apostrophe, and the search of a term's occurrences in a text.
+// All functions are pure and may be called from any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zephane::text {
+
+// A half-open byte range of a UTF-8 text, on character boundaries.
+struct ByteRange {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+// NFD, marks dropped, simple lower case, U+2019 turned into "'".
+std::string fold_text(std::string_view text);
+
+// The alphanumeric characters of the folded text, in order.
+std::string match_key(std::string_view text);
+
+// Where `term` occurs in `text` as a whole: disjoint ranges sorted by start, then end.
+std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_view term);
+
+enum class MatchMode { exact, tolerant };
+
+// `needle` must already be folded with single spaces between its words. The tolerant
+// mode also finds a word cut in two by a line break.
+std::vector<ByteRange> match_folded_words(std::string_view text, std::string_view needle,
+                                          MatchMode mode);
+
+// The word of a person name taken as its surname (a slice of `name`), or none.
+std::optional<std::string_view> surname_word(std::string_view name);
+
+}  // namespace zephane::text

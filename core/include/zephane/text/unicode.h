@@ -1,0 +1,49 @@
+#pragma once
+
+// Thin wrappers over the Unicode character database (ICU), one version used
+// throughout the program. A character is a Unicode scalar value.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zephane::text {
+
+// Character classes.
+bool is_white_space(char32_t c);   // White_Space property
+bool is_mark(char32_t c);          // general category Mn, Mc or Me
+bool is_letter(char32_t c);        // Alphabetic property
+bool is_alphanumeric(char32_t c);  // a letter, or general category Nd, Nl or No
+bool is_numeric_digit(char32_t c); // general category Nd
+bool is_upper(char32_t c);         // Uppercase property
+bool is_lower(char32_t c);         // Lowercase property
+bool is_word_char(char32_t c);     // letter, mark, Nd or connector punctuation (as regex \w)
+
+// Case mapping.
+char32_t simple_lower(char32_t c);          // one-to-one mapping, without context
+char32_t simple_upper(char32_t c);
+std::string to_lower_full(std::string_view utf8);  // full mapping (may change length)
+std::string to_upper_full(std::string_view utf8);
+
+// Canonical decomposition (NFD) of a UTF-8 text.
+std::string nfd(std::string_view utf8);
+
+// UTF-8 iteration. Invalid bytes decode as U+FFFD of length 1, so a walk never stalls.
+struct DecodedChar {
+  char32_t code_point;
+  std::size_t length;  // bytes taken in the text
+};
+DecodedChar decode_at(std::string_view utf8, std::size_t offset);
+// The offset of the character boundary after / before `offset`.
+std::size_t next_boundary(std::string_view utf8, std::size_t offset);
+std::size_t previous_boundary(std::string_view utf8, std::size_t offset);
+bool is_boundary(std::string_view utf8, std::size_t offset);
+void append_utf8(std::string& out, char32_t c);
+std::size_t count_chars(std::string_view utf8);
+
+// Encodings.
+bool is_valid_utf8(std::string_view bytes);
+std::string decode_utf8_lossy(std::string_view bytes);  // invalid sequences become U+FFFD
+std::string decode_windows_1252(std::string_view bytes);
+
+}  // namespace zephane::text

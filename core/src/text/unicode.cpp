@@ -1,0 +1,166 @@
+#include "zephane/text/unicode.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace zephane::text {
+
+namespace {
+
+constexpr char32_t replacement_char = 0xFFFD;
+
+bool has_category(char32_t c, std::uint32_t mask) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & mask) != 0;
+}
+
+std::string to_utf8(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+icu::UnicodeString from_utf8(std::string_view utf8) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+}
+
+}  // namespace
+
+bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+bool is_mark(char32_t c) { return has_category(c, U_GC_M_MASK); }
+
+bool is_letter(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+
+bool is_alphanumeric(char32_t c) {
+  return is_letter(c) || has_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK);
+}
+
+bool is_numeric_digit(char32_t c) { return has_category(c, U_GC_ND_MASK); }
+
+bool is_upper(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
+
+bool is_lower(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
+
+bool is_word_char(char32_t c) {
+  return is_letter(c) || has_category(c, U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK);
+}
+
+char32_t simple_lower(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
+
+char32_t simple_upper(char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); }
+
+std::string to_lower_full(std::string_view utf8) {
+  icu::UnicodeString s = from_utf8(utf8);
+  s.toLower(icu::Locale::getRoot());
+  return to_utf8(s);
+}
+
+std::string to_upper_full(std::string_view utf8) {
+  icu::UnicodeString s = from_utf8(utf8);
+  s.toUpper(icu::Locale::getRoot());
+  return to_utf8(s);
+}
+
+std::string nfd(std::string_view utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status)) return std::string(utf8);
+  icu::UnicodeString out = normalizer->normalize(from_utf8(utf8), status);
+  if (U_FAILURE(status)) return std::string(utf8);
+  return to_utf8(out);
+}
+
+DecodedChar decode_at(std::string_view utf8, std::size_t offset) {
+  if (offset >= utf8.size()) return {replacement_char, 0};
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  auto i = static_cast<std::int32_t>(offset);
+  UChar32 c = 0;
+  U8_NEXT(bytes, i, length, c);
+  if (c < 0) return {replacement_char, 1};
+  return {static_cast<char32_t>(c), static_cast<std::size_t>(i) - offset};
+}
+
+std::size_t next_boundary(std::string_view utf8, std::size_t offset) {
+  if (offset >= utf8.size()) return utf8.size();
+  return offset + decode_at(utf8, offset).length;
+}
+
+std::size_t previous_boundary(std::string_view utf8, std::size_t offset) {
+  if (offset == 0) return 0;
+  if (offset > utf8.size()) return utf8.size();
+  // Step back over continuation bytes, at most three, to a lead byte.
+  std::size_t start = offset - 1;
+  for (int steps = 0; steps < 3 && start > 0; ++steps) {
+    if ((static_cast<unsigned char>(utf8[start]) & 0xC0) != 0x80) break;
+    --start;
+  }
+  return start + decode_at(utf8, start).length == offset ? start : offset - 1;
+}
+
+bool is_boundary(std::string_view utf8, std::size_t offset) {
+  if (offset == 0 || offset >= utf8.size()) return offset <= utf8.size();
+  return (static_cast<unsigned char>(utf8[offset]) & 0xC0) != 0x80;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = replacement_char;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::size_t count_chars(std::string_view utf8) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < utf8.size(); i = next_boundary(utf8, i)) ++count;
+  return count;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const DecodedChar d = decode_at(bytes, i);
+    if (d.code_point == replacement_char && d.length == 1) return false;
+    i += d.length;
+  }
+  return true;
+}
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const DecodedChar d = decode_at(bytes, i);
+    if (d.code_point == replacement_char && d.length == 1) {
+      append_utf8(out, replacement_char);
+    } else {
+      out.append(bytes.substr(i, d.length));
+    }
+    i += d.length;
+  }
+  return out;
+}
+
+std::string decode_windows_1252(std::string_view bytes) {
+  const icu::UnicodeString s(bytes.data(), static_cast<int32_t>(bytes.size()), "windows-1252");
+  return to_utf8(s);
+}
+
+}  // namespace zephane::text

@@ -1,0 +1,51 @@
+#include "zephane/text/unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace zephane::text {
+namespace {
+
+TEST(Unicode, CharacterClassesFollowTheCharacterDatabase) {
+  EXPECT_TRUE(is_white_space(U'\u00A0'));
+  EXPECT_TRUE(is_white_space(U'\u202F'));
+  EXPECT_FALSE(is_white_space(U'\u200B'));
+  EXPECT_TRUE(is_mark(U'\u0301'));
+  EXPECT_TRUE(is_letter(U'é'));
+  EXPECT_FALSE(is_letter(U'1'));
+  EXPECT_TRUE(is_alphanumeric(U'\u00BD'));  // No
+  EXPECT_TRUE(is_alphanumeric(U'\u2163'));  // Nl
+  EXPECT_FALSE(is_alphanumeric(U'-'));
+  EXPECT_TRUE(is_upper(U'É'));
+  EXPECT_TRUE(is_lower(U'ß'));
+  EXPECT_FALSE(is_upper(U'1'));
+  EXPECT_EQ(simple_lower(U'\u03A3'), U'\u03C3');
+  EXPECT_EQ(to_upper_full("straße"), "STRASSE");
+  EXPECT_EQ(to_lower_full("ÉLODIE"), "élodie");
+}
+
+TEST(Unicode, DecompositionAndIteration) {
+  EXPECT_EQ(nfd("é"), "e\u0301");
+  EXPECT_EQ(nfd("\uFB01"), "\uFB01");
+  const std::string text = "aé€😀";
+  EXPECT_EQ(count_chars(text), 4u);
+  EXPECT_EQ(next_boundary(text, 1), 3u);
+  EXPECT_EQ(previous_boundary(text, 3), 1u);
+  EXPECT_EQ(previous_boundary(text, text.size()), 6u);
+  EXPECT_FALSE(is_boundary(text, 2));
+  EXPECT_EQ(decode_at(text, 6).code_point, U'😀');
+}
+
+TEST(Unicode, InvalidBytesNeverStallAWalk) {
+  const std::string bad = "a\xC3(\xFF";
+  EXPECT_FALSE(is_valid_utf8(bad));
+  EXPECT_TRUE(is_valid_utf8("\xEF\xBF\xBD ok"));
+  EXPECT_EQ(decode_utf8_lossy(bad), "a\uFFFD(\uFFFD");
+  EXPECT_EQ(count_chars(bad), 4u);
+}
+
+TEST(Unicode, Windows1252KeepsTypographicCharacters) {
+  EXPECT_EQ(decode_windows_1252("l\x92\xE9t\xE9 \x80 \x9C"), "l’été € œ");
+}
+
+}  // namespace
+}  // namespace zephane::text
