@@ -35,6 +35,12 @@ TEST(Unicode, DecompositionAndIteration) {
   EXPECT_EQ(decode_at(text, 6).code_point, U'😀');
 }
 
+TEST(Unicode, TrimRemovesUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(trim_white_space("\u00A0 Jean Dupont\t\u202F"), "Jean Dupont");
+  EXPECT_EQ(trim_white_space(" \n "), "");
+  EXPECT_EQ(trim_white_space("\u200BX"), "\u200BX");
+}
+
 TEST(Unicode, InvalidBytesNeverStallAWalk) {
   const std::string bad = "a\xC3(\xFF";
   EXPECT_FALSE(is_valid_utf8(bad));

@@ -134,6 +134,22 @@ std::size_t count_chars(std::string_view utf8) {
   return count;
 }
 
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const DecodedChar d = decode_at(text, start);
+    if (!is_white_space(d.code_point)) break;
+    start += d.length;
+  }
+  std::size_t end = text.size();
+  while (end > start) {
+    const std::size_t before = previous_boundary(text, end);
+    if (!is_white_space(decode_at(text, before).code_point)) break;
+    end = before;
+  }
+  return text.substr(start, end - start);
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const DecodedChar d = decode_at(bytes, i);

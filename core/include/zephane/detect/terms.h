@@ -48,7 +48,4 @@ std::vector<std::string> switched_off_codes(const TermsList& terms);
 // looked at. None at the end of the list.
 std::optional<UserField> next_user_field(const TermsList& terms, std::size_t& position);
 
-// Unicode white space removed from both ends.
-std::string_view trim_white_space(std::string_view text);
-
 }  // namespace zephane::detect

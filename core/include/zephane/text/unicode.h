@@ -41,6 +41,9 @@ bool is_boundary(std::string_view utf8, std::size_t offset);
 void append_utf8(std::string& out, char32_t c);
 std::size_t count_chars(std::string_view utf8);
 
+// `text` without the Unicode white space at both ends.
+std::string_view trim_white_space(std::string_view text);
+
 // Encodings.
 bool is_valid_utf8(std::string_view bytes);
 std::string decode_utf8_lossy(std::string_view bytes);  // invalid sequences become U+FFFD
