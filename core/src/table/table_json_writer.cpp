@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "zephane/text/unicode.h"
 
@@ -56,17 +57,24 @@ class JsonWriter {
   SecretBytes& out_;
 };
 
+template <typename T, typename WriteOne>
+void write_array(JsonWriter& json, const std::vector<T>& items, WriteOne write_one) {
+  json.raw("[");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) json.raw(",");
+    write_one(items[i]);
+  }
+  json.raw("]");
+}
+
 void write_entry(JsonWriter& json, const Correspondence& entry) {
   json.raw("{\"pseudonym\":");
   json.string(entry.pseudonym);
   json.raw(",\"category\":");
   json.string(entry.category);
-  json.raw(",\"values\":[");
-  for (std::size_t i = 0; i < entry.values.size(); ++i) {
-    if (i > 0) json.raw(",");
-    json.string(entry.values[i]);
-  }
-  json.raw("]}");
+  json.raw(",\"values\":");
+  write_array(json, entry.values, [&](const std::string& value) { json.string(value); });
+  json.raw("}");
 }
 
 }  // namespace
@@ -80,12 +88,9 @@ SecretBytes write_table_json(const Table& table) {
   json.string(table.document);
   json.raw(",\"created\":");
   json.number(table.created);
-  json.raw(",\"entries\":[");
-  for (std::size_t i = 0; i < table.entries.size(); ++i) {
-    if (i > 0) json.raw(",");
-    write_entry(json, table.entries[i]);
-  }
-  json.raw("]}");
+  json.raw(",\"entries\":");
+  write_array(json, table.entries, [&](const Correspondence& entry) { write_entry(json, entry); });
+  json.raw("}");
   return out;
 }
 
