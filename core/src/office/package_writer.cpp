@@ -16,6 +16,9 @@ constexpr zip_uint16_t dos_date_1980_01_01 = (0 << 9) | (1 << 5) | 1;
 constexpr zip_uint16_t dos_time_midnight = 0;
 constexpr zip_uint32_t deflate_level = 6;
 constexpr zip_uint32_t dos_directory_flag = 0x10;
+// libzip writes nothing at all for an archive without members; an empty archive is its
+// end-of-central-directory record alone.
+constexpr std::string_view empty_archive{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22};
 
 zip_uint32_t external_attributes(std::string_view name) {
   if (name.ends_with('/') || name.ends_with('\\')) {
@@ -63,6 +66,7 @@ bool add_member(zip_t* archive, const std::string& name, const std::string& data
 
 Result<std::string> write_package(std::span<const ZipEntry> members,
                                   const ReplacedMembers& replaced) {
+  if (members.empty()) return std::string(empty_archive);
   ZipErrorBox error;
   const ZipSourceHandle output(zip_source_buffer_create(nullptr, 0, 0, error.get()));
   if (!output) return fail("Archive : écriture impossible (mémoire insuffisante).");
