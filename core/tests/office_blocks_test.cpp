@@ -1,6 +1,6 @@
-#include "zephane/office/text_blocks.h"
-
 #include <gtest/gtest.h>
+
+#include "zephane/office/text_blocks.h"
 
 namespace zephane::office {
 namespace {

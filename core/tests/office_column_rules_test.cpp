@@ -1,8 +1,7 @@
-#include "zephane/office/column_rules.h"
-
 #include <gtest/gtest.h>
 
 #include "office_test_support.h"
+#include "zephane/office/column_rules.h"
 
 namespace zephane::office {
 namespace {
@@ -70,7 +69,8 @@ std::vector<ColumnRule> rules_of(const std::vector<std::string>& sheet_rows) {
   }
   members.push_back({"xl/workbook.xml",
                      "<workbook xmlns:r=\"urn:r\"><sheets>" + sheets + "</sheets></workbook>"});
-  members.push_back({"xl/_rels/workbook.xml.rels", "<Relationships>" + relationships + "</Relationships>"});
+  members.push_back(
+      {"xl/_rels/workbook.xml.rels", "<Relationships>" + relationships + "</Relationships>"});
   members.push_back({"xl/sharedStrings.xml",
                      "<sst><si><t>Liste des clients</t></si><si><t> Nom </t></si>"
                      "<si><t>Téléphone</t></si><si><t>Prénom</t></si></sst>"});
@@ -89,7 +89,8 @@ TEST(ColumnRules, HeaderRowIsTheFirstRowHoldingText) {
       "<row r=\"1\">" + shared("A1", 0) + "</row><row r=\"3\">" + shared("A3", 1) + "</row>",
       // years above the headers do not count; a later cell of a column replaces an earlier
       "<row r=\"1\"><c r=\"A1\"><v>2023</v></c><c r=\"B1\"><v>2024</v></c></row>"
-      "<row r=\"2\">" + shared("B2", 2) + shared("A2", 1) + shared("B2", 3) +
+      "<row r=\"2\">" +
+          shared("B2", 2) + shared("A2", 1) + shared("B2", 3) +
           "<c r=\"C2\" t=\"inlineStr\"><is><t>Tél.</t></is></c></row>",
       // no text at all
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",

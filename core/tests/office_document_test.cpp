@@ -17,8 +17,8 @@ constexpr std::string_view xml_declaration =
 
 std::string word_part(std::string_view root, std::string_view body) {
   return std::string(xml_declaration) + "<w:" + std::string(root) +
-         " xmlns:w=\"urn:w\" xmlns:wps=\"urn:wps\">" + std::string(body) + "</w:" +
-         std::string(root) + ">";
+         " xmlns:w=\"urn:w\" xmlns:wps=\"urn:wps\">" + std::string(body) +
+         "</w:" + std::string(root) + ">";
 }
 
 std::string word_paragraph(std::string_view text) {
@@ -79,8 +79,7 @@ TEST(OfficeReader, WordParagraphsRunsAndPartOrder) {
       "<w:body>"
       "<w:p><w:r><w:t>Nom :</w:t></w:r><w:r><w:tab/><w:t>Jean</w:t></w:r>"
       "<w:r><w:br/><w:t xml:space=\"preserve\"> Dupont</w:t></w:r></w:p>\n  " +
-      word_paragraph("a&nbsp;b") +
-      "<w:p><w:r><w:tab/></w:r></w:p>" + word_paragraph(" ") +
+      word_paragraph("a&nbsp;b") + "<w:p><w:r><w:tab/></w:r></w:p>" + word_paragraph(" ") +
       "<w:p><w:r><w:t></w:t><w:t/></w:r></w:p>"
       "<w:p><w:r><w:t><![CDATA[caché]]></w:t></w:r></w:p>"
       "<w:p><w:r><w:t>Avant </w:t></w:r><w:r><w:drawing><wps:txbx><w:txbxContent>" +
@@ -91,30 +90,30 @@ TEST(OfficeReader, WordParagraphsRunsAndPartOrder) {
       "<w:p><w:ins><w:r><w:t>ajout</w:t></w:r></w:ins><w:del><w:r><w:delText>retrait</w:delText>"
       "</w:r></w:del><w:r><w:instrText> PAGE </w:instrText></w:r></w:p>"
       "</w:body>";
-  const OfficeDocument document = read_package(
-      {{"[Content_Types].xml", "<Types/>"},
-       {"word/_rels/document.xml.rels", "<Relationships/>"},
-       {"word/footer1.xml", word_part("ftr", word_paragraph("Pied"))},
-       {"word/header2.xml", word_part("hdr", word_paragraph("Deux"))},
-       {"word/document.xml", word_part("document", body)},
-       {"word/comments.xml", word_part("comments", word_paragraph("Avis"))},
-       {"word/header1.xml", word_part("hdr", word_paragraph("Un"))},
-       {"word/styles.xml", "<w:styles><w:t>non lu</w:t>"},
-       {"word/theme/theme1.xml", "<a:theme/>"},
-       {"word/footnotes.xml", word_part("footnotes", word_paragraph("Note"))},
-       {"docProps/core.xml", "<cp:coreProperties/>"}},
-      DocumentKind::word);
+  const OfficeDocument document =
+      read_package({{"[Content_Types].xml", "<Types/>"},
+                    {"word/_rels/document.xml.rels", "<Relationships/>"},
+                    {"word/footer1.xml", word_part("ftr", word_paragraph("Pied"))},
+                    {"word/header2.xml", word_part("hdr", word_paragraph("Deux"))},
+                    {"word/document.xml", word_part("document", body)},
+                    {"word/comments.xml", word_part("comments", word_paragraph("Avis"))},
+                    {"word/header1.xml", word_part("hdr", word_paragraph("Un"))},
+                    {"word/styles.xml", "<w:styles><w:t>non lu</w:t>"},
+                    {"word/theme/theme1.xml", "<a:theme/>"},
+                    {"word/footnotes.xml", word_part("footnotes", word_paragraph("Note"))},
+                    {"docProps/core.xml", "<cp:coreProperties/>"}},
+                   DocumentKind::word);
   const OfficePackage& package = *document.package();
   expect_model_holds(package);
   EXPECT_EQ(package.entries.size(), 11u);
-  EXPECT_EQ(part_names(package),
-            (std::vector<std::string>{"word/document.xml", "word/header1.xml", "word/header2.xml",
-                                      "word/footer1.xml", "word/comments.xml",
-                                      "word/footnotes.xml"}));
+  EXPECT_EQ(
+      part_names(package),
+      (std::vector<std::string>{"word/document.xml", "word/header1.xml", "word/header2.xml",
+                                "word/footer1.xml", "word/comments.xml", "word/footnotes.xml"}));
   EXPECT_EQ(texts(package),
             (std::vector<std::string>{"Nom :\tJean\n Dupont", "a&nbsp;b", " ", "Boîte", "Boîte",
-                                      "Avant après", "x", "\ty", "ajoutretrait PAGE ", "Un",
-                                      "Deux", "Pied", "Avis", "Note"}));
+                                      "Avant après", "x", "\ty", "ajoutretrait PAGE ", "Un", "Deux",
+                                      "Pied", "Avis", "Note"}));
   EXPECT_TRUE(package.sheets.empty());
 
   const std::vector<TextBlock> blocks = document_blocks(document);
@@ -129,36 +128,35 @@ TEST(OfficeReader, WordParagraphsRunsAndPartOrder) {
 TEST(OfficeReader, PowerPointSlidesByNumberThenNotes) {
   auto slide = [](std::string_view text) {
     return "<p:sld xmlns:a=\"urn:a\" xmlns:p=\"urn:p\"><p:txBody><a:p><a:r><a:t>" +
-           std::string(text) + "</a:t></a:r><a:br/><a:r><a:t>suite</a:t></a:r></a:p>"
-                               "</p:txBody></p:sld>";
+           std::string(text) +
+           "</a:t></a:r><a:br/><a:r><a:t>suite</a:t></a:r></a:p>"
+           "</p:txBody></p:sld>";
   };
-  const OfficeDocument document = read_package(
-      {{"ppt/presentation.xml", "<p:presentation/>"},
-       {"ppt/slides/slide10.xml", slide("Dix")},
-       {"ppt/slides/slide2.xml", slide("Deux")},
-       {"ppt/notesSlides/notesSlide2.xml", slide("Note")},
-       {"ppt/slideLayouts/slideLayout1.xml", slide("Masque")},
-       {"ppt/commentAuthors.xml", "<p:cmAuthorLst/>"},
-       {"ppt/presProps.xml", slide("non lu")}},
-      DocumentKind::powerpoint);
+  const OfficeDocument document =
+      read_package({{"ppt/presentation.xml", "<p:presentation/>"},
+                    {"ppt/slides/slide10.xml", slide("Dix")},
+                    {"ppt/slides/slide2.xml", slide("Deux")},
+                    {"ppt/notesSlides/notesSlide2.xml", slide("Note")},
+                    {"ppt/slideLayouts/slideLayout1.xml", slide("Masque")},
+                    {"ppt/commentAuthors.xml", "<p:cmAuthorLst/>"},
+                    {"ppt/presProps.xml", slide("non lu")}},
+                   DocumentKind::powerpoint);
   const OfficePackage& package = *document.package();
   expect_model_holds(package);
-  EXPECT_EQ(part_names(package),
-            (std::vector<std::string>{"ppt/slides/slide2.xml", "ppt/slides/slide10.xml",
-                                      "ppt/notesSlides/notesSlide2.xml", "ppt/commentAuthors.xml",
-                                      "ppt/presentation.xml",
-                                      "ppt/slideLayouts/slideLayout1.xml"}));
+  EXPECT_EQ(part_names(package), (std::vector<std::string>{
+                                     "ppt/slides/slide2.xml", "ppt/slides/slide10.xml",
+                                     "ppt/notesSlides/notesSlide2.xml", "ppt/commentAuthors.xml",
+                                     "ppt/presentation.xml", "ppt/slideLayouts/slideLayout1.xml"}));
   std::vector<std::string> labels;
   for (const TextBlock& block : document_blocks(document)) labels.push_back(block.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Diapositive 2", "Diapositive 10",
-                                              "Notes de la diapositive 2",
-                                              "Masques des diapositives"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"Diapositive 2", "Diapositive 10",
+                                      "Notes de la diapositive 2", "Masques des diapositives"}));
   EXPECT_EQ(package.paragraphs[0].text(), "Deux\nsuite");
 }
 
 std::vector<ZipEntry> sample_workbook() {
-  const std::string worksheet_open =
-      "<worksheet xmlns=\"urn:s\"><sheetData>";
+  const std::string worksheet_open = "<worksheet xmlns=\"urn:s\"><sheetData>";
   return {
       {"[Content_Types].xml", "<Types/>"},
       {"xl/workbook.xml",
@@ -226,9 +224,9 @@ TEST(OfficeReader, WorkbookStringsCellsAndAddedParagraphs) {
       {"&CConfidentiel", "En-têtes et pieds de page d'impression", {}, {}},
       {"hors cellule", "Feuille 3", {}, {}},
       {"Montant", "Feuille 10", {}, "A1"},
-      {"Dupont", "Feuille 2", {}, "D2"},             // formula text result
-      {"612345678", "Feuille 2", {}, "B2", true},    // under "Téléphone"
-      {"05/03/1980", "Feuille 2", {}, "E2", true},   // under "Date de naissance"
+      {"Dupont", "Feuille 2", {}, "D2"},            // formula text result
+      {"612345678", "Feuille 2", {}, "B2", true},   // under "Téléphone"
+      {"05/03/1980", "Feuille 2", {}, "E2", true},  // under "Date de naissance"
   };
   ASSERT_EQ(package.paragraphs.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -259,33 +257,32 @@ TEST(OfficeReader, WorkbookStringsCellsAndAddedParagraphs) {
 // A workbook as an office suite writes it (made once from libreoffice-clients.fods with
 // "soffice --headless --convert-to xlsx").
 TEST(OfficeReader, WorkbookSavedByAnOfficeSuite) {
-  const auto document =
-      read_office_document(testing::read_file(testing::fixture("libreoffice-clients.xlsx")),
-                           DocumentKind::excel);
+  const auto document = read_office_document(
+      testing::read_file(testing::fixture("libreoffice-clients.xlsx")), DocumentKind::excel);
   ASSERT_TRUE(document) << document.error();
   expect_model_holds(*document->package());
   std::vector<std::string> block_texts;
   for (const TextBlock& block : document_blocks(*document)) {
     block_texts.push_back(block.label + " | " + block.text);
   }
-  EXPECT_EQ(block_texts, (std::vector<std::string>{
-                             "Cellules | Nom", "Cellules | Téléphone",
-                             "Cellules | Date de naissance", "Cellules | Montant",
-                             "Cellules | Élodie Martin", "Cellules | secret",
-                             "En-têtes et pieds de page d'impression | &C&\"DejaVu Serif,Book\"&12&A",
-                             "En-têtes et pieds de page d'impression | &C&\"DejaVu Serif,Book\"&12Page &P",
-                             "En-têtes et pieds de page d'impression | &C&\"DejaVu Serif,Book\"&12&A",
-                             "En-têtes et pieds de page d'impression | &C&\"DejaVu Serif,Book\"&12Page &P",
-                             "Feuille 1 | Mme Élodie Martin", "Feuille 1 | 612345678",
-                             "Feuille 1 | 05/03/1980", "Noms des onglets | Clients",
-                             "Noms des onglets | Caché"}));
+  EXPECT_EQ(block_texts,
+            (std::vector<std::string>{
+                "Cellules | Nom", "Cellules | Téléphone", "Cellules | Date de naissance",
+                "Cellules | Montant", "Cellules | Élodie Martin", "Cellules | secret",
+                "En-têtes et pieds de page d'impression | &C&\"DejaVu Serif,Book\"&12&A",
+                "En-têtes et pieds de page d'impression | &C&\"DejaVu Serif,Book\"&12Page &P",
+                "En-têtes et pieds de page d'impression | &C&\"DejaVu Serif,Book\"&12&A",
+                "En-têtes et pieds de page d'impression | &C&\"DejaVu Serif,Book\"&12Page &P",
+                "Feuille 1 | Mme Élodie Martin", "Feuille 1 | 612345678", "Feuille 1 | 05/03/1980",
+                "Noms des onglets | Clients", "Noms des onglets | Caché"}));
   EXPECT_TRUE(document->package()->sheets[1].hidden);
 }
 
 TEST(OfficeReader, FailuresGiveTheirMessage) {
   std::string bomb = make_package({{"word/document.xml", word_part("document", "")}});
   bomb[bomb.rfind(std::string("PK\x01\x02", 4)) + 27] = '\xFF';  // declares over 4 GB
-  const std::string ole2 = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0');
+  const std::string ole2 =
+      std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0');
   struct Case {
     std::string name;
     std::string bytes;
@@ -341,7 +338,12 @@ TEST(OfficeReader, TextFilesKeepTheirLinesAndEndings) {
       {"utf-8", "Élodie’s café", {"Élodie’s café"}, {""}},
       {"utf-8 with bom", "\xEF\xBB\xBFun\r\ndeux", {"un", "deux"}, {"\r\n", ""}, true, true},
       {"only a bom", "\xEF\xBB\xBF", {""}, {""}, true, true},
-      {"windows-1252", "caf\xE9 l\x92\xE9t\xE9 \x80 \x9C" "uvre", {"café l’été € œuvre"}, {""}, false},
+      {"windows-1252",
+       "caf\xE9 l\x92\xE9t\xE9 \x80 \x9C"
+       "uvre",
+       {"café l’été € œuvre"},
+       {""},
+       false},
       {"not utf-8 as a whole", "\xC3\xA9 \xFF", {"Ã© ÿ"}, {""}, false},
   };
   for (const Case& c : cases) {

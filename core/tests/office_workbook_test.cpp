@@ -1,8 +1,7 @@
-#include "zephane/office/workbook.h"
-
 #include <gtest/gtest.h>
 
 #include "office_test_support.h"
+#include "zephane/office/workbook.h"
 
 namespace zephane::office {
 namespace {
@@ -10,15 +9,14 @@ namespace {
 using testing::read_package;
 
 std::string worksheet(std::string_view rows) {
-  return "<worksheet xmlns=\"urn:s\"><sheetData>" + std::string(rows) +
-         "</sheetData></worksheet>";
+  return "<worksheet xmlns=\"urn:s\"><sheetData>" + std::string(rows) + "</sheetData></worksheet>";
 }
 
 std::vector<ZipEntry> workbook_with(std::string_view sheets, std::string_view relationships,
                                     std::vector<ZipEntry> more = {}) {
   std::vector<ZipEntry> members = {
-      {"xl/workbook.xml", "<workbook xmlns:r=\"urn:r\"><sheets>" + std::string(sheets) +
-                              "</sheets></workbook>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns:r=\"urn:r\"><sheets>" + std::string(sheets) + "</sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
        "<Relationships>" + std::string(relationships) + "</Relationships>"},
       {"xl/worksheets/sheet1.xml", worksheet("")},
@@ -28,28 +26,26 @@ std::vector<ZipEntry> workbook_with(std::string_view sheets, std::string_view re
 }
 
 TEST(Workbook, SheetStatesAndRelationshipTargets) {
-  const OfficeDocument document = read_package(
-      workbook_with(
-          "<sheet name=\"Un\" state=\"veryHidden\" r:id=\"r1\"/>"
-          "<sheet name=\"Deux\" state=\"hidden\" r:id=\"r2\"/>"
-          "<x:sheet name=\"Trois\" state=\"visible\" x:id=\"r3\"/>"
-          "<sheet name=\"Quatre\" r:id=\"r4\"/>"
-          "<sheet name=\"Cinq\" state=\"Visible\" r:id=\"r5\"/>"
-          "<sheet name=\"Six\" id=\"r1\"/>"
-          "<sheet r:id=\"absent\"/>",
-          "<Relationship Id=\"r1\" Target=\"worksheets/sheet1.xml\"/>"
-          "<Relationship Id=\"r2\" Target=\"/xl/worksheets/sheet1.xml\"/>"
-          "<Relationship Id=\"r3\" Target=\"././worksheets/sheet1.xml\"/>"
-          "<Relationship Id=\"r4\" Target=\"../xl/worksheets/sheet1.xml\"/>"
-          "<Relationship Id=\"r5\" Target=\"worksheets/sheet9.xml\"/>"),
-      DocumentKind::excel);
+  const OfficeDocument document =
+      read_package(workbook_with("<sheet name=\"Un\" state=\"veryHidden\" r:id=\"r1\"/>"
+                                 "<sheet name=\"Deux\" state=\"hidden\" r:id=\"r2\"/>"
+                                 "<x:sheet name=\"Trois\" state=\"visible\" x:id=\"r3\"/>"
+                                 "<sheet name=\"Quatre\" r:id=\"r4\"/>"
+                                 "<sheet name=\"Cinq\" state=\"Visible\" r:id=\"r5\"/>"
+                                 "<sheet name=\"Six\" id=\"r1\"/>"
+                                 "<sheet r:id=\"absent\"/>",
+                                 "<Relationship Id=\"r1\" Target=\"worksheets/sheet1.xml\"/>"
+                                 "<Relationship Id=\"r2\" Target=\"/xl/worksheets/sheet1.xml\"/>"
+                                 "<Relationship Id=\"r3\" Target=\"././worksheets/sheet1.xml\"/>"
+                                 "<Relationship Id=\"r4\" Target=\"../xl/worksheets/sheet1.xml\"/>"
+                                 "<Relationship Id=\"r5\" Target=\"worksheets/sheet9.xml\"/>"),
+                   DocumentKind::excel);
   const auto& sheets = document.package()->sheets;
   ASSERT_EQ(sheets.size(), 7u);
   const std::optional<std::uint64_t> sheet1 = 0;  // the only parsed worksheet
   const std::vector<std::tuple<std::string, bool, std::optional<std::uint64_t>>> expected = {
-      {"Un", true, sheet1},    {"Deux", true, sheet1},        {"Trois", false, sheet1},
-      {"Quatre", false, {}},   {"Cinq", true, {}},            {"Six", false, {}},
-      {"", false, {}}};
+      {"Un", true, sheet1}, {"Deux", true, sheet1}, {"Trois", false, sheet1}, {"Quatre", false, {}},
+      {"Cinq", true, {}},   {"Six", false, {}},     {"", false, {}}};
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(sheets[i].name, std::get<0>(expected[i]));
@@ -60,12 +56,12 @@ TEST(Workbook, SheetStatesAndRelationshipTargets) {
 
 TEST(Workbook, CellReferences) {
   const std::pair<const char*, std::optional<CellPosition>> cases[] = {
-      {"A1", CellPosition{1, 1}},        {"b7", CellPosition{7, 2}},
-      {"AA10", CellPosition{10, 27}},    {"XFD1048576", CellPosition{1048576, 16384}},
-      {"A+5", CellPosition{5, 1}},       {"$A$1", std::nullopt},
-      {"A0", std::nullopt},              {"12", std::nullopt},
-      {"AB", std::nullopt},              {"", std::nullopt},
-      {"A-1", std::nullopt},             {"A4294967296", std::nullopt},
+      {"A1", CellPosition{1, 1}},     {"b7", CellPosition{7, 2}},
+      {"AA10", CellPosition{10, 27}}, {"XFD1048576", CellPosition{1048576, 16384}},
+      {"A+5", CellPosition{5, 1}},    {"$A$1", std::nullopt},
+      {"A0", std::nullopt},           {"12", std::nullopt},
+      {"AB", std::nullopt},           {"", std::nullopt},
+      {"A-1", std::nullopt},          {"A4294967296", std::nullopt},
       {"ZZZZZZZ1", std::nullopt},  // past 32 bits
   };
   for (const auto& [reference, position] : cases) {
@@ -160,7 +156,8 @@ TEST(Workbook, DisplayedTextOfOneCell) {
       {{"xl/workbook.xml", "<workbook/>"},
        {"xl/styles.xml", "<styleSheet><cellXfs><xf/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
        {"xl/sharedStrings.xml",
-        "<sst><si><t>zéro</t></si><si><t>un</t></si><si><t>deux</t></si><si><t>trois</t></si></sst>"},
+        "<sst><si><t>zéro</t></si><si><t>un</t></si><si><t>deux</t></si><si><t>trois</t></si></"
+        "sst>"},
        {"xl/worksheets/sheet1.xml",
         worksheet("<row r=\"7\"><c r=\"A7\" t=\"s\"><v> 3 </v></c><c r=\"B7\" t=\"s\"><v>-1</v></c>"
                   "<c r=\"C7\" t=\"inlineStr\"><is><t>en ligne</t></is></c>"
@@ -179,10 +176,9 @@ TEST(Workbook, DisplayedTextOfOneCell) {
     std::optional<std::uint64_t> block;
   };
   const Case cases[] = {
-      {"A7", "trois", 3},  {"b7", {}, {}},         {"B7", {}, {}},
-      {"C7", "en ligne", 4}, {"D7", "VRAI", {}},  {"E7", "FAUX", {}},
-      {"F7", "#N/A", {}},  {"G7", "15/03/2023", {}}, {"H7", "12,5", {}},
-      {"I7", {}, {}},      {"J7", {}, {}},          {"Z9", {}, {}},
+      {"A7", "trois", 3}, {"b7", {}, {}},     {"B7", {}, {}},     {"C7", "en ligne", 4},
+      {"D7", "VRAI", {}}, {"E7", "FAUX", {}}, {"F7", "#N/A", {}}, {"G7", "15/03/2023", {}},
+      {"H7", "12,5", {}}, {"I7", {}, {}},     {"J7", {}, {}},     {"Z9", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reference);

@@ -25,24 +25,25 @@ constexpr std::array nir_keywords = {"securite sociale"sv, "n° secu"sv, "numero
 constexpr std::array nir_headers = {"secu"sv, "n° ss"sv, "nss"sv};
 constexpr std::array siret_keywords = {"siret"sv, "siren"sv};
 constexpr std::array plate_keywords = {"immatriculation"sv, "plaque"sv};
-constexpr std::array place_headers = {"code postal"sv, "ville"sv,     "cp"sv,
-                                      "commune"sv,     "localite"sv,  "ville de residence"sv};
-constexpr std::array address_headers = {"adresse"sv,  "adresse postale"sv,     "rue"sv,
-                                        "domicile"sv, "adresse du domicile"sv, "adresse personnelle"sv};
+constexpr std::array place_headers = {"code postal"sv, "ville"sv,    "cp"sv,
+                                      "commune"sv,     "localite"sv, "ville de residence"sv};
+constexpr std::array address_headers = {
+    "adresse"sv,  "adresse postale"sv,     "rue"sv,
+    "domicile"sv, "adresse du domicile"sv, "adresse personnelle"sv};
 constexpr std::array person_headers = {
-    "nom"sv,          "prenom"sv,        "prenoms"sv,      "nom complet"sv,  "nom et prenom"sv,
-    "nom prenom"sv,   "prenom nom"sv,    "nom de famille"sv, "nom d'usage"sv, "nom de naissance"sv,
-    "client"sv,       "ancien client"sv, "salarie"sv,      "salarie(e)"sv,   "employe"sv,
-    "collaborateur"sv, "patient"sv,      "patiente"sv,     "locataire"sv,    "proprietaire"sv,
-    "beneficiaire"sv, "contact"sv,       "interlocuteur"sv, "eleve"sv,       "etudiant"sv,
-    "candidat"sv,     "destinataire"sv,  "demandeur"sv,    "assure"sv,       "adherent"sv,
-    "responsable"sv,  "titulaire"sv,     "conjoint"sv,     "enfant"sv,       "representant"sv,
-    "signataire"sv,   "temoin"sv,        "victime"sv,      "prevenu"sv,      "requerant"sv,
+    "nom"sv,           "prenom"sv,        "prenoms"sv,        "nom complet"sv, "nom et prenom"sv,
+    "nom prenom"sv,    "prenom nom"sv,    "nom de famille"sv, "nom d'usage"sv, "nom de naissance"sv,
+    "client"sv,        "ancien client"sv, "salarie"sv,        "salarie(e)"sv,  "employe"sv,
+    "collaborateur"sv, "patient"sv,       "patiente"sv,       "locataire"sv,   "proprietaire"sv,
+    "beneficiaire"sv,  "contact"sv,       "interlocuteur"sv,  "eleve"sv,       "etudiant"sv,
+    "candidat"sv,      "destinataire"sv,  "demandeur"sv,      "assure"sv,      "adherent"sv,
+    "responsable"sv,   "titulaire"sv,     "conjoint"sv,       "enfant"sv,      "representant"sv,
+    "signataire"sv,    "temoin"sv,        "victime"sv,        "prevenu"sv,     "requerant"sv,
 };
 static_assert(person_headers.size() == 40);
 constexpr std::array identifier_headers = {
-    "matricule"sv,   "n° client"sv,  "numero client"sv, "n° de client"sv,
-    "identifiant"sv, "n° dossier"sv, "n° salarie"sv,    "n° adherent"sv,
+    "matricule"sv,     "n° client"sv,        "numero client"sv,    "n° de client"sv,
+    "identifiant"sv,   "n° dossier"sv,       "n° salarie"sv,       "n° adherent"sv,
     "n° de dossier"sv, "reference client"sv, "numero de dossier"sv};
 
 template <std::size_t N>
@@ -111,10 +112,10 @@ std::vector<ColumnRule> build_column_rules(std::span<const XmlPart> parts,
     if (text_cells.empty()) continue;
     ColumnRule rule;
     rule.sheet = s;
-    rule.header_row = std::min_element(text_cells.begin(), text_cells.end(),
-                                       [](const TextCell& a, const TextCell& b) {
-                                         return a.row < b.row;
-                                       })->row;
+    rule.header_row =
+        std::min_element(text_cells.begin(), text_cells.end(),
+                         [](const TextCell& a, const TextCell& b) { return a.row < b.row; })
+            ->row;
     for (const TextCell& cell : text_cells) {
       if (cell.row != rule.header_row) continue;
       if (const auto category = classify_column_header(cell.text)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "office/workbook_detail.h"
 #include "zephane/office/text_blocks.h"
@@ -16,11 +17,11 @@ constexpr std::string_view unreadable_archive_message =
     "Ce fichier n'est pas un document Office valide (archive illisible). S'il est protégé par "
     "un mot de passe, retirez la protection puis réessayez.";
 
-constexpr std::array print_header_names = {"oddHeader"sv,   "oddFooter"sv,   "evenHeader"sv,
-                                           "evenFooter"sv,  "firstHeader"sv, "firstFooter"sv};
+constexpr std::array print_header_names = {"oddHeader"sv,  "oddFooter"sv,   "evenHeader"sv,
+                                           "evenFooter"sv, "firstHeader"sv, "firstFooter"sv};
 
 constexpr std::array unparsed_file_prefixes = {
-    "styles"sv,   "theme"sv,     "fontTable"sv, "settings"sv,    "webSettings"sv,
+    "styles"sv,    "theme"sv,     "fontTable"sv, "settings"sv,    "webSettings"sv,
     "numbering"sv, "presProps"sv, "viewProps"sv, "tableStyles"sv, "calcChain"sv};
 
 bool contains(std::span<const std::string_view> names, std::string_view name) {
@@ -90,8 +91,8 @@ class ParagraphBuilder {
     return name == "p" || name == "si" || name == "is" || name == "text" || is_print_header(name);
   }
   bool carries_text(std::string_view name) const {
-    return name == "t" || name == "delText" || name == "instrText" ||
-           (excel_ && name == "text") || is_print_header(name);
+    return name == "t" || name == "delText" || name == "instrText" || (excel_ && name == "text") ||
+           is_print_header(name);
   }
 
   void start(const XmlEvent& event) {
@@ -272,8 +273,12 @@ PartOrderKey ooxml_part_order(DocumentKind kind, std::string_view member_name) {
 }
 
 Result<OfficeDocument> read_office_document(std::string_view bytes, DocumentKind kind) {
-  if (is_package_kind(kind)) return read_package(bytes, kind);
-  return OfficeDocument{kind, read_text_file(bytes)};
+  try {
+    if (is_package_kind(kind)) return read_package(bytes, kind);
+    return OfficeDocument{kind, read_text_file(bytes)};
+  } catch (const std::bad_alloc&) {
+    return fail("Mémoire insuffisante pour lire ce document.");
+  }
 }
 
 }  // namespace zephane::office

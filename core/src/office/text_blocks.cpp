@@ -55,8 +55,8 @@ std::string part_label(DocumentKind kind, std::string_view member_name) {
 std::vector<TextBlock> document_blocks(const OfficeDocument& document) {
   std::vector<TextBlock> blocks;
   auto add = [&blocks](std::string label, std::string text) {
-    blocks.push_back(TextBlock{static_cast<std::uint32_t>(blocks.size()), std::move(label),
-                               std::move(text)});
+    blocks.push_back(
+        TextBlock{static_cast<std::uint32_t>(blocks.size()), std::move(label), std::move(text)});
   };
   if (const TextFile* file = document.text_file()) {
     for (const std::string& line : file->lines) add({}, line);

@@ -1,11 +1,10 @@
-#include "zephane/office/workbook.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
 
 #include "office/workbook_detail.h"
+#include "zephane/office/workbook.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office {
@@ -44,9 +43,7 @@ std::optional<double> read_decimal(std::string_view s) {
   return value;
 }
 
-std::string two_digits(unsigned value) {
-  return (value < 10 ? "0" : "") + std::to_string(value);
-}
+std::string two_digits(unsigned value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 // Day, month and year of the proleptic Gregorian date `days` after 30 December 1899.
 std::string serial_date(std::int64_t days) {
@@ -56,7 +53,8 @@ std::string serial_date(std::int64_t days) {
   const auto day_of_era = static_cast<unsigned>(z - era * 146097);
   const unsigned year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const unsigned shifted_month = (5 * day_of_year + 2) / 153;
   const unsigned day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
   const unsigned month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
@@ -236,8 +234,7 @@ StyleKinds read_cell_styles(std::span<const ZipEntry> entries) {
       in_cell_formats = start;
     } else if (open_or_empty && name == "xf" && in_cell_formats) {
       const auto id = xml_attr(event, "numFmtId");
-      const std::uint64_t number =
-          id ? detail::read_unsigned(*id, UINT32_MAX).value_or(0) : 0;
+      const std::uint64_t number = id ? detail::read_unsigned(*id, UINT32_MAX).value_or(0) : 0;
       const auto known = format_kinds.find(number);
       if (known != format_kinds.end()) {
         kinds.push_back(known->second);

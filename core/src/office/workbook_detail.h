@@ -24,8 +24,7 @@ void formula_string_paragraphs(std::span<const XmlPart> parts, std::span<const S
 
 // Appends one paragraph, holding the number as displayed, for each number below the
 // header of a column that the column rules mark as sensitive.
-void sensitive_number_paragraphs(std::span<const ZipEntry> entries,
-                                 std::span<const XmlPart> parts,
+void sensitive_number_paragraphs(std::span<const ZipEntry> entries, std::span<const XmlPart> parts,
                                  std::span<const SheetInfo> sheets,
                                  std::vector<Paragraph>& paragraphs);
 

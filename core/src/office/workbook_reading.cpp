@@ -107,8 +107,7 @@ void formula_string_paragraphs(std::span<const XmlPart> parts, std::span<const S
   }
 }
 
-void sensitive_number_paragraphs(std::span<const ZipEntry> entries,
-                                 std::span<const XmlPart> parts,
+void sensitive_number_paragraphs(std::span<const ZipEntry> entries, std::span<const XmlPart> parts,
                                  std::span<const SheetInfo> sheets,
                                  std::vector<Paragraph>& paragraphs) {
   const StyleKinds style_kinds = read_cell_styles(entries);

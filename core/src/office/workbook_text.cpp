@@ -1,8 +1,7 @@
-#include "zephane/office/workbook.h"
-
 #include <algorithm>
 
 #include "office/workbook_detail.h"
+#include "zephane/office/workbook.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office {
@@ -30,7 +29,8 @@ std::optional<CellText> cell_text(const CellRecord& cell, std::uint64_t part,
     if (entry != index.by_cell.end()) found = entry->second;
   } else if (cell.cell_type == "s") {
     const auto position = detail::read_unsigned(text::trim_white_space(cell.value), UINT64_MAX);
-    const auto entry = position ? index.by_shared_index.find(*position) : index.by_shared_index.end();
+    const auto entry =
+        position ? index.by_shared_index.find(*position) : index.by_shared_index.end();
     if (entry != index.by_shared_index.end()) found = entry->second;
   }
   if (!found || *found >= paragraphs.size()) return std::nullopt;

@@ -24,8 +24,8 @@ struct ColumnHeader {
 
 // The sensitive columns of one sheet; never without a column.
 struct ColumnRule {
-  std::uint64_t sheet = 0;        // position in OfficePackage::sheets
-  std::uint32_t header_row = 0;   // counted from 1
+  std::uint64_t sheet = 0;                        // position in OfficePackage::sheets
+  std::uint32_t header_row = 0;                   // counted from 1
   std::map<std::uint32_t, ColumnHeader> columns;  // by column number, from 1
 };
 

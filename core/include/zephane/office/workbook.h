@@ -37,7 +37,7 @@ struct CellRecord {
   std::string reference;  // the `r` attribute as written
   std::uint32_t row = 0;  // never 0
   std::uint32_t column = 0;
-  std::string cell_type;   // the `t` attribute as written ("s", "str", "inlineStr", "b", …)
+  std::string cell_type;    // the `t` attribute as written ("s", "str", "inlineStr", "b", …)
   std::uint64_t style = 0;  // the `s` attribute: position among the cell formats
   std::string value;        // the unescaped text of the `v` element
   std::optional<std::uint64_t> value_event;  // first text event of the `v` element
