@@ -33,4 +33,23 @@ std::string join_words(std::string_view text) {
   return joined;
 }
 
+std::size_t count_chars_if(std::string_view text, bool (*test)(char32_t)) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const text::DecodedChar c = text::decode_at(text, at);
+    if (test(c.code_point)) ++count;
+    at += c.length;
+  }
+  return count;
+}
+
+bool any_char_if(std::string_view text, bool (*test)(char32_t)) {
+  for (std::size_t at = 0; at < text.size();) {
+    const text::DecodedChar c = text::decode_at(text, at);
+    if (test(c.code_point)) return true;
+    at += c.length;
+  }
+  return false;
+}
+
 }  // namespace zephane::detect

@@ -21,4 +21,10 @@ std::vector<Word> split_at_white_space(std::string_view text);
 // The words of `text` joined with single spaces (U+0020).
 std::string join_words(std::string_view text);
 
+// How many characters of `text` pass `test` (a class of the Unicode layer).
+std::size_t count_chars_if(std::string_view text, bool (*test)(char32_t));
+
+// Whether some character of `text` passes `test`.
+bool any_char_if(std::string_view text, bool (*test)(char32_t));
+
 }  // namespace zephane::detect
