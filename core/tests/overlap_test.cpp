@@ -39,6 +39,8 @@ struct OverlapCase {
   std::vector<Kept> expected;
 };
 
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
 class ResolveOverlaps : public testing::TestWithParam<OverlapCase> {};
 
 TEST_P(ResolveOverlaps, KeepsByPrioritySpanAndStart) {
@@ -54,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {make(0, 27, Category::iban, "iban"), make(0, 27, Category::terme, user)},
                     {{0, 27, user}}},
         OverlapCase{"UserTermInsideLongerNameRemovesTheNameWhole",
-                    {make(0, 11, Category::personne, "nom"),
-                     make(5, 11, Category::personne, user)},
+                    {make(0, 11, Category::personne, "nom"), make(5, 11, Category::personne, user)},
                     {{5, 11, user}}},
         OverlapCase{"IbanBeatsLongerTelephone",
                     {make(0, 40, Category::telephone, "tel"), make(5, 20, Category::iban, "iban")},
@@ -72,11 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"LowPriorityOutsideStays",
                     {make(0, 10, Category::iban, "iban"), make(20, 25, Category::date, "date")},
                     {{0, 10, "iban"}, {20, 25, "date"}}},
-        OverlapCase{"SameSpanSameCategoryFirstFromEngineWins",
-                    {make(2, 13, Category::personne, "civilité"),
-                     make(2, 13, Category::personne, "prénom"),
-                     make(2, 13, Category::personne, "fonction")},
-                    {{2, 13, "civilité"}}},
+        OverlapCase{
+            "SameSpanSameCategoryFirstFromEngineWins",
+            {make(2, 13, Category::personne, "civilité"), make(2, 13, Category::personne, "prénom"),
+             make(2, 13, Category::personne, "fonction")},
+            {{2, 13, "civilité"}}},
         OverlapCase{"DroppedWholeNeverCut",
                     {make(0, 6, Category::email, "mail"), make(4, 12, Category::date, "date"),
                      make(10, 14, Category::telephone, "tel")},
@@ -89,8 +90,7 @@ TEST(ResolveOverlaps, LongListKeepsStableOrderAmongEquals) {
   std::vector<Finding> input;
   for (int i = 0; i < 30; ++i) input.push_back(make(0, 4, Category::lieu, std::to_string(i)));
   input.push_back(make(100, 104, Category::lieu, "seul"));
-  EXPECT_EQ(kept_of(resolve_overlaps(input)),
-            (std::vector<Kept>{{0, 4, "0"}, {100, 104, "seul"}}));
+  EXPECT_EQ(kept_of(resolve_overlaps(input)), (std::vector<Kept>{{0, 4, "0"}, {100, 104, "seul"}}));
 }
 
 TEST(FindingPriority, UserPrefixIsBytewise) {

@@ -23,8 +23,8 @@ constexpr std::array<std::string_view, 13> name_particles{
 
 // Words of a law firm's name that are not the names of its partners.
 constexpr std::array<std::string_view, 10> firm_filler_words{
-    "et",       "cie",       "fils",      "associe",   "avocats",
-    "conseil",  "associes",  "conseils",  "associees", "partenaires"};
+    "et",      "cie",      "fils",     "associe",   "avocats",
+    "conseil", "associes", "conseils", "associees", "partenaires"};
 
 template <std::size_t N>
 bool folded_in(const std::array<std::string_view, N>& list, std::string_view word) {
@@ -184,12 +184,12 @@ RuleStatus find_initial_caps_names(std::string_view text, std::vector<Finding>& 
 
 RuleStatus find_first_name_caps_names(std::string_view text, std::vector<Finding>& findings) {
   // The finding covers the first names too; group 1 is the name in capitals that ends it.
-  return for_each_match(
-      detection_regexes().firstname_caps, text, [&](const text::RegexMatch& match) {
-        if (is_stop_capitals(slice(text, *match.groups[0]))) return;
-        push_finding(findings, text, match.whole.start, match.whole.end, Category::personne,
-                     "Prénom suivi d'un nom en majuscules");
-      });
+  return for_each_match(detection_regexes().firstname_caps, text,
+                        [&](const text::RegexMatch& match) {
+                          if (is_stop_capitals(slice(text, *match.groups[0]))) return;
+                          push_finding(findings, text, match.whole.start, match.whole.end,
+                                       Category::personne, "Prénom suivi d'un nom en majuscules");
+                        });
 }
 
 RuleStatus find_names_before_function(std::string_view text, std::vector<Finding>& findings) {
@@ -198,10 +198,9 @@ RuleStatus find_names_before_function(std::string_view text, std::vector<Finding
 }
 
 RuleStatus find_birth_or_married_names(std::string_view text, std::vector<Finding>& findings) {
-  return push_person_groups(text, findings, detection_regexes().nee_epouse,
-                            "Nom de naissance ou d'usage", [](std::string_view name) {
-                              return !is_stop_capitals(name) && !is_role_word(name);
-                            });
+  return push_person_groups(
+      text, findings, detection_regexes().nee_epouse, "Nom de naissance ou d'usage",
+      [](std::string_view name) { return !is_stop_capitals(name) && !is_role_word(name); });
 }
 
 RuleStatus find_law_firm_names(std::string_view text, std::vector<Finding>& findings) {
@@ -215,9 +214,8 @@ RuleStatus find_law_firm_names(std::string_view text, std::vector<Finding>& find
               text::count_chars(name) < 3) {
             return;
           }
-          push_finding(findings, text, group.start + word.whole.start,
-                       group.start + word.whole.end, Category::personne,
-                       "Nom dans la raison sociale d'un cabinet");
+          push_finding(findings, text, group.start + word.whole.start, group.start + word.whole.end,
+                       Category::personne, "Nom dans la raison sociale d'un cabinet");
         });
       });
 }

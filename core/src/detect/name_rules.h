@@ -15,8 +15,7 @@ namespace zephane::detect {
 
 RuleStatus find_company_names_by_form(std::string_view text, std::vector<Finding>& findings);
 RuleStatus find_names_after_societe(std::string_view text, std::vector<Finding>& findings);
-RuleStatus find_company_names_by_dotted_form(std::string_view text,
-                                             std::vector<Finding>& findings);
+RuleStatus find_company_names_by_dotted_form(std::string_view text, std::vector<Finding>& findings);
 RuleStatus find_titled_names(std::string_view text, std::vector<Finding>& findings);
 RuleStatus find_plural_titled_names(std::string_view text, std::vector<Finding>& findings);
 RuleStatus find_initial_caps_names(std::string_view text, std::vector<Finding>& findings);

@@ -1,15 +1,13 @@
-#include "zephane/detect/detect.h"
-
 #include <algorithm>
 
 #include "detect/finding_order.h"
 #include "detect/reasons.h"
+#include "zephane/detect/detect.h"
 
 namespace zephane::detect {
 
 int finding_priority(const Finding& finding) {
-  return finding.reason.starts_with(user_reason_prefix) ? 100
-                                                        : category_priority(finding.category);
+  return finding.reason.starts_with(user_reason_prefix) ? 100 : category_priority(finding.category);
 }
 
 std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {

@@ -103,8 +103,8 @@ std::vector<std::string> company_variants(const Finding& known) {
   const std::string name = join_words(known.text);
   variants.push_back(name);
   const std::string_view first_word = std::string_view(name).substr(0, name.find(' '));
-  if (count_chars_if(first_word, text::is_letter) >= 6 && !any_char_if(first_word, text::is_lower) &&
-      !is_stop_capitals(first_word)) {
+  if (count_chars_if(first_word, text::is_letter) >= 6 &&
+      !any_char_if(first_word, text::is_lower) && !is_stop_capitals(first_word)) {
     variants.emplace_back(first_word);
   }
   return variants;
@@ -200,9 +200,10 @@ void propagate_detections(std::string_view text, std::vector<Finding>& findings,
         Finding found;
         found.text = std::string(text.substr(range.start, range.end - range.start));
         found.reason = derived_reason(source);
-        found.key = source.category == Category::lieu
-                        ? std::string(category_prefix(Category::lieu)) + ":" + text::match_key(variant)
-                        : source.key;
+        found.key =
+            source.category == Category::lieu
+                ? std::string(category_prefix(Category::lieu)) + ":" + text::match_key(variant)
+                : source.key;
         found.start = range.start;
         found.end = range.end;
         found.checked = true;

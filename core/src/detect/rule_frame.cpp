@@ -62,10 +62,12 @@ std::vector<const profiles::Profile*> selected_profiles(const TermsList& terms) 
   std::vector<const profiles::Profile*> selected;
   for (const std::string& term : terms) {
     const std::size_t separator = term.find(term_separator);
-    if (separator == std::string::npos || std::string_view(term).substr(0, separator) != profile_key) {
+    if (separator == std::string::npos ||
+        std::string_view(term).substr(0, separator) != profile_key) {
       continue;
     }
-    const std::string_view value = text::trim_white_space(std::string_view(term).substr(separator + 1));
+    const std::string_view value =
+        text::trim_white_space(std::string_view(term).substr(separator + 1));
     if (const profiles::Profile* profile = profiles::profile_by_key(value)) {
       selected.push_back(profile);
     }
