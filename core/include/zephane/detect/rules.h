@@ -4,9 +4,10 @@
 // with its shared patterns and appends what it finds to `findings` through push_finding;
 // it never removes or changes earlier findings. Positions are byte offsets.
 //
-// Errors: when a search hits the pattern engine's limits (a hostile or pathological text)
-// the rule stops, keeps the findings it has already added and returns
-// text::regex_limit_message, so the caller knows the text was not fully searched.
+// Errors: when a search fails (text::regex_limit_message for a text that exceeds the
+// pattern engine's limits, another French message for a text that is not valid UTF-8) the
+// rule stops, keeps the findings it has already added and returns that message: the text
+// was not fully searched and must not be taken as clean.
 //
 // The rules only read the shared patterns: any thread, several at once.
 
