@@ -61,12 +61,14 @@ struct PageSpec {
   std::string content{};
   std::string media_box = "[0 0 612 792]";
   std::string page_entries{};     // more entries of the page dictionary
+  std::string fonts{};            // more entries of the font dictionary
   std::string resources{};        // more entries of the resource dictionary
   std::string catalog_entries{};  // more entries of the catalogue
 };
 
 // One page whose resources name the standard fonts /F1 Helvetica, /F2
-// Times-Roman and /F3 Helvetica-BoldOblique, all in WinAnsiEncoding.
+// Times-Roman and /F3 Helvetica-BoldOblique, all in WinAnsiEncoding, and the
+// spec's own.
 inline std::string one_page_pdf(PdfFile& file, const PageSpec& spec) {
   const int catalog = file.reserve();
   const int pages = file.reserve();
@@ -84,7 +86,7 @@ inline std::string one_page_pdf(PdfFile& file, const PageSpec& spec) {
   file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
   file.set(page, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox " +
                      spec.media_box + " " + spec.page_entries + " /Resources << /Font <<" +
-                     fonts + " >> " + spec.resources + " >> /Contents " +
+                     fonts + " " + spec.fonts + " >> " + spec.resources + " >> /Contents " +
                      std::to_string(contents) + " 0 R >>");
   return file.bytes(catalog);
 }

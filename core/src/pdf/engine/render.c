@@ -27,12 +27,17 @@ static void run_annotation(fz_context *ctx, zpe_run *run, pdf_annot *annot, fz_d
   if (flags & (PDF_ANNOT_IS_HIDDEN | PDF_ANNOT_IS_NO_VIEW)) return;
   pdf_processor *proc = NULL;
   fz_var(proc);
+  /* Appearances the engine made for the annotation live in its local xref. */
+  pdf_annot_push_local_xref(ctx, annot);
   fz_try(ctx) {
     proc = zpe_new_run_processor(ctx, dev, ctm, "View", default_cs);
     pdf_process_annot(ctx, proc, annot, &run->cookie);
     pdf_close_processor(ctx, proc);
   }
-  fz_always(ctx) { pdf_drop_processor(ctx, proc); }
+  fz_always(ctx) {
+    pdf_drop_processor(ctx, proc);
+    pdf_annot_pop_local_xref(ctx, annot);
+  }
   fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
