@@ -90,16 +90,29 @@ TEST(PdfEngine, RendersTheDisplayedPageAtTheExactPixelSize) {
   EXPECT_EQ(pixel(110, 38), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
-TEST(PdfEngine, DrawsAnnotationsOverThePage) {
+TEST(PdfEngine, DrawsAnnotationsAndFormFieldsOverThePage) {
+  // Neither the square nor the filled-in field has an appearance stream: the
+  // engine makes them, as a viewer does.
+  PdfFile file;
+  const int field = file.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (nom) /V (MMMMMMMM) "
+                             "/DA (/Helv 24 Tf 0 g) /Rect [100 500 400 540] >>");
+  const std::string ref = std::to_string(field) + " 0 R";
   const PdfDocument document = open(one_page_pdf(
-      {.page_entries = "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] "
-                       "/IC [0 0 1] /C [0 0 1] >>]"}));
-  // The square has no appearance stream: the engine makes one from its colours.
+      file, {.page_entries = "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] "
+                             "/IC [0 0 1] /C [0 0 1] >> " + ref + "]",
+             .catalog_entries = "/AcroForm << /Fields [" + ref + "] /NeedAppearances true "
+                                "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
+                                "/Helvetica >> >> >> >>"}));
   const Result<RgbaImage> image = document.render(0, 612, 792);
   ASSERT_TRUE(image) << image.error();
-  const std::uint8_t* centre = &image->pixels[((792 - 200) * 612 + 200) * 4];
-  EXPECT_LT(centre[0], 64);
-  EXPECT_GT(centre[2], 192);
+  const auto at = [&](int x, int y) { return &image->pixels[((792 - y) * 612 + x) * 4]; };
+  EXPECT_LT(at(200, 200)[0], 64);
+  EXPECT_GT(at(200, 200)[2], 192);
+  int darkest_in_field = 255;
+  for (int y = 505; y < 535; ++y) {
+    for (int x = 100; x < 400; ++x) darkest_in_field = std::min<int>(darkest_in_field, at(x, y)[0]);
+  }
+  EXPECT_LT(darkest_in_field, 64);
 }
 
 TEST(PdfEngine, RefusesPagesAndSizesItDoesNotHave) {

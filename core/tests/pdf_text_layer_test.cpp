@@ -104,6 +104,31 @@ TEST(PdfTextLayer, PageTextWithGeneratedSpacesAndLineEnds) {
   EXPECT_EQ(page.offsets.back(), page.text.size());
 }
 
+TEST(PdfTextLayer, GapRuleForGeneratedCharacters) {
+  struct Case {
+    const char* shown;  // after "BT /F1 12 Tf 72 700 Td"
+    const char* text;
+    std::size_t generated;
+  };
+  const Case cases[] = {
+      {"[(a) -100 (b)] TJ", "ab", 0},                  // a tenth of an em is kerning
+      {"[(a) -200 (b)] TJ", "a b", 1},                 // a fifth of an em is a word space
+      {"(a) Tj 3 Ts (b) Tj", "ab", 0},                 // a raised letter stays on its line
+      {"(a) Tj 0 -14 Td (b) Tj", "a\r\nb", 2},         // the next line
+      {"(abc) Tj -30 0 Td (d) Tj", "abc\r\nd", 2},     // back before the line's start
+      {"(a ) Tj 50 0 Td (b) Tj", "a b", 0},            // the file's own space is enough
+      {"(a) Tj ET BT /F1 12 Tf 86 700 Td (b) Tj", "a b", 1},  // another text object, same line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::vector<PageChar> chars = chars_of(
+        one_page_pdf({.content = std::string("BT /F1 12 Tf 72 700 Td ") + c.shown + " ET"}));
+    EXPECT_EQ(page_text_with_offsets(chars).text, c.text);
+    EXPECT_EQ(std::count_if(chars.begin(), chars.end(), [](const PageChar& ch) { return ch.generated; }),
+              static_cast<std::ptrdiff_t>(c.generated));
+  }
+}
+
 TEST(PdfTextLayer, AccentedFrenchText) {
   EXPECT_EQ(text_of(one_page_pdf(
                 {.content = "BT /F1 12 Tf 72 700 Td (\307a co\373te \234uvre l\222\351t\351) Tj ET"})),
