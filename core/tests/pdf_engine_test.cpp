@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "pdf_test_support.h"
@@ -124,6 +125,46 @@ TEST(PdfEngine, RefusesPagesAndSizesItDoesNotHave) {
   EXPECT_EQ(document.render(0, 0, 10).error(), refused);
   EXPECT_EQ(document.render(0, 40000, 10).error(), refused);
   EXPECT_EQ(*document.page_count(), 1u);
+}
+
+TEST(PdfEngine, ImageDocumentShowsThePictureFromTheBottomLeftCorner) {
+  // 4 × 2 pixels, red on the left and blue on the right, on a larger page.
+  RgbImage picture{.width = 4, .height = 2, .pixels = {}};
+  for (int i = 0; i < 8; ++i) {
+    const bool left = i % 4 < 2;
+    picture.pixels.insert(picture.pixels.end(), {std::uint8_t(left ? 255 : 0), 0, std::uint8_t(left ? 0 : 255)});
+  }
+  const Result<std::string> pdf = shared_engine().image_document(picture, {200, 100}, {100, 50});
+  ASSERT_TRUE(pdf) << pdf.error();
+  EXPECT_EQ(pdf->substr(0, 8), "%PDF-1.7");
+  testing::TempDir folder;
+  const std::string check = "qpdf --check '" + folder.write("image.pdf", *pdf).string() + "' >/dev/null";
+  EXPECT_EQ(std::system(check.c_str()), 0) << "an independent reader accepts the file";
+
+  const PdfDocument document = open(*pdf);
+  const Result<PdfPageInfo> info = document.page_info(0);
+  ASSERT_TRUE(info);
+  EXPECT_FLOAT_EQ(info->width, 200);
+  EXPECT_FLOAT_EQ(info->height, 100);
+  EXPECT_EQ(info->image_objects, 1u);
+
+  // One pixel for 25 points: the picture fills the bottom-left quarter.
+  const Result<RgbaImage> image = document.render(0, 8, 4);
+  ASSERT_TRUE(image);
+  const auto rgb = [&](int x, int y) {
+    const std::uint8_t* p = &image->pixels[(y * 8 + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(rgb(0, 3), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb(3, 2), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(rgb(6, 3), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(rgb(1, 0), (std::array<int, 3>{255, 255, 255}));
+}
+
+TEST(PdfEngine, ImageDocumentRefusesAPictureOfTheWrongSize) {
+  const RgbImage picture{.width = 4, .height = 2, .pixels = std::vector<std::uint8_t>(5)};
+  EXPECT_EQ(shared_engine().image_document(picture, {200, 100}, {100, 50}).error(),
+            "page ou taille hors limites");
 }
 
 // Ten levels of forms that each draw the next ten times: 10^10 drawings from

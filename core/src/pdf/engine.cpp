@@ -44,6 +44,22 @@ PdfEngine::~PdfEngine() = default;
 
 OcrCache& PdfEngine::ocr_cache() const { return impl_->ocr_cache; }
 
+Result<std::string> PdfEngine::image_document(const RgbImage& picture, PointSize page,
+                                              PointSize picture_size) {
+  if (picture.pixels.size() != std::size_t{picture.width} * picture.height * 3) {
+    return fail(engine_failure_text(ZPE_ERR_ARGUMENT));
+  }
+  const EngineApi& api = impl_->module->api();
+  zpe_bytes* raw = nullptr;
+  const zpe_status status =
+      api.image_document(impl_->engine, picture.pixels.data(), picture.width, picture.height,
+                         page.width, page.height, picture_size.width, picture_size.height, &raw);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  const auto free_bytes = [&](zpe_bytes* b) { api.bytes_free(impl_->engine, b); };
+  std::unique_ptr<zpe_bytes, decltype(free_bytes)> bytes(raw, free_bytes);
+  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->size);
+}
+
 void PdfEngine::set_time_limit(std::chrono::milliseconds limit) {
   const auto clamped = std::clamp<std::chrono::milliseconds::rep>(
       limit.count(), 0, std::numeric_limits<std::uint32_t>::max());

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zephane/pdf/ocr_cache.h"
@@ -47,6 +48,19 @@ struct RgbaImage {
   std::vector<std::uint8_t> pixels;
 };
 
+// 8-bit RGB pixels, rows from the top, 3 × width bytes a row.
+struct RgbImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+// A size in PDF points.
+struct PointSize {
+  float width = 0;
+  float height = 0;
+};
+
 class PdfDocument;
 
 class PdfEngine {
@@ -61,6 +75,12 @@ class PdfEngine {
   ~PdfEngine();
 
   OcrCache& ocr_cache() const;
+
+  // The bytes of a new PDF of one page of `page` size that shows the picture
+  // from its bottom-left corner at `picture_size`, saved whole as PDF 1.7.
+  // Error: the engine's description of the failure.
+  Result<std::string> image_document(const RgbImage& picture, PointSize page,
+                                     PointSize picture_size);
 
   // The time allowed to each run of page content (extraction, rendering);
   // past it the operation fails instead of hanging on a hostile file.

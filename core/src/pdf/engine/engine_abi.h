@@ -56,7 +56,8 @@ typedef enum zpe_status {
   ZPE_ERR_INTERNAL = 8  /* anything else */
 } zpe_status;
 
-/* The largest bitmap zpe_render_page makes, per side and in pixels overall. */
+/* The largest bitmap zpe_render_page makes, and picture zpe_image_document
+   takes, per side and in pixels overall. */
 #define ZPE_MAX_RENDER_SIDE 32768u
 #define ZPE_MAX_RENDER_PIXELS 150000000u
 
@@ -140,6 +141,13 @@ typedef struct zpe_bitmap {
   uint8_t *pixels;
 } zpe_bitmap;
 
+/* Bytes made by the engine (a saved PDF); owned by the caller, release with
+   zpe_bytes_free. */
+typedef struct zpe_bytes {
+  size_t size;
+  uint8_t *data;
+} zpe_bytes;
+
 /* The interface version the module was built with. Never fails. */
 ZPE_EXPORT uint32_t zpe_interface_version(void);
 
@@ -179,6 +187,15 @@ ZPE_EXPORT void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list);
 ZPE_EXPORT zpe_status zpe_render_page(zpe_engine *engine, zpe_document *document, int32_t page,
                                       uint32_t width, uint32_t height, zpe_bitmap **out);
 ZPE_EXPORT void zpe_bitmap_free(zpe_engine *engine, zpe_bitmap *bitmap);
+
+/* A new document of one page_width x page_height page showing an 8-bit RGB
+   picture (rows from the top, 3 x width bytes a row) drawn from the page's
+   bottom-left corner at image_width x image_height points, saved whole as
+   PDF 1.7. Picture sizes follow the limits of zpe_render_page. */
+ZPE_EXPORT zpe_status zpe_image_document(zpe_engine *engine, const uint8_t *rgb, uint32_t width,
+                                         uint32_t height, float page_width, float page_height,
+                                         float image_width, float image_height, zpe_bytes **out);
+ZPE_EXPORT void zpe_bytes_free(zpe_engine *engine, zpe_bytes *bytes);
 
 #ifdef __cplusplus
 }

@@ -20,6 +20,8 @@
   X(page_chars)          \
   X(char_list_free)      \
   X(render_page)         \
-  X(bitmap_free)
+  X(bitmap_free)         \
+  X(image_document)      \
+  X(bytes_free)
 
 #endif

@@ -69,6 +69,11 @@ fz_rect zpe_page_bounds(fz_context *ctx, pdf_page *page, fz_matrix *user_to_devi
 /* MuPDF page space to the displayed page (origin bottom left, y upwards). */
 fz_matrix zpe_device_to_displayed(fz_rect bounds);
 
+/* Saving: the document whole (not incremental), PDF 1.7, unused objects
+   dropped. Throws. */
+fz_buffer *zpe_save_pdf(fz_context *ctx, pdf_document *pdf);
+zpe_bytes *zpe_bytes_from_buffer(fz_context *ctx, fz_buffer *buffer);
+
 /* Makes every optional-content group visible for the life of the scope:
    zpe_show_all_layers throws and returns what zpe_restore_layers needs;
    zpe_restore_layers never throws. */
