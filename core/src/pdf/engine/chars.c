@@ -426,22 +426,18 @@ zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t pa
                           zpe_char_list **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  zpe_clear_error(engine);
-  zpe_status checked = zpe_check_page(engine, document, page);
+  zpe_status checked = zpe_enter_page(engine, document, page);
   if (checked != ZPE_OK) return checked;
   fz_context *ctx = engine->ctx;
   zpe_run run;
-  memset(&run, 0, sizeof run);
   zpe_layer_states layers = {0, NULL};
   pdf_page *loaded = NULL;
   capture_device *dev = NULL;
-  pdf_processor *proc = NULL;
   char_list_storage *storage = NULL;
   int layers_shown = 0;
   zpe_status status = ZPE_OK;
   fz_var(loaded);
   fz_var(dev);
-  fz_var(proc);
   fz_var(storage);
   fz_var(layers_shown);
   fz_var(status);
@@ -457,15 +453,11 @@ zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t pa
     run.hook_data = dev;
     zpe_show_all_layers(ctx, document->pdf, &layers);
     layers_shown = 1;
-    proc = zpe_new_run_processor(ctx, &dev->super, user_to_device, "View", NULL);
-    pdf_process_contents(ctx, proc, document->pdf, pdf_page_resources(ctx, loaded),
-                         pdf_page_contents(ctx, loaded), &run.cookie);
-    pdf_close_processor(ctx, proc);
+    zpe_run_contents(ctx, document, loaded, &dev->super, user_to_device, NULL);
     fz_close_device(ctx, &dev->super);
     storage = build_list(ctx, dev);
   }
   fz_always(ctx) {
-    pdf_drop_processor(ctx, proc);
     if (layers_shown) zpe_restore_layers(ctx, document->pdf, &layers);
     fz_drop_device(ctx, (fz_device *)dev);
     fz_drop_page(ctx, (fz_page *)loaded);

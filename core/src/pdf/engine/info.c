@@ -110,12 +110,10 @@ zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t
                          zpe_page_info *out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   memset(out, 0, sizeof *out);
-  zpe_clear_error(engine);
-  zpe_status checked = zpe_check_page(engine, document, page);
+  zpe_status checked = zpe_enter_page(engine, document, page);
   if (checked != ZPE_OK) return checked;
   fz_context *ctx = engine->ctx;
   zpe_run run;
-  memset(&run, 0, sizeof run);
   pdf_page *loaded = NULL;
   counting_processor *proc = NULL;
   zpe_status status = ZPE_OK;

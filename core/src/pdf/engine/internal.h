@@ -48,8 +48,8 @@ zpe_status zpe_fail(zpe_engine *engine, zpe_status status, const char *message);
    kind of a failure that is neither memory nor the time limit. */
 zpe_status zpe_caught(zpe_engine *engine, zpe_status fallback);
 
-/* Runs. zpe_run_begin arms the deadline and makes the run current;
-   zpe_run_end makes it no longer current. Both never throw. */
+/* Runs. zpe_run_begin clears the run, arms its deadline and makes it
+   current; zpe_run_end makes it no longer current. Both never throw. */
 void zpe_run_begin(zpe_engine *engine, zpe_run *run);
 void zpe_run_end(zpe_engine *engine);
 /* Throws FZ_ERROR_ABORT once the current run is past its deadline. */
@@ -58,10 +58,14 @@ void zpe_run_tick(fz_context *ctx);
    call the current run's hooks. Throws. */
 pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix ctm,
                                      const char *usage, fz_default_colorspaces *default_cs);
+/* Runs the page's content stream through such a processor. Throws. */
+void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, fz_device *dev,
+                      fz_matrix ctm, fz_default_colorspaces *default_cs);
 
-/* Pages. zpe_check_page answers ZPE_ERR_ARGUMENT for a page the document
-   does not have. */
-zpe_status zpe_check_page(zpe_engine *engine, zpe_document *document, int32_t page);
+/* Pages. zpe_enter_page starts a call about a page: it clears the last
+   error and answers ZPE_ERR_ARGUMENT for a page the document does not
+   have. */
+zpe_status zpe_enter_page(zpe_engine *engine, zpe_document *document, int32_t page);
 pdf_page *zpe_load_page(fz_context *ctx, zpe_document *document, int32_t page);
 /* The page's displayed bounds, and the transform from user space to MuPDF's
    page space (origin top left, y downwards). Throws. */

@@ -7,20 +7,6 @@
 
 #include "internal.h"
 
-static void run_contents(fz_context *ctx, zpe_run *run, zpe_document *document, pdf_page *page,
-                         fz_device *dev, fz_matrix ctm, fz_default_colorspaces *default_cs) {
-  pdf_processor *proc = NULL;
-  fz_var(proc);
-  fz_try(ctx) {
-    proc = zpe_new_run_processor(ctx, dev, ctm, "View", default_cs);
-    pdf_process_contents(ctx, proc, document->pdf, pdf_page_resources(ctx, page),
-                         pdf_page_contents(ctx, page), &run->cookie);
-    pdf_close_processor(ctx, proc);
-  }
-  fz_always(ctx) { pdf_drop_processor(ctx, proc); }
-  fz_catch(ctx) { fz_rethrow(ctx); }
-}
-
 static void run_annotation(fz_context *ctx, zpe_run *run, pdf_annot *annot, fz_device *dev,
                            fz_matrix ctm, fz_default_colorspaces *default_cs) {
   int flags = pdf_annot_flags(ctx, annot);
@@ -51,7 +37,7 @@ static void draw_page(fz_context *ctx, zpe_run *run, zpe_document *document, pdf
     default_cs = pdf_load_default_colorspaces(ctx, document->pdf, page);
     if (default_cs != NULL) fz_set_default_colorspaces(ctx, dev, default_cs);
     if (page->transparency) fz_begin_group(ctx, dev, area, NULL, 1, 0, 0, 1);
-    run_contents(ctx, run, document, page, dev, ctm, default_cs);
+    zpe_run_contents(ctx, document, page, dev, ctm, default_cs);
     if (page->transparency) fz_end_group(ctx, dev);
     for (pdf_annot *annot = pdf_first_annot(ctx, page); annot != NULL;
          annot = pdf_next_annot(ctx, annot)) {
@@ -95,11 +81,10 @@ zpe_status zpe_render_page(zpe_engine *engine, zpe_document *document, int32_t p
       (uint64_t)width * height > ZPE_MAX_RENDER_PIXELS) {
     return zpe_fail(engine, ZPE_ERR_ARGUMENT, "bitmap size out of range");
   }
-  zpe_status checked = zpe_check_page(engine, document, page);
+  zpe_status checked = zpe_enter_page(engine, document, page);
   if (checked != ZPE_OK) return checked;
   fz_context *ctx = engine->ctx;
   zpe_run run;
-  memset(&run, 0, sizeof run);
   pdf_page *loaded = NULL;
   fz_pixmap *pix = NULL;
   fz_device *dev = NULL;

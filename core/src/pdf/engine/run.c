@@ -8,6 +8,7 @@
  * operators tell the current run where text objects begin and which font
  * descriptor each font comes from. */
 
+#include <string.h>
 #include <time.h>
 
 #include "internal.h"
@@ -19,12 +20,11 @@ static double monotonic_seconds(void) {
 }
 
 void zpe_run_begin(zpe_engine *engine, zpe_run *run) {
+  memset(run, 0, sizeof *run);
   run->engine = engine;
   run->deadline = engine->time_limit_ms == 0
                       ? -1.0
                       : monotonic_seconds() + (double)engine->time_limit_ms / 1000.0;
-  run->ticks = 0;
-  run->timed_out = 0;
   engine->run = run;
 }
 
@@ -213,4 +213,18 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
   proc->op_Do_form = hook_Do_form;
   proc->op_BI = hook_BI;
   return proc;
+}
+
+void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, fz_device *dev,
+                      fz_matrix ctm, fz_default_colorspaces *default_cs) {
+  pdf_processor *proc = NULL;
+  fz_var(proc);
+  fz_try(ctx) {
+    proc = zpe_new_run_processor(ctx, dev, ctm, "View", default_cs);
+    pdf_process_contents(ctx, proc, document->pdf, pdf_page_resources(ctx, page),
+                         pdf_page_contents(ctx, page), &current_run(ctx)->cookie);
+    pdf_close_processor(ctx, proc);
+  }
+  fz_always(ctx) { pdf_drop_processor(ctx, proc); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
 }
