@@ -324,32 +324,37 @@ TEST(PdfTextLayer, GlyphsAndTextObjectsAreNumberedInContentOrderFormsIncluded) {
 }
 
 TEST(PdfTextLayer, HiddenOptionalContentIsExtractedButNotDrawn) {
+  // One group is off in the default configuration; the other is on, but its
+  // usage hides it from viewers.
   PdfFile file;
-  const int group = file.add("<< /Type /OCG /Name (Calque masqué) >>");
-  const std::string ref = std::to_string(group) + " 0 R";
+  const std::string off = std::to_string(file.add("<< /Type /OCG /Name (Calque masqué) >>")) + " 0 R";
+  const std::string viewed_off = std::to_string(file.add(
+      "<< /Type /OCG /Name (Brouillon) /Usage << /View << /ViewState /OFF >> >> >>")) + " 0 R";
   const std::string pdf = one_page_pdf(
       file, {.content = "/OC /oc1 BDC BT /F1 12 Tf 72 700 Td (Secret) Tj ET EMC "
+                        "/OC /oc2 BDC BT /F1 12 Tf 72 650 Td (Brouillon) Tj ET EMC "
                         "BT /F1 12 Tf 72 600 Td (Vu) Tj ET",
-             .resources = "/Properties << /oc1 " + ref + " >>",
-             .catalog_entries = "/OCProperties << /OCGs [" + ref + "] /D << /OFF [" + ref + "] >> >>"});
+             .resources = "/Properties << /oc1 " + off + " /oc2 " + viewed_off + " >>",
+             .catalog_entries = "/OCProperties << /OCGs [" + off + " " + viewed_off + "] /D << "
+                                "/OFF [" + off + "] /AS [<< /Event /View /OCGs [" + viewed_off +
+                                "] /Category [/View] >>] >> >>"});
   Result<PdfDocument> document = open_pdf_bytes(shared_engine(), pdf);
   ASSERT_TRUE(document);
-  EXPECT_EQ(page_text_with_offsets(*page_chars(*document, 0)).text, "Secret\r\nVu");
+  EXPECT_EQ(page_text_with_offsets(*page_chars(*document, 0)).text, "Secret\r\nBrouillon\r\nVu");
 
-  // One pixel a point: the hidden line stays white, the visible one is inked.
+  // One pixel a point: the hidden lines stay white, the visible one is inked.
   Result<RgbaImage> image = document->render(0, 612, 792);
   ASSERT_TRUE(image);
-  const auto darkest = [&](int top_row, int bottom_row) {
-    int darkest_value = 255;
-    for (int y = top_row; y < bottom_row; ++y) {
-      for (int x = 72; x < 110; ++x) {
-        darkest_value = std::min<int>(darkest_value, image->pixels[(y * 612 + x) * 4]);
-      }
+  const auto darkest_line = [&](float baseline) {
+    int darkest = 255;
+    for (int y = 792 - static_cast<int>(baseline) - 10; y < 792 - static_cast<int>(baseline) + 2; ++y) {
+      for (int x = 72; x < 130; ++x) darkest = std::min<int>(darkest, image->pixels[(y * 612 + x) * 4]);
     }
-    return darkest_value;
+    return darkest;
   };
-  EXPECT_EQ(darkest(82, 94), 255);
-  EXPECT_LT(darkest(182, 194), 128);
+  EXPECT_EQ(darkest_line(700), 255);
+  EXPECT_EQ(darkest_line(650), 255);
+  EXPECT_LT(darkest_line(600), 128);
 }
 
 TEST(PdfTextLayer, OpeningFailuresGiveTheirMessages) {

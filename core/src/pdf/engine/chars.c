@@ -430,16 +430,13 @@ zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t pa
   if (checked != ZPE_OK) return checked;
   fz_context *ctx = engine->ctx;
   zpe_run run;
-  zpe_layer_states layers = {0, NULL};
   pdf_page *loaded = NULL;
   capture_device *dev = NULL;
   char_list_storage *storage = NULL;
-  int layers_shown = 0;
   zpe_status status = ZPE_OK;
   fz_var(loaded);
   fz_var(dev);
   fz_var(storage);
-  fz_var(layers_shown);
   fz_var(status);
 
   zpe_run_begin(engine, &run);
@@ -451,14 +448,13 @@ zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t pa
     run.hooks.begin_text = on_begin_text;
     run.hooks.select_font = on_select_font;
     run.hook_data = dev;
-    zpe_show_all_layers(ctx, document->pdf, &layers);
-    layers_shown = 1;
-    zpe_run_contents(ctx, document, loaded, &dev->super, user_to_device, NULL);
+    /* Without a usage no optional content is hidden: text that a viewer
+       hides is still in the file, and is found. */
+    zpe_run_contents(ctx, document, loaded, &dev->super, user_to_device, NULL, NULL);
     fz_close_device(ctx, &dev->super);
     storage = build_list(ctx, dev);
   }
   fz_always(ctx) {
-    if (layers_shown) zpe_restore_layers(ctx, document->pdf, &layers);
     fz_drop_device(ctx, (fz_device *)dev);
     fz_drop_page(ctx, (fz_page *)loaded);
   }

@@ -55,12 +55,13 @@ void zpe_run_end(zpe_engine *engine);
 /* Throws FZ_ERROR_ABORT once the current run is past its deadline. */
 void zpe_run_tick(fz_context *ctx);
 /* A run processor over `dev` whose content operators check the deadline and
-   call the current run's hooks. Throws. */
+   call the current run's hooks. Its usage ("View") decides which optional
+   content is drawn; with none, all of it is. Throws. */
 pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix ctm,
                                      const char *usage, fz_default_colorspaces *default_cs);
 /* Runs the page's content stream through such a processor. Throws. */
 void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, fz_device *dev,
-                      fz_matrix ctm, fz_default_colorspaces *default_cs);
+                      fz_matrix ctm, const char *usage, fz_default_colorspaces *default_cs);
 
 /* Pages. zpe_enter_page starts a call about a page: it clears the last
    error and answers ZPE_ERR_ARGUMENT for a page the document does not
@@ -77,15 +78,5 @@ fz_matrix zpe_device_to_displayed(fz_rect bounds);
    dropped. Throws. */
 fz_buffer *zpe_save_pdf(fz_context *ctx, pdf_document *pdf);
 zpe_bytes *zpe_bytes_from_buffer(fz_context *ctx, fz_buffer *buffer);
-
-/* Makes every optional-content group visible for the life of the scope:
-   zpe_show_all_layers throws and returns what zpe_restore_layers needs;
-   zpe_restore_layers never throws. */
-typedef struct zpe_layer_states {
-  int count;
-  unsigned char *enabled;
-} zpe_layer_states;
-void zpe_show_all_layers(fz_context *ctx, pdf_document *pdf, zpe_layer_states *saved);
-void zpe_restore_layers(fz_context *ctx, pdf_document *pdf, zpe_layer_states *saved);
 
 #endif

@@ -1,6 +1,4 @@
-/* Pages, their geometry and their optional content. */
-
-#include <stdlib.h>
+/* Pages and their geometry. */
 
 #include "internal.h"
 
@@ -29,31 +27,4 @@ fz_rect zpe_page_bounds(fz_context *ctx, pdf_page *page, fz_matrix *user_to_devi
 fz_matrix zpe_device_to_displayed(fz_rect bounds) {
   /* x' = x - x0, y' = y1 - y */
   return fz_make_matrix(1, 0, 0, -1, -bounds.x0, bounds.y1);
-}
-
-void zpe_show_all_layers(fz_context *ctx, pdf_document *pdf, zpe_layer_states *saved) {
-  saved->count = 0;
-  saved->enabled = NULL;
-  int count = pdf_count_layers(ctx, pdf);
-  if (count <= 0) return;
-  saved->enabled = malloc((size_t)count);
-  if (saved->enabled == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
-  saved->count = count;
-  for (int i = 0; i < count; i++) {
-    saved->enabled[i] = (unsigned char)(pdf_layer_is_enabled(ctx, pdf, i) != 0);
-  }
-  for (int i = 0; i < count; i++) pdf_enable_layer(ctx, pdf, i, 1);
-}
-
-void zpe_restore_layers(fz_context *ctx, pdf_document *pdf, zpe_layer_states *saved) {
-  fz_try(ctx) {
-    for (int i = 0; i < saved->count; i++) pdf_enable_layer(ctx, pdf, i, saved->enabled[i]);
-  }
-  fz_catch(ctx) {
-    /* The document is only read from here on; a layer left visible shows
-       more, never less. */
-  }
-  free(saved->enabled);
-  saved->enabled = NULL;
-  saved->count = 0;
 }

@@ -37,7 +37,7 @@ static void draw_page(fz_context *ctx, zpe_run *run, zpe_document *document, pdf
     default_cs = pdf_load_default_colorspaces(ctx, document->pdf, page);
     if (default_cs != NULL) fz_set_default_colorspaces(ctx, dev, default_cs);
     if (page->transparency) fz_begin_group(ctx, dev, area, NULL, 1, 0, 0, 1);
-    zpe_run_contents(ctx, document, page, dev, ctm, default_cs);
+    zpe_run_contents(ctx, document, page, dev, ctm, "View", default_cs);
     if (page->transparency) fz_end_group(ctx, dev);
     for (pdf_annot *annot = pdf_first_annot(ctx, page); annot != NULL;
          annot = pdf_next_annot(ctx, annot)) {

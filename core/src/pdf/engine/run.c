@@ -216,11 +216,11 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
 }
 
 void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, fz_device *dev,
-                      fz_matrix ctm, fz_default_colorspaces *default_cs) {
+                      fz_matrix ctm, const char *usage, fz_default_colorspaces *default_cs) {
   pdf_processor *proc = NULL;
   fz_var(proc);
   fz_try(ctx) {
-    proc = zpe_new_run_processor(ctx, dev, ctm, "View", default_cs);
+    proc = zpe_new_run_processor(ctx, dev, ctm, usage, default_cs);
     pdf_process_contents(ctx, proc, document->pdf, pdf_page_resources(ctx, page),
                          pdf_page_contents(ctx, page), &current_run(ctx)->cookie);
     pdf_close_processor(ctx, proc);
