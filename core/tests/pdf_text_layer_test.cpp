@@ -442,6 +442,14 @@ TEST(PdfTextLayer, WordLikeCharacters) {
   EXPECT_FALSE(is_word_like(generated("a")));
 }
 
+TEST(PdfTextLayer, VisibleCharacters) {
+  EXPECT_TRUE(is_visible(PageChar{.text = "a"}));
+  EXPECT_TRUE(is_visible(PageChar{.text = "."}));
+  EXPECT_FALSE(is_visible(PageChar{.text = " "}));
+  EXPECT_FALSE(is_visible(PageChar{.text = "\u00A0"}));
+  EXPECT_FALSE(is_visible(generated("a")));
+}
+
 TEST(DocumentHash, SipHash13OfTheLengthThenTheBytes) {
   // Reference values from CPython's own SipHash-1-3 under a zero key
   // (PYTHONHASHSEED=0) over the 8-byte length and the bytes.

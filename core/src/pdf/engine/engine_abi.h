@@ -174,9 +174,14 @@ ZPE_EXPORT zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document,
 ZPE_EXPORT zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t page,
                                         zpe_page_info *out);
 
-/* The page's characters in content order. Every optional-content group is
-   taken as visible, so text hidden by a viewer is extracted too. Annotations
-   are not read. */
+/* The page's characters in content order. All optional content counts as
+   visible, so text a viewer hides is extracted too; annotations are not read.
+   Between two characters the engine generates "\r", "\n" where a line ends
+   (the next baseline runs another way, lies more than half a font size
+   across, or starts more than half a font size back), else " " where the pen
+   moves on by more than 0.15 font size and neither character is white
+   space. Ligatures U+FB00 to U+FB06 come as their letters, sharing the
+   glyph's advance. */
 ZPE_EXPORT zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t page,
                                      zpe_char_list **out);
 ZPE_EXPORT void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list);
