@@ -1,0 +1,80 @@
+#pragma once
+
+// Helpers of the Office tests: packages built from XML strings with the project's own
+// package writer, and independent tools run on produced bytes.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "zephane/office/package_writer.h"
+
+namespace zephane::office::testing {
+
+inline std::string make_package(const std::vector<ZipEntry>& members) {
+  auto bytes = write_package(members);
+  EXPECT_TRUE(bytes.has_value()) << bytes.error();
+  return bytes.value_or("");
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::filesystem::path fixture(const std::string& name) {
+  const char* dir = std::getenv("ZEPHANE_FIXTURES");
+  return std::filesystem::path(dir ? dir : ZEPHANE_FIXTURES) / "office" / name;
+}
+
+// A file in the temporary folder, removed with the object.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& bytes) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zephane-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd >= 0) close(fd);
+    path_ = pattern;
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  ~TempFile() { std::filesystem::remove(path_); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Standard output of a shell command and its exit status.
+struct CommandOutput {
+  std::string out;
+  int status = -1;
+};
+inline CommandOutput run_command(const std::string& command) {
+  CommandOutput result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+  result.status = pclose(pipe);
+  return result;
+}
+
+// The events' bytes joined: the text they were read from when nothing was lost.
+template <typename Events>
+std::string replay(const Events& events) {
+  std::string out;
+  for (const auto& event : events) out += event.bytes;
+  return out;
+}
+
+}  // namespace zephane::office::testing
