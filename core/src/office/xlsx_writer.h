@@ -2,21 +2,19 @@
 
 // The members of the minimal .xlsx package that holds a converted workbook.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "office/workbook_model.h"
+#include "zephane/office/zip_archive.h"
 
 namespace zephane::office {
 
-struct PackageMember {
-  std::string name;
-  std::string content;
-};
-
 // Content types, relationships, workbook, styles and one worksheet per sheet, in the
 // order they are archived.
-std::vector<PackageMember> xlsx_members(const std::vector<WorkbookSheet>& sheets);
+std::vector<ZipEntry> xlsx_members(const std::vector<WorkbookSheet>& sheets);
 
 // `text` as XML 1.0 can carry it: the control characters it forbids are dropped and
 // invalid UTF-8 becomes U+FFFD.

@@ -1,0 +1,39 @@
+#include "office/ods_reader.h"
+
+#include <algorithm>
+
+#include "zephane/office/zip_archive.h"
+
+namespace zephane::office {
+
+namespace {
+
+const ZipEntry* find_member(const std::vector<ZipEntry>& members, std::string_view name) {
+  const auto found = std::ranges::find(members, name, &ZipEntry::name);
+  return found == members.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+bool is_zip_archive(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
+
+Result<std::vector<WorkbookSheet>> read_ods_workbook(std::string_view bytes) {
+  const auto members = read_zip_archive(bytes);
+  if (!members) {
+    if (members.error().fault == ZipFault::over_limit) {
+      return fail(std::string(workbook_too_large_message));
+    }
+    return fail(unreadable_workbook_message(members.error().message));
+  }
+  const ZipEntry* manifest = find_member(*members, "META-INF/manifest.xml");
+  if (manifest != nullptr && manifest->data.find("encryption-data") != std::string::npos) {
+    return fail(unreadable_workbook_message("le classeur est protégé par un mot de passe"));
+  }
+  const ZipEntry* content = find_member(*members, "content.xml");
+  if (content == nullptr) {
+    return fail(unreadable_workbook_message("ce n'est pas un classeur OpenDocument"));
+  }
+  return read_ods_content(content->data);
+}
+
+}  // namespace zephane::office
