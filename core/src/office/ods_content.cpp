@@ -72,7 +72,7 @@ class ContentReader {
   Result<std::vector<WorkbookSheet>> read(std::string_view content_xml) {
     const XmlTokens tokens = tokenize_xml(content_xml);
     for (const XmlEvent& event : tokens.events) {
-      if (auto step = take(event); !step) return fail(sheet_failure(step.error()));
+      if (auto step = take(event); !step) return fail(step.error());
     }
     if (tokens.error) return fail(sheet_failure(*tokens.error));
     return std::move(sheets_);
@@ -85,6 +85,7 @@ class ContentReader {
     return unreadable_workbook_message(description);
   }
 
+  // Fails with the conversion's message.
   Result<void> take(const XmlEvent& event) {
     const bool start = event.kind == XmlEventKind::start_tag;
     const bool empty = event.kind == XmlEventKind::empty_tag;
@@ -176,9 +177,9 @@ class ContentReader {
     cell_.reset();
     in_paragraph_ = false;
     if (value) {
-      if (column_ + repeat > xlsx_column_count) return fail(std::string(outside_grid_description));
+      if (column_ + repeat > xlsx_column_count) return fail(sheet_failure(outside_grid_description));
+      if (!count_cells(repeat)) return fail(std::string(workbook_too_large_message));
       for (std::uint64_t i = 0; i < repeat; ++i) {
-        if (!count_cell()) return fail(std::string(workbook_too_large_message));
         row_cells_.push_back({0, static_cast<std::uint32_t>(column_ + i), *value});
       }
     }
@@ -188,12 +189,13 @@ class ContentReader {
 
   Result<void> finish_row() {
     if (!row_cells_.empty()) {
-      if (row_ + row_repeat_ > xlsx_row_count) return fail(std::string(outside_grid_description));
+      if (row_ + row_repeat_ > xlsx_row_count) return fail(sheet_failure(outside_grid_description));
+      // The cells of the first copy are counted already.
+      if (!count_cells(row_cells_.size() * (row_repeat_ - 1))) {
+        return fail(std::string(workbook_too_large_message));
+      }
       std::vector<WorkbookCell>& cells = sheets_.back().cells;
       for (std::uint64_t i = 0; i < row_repeat_; ++i) {
-        if (i > 0 && !count_cells(row_cells_.size())) {
-          return fail(std::string(workbook_too_large_message));
-        }
         for (const WorkbookCell& cell : row_cells_) {
           cells.push_back({static_cast<std::uint32_t>(row_ + i), cell.column, cell.value});
         }
@@ -204,10 +206,11 @@ class ContentReader {
     return {};
   }
 
-  bool count_cell() { return count_cells(1); }
-  bool count_cells(std::size_t count) {
+  // Whether `count` more filled cells stay within the limit; counts them if so.
+  bool count_cells(std::uint64_t count) {
+    if (count > max_workbook_cells - cell_count_) return false;
     cell_count_ += count;
-    return cell_count_ <= max_workbook_cells;
+    return true;
   }
 
   std::vector<WorkbookSheet> sheets_;
@@ -223,7 +226,7 @@ class ContentReader {
   std::optional<CellContent> cell_;
   int cell_depth_ = 0;  // open elements inside the current cell
   bool in_paragraph_ = false;
-  std::size_t cell_count_ = 0;
+  std::uint64_t cell_count_ = 0;
 };
 
 }  // namespace

@@ -129,19 +129,25 @@ std::vector<WorkbookCell> merge_cells(std::vector<WorkbookCell> cells,
   return merged;
 }
 
-Result<std::vector<WorkbookCell>> read_freexl_sheet(const void* handle, unsigned short index) {
+// The cells FreeXL gives for sheet `index`, or the conversion's message; `room` is how
+// many more filled cells the workbook may hold.
+Result<std::vector<WorkbookCell>> read_freexl_sheet(const void* handle, unsigned short index,
+                                                    std::string_view name, std::size_t room) {
   unsigned int rows = 0;
   unsigned short columns = 0;
   int code = freexl_select_active_worksheet(handle, index);
   if (code == FREEXL_OK) code = freexl_worksheet_dimensions(handle, &rows, &columns);
-  if (code != FREEXL_OK) return fail(freexl_description(code));
+  if (code != FREEXL_OK) return fail(unreadable_sheet_message(name, freexl_description(code)));
   std::vector<WorkbookCell> cells;
   for (unsigned int row = 0; row < rows; ++row) {
     for (unsigned short column = 0; column < columns; ++column) {
       FreeXL_CellValue cell;
       code = freexl_get_cell_value(handle, row, column, &cell);
-      if (code != FREEXL_OK) return fail(freexl_description(code));
-      if (auto value = freexl_value(cell)) cells.push_back({row, column, std::move(*value)});
+      if (code != FREEXL_OK) return fail(unreadable_sheet_message(name, freexl_description(code)));
+      auto value = freexl_value(cell);
+      if (!value) continue;
+      if (cells.size() == room) return fail(std::string(workbook_too_large_message));
+      cells.push_back({row, column, std::move(*value)});
     }
   }
   return cells;
@@ -181,8 +187,8 @@ Result<std::vector<WorkbookSheet>> read_xls_workbook(std::string_view bytes) {
     if (freexl_get_worksheet_name(handle.get(), index, &name) == FREEXL_OK && name != nullptr) {
       sheet.name = name;
     }
-    auto cells = read_freexl_sheet(handle.get(), index);
-    if (!cells) return fail(unreadable_sheet_message(sheet.name, cells.error()));
+    auto cells = read_freexl_sheet(handle.get(), index, sheet.name, max_workbook_cells - total_cells);
+    if (!cells) return fail(cells.error());
     const BiffSheet* record = matching_sheet(records, index, sheet.name);
     std::vector<WorkbookCell> record_cells;
     if (record != nullptr) {
