@@ -4,6 +4,7 @@
 // package writer, and independent tools run on produced bytes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "zephane/office/office_document.h"
 #include "zephane/office/package_writer.h"
 
 namespace zephane::office::testing {
@@ -22,6 +23,12 @@ inline std::string make_package(const std::vector<ZipEntry>& members) {
   auto bytes = write_package(members);
   EXPECT_TRUE(bytes.has_value()) << bytes.error();
   return bytes.value_or("");
+}
+
+inline OfficeDocument read_package(const std::vector<ZipEntry>& members, DocumentKind kind) {
+  auto document = read_office_document(make_package(members), kind);
+  EXPECT_TRUE(document.has_value()) << document.error();
+  return document ? std::move(*document) : OfficeDocument{};
 }
 
 inline std::string read_file(const std::filesystem::path& path) {

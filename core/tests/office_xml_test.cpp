@@ -1,8 +1,7 @@
-#include "zephane/office/xml_events.h"
-
 #include <gtest/gtest.h>
 
 #include "office_test_support.h"
+#include "zephane/office/xml_events.h"
 
 namespace zephane::office {
 namespace {
@@ -25,11 +24,12 @@ TEST(XmlEvents, EveryKindReplaysByteForByte) {
   std::vector<Kind> kinds;
   for (const XmlEvent& e : *events) kinds.push_back(e.kind);
   const std::vector<Kind> expected = {
-      Kind::text,      Kind::declaration, Kind::text,      Kind::doctype,   Kind::processing_instruction,
-      Kind::start_tag, Kind::text,        Kind::comment,   Kind::start_tag, Kind::start_tag,
-      Kind::start_tag, Kind::text,        Kind::end_tag,   Kind::empty_tag, Kind::empty_tag,
-      Kind::start_tag, Kind::cdata,       Kind::end_tag,   Kind::end_tag,   Kind::end_tag,
-      Kind::text,      Kind::end_tag,     Kind::text};
+      Kind::text,      Kind::declaration, Kind::text,    Kind::doctype,
+      Kind::processing_instruction,       Kind::start_tag, Kind::text,
+      Kind::comment,   Kind::start_tag,   Kind::start_tag, Kind::start_tag,
+      Kind::text,      Kind::end_tag,     Kind::empty_tag, Kind::empty_tag,
+      Kind::start_tag, Kind::cdata,       Kind::end_tag,   Kind::end_tag,
+      Kind::end_tag,   Kind::text,        Kind::end_tag,   Kind::text};
   EXPECT_EQ(kinds, expected);
   EXPECT_EQ((*events)[5].qualified_name(), "w:document");
   EXPECT_EQ((*events)[5].local_name(), "document");

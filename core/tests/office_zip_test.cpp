@@ -31,7 +31,8 @@ std::uint32_t read_le(const std::string& bytes, std::size_t at, int width) {
 }
 
 void write_le32(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(at + static_cast<std::size_t>(i)) = static_cast<char>(value >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes.at(at + static_cast<std::size_t>(i)) = static_cast<char>(value >> (8 * i));
 }
 
 std::vector<CentralRecord> central_records(const std::string& zip) {

@@ -2,8 +2,8 @@
 
 namespace zephane::office::detail {
 
-const char* zip_cause(int code) {
-  switch (code) {
+const char* zip_cause(const zip_error_t* error) {
+  switch (zip_error_code_zip(error)) {
     case ZIP_ER_CRC: return "somme de contrôle incorrecte";
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD:

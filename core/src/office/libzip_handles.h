@@ -36,7 +36,7 @@ class ZipErrorBox {
   zip_error_t error_;
 };
 
-// The French cause for a libzip error code.
-const char* zip_cause(int code);
+// The French cause of a libzip error.
+const char* zip_cause(const zip_error_t* error);
 
 }  // namespace zephane::office::detail

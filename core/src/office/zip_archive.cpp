@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "office/cp437.h"
 #include "office/libzip_handles.h"
@@ -20,9 +21,9 @@ std::unexpected<ZipError> archive_fault(std::string cause) {
 }
 
 std::unexpected<ZipError> member_fault(std::string_view name, std::string_view cause) {
-  return std::unexpected(ZipError{ZipFault::unreadable_member, "Archive : « " + std::string(name) +
-                                                                   " » est illisible (" +
-                                                                   std::string(cause) + ")."});
+  return std::unexpected(ZipError{
+      ZipFault::unreadable_member,
+      "Archive : « " + std::string(name) + " » est illisible (" + std::string(cause) + ")."});
 }
 
 bool is_directory_name(std::string_view name) {
@@ -39,7 +40,7 @@ std::expected<std::string, ZipError> read_member(zip_t* archive, zip_uint64_t in
                                                  std::string_view name,
                                                  zip_uint64_t declared_size) {
   const ZipFileHandle file(zip_fopen_index(archive, index, 0));
-  if (!file) return member_fault(name, detail::zip_cause(zip_error_code_zip(zip_get_error(archive))));
+  if (!file) return member_fault(name, detail::zip_cause(zip_get_error(archive)));
   constexpr zip_uint64_t first_reservation = zip_uint64_t{64} << 20;
   std::string data;
   data.reserve(std::min(declared_size, first_reservation));
@@ -49,7 +50,7 @@ std::expected<std::string, ZipError> read_member(zip_t* archive, zip_uint64_t in
         std::min<zip_uint64_t>(chunk.size(), declared_size + 1 - data.size());
     const zip_int64_t got = zip_fread(file.get(), chunk.data(), wanted);
     if (got < 0) {
-      return member_fault(name, detail::zip_cause(zip_error_code_zip(zip_file_get_error(file.get()))));
+      return member_fault(name, detail::zip_cause(zip_file_get_error(file.get())));
     }
     if (got == 0) break;
     data.append(chunk.data(), static_cast<std::size_t>(got));
@@ -65,30 +66,33 @@ std::string size_text(std::uint64_t bytes) {
   return std::to_string(bytes) + " octets";
 }
 
+std::string too_large(std::uint64_t limit) {
+  return "Archive refusée : son contenu décompressé dépasserait " + size_text(limit) +
+         ". Le fichier est peut-être piégé (bombe de décompression).";
+}
+
 struct MemberInfo {
   zip_uint64_t index;
   std::string name;
   zip_uint64_t size;
 };
 
-}  // namespace
-
-std::expected<std::vector<ZipEntry>, ZipError> read_zip_archive(std::string_view bytes,
-                                                                const ZipLimits& limits) {
+std::expected<std::vector<ZipEntry>, ZipError> read_archive(std::string_view bytes,
+                                                            const ZipLimits& limits) {
   if (bytes.empty()) return archive_fault("le fichier est vide.");
   ZipErrorBox error;
   ZipSourceHandle source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, error.get()));
-  if (!source) return archive_fault(std::string(detail::zip_cause(zip_error_code_zip(error.get()))) + ".");
+  if (!source) return archive_fault(std::string(detail::zip_cause(error.get())) + ".");
   const ZipHandle archive(zip_open_from_source(source.get(), ZIP_RDONLY, error.get()));
-  if (!archive) return archive_fault(std::string(detail::zip_cause(zip_error_code_zip(error.get()))) + ".");
+  if (!archive) return archive_fault(std::string(detail::zip_cause(error.get())) + ".");
   source.release();  // the archive owns it now
 
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0) return archive_fault("archive incohérente.");
   if (static_cast<zip_uint64_t>(count) > limits.max_members) {
-    return std::unexpected(ZipError{
-        ZipFault::over_limit, "Archive refusée : elle contient plus de " +
-                                  std::to_string(limits.max_members) + " fichiers."});
+    return std::unexpected(
+        ZipError{ZipFault::over_limit, "Archive refusée : elle contient plus de " +
+                                           std::to_string(limits.max_members) + " fichiers."});
   }
 
   std::vector<MemberInfo> members;
@@ -105,10 +109,7 @@ std::expected<std::vector<ZipEntry>, ZipError> read_zip_archive(std::string_view
     }
     total += std::min(stat.size, limits.max_total_size + 1);
     if (total > limits.max_total_size) {
-      return std::unexpected(ZipError{
-          ZipFault::over_limit,
-          "Archive refusée : son contenu décompressé dépasserait " +
-              size_text(limits.max_total_size) + ". Le fichier est peut-être piégé (bombe de décompression)."});
+      return std::unexpected(ZipError{ZipFault::over_limit, too_large(limits.max_total_size)});
     }
     members.push_back(MemberInfo{i, std::move(name), stat.size});
   }
@@ -121,6 +122,18 @@ std::expected<std::vector<ZipEntry>, ZipError> read_zip_archive(std::string_view
     entries.push_back(ZipEntry{std::move(member.name), std::move(*data)});
   }
   return entries;
+}
+
+}  // namespace
+
+std::expected<std::vector<ZipEntry>, ZipError> read_zip_archive(std::string_view bytes,
+                                                                const ZipLimits& limits) {
+  try {
+    return read_archive(bytes, limits);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(
+        ZipError{ZipFault::over_limit, "Archive refusée : mémoire insuffisante pour la lire."});
+  }
 }
 
 }  // namespace zephane::office

@@ -31,13 +31,18 @@ icu::UnicodeString from_utf8(std::string_view utf8) {
 
 }  // namespace
 
-bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+// ASCII answers are the database's own; they spare a look-up on the common path.
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 
 bool is_mark(char32_t c) { return has_category(c, U_GC_M_MASK); }
 
 bool is_letter(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 
 bool is_alphanumeric(char32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
   return is_letter(c) || has_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK);
 }
 
@@ -74,6 +79,20 @@ std::string nfd(std::string_view utf8) {
   icu::UnicodeString out = normalizer->normalize(from_utf8(utf8), status);
   if (U_FAILURE(status)) return std::string(utf8);
   return to_utf8(out);
+}
+
+std::u32string nfd_char(char32_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
+  icu::UnicodeString decomposition;
+  if (U_FAILURE(status) || !normalizer->getDecomposition(static_cast<UChar32>(c), decomposition)) {
+    return std::u32string(1, c);
+  }
+  std::u32string out;
+  for (int32_t i = 0; i < decomposition.length(); i = decomposition.moveIndex32(i, 1)) {
+    out.push_back(static_cast<char32_t>(decomposition.char32At(i)));
+  }
+  return out;
 }
 
 DecodedChar decode_at(std::string_view utf8, std::size_t offset) {

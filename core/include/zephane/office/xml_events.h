@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "zephane/result.h"
@@ -59,6 +60,15 @@ XmlTokens tokenize_xml(std::string_view source);
 
 // The events of a well-formed `source`, or the description of its first error.
 Result<std::vector<XmlEvent>> read_xml_events(std::string_view source);
+
+// Refused at compile time: the events would point into a text about to be destroyed.
+template <typename Text>
+requires std::is_same_v<Text, std::string> XmlTokens tokenize_xml(Text&& temporary)
+= delete;
+template <typename Text>
+requires std::is_same_v<Text, std::string> Result<std::vector<XmlEvent>> read_xml_events(
+    Text&& temporary)
+= delete;
 
 // The local name of a qualified name: what follows its last ":".
 std::string_view local_name_of(std::string_view qualified_name);

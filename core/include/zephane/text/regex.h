@@ -9,8 +9,9 @@
 // relative to it.
 //
 // A compiled Regex is immutable and may be searched from many threads at once; scratch
-// memory is kept per thread. Searches run under match limits: an input that would make
-// the engine run away gives an error value instead.
+// memory is kept per thread. Searches run under the engine's limits and a time budget per
+// call: an input that would make the engine run away gives `regex_limit_message` instead.
+// A subject that is not valid UTF-8 (from the start position on) gives an error value.
 
 #include <cstddef>
 #include <memory>
@@ -49,7 +50,9 @@ class Regex {
 
   std::size_t capture_count() const;
 
-  // The first match starting at byte `from` or later, or none.
+  // The first match starting at byte `from` (a character boundary) or later, or none.
+  // Each call checks the subject's encoding from `from` to its end: go through a whole
+  // text with find_all.
   Result<std::optional<RegexMatch>> find(std::string_view subject, std::size_t from = 0) const;
 
   // Every match in order, the search going on after each match (after an empty match,

@@ -27,6 +27,9 @@ std::string to_upper_full(std::string_view utf8);
 
 // Canonical decomposition (NFD) of a UTF-8 text.
 std::string nfd(std::string_view utf8);
+// The full canonical decomposition of one character (Hangul syllables included); the
+// character itself when it has none.
+std::u32string nfd_char(char32_t c);
 
 // UTF-8 iteration. Invalid bytes decode as U+FFFD of length 1, so a walk never stalls.
 struct DecodedChar {

@@ -1,0 +1,111 @@
+#pragma once
+
+// The document model of Office packages and text files, and its reader.
+//
+// A package keeps every archive member raw, the members that carry text parsed into XML
+// events, and the paragraphs of text found in them; each paragraph is made of runs that
+// point back to the text events they came from, so a writer can replay the events with
+// new texts. A text file keeps its lines with their line endings.
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "zephane/office/document_kind.h"
+#include "zephane/office/xml_events.h"
+#include "zephane/office/zip_archive.h"
+#include "zephane/result.h"
+
+namespace zephane::office {
+
+// One parsed member. Its events point into `source`, a copy of the member's bytes that
+// copies of the part share; writing the bytes of every event in order gives `source`.
+struct XmlPart {
+  std::string name;
+  std::shared_ptr<const std::string> source;
+  std::vector<XmlEvent> events;
+};
+
+// A piece of a paragraph's text: from a text event of its part (`event` set, `text` the
+// event's unescaped text), or inserted for a break ("\n") or a tab ("\t") element.
+struct Run {
+  std::optional<std::uint64_t> event;
+  std::string text;
+  bool inserted() const { return !event.has_value(); }
+};
+
+// One unit of text of a package.
+struct Paragraph {
+  // Excel: position in the shared-string table of the `si` element that opened it.
+  std::optional<std::uint64_t> shared_index;
+  // Set only on the number paragraphs of sensitive columns: the index of the start tag
+  // of the cell that holds the number. Their single run points to the value's text event
+  // but holds the number as displayed.
+  std::optional<std::uint64_t> cell_event;
+  std::string label;
+  std::vector<Run> runs;
+  // Excel: the reference (such as "B7") of the cell that holds the text.
+  std::optional<std::string> cell_ref;
+  std::uint64_t part = 0;  // index into OfficePackage::parts
+
+  // The texts of all runs, inserted ones included, joined.
+  std::string text() const;
+};
+
+// One sheet of a workbook, in workbook order.
+struct SheetInfo {
+  std::optional<std::uint64_t> part;  // the worksheet among the parsed parts, if resolved
+  std::string name;
+  bool hidden = false;
+};
+
+// Word, Excel and PowerPoint.
+struct OfficePackage {
+  std::vector<ZipEntry> entries;      // every non-directory member, in archive order
+  std::vector<XmlPart> parts;         // the text-carrying members, in part order
+  std::vector<Paragraph> paragraphs;  // in the order they closed, part after part
+  std::vector<SheetInfo> sheets;      // Excel only
+};
+
+// Text and delimited text.
+struct TextFile {
+  std::vector<std::string> lines;    // never empty
+  std::vector<std::string> endings;  // "\r\n", "\n", and "" after the last line
+  bool byte_order_mark = false;      // a UTF-8 byte-order mark was removed
+  bool utf8 = true;                  // false when decoded as Windows-1252
+};
+
+struct OfficeDocument {
+  DocumentKind kind = DocumentKind::word;
+  std::variant<OfficePackage, TextFile> form;
+
+  const OfficePackage* package() const { return std::get_if<OfficePackage>(&form); }
+  const TextFile* text_file() const { return std::get_if<TextFile>(&form); }
+};
+
+// Reads the whole file as a package for Word, Excel and PowerPoint, as a text file for
+// the text kinds. Fails with one French message: the archive cannot be opened; a member
+// cannot be read ("Archive : …"); the archive is past the reader's limits; the kind's main
+// part is missing; a parsed part is not well-formed ("{name} : XML illisible (…)").
+// Reading a text file cannot fail. Pure; thread-safe.
+Result<OfficeDocument> read_office_document(std::string_view bytes, DocumentKind kind);
+
+// The number of a part from the ASCII digits of its file name ("slide12.xml" 12,
+// "item2a3.xml" 23), 0 when there is none or when it exceeds 32 bits.
+std::uint32_t part_number(std::string_view member_name);
+
+// The sort key of a member among the parts of a package of `kind`.
+struct PartOrderKey {
+  std::uint32_t rank = 0;
+  std::uint32_t number = 0;
+  std::string_view name;
+  friend auto operator<=>(const PartOrderKey&, const PartOrderKey&) = default;
+};
+PartOrderKey ooxml_part_order(DocumentKind kind, std::string_view member_name);
+
+}  // namespace zephane::office

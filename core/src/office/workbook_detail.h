@@ -1,0 +1,41 @@
+#pragma once
+
+// Private pieces of the workbook reading: the steps that the reader runs after parsing
+// all parts of an Excel package, and what they share with the public cell readers.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "zephane/office/office_document.h"
+
+namespace zephane::office::detail {
+
+// The sheets in workbook order, each tied to its worksheet part when its relationship
+// resolves to a parsed part.
+std::vector<SheetInfo> read_sheet_list(std::span<const ZipEntry> entries,
+                                       std::span<const XmlPart> parts);
+
+// Appends one paragraph for each formula cell with a cached text result.
+void formula_string_paragraphs(std::span<const XmlPart> parts, std::span<const SheetInfo> sheets,
+                               std::vector<Paragraph>& paragraphs);
+
+// Appends one paragraph, holding the number as displayed, for each number below the
+// header of a column that the column rules mark as sensitive.
+void sensitive_number_paragraphs(std::span<const ZipEntry> entries, std::span<const XmlPart> parts,
+                                 std::span<const SheetInfo> sheets,
+                                 std::vector<Paragraph>& paragraphs);
+
+// The events of a member, up to its first XML error if it has one.
+std::vector<XmlEvent> lenient_events(const ZipEntry& entry);
+
+// The first member named exactly `name`, or none.
+const ZipEntry* find_entry(std::span<const ZipEntry> entries, std::string_view name);
+
+// An optional "+" and one or more digits whose value is at most `max`; anything else
+// (empty, a minus sign, a blank, an overflow) is none.
+std::optional<std::uint64_t> read_unsigned(std::string_view text, std::uint64_t max);
+
+}  // namespace zephane::office::detail

@@ -1,0 +1,302 @@
+#include "zephane/text/regex.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "zephane/text/unicode.h"
+
+namespace zephane::text {
+
+namespace {
+
+// \C could end a match inside a character; offsets must stay on character boundaries.
+constexpr std::uint32_t compile_options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY |
+                                          PCRE2_NEVER_BACKSLASH_C | PCRE2_USE_OFFSET_LIMIT;
+
+// PCRE2 counts its match limit afresh at each start position, so a pattern whose every
+// attempt walks far into the text can still take time quadratic in its length. A search
+// therefore tries its start positions in windows and gives up once its time budget is
+// spent; the engine limits bound the work of a single attempt.
+constexpr std::uint32_t match_limit = 2'000'000;
+constexpr std::uint32_t depth_limit = 100'000;
+constexpr std::uint32_t heap_limit_kib = 64 * 1024;
+constexpr std::size_t jit_stack_start = 32 * 1024;
+constexpr std::size_t jit_stack_max = 1024 * 1024;
+constexpr std::size_t start_window = 256;
+constexpr std::chrono::seconds search_budget{3};
+
+struct CodeFree {
+  void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+};
+struct MatchContextFree {
+  void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
+};
+struct MatchDataFree {
+  void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+};
+struct JitStackFree {
+  void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
+};
+
+using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
+
+// Per-thread scratch memory, so threads share a compiled pattern without a lock.
+struct Scratch {
+  std::unique_ptr<pcre2_jit_stack, JitStackFree> jit_stack;
+  std::unique_ptr<pcre2_match_context, MatchContextFree> context;
+  std::unique_ptr<pcre2_match_data, MatchDataFree> data;
+  std::uint32_t pairs = 0;
+};
+
+// The scratch of the calling thread with room for `pairs` offset pairs, or null when
+// the engine cannot allocate it.
+Scratch* thread_scratch(std::uint32_t pairs) {
+  thread_local Scratch scratch;
+  if (!scratch.context) {
+    scratch.context.reset(pcre2_match_context_create(nullptr));
+    if (!scratch.context) return nullptr;
+    pcre2_set_match_limit(scratch.context.get(), match_limit);
+    pcre2_set_depth_limit(scratch.context.get(), depth_limit);
+    pcre2_set_heap_limit(scratch.context.get(), heap_limit_kib);
+    // Without a stack of its own the JIT falls back to a small one on the machine stack.
+    scratch.jit_stack.reset(pcre2_jit_stack_create(jit_stack_start, jit_stack_max, nullptr));
+    if (scratch.jit_stack) pcre2_jit_stack_assign(scratch.context.get(), nullptr, scratch.jit_stack.get());
+  }
+  if (scratch.pairs < pairs) {
+    scratch.data.reset(pcre2_match_data_create(pairs, nullptr));
+    scratch.pairs = scratch.data ? pairs : 0;
+    if (!scratch.data) return nullptr;
+  }
+  return &scratch;
+}
+
+PCRE2_SPTR code_units(std::string_view text) {
+  // PCRE2 refuses a null subject even when it is empty.
+  return reinterpret_cast<PCRE2_SPTR>(text.data() != nullptr ? text.data() : "");
+}
+
+std::string compile_fault(int code) {
+  switch (code) {
+    case PCRE2_ERROR_END_BACKSLASH: return "barre oblique inverse en fin de motif";
+    case PCRE2_ERROR_UNKNOWN_ESCAPE:
+    case PCRE2_ERROR_UNSUPPORTED_ESCAPE_SEQUENCE: return "séquence d'échappement inconnue";
+    case PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER: return "bornes de répétition dans le désordre";
+    case PCRE2_ERROR_QUANTIFIER_TOO_BIG: return "borne de répétition trop grande";
+    case PCRE2_ERROR_MISSING_SQUARE_BRACKET: return "crochet fermant manquant";
+    case PCRE2_ERROR_CLASS_RANGE_ORDER:
+    case PCRE2_ERROR_CLASS_INVALID_RANGE: return "intervalle de caractères invalide";
+    case PCRE2_ERROR_QUANTIFIER_INVALID: return "répétition sans rien à répéter";
+    case PCRE2_ERROR_INVALID_AFTER_PARENS_QUERY: return "construction inconnue après « (? »";
+    case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS: return "parenthèse fermante manquante";
+    case PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS: return "parenthèse fermante sans ouvrante";
+    case PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE: return "référence à un groupe inexistant";
+    case PCRE2_ERROR_PATTERN_TOO_LARGE:
+    case PCRE2_ERROR_PATTERN_TOO_COMPLICATED:
+    case PCRE2_ERROR_INTERNAL_CODE_OVERFLOW:
+    case PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP: return "motif trop grand ou trop imbriqué";
+    case PCRE2_ERROR_BACKSLASH_C_CALLER_DISABLED: return "« \\C » n'est pas permis";
+    default: break;
+  }
+  if (code >= PCRE2_ERROR_UTF8_ERR21 && code <= PCRE2_ERROR_UTF8_ERR1) {
+    return "le motif n'est pas en UTF-8 valide";
+  }
+  return "syntaxe incorrecte (code " + std::to_string(code) + ")";
+}
+
+std::string search_fault(int code) {
+  switch (code) {
+    case PCRE2_ERROR_MATCHLIMIT:
+    case PCRE2_ERROR_DEPTHLIMIT:
+    case PCRE2_ERROR_HEAPLIMIT:
+    case PCRE2_ERROR_JIT_STACKLIMIT:
+    case PCRE2_ERROR_NOMEMORY: return std::string(regex_limit_message);
+    case PCRE2_ERROR_BADUTFOFFSET: return "La recherche doit commencer au début d'un caractère.";
+    default: break;
+  }
+  if (code >= PCRE2_ERROR_UTF8_ERR21 && code <= PCRE2_ERROR_UTF8_ERR1) {
+    return "Le texte à analyser n'est pas en UTF-8 valide.";
+  }
+  return "Erreur du moteur d'expressions régulières (code " + std::to_string(code) + ").";
+}
+
+std::string_view slice(std::string_view subject, Span span) {
+  if (span.start > span.end || span.end > subject.size()) return {};
+  return subject.substr(span.start, span.end - span.start);
+}
+
+}  // namespace
+
+struct Regex::Code {
+  CodePtr code;
+  std::uint32_t captures = 0;
+};
+
+namespace {
+
+// One search call over one subject: the subject's encoding is checked by the first
+// match, and the time budget covers every match the call makes.
+class Search {
+ public:
+  Search(const pcre2_code* code, std::uint32_t captures, std::string_view subject)
+      : code_(code),
+        captures_(captures),
+        subject_(subject),
+        deadline_(std::chrono::steady_clock::now() + search_budget) {}
+
+  Result<std::optional<RegexMatch>> next(std::size_t from) {
+    if (from > subject_.size()) return std::nullopt;
+    Scratch* scratch = thread_scratch(captures_ + 1);
+    if (scratch == nullptr) return fail(std::string(regex_limit_message));
+    std::size_t window = from;
+    for (;;) {
+      if (std::chrono::steady_clock::now() > deadline_) return fail(std::string(regex_limit_message));
+      const std::size_t last_start = std::min(window + start_window, subject_.size());
+      pcre2_set_offset_limit(scratch->context.get(), last_start);
+      const int rc = pcre2_match(code_, code_units(subject_), subject_.size(), window,
+                                 checked_ ? PCRE2_NO_UTF_CHECK : 0, scratch->data.get(),
+                                 scratch->context.get());
+      if (rc >= 0) {
+        checked_ = true;
+        return to_match(scratch->data.get(), rc);
+      }
+      if (rc != PCRE2_ERROR_NOMATCH) return fail(search_fault(rc));
+      checked_ = true;
+      if (last_start >= subject_.size()) return std::nullopt;
+      window = last_start + 1;
+      while (window < subject_.size() && !is_boundary(subject_, window)) ++window;
+    }
+  }
+
+ private:
+  RegexMatch to_match(pcre2_match_data* data, int rc) const {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    RegexMatch match;
+    match.whole = {ovector[0], ovector[1]};
+    match.groups.reserve(captures_);
+    for (std::uint32_t i = 1; i <= captures_; ++i) {
+      const bool set = static_cast<int>(i) < rc && ovector[2 * i] != PCRE2_UNSET;
+      match.groups.push_back(set ? std::optional<Span>(Span{ovector[2 * i], ovector[2 * i + 1]})
+                                 : std::nullopt);
+    }
+    return match;
+  }
+
+  const pcre2_code* code_;
+  std::uint32_t captures_;
+  std::string_view subject_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool checked_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string_view> RegexMatch::group(std::string_view subject, std::size_t n) const {
+  if (n == 0 || n > groups.size() || !groups[n - 1]) return std::nullopt;
+  return slice(subject, *groups[n - 1]);
+}
+
+std::string_view RegexMatch::text(std::string_view subject) const { return slice(subject, whole); }
+
+Regex::Regex(std::shared_ptr<const Code> code) : code_(std::move(code)) {}
+
+Result<Regex> Regex::compile(std::string_view pattern) {
+  int error = 0;
+  PCRE2_SIZE error_offset = 0;
+  CodePtr code(pcre2_compile(code_units(pattern), pattern.size(), compile_options, &error,
+                             &error_offset, nullptr));
+  if (!code) {
+    const std::size_t position = count_chars(pattern.substr(0, std::min(error_offset, pattern.size()))) + 1;
+    return fail("Expression régulière invalide au caractère " + std::to_string(position) + " : " +
+                compile_fault(error) + ".");
+  }
+  // Where the JIT is unavailable (no support, executable memory refused) the
+  // interpreter runs the same pattern under the same limits.
+  pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+  std::uint32_t captures = 0;
+  pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
+  auto shared = std::make_shared<Code>();
+  shared->code = std::move(code);
+  shared->captures = captures;
+  return Regex(std::move(shared));
+}
+
+Regex Regex::compile_fixed(std::string_view pattern) {
+  Result<Regex> compiled = compile(pattern);
+  if (!compiled) {
+    std::fprintf(stderr, "Motif interne invalide « %.*s » : %s\n", static_cast<int>(pattern.size()),
+                 pattern.data(), compiled.error().c_str());
+    std::abort();
+  }
+  return std::move(*compiled);
+}
+
+std::size_t Regex::capture_count() const { return code_->captures; }
+
+Result<std::optional<RegexMatch>> Regex::find(std::string_view subject, std::size_t from) const {
+  Search search(code_->code.get(), code_->captures, subject);
+  return search.next(from);
+}
+
+Result<std::vector<RegexMatch>> Regex::find_all(std::string_view subject) const {
+  Search search(code_->code.get(), code_->captures, subject);
+  std::vector<RegexMatch> matches;
+  std::size_t from = 0;
+  while (from <= subject.size()) {
+    Result<std::optional<RegexMatch>> found = search.next(from);
+    if (!found) return fail(std::move(found.error()));
+    if (!found->has_value()) break;
+    const Span whole = (*found)->whole;
+    matches.push_back(std::move(**found));
+    if (whole.end > whole.start) {
+      from = whole.end;
+    } else if (whole.end < subject.size()) {
+      from = next_boundary(subject, whole.end);
+    } else {
+      break;
+    }
+  }
+  return matches;
+}
+
+Result<bool> Regex::search(std::string_view subject) const {
+  Result<std::optional<RegexMatch>> found = find(subject);
+  if (!found) return fail(std::move(found.error()));
+  return found->has_value();
+}
+
+Result<std::vector<std::string_view>> Regex::split(std::string_view subject) const {
+  Result<std::vector<RegexMatch>> matches = find_all(subject);
+  if (!matches) return fail(std::move(matches.error()));
+  std::vector<std::string_view> pieces;
+  pieces.reserve(matches->size() + 1);
+  std::size_t piece_start = 0;
+  for (const RegexMatch& match : *matches) {
+    pieces.push_back(subject.substr(piece_start, match.whole.start - piece_start));
+    piece_start = match.whole.end;
+  }
+  pieces.push_back(subject.substr(piece_start));
+  return pieces;
+}
+
+std::string escape_regex(std::string_view literal) {
+  std::string out;
+  out.reserve(literal.size() * 2);
+  for (const char c : literal) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool word = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+                      (byte >= 'a' && byte <= 'z') || byte == '_' || byte >= 0x80;
+    // A backslash before any other ASCII character makes it stand for itself.
+    if (!word) out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace zephane::text

@@ -1,0 +1,139 @@
+#include "zephane/text/folding.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zephane::text {
+namespace {
+
+struct FoldCase {
+  std::string text;
+  std::string folded;
+};
+
+TEST(Folding, FoldTextDecomposesDropsMarksAndLowers) {
+  const std::vector<FoldCase> cases = {
+      {"Élodie", "elodie"},
+      {"L’Été", "l'ete"},
+      {"Œuvre", "œuvre"},
+      {"Straße", "straße"},
+      {"\uFB01let", "\uFB01let"},        // ligature: no compatibility decomposition
+      {"Ｊｅａｎ ²", "ｊｅａｎ ²"},      // full-width and superscript keep their form
+      {"İstanbul", "istanbul"},          // the dot above is a mark
+      {"ΣΑΣ", "σασ"},                    // never the final sigma
+      {"\u0301\u0308\u20DD", ""},        // marks only
+      {"한가", "\u1112\u1161\u11AB\u1100\u1161"},  // Hangul syllables as jamo
+      {"\u212A", "k"},                   // Kelvin sign: canonical singleton
+      {"‘A’ ʼ ` ´", "‘a' ʼ ` ´"},       // only U+2019 becomes an apostrophe
+      {"", ""},
+  };
+  for (const FoldCase& c : cases) EXPECT_EQ(fold_text(c.text), c.folded) << c.text;
+}
+
+TEST(Folding, MatchKeyKeepsFoldedAlphanumerics) {
+  const std::vector<FoldCase> cases = {
+      {"Jean-Pierre DUPONT", "jeanpierredupont"},
+      {"M. Lefèvre", "mlefevre"},
+      {"06 12 34 56 78", "0612345678"},
+      {"l’Étoile", "letoile"},
+      {"½ m²", "½m²"},
+      {"", ""},
+  };
+  for (const FoldCase& c : cases) EXPECT_EQ(match_key(c.text), c.folded) << c.text;
+}
+
+struct OccurrenceCase {
+  std::string term;
+  std::string text;
+  std::vector<ByteRange> ranges;
+};
+
+void expect_occurrences(const std::vector<OccurrenceCase>& cases) {
+  for (const OccurrenceCase& c : cases) {
+    EXPECT_EQ(find_term_occurrences(c.text, c.term), c.ranges) << c.term << " in " << c.text;
+  }
+}
+
+TEST(Folding, FindTermOccurrences) {
+  const std::vector<OccurrenceCase> cases = {
+      {"Jean Dupont", "JEAN DUPONT", {{0, 11}}},
+      {"  Jean   Dupont \n", "JEAN DUPONT", {{0, 11}}},
+      {"Jean Dupont", "Jean\nDupont", {{0, 11}}},
+      {"Jean Dupont", "Jean\u00A0Dupont", {{0, 12}}},
+      {"Jean Dupont", "(Jean Dupont)", {{1, 12}}},
+      {"Jean Dupont", "Jean-Dupont", {}},
+      {"Jean Dupont", "Jean Dupontel", {}},
+      {"O'Brien", "O’BRIEN", {{0, 9}}},
+      {"elodie", "Élodie", {{0, 7}}},
+      {"Élodie", "ELODIE et e\u0301lodie", {{0, 6}, {10, 18}}},
+      // A mark after the word belongs to it; one before its first letter does not.
+      {"Dupont", "Dupont\u0301 x", {{0, 8}}},
+      {"Dupont", "x \u0301Dupont", {{4, 10}}},
+      {"Dupont", " Dupont ", {{1, 7}}},
+      {"ab ab", "ab ab ab", {{0, 5}}},
+      {"an", "plan an", {{5, 7}}},
+      {"", "Jean", {}},
+      {" \n\u00A0", "Jean", {}},
+      {"Jean", "", {}},
+  };
+  expect_occurrences(cases);
+}
+
+TEST(Folding, TolerantPassJoinsWordsCutByALineFeed) {
+  const std::vector<OccurrenceCase> cases = {
+      {"Dupont", "Du\npont", {{0, 7}}},
+      {"Dupont", "DU\nPONT", {{0, 7}}},
+      {"Dupont", "Du\r\n  pont", {{0, 10}}},
+      {"Dupont", "Du\nPONT", {}},           // one side upper case, the other not
+      {"Dupont", "Du\rpont", {}},           // a carriage return alone is no line break
+      {"Dupont", "Du pont", {}},
+      {"Dupont-Martin", "Dupont-\nMartin", {}},  // a hyphen before the break
+      {"Paul", "Pa\nul", {}},               // fewer than five letters: exact pass only
+      {"Jean Dupont", "Jean Du\npont.", {{0, 12}}},
+      // Exact range kept although the tolerant pass joins the words.
+      {"DUPONT", "DUPONT\nJEAN", {{0, 6}}},
+      // Tolerant ranges merged with the exact ones: sorted, never duplicated.
+      {"Dupont", "Du\npont et Dupont", {{0, 7}, {11, 17}}},
+      {"abcde", "Abcde\nfgh abcde", {{0, 5}, {10, 15}}},
+  };
+  expect_occurrences(cases);
+}
+
+TEST(Folding, MatchFoldedWordsModes) {
+  EXPECT_EQ(match_folded_words("Pa\nul", "paul", MatchMode::tolerant), (std::vector<ByteRange>{{0, 5}}));
+  EXPECT_TRUE(match_folded_words("Pa\nul", "paul", MatchMode::exact).empty());
+  EXPECT_TRUE(match_folded_words("Jean", "", MatchMode::exact).empty());
+  // A Hangul syllable is found through its jamo.
+  EXPECT_EQ(match_folded_words("가 x", "\u1100\u1161", MatchMode::exact),
+            (std::vector<ByteRange>{{0, 3}}));
+}
+
+struct SurnameCase {
+  std::string name;
+  std::optional<std::string> surname;
+};
+
+TEST(Folding, SurnameWord) {
+  const std::vector<SurnameCase> cases = {
+      {"Jean DUPONT", "DUPONT"},
+      {"Jean-Pierre Martin", "Martin"},
+      {"DUPONT Jean", "DUPONT"},
+      {"Jean DE LA FONTAINE", "FONTAINE"},
+      {"Marie\u00A0ÉLÉONORE", "ÉLÉONORE"},
+      {"Jean 123", "123"},
+      {"M. Dupont", std::nullopt},
+      {"Dupont", std::nullopt},
+      {"Lé Zoé", std::nullopt},  // "Lé" has two characters, though three bytes
+      {"", std::nullopt},
+  };
+  for (const SurnameCase& c : cases) {
+    const std::optional<std::string_view> found = surname_word(c.name);
+    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, c.surname) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zephane::text

@@ -1,0 +1,209 @@
+#include "zephane/text/regex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zephane::text {
+namespace {
+
+// The whole match of `pattern` in `subject`, or "<none>"; a fault fails the test.
+std::string first_match(std::string_view pattern, std::string_view subject) {
+  const Result<Regex> regex = Regex::compile(pattern);
+  EXPECT_TRUE(regex.has_value()) << pattern << ": " << regex.error();
+  if (!regex) return "<fault>";
+  const Result<std::optional<RegexMatch>> found = regex->find(subject);
+  EXPECT_TRUE(found.has_value()) << found.error();
+  if (!found) return "<fault>";
+  return found->has_value() ? std::string((*found)->text(subject)) : "<none>";
+}
+
+struct MatchCase {
+  std::string pattern;
+  std::string subject;
+  std::string expected;
+};
+
+TEST(Regex, PatternSemantics) {
+  const std::vector<MatchCase> cases = {
+      // Unicode word boundaries and classes next to accented letters.
+      {"\\bépouse", "née épouse Martin", "épouse"},
+      {"\\bépouse", "xépouse", "<none>"},
+      {"\\bÉlodie\\b", "Mme Élodie Martin", "Élodie"},
+      {"\\bÉlodie", "MlleÉlodie", "<none>"},
+      {"\\bdemeurant\\b", "demeurantes", "<none>"},
+      {"\\w+", "élève", "élève"},
+      {"\\d+", "n° ٣٤", "٣٤"},
+      {"a\\sb", "a\u00A0b", "a\u00A0b"},
+      {"a\\sb", "a\u202Fb", "a\u202Fb"},
+      // Case folding for the whole pattern or one group.
+      {"(?i)française", "NATIONALITÉ FRANÇAISE", "FRANÇAISE"},
+      {"(?i)[a-zàâçéèêëîïôûùüÿæœ]+", "ÉLÈVE", "ÉLÈVE"},
+      {"(?i:é)cole", "École", "École"},
+      {"(?i:é)cole", "ÉCOLE", "<none>"},
+      // Leftmost-first alternation, lazy repetition.
+      {"Jean|Jean-Pierre", "Jean-Pierre", "Jean"},
+      {"<.+?>", "<a><b>", "<a>"},
+      {"\\d{4,25}?", "123456", "1234"},
+      // Anchors only at the ends of the subject.
+      {"Dupont$", "Dupont\n", "<none>"},
+      {"Dupont$", "M. Dupont", "Dupont"},
+      {"^Jean", "x\nJean", "<none>"},
+      {"x.y", "x\ny", "<none>"},
+  };
+  for (const MatchCase& c : cases) {
+    EXPECT_EQ(first_match(c.pattern, c.subject), c.expected) << c.pattern << " in " << c.subject;
+  }
+}
+
+TEST(Regex, SliceIsASubjectOfItsOwn) {
+  const std::string text = "Mlle xépouse Jean Dupont et";
+  const std::string_view slice = std::string_view(text).substr(6, 19);  // "épouse Jean Dupont"
+  EXPECT_EQ(first_match("^\\bépouse", slice), "épouse");
+  EXPECT_EQ(first_match("Dupont$", slice), "Dupont");
+  EXPECT_EQ(first_match("\\bépouse", text), "<none>");
+
+  const Regex name = Regex::compile_fixed("\\b([A-Z][a-z]+) ([A-Z][a-z]+)$");
+  const Result<std::optional<RegexMatch>> found = name.find(slice);
+  ASSERT_TRUE(found.has_value() && found->has_value());
+  EXPECT_EQ((*found)->whole, (Span{8, 19}));  // relative to the slice
+  EXPECT_EQ((*found)->group(slice, 2), "Dupont");
+}
+
+TEST(Regex, GroupsThatDidNotTakePartAreNone) {
+  const Regex regex = Regex::compile_fixed("(a)|(b)(c)?");
+  EXPECT_EQ(regex.capture_count(), 3u);
+  const std::string subject = "xb";
+  const Result<std::optional<RegexMatch>> found = regex.find(subject);
+  ASSERT_TRUE(found.has_value() && found->has_value());
+  const RegexMatch& match = **found;
+  EXPECT_EQ(match.groups, (std::vector<std::optional<Span>>{std::nullopt, Span{1, 2}, std::nullopt}));
+  EXPECT_EQ(match.group(subject, 1), std::nullopt);
+  EXPECT_EQ(match.group(subject, 2), "b");
+  EXPECT_EQ(match.group(subject, 0), std::nullopt);
+  EXPECT_EQ(match.group(subject, 4), std::nullopt);
+}
+
+TEST(Regex, FindFromAnOffsetSeesTheCharacterBefore) {
+  const Regex regex = Regex::compile_fixed("\\bJean");
+  const std::string subject = "Jean Jean";
+  const Result<std::optional<RegexMatch>> found = regex.find(subject, 1);
+  ASSERT_TRUE(found.has_value() && found->has_value());
+  EXPECT_EQ((*found)->whole, (Span{5, 9}));
+  EXPECT_EQ(regex.find(subject, 10).value(), std::nullopt);
+}
+
+TEST(Regex, FindAllAndSplit) {
+  const Regex word = Regex::compile_fixed("\\b\\w+\\b");
+  const std::string words = "L'été, à Paris";
+  const Result<std::vector<RegexMatch>> found = word.find_all(words);
+  ASSERT_TRUE(found.has_value());
+  std::vector<std::string_view> texts;
+  for (const RegexMatch& m : *found) texts.push_back(m.text(words));
+  EXPECT_EQ(texts, (std::vector<std::string_view>{"L", "été", "à", "Paris"}));
+
+  // After an empty match the search goes on one character further, not one byte.
+  const Result<std::vector<RegexMatch>> empty = Regex::compile_fixed("x*").find_all("aé");
+  ASSERT_TRUE(empty.has_value());
+  std::vector<Span> spans;
+  for (const RegexMatch& m : *empty) spans.push_back(m.whole);
+  EXPECT_EQ(spans, (std::vector<Span>{{0, 0}, {1, 1}, {3, 3}}));
+
+  const Regex separator = Regex::compile_fixed(",\\s*");
+  EXPECT_EQ(separator.split("Jean, Paul,Marie").value(),
+            (std::vector<std::string_view>{"Jean", "Paul", "Marie"}));
+  EXPECT_EQ(separator.split(", Jean,").value(), (std::vector<std::string_view>{"", "Jean", ""}));
+  EXPECT_EQ(separator.split("").value(), (std::vector<std::string_view>{""}));
+}
+
+TEST(Regex, EscapedLiteralMatchesItselfOnly) {
+  const std::string literal = "a.b*c+?(d)[e]{2}|^$\\/-# f\té" + std::string(1, '\0') + "\n";
+  const std::string escaped = escape_regex(literal);
+  EXPECT_EQ(first_match("^" + escaped + "$", literal), literal);
+  EXPECT_EQ(first_match("(?x)^" + escaped + "$", literal), literal);
+  EXPECT_EQ(first_match(escaped, "aXb*c+?(d)[e]{2}|^$\\/-# f\té"), "<none>");
+  EXPECT_EQ(first_match("(?i)" + escape_regex("Société (SA)"), "SOCIÉTÉ (SA)"), "SOCIÉTÉ (SA)");
+}
+
+struct CompileErrorCase {
+  std::string pattern;
+  std::string message;
+};
+
+TEST(Regex, CompileErrorsNameThePositionInFrench) {
+  const std::vector<CompileErrorCase> cases = {
+      {"(abc", "Expression régulière invalide au caractère 5 : parenthèse fermante manquante."},
+      {"ab)c", "Expression régulière invalide au caractère 3 : parenthèse fermante sans ouvrante."},
+      {"é[a-", "Expression régulière invalide au caractère 5 : crochet fermant manquant."},
+      {"a{3,2}", "Expression régulière invalide au caractère 6 : bornes de répétition dans le désordre."},
+      {"\\C", "Expression régulière invalide au caractère 3 : « \\C » n'est pas permis."},
+  };
+  for (const CompileErrorCase& c : cases) {
+    const Result<Regex> regex = Regex::compile(c.pattern);
+    ASSERT_FALSE(regex.has_value()) << c.pattern;
+    EXPECT_EQ(regex.error(), c.message) << c.pattern;
+  }
+}
+
+TEST(Regex, InvalidUtf8IsAnErrorValue) {
+  const Regex regex = Regex::compile_fixed("\\w+");
+  EXPECT_FALSE(regex.find("abc \xFF def").has_value());
+  EXPECT_FALSE(regex.find_all("abc \xC3").has_value());
+  EXPECT_FALSE(regex.find("é", 1).has_value());  // inside a character
+  EXPECT_FALSE(Regex::compile("\xFF").has_value());
+}
+
+TEST(Regex, ConcurrentSearchesShareOnePattern) {
+  const Regex regex = Regex::compile_fixed("(?i)\\b(m(?:me|lle)?\\.?)\\s+([A-ZÉ][a-zé]+)");
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "Vu Mme Élodie et M. Dupont, puis MLLE Zoé. ";
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 10; ++round) {
+        const Result<std::vector<RegexMatch>> found = regex.find_all(text);
+        if (!found || found->size() != 600 || (*found)[1].group(text, 2) != "Dupont") ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+std::string repeated(std::string_view piece, std::size_t size) {
+  std::string text;
+  text.reserve(size + piece.size());
+  while (text.size() < size) text += piece;
+  return text;
+}
+
+// Patterns that would run away on these subjects, with the JIT and with the interpreter
+// that stands in where the JIT is unavailable.
+TEST(Regex, RunawaySearchesGiveTheLimitMessage) {
+  const std::string names = repeated("Jean Dupont ", 1 << 20);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"(a+)+$", std::string(40, 'a') + "b"},                               // exponential
+      {"(?:\\p{L}+\\s?)+\\d", names},                                       // exponential
+      {"(?:[A-Z][a-z]+(?:[ ]+|[ ]*\\r?\\n[ ]*)?)*[XY]", names},              // deep nesting
+      {"(?:[A-Z][a-z]+ )*[XY]", repeated("Jean Dupont ", 1 << 18)},          // quadratic
+  };
+  for (const std::string engine : {"", "(*NO_JIT)"}) {
+    for (const auto& [pattern, subject] : cases) {
+      const Result<bool> found = Regex::compile_fixed(engine + pattern).search(subject);
+      ASSERT_FALSE(found.has_value()) << engine << pattern;
+      EXPECT_EQ(found.error(), regex_limit_message) << engine << pattern;
+    }
+  }
+  // A reasonable pattern over the same megabyte is not affected by the limits.
+  const Result<std::vector<RegexMatch>> found =
+      Regex::compile_fixed("\\b[A-Z][a-z]+ [A-Z][a-z]+\\b").find_all(names);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->size(), names.size() / 12);
+}
+
+}  // namespace
+}  // namespace zephane::text
