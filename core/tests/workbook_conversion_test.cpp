@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -9,8 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "office/isolated_reading.h"
 #include "office/xlsx_writer.h"
 #include "office_test_support.h"
+#include "zephane/office/office_document.h"
+#include "zephane/office/workbook.h"
 #include "zephane/office/zip_archive.h"
 
 namespace zephane::office {
@@ -55,6 +59,31 @@ IndependentReading read_with_openpyxl(const std::string& xlsx) {
   return reading;
 }
 
+// This program's own reading: each sheet with its hidden state, and each cell that shows
+// a text as "Sheet!A1" with that text.
+struct OwnReading {
+  std::vector<std::pair<std::string, bool>> sheets_hidden;
+  std::map<std::string, std::string> cells;
+};
+
+OwnReading read_with_own_reader(const std::string& xlsx) {
+  OwnReading reading;
+  const auto document = read_office_document(xlsx, DocumentKind::excel);
+  EXPECT_TRUE(document.has_value()) << document.error();
+  if (!document) return reading;
+  const OfficePackage& package = *document->package();
+  for (const SheetInfo& sheet : package.sheets) {
+    reading.sheets_hidden.emplace_back(sheet.name, sheet.hidden);
+    if (!sheet.part) continue;
+    for (const CellRecord& cell : sheet_cells(package.parts[*sheet.part].events)) {
+      const auto text = sheet_cell_text(package.entries, package.parts, package.paragraphs,
+                                        *sheet.part, cell.reference);
+      if (text) reading.cells[sheet.name + "!" + cell.reference] = text->text;
+    }
+  }
+  return reading;
+}
+
 std::string converted(const std::string& workbook) {
   auto xlsx = convert_workbook_to_xlsx(workbook);
   EXPECT_TRUE(xlsx.has_value()) << xlsx.error();
@@ -85,9 +114,11 @@ std::string ods_package(const std::string& tables, const std::string& styles = "
       R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")"
       R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
       R"( xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0">)"
-      "<office:automatic-styles>" + styles + "</office:automatic-styles>"
-      "<office:body><office:spreadsheet>" + tables +
-      "</office:spreadsheet></office:body></office:document-content>";
+      "<office:automatic-styles>" +
+      styles +
+      "</office:automatic-styles>"
+      "<office:body><office:spreadsheet>" +
+      tables + "</office:spreadsheet></office:body></office:document-content>";
   return testing::make_package(
       {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
 }
@@ -104,41 +135,43 @@ std::string row(const std::string& cells, const std::string& attributes = "") {
 struct ExpectedCell {
   const char* cell;
   const char* independent;  // as openpyxl gives it
+  const char* displayed;    // as this program's own reader shows it
 };
 
 // The cells of the workbook fixture that its two formats keep alike.
 constexpr ExpectedCell fixture_cells[] = {
-    {"Clients!A1", "'Nom'"},
-    {"Clients!B1", "'Naissance'"},
-    {"Clients!C1", "'Actif'"},
-    {"Clients!D1", "'Montant'"},
-    {"Clients!E1", "'Saisie'"},
-    {"Clients!A2", "'Éloïse Müller'"},
-    {"Clients!B2", "datetime.datetime(1985, 3, 15, 0, 0)"},
-    {"Clients!C2", "True"},
-    {"Clients!D2", "1234.5"},
-    {"Clients!E2", "'2024-03-15'"},  // a text that looks like a date stays text
-    {"Clients!A3", "\"Gaëlle & <Co> l'Œil\""},
-    {"Clients!C3", "True"},  // a formula's result
-    {"Clients!D3", "-0.1"},
-    {"Clients!E3", "42"},
-    {"Clients!A4", "'Éloïse Müller (copie)'"},
-    {"Clients!D4", "2469"},
-    {"Cachée!A1", "'Numéro secret'"},
-    {"Cachée!B1", "612345678"},
-    {"Plage!C5", "3.25"},
-    {"Plage!D7", "'fin'"},
+    {"Clients!A1", "'Nom'", "Nom"},
+    {"Clients!B1", "'Naissance'", "Naissance"},
+    {"Clients!C1", "'Actif'", "Actif"},
+    {"Clients!D1", "'Montant'", "Montant"},
+    {"Clients!E1", "'Saisie'", "Saisie"},
+    {"Clients!A2", "'Éloïse Müller'", "Éloïse Müller"},
+    {"Clients!B2", "datetime.datetime(1985, 3, 15, 0, 0)", "15/03/1985"},
+    {"Clients!C2", "True", "VRAI"},
+    {"Clients!D2", "1234.5", "1234,5"},
+    {"Clients!E2", "'2024-03-15'", "2024-03-15"},  // a text that looks like a date stays text
+    {"Clients!A3", "\"Gaëlle & <Co> l'Œil\"", "Gaëlle & <Co> l'Œil"},
+    {"Clients!C3", "True", "VRAI"},  // a formula's result
+    {"Clients!D3", "-0.1", "-0,1"},
+    {"Clients!E3", "42", "42"},
+    {"Clients!A4", "'Éloïse Müller (copie)'", "Éloïse Müller (copie)"},
+    {"Clients!D4", "2469", "2469"},
+    {"Cachée!A1", "'Numéro secret'", "Numéro secret"},
+    {"Cachée!B1", "612345678", "612345678"},
+    {"Plage!C5", "3.25", "3,25"},
+    {"Plage!D7", "'fin'", "fin"},
 };
 
 TEST(WorkbookConversion, FixturesKeepSheetsAndValues) {
   struct Case {
     const char* fixture;
-    const char* date_time;  // Clients!B3, 15 March 2024 at 10:30
+    ExpectedCell date_time;  // 15 March 2024 at 10:30
   };
   const Case cases[] = {
-      {"workbook.xls", "datetime.datetime(2024, 3, 15, 10, 30)"},
+      {"workbook.xls",
+       {"Clients!B3", "datetime.datetime(2024, 3, 15, 10, 30)", "15/03/2024 10:30"}},
       // An OpenDocument date-time keeps its day only.
-      {"workbook.ods", "datetime.datetime(2024, 3, 15, 0, 0)"},
+      {"workbook.ods", {"Clients!B3", "datetime.datetime(2024, 3, 15, 0, 0)", "15/03/2024"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -147,9 +180,21 @@ TEST(WorkbookConversion, FixturesKeepSheetsAndValues) {
     const std::vector<std::pair<std::string, std::string>> states{
         {"Clients", "visible"}, {"Cachée", "hidden"}, {"Plage", "visible"}};
     EXPECT_EQ(independent.sheet_states, states);
-    std::map<std::string, std::string> expected{{"Clients!B3", c.date_time}};
-    for (const ExpectedCell& cell : fixture_cells) expected[cell.cell] = cell.independent;
-    EXPECT_EQ(independent.cells, expected);
+    std::map<std::string, std::string> expected_independent;
+    std::map<std::string, std::string> expected_displayed;
+    for (const ExpectedCell& cell : fixture_cells) {
+      expected_independent[cell.cell] = cell.independent;
+      expected_displayed[cell.cell] = cell.displayed;
+    }
+    expected_independent[c.date_time.cell] = c.date_time.independent;
+    expected_displayed[c.date_time.cell] = c.date_time.displayed;
+    EXPECT_EQ(independent.cells, expected_independent);
+
+    const OwnReading own = read_with_own_reader(xlsx);
+    const std::vector<std::pair<std::string, bool>> hidden{
+        {"Clients", false}, {"Cachée", true}, {"Plage", false}};
+    EXPECT_EQ(own.sheets_hidden, hidden);
+    EXPECT_EQ(own.cells, expected_displayed);
   }
 }
 
@@ -163,13 +208,14 @@ TEST(WorkbookConversion, WritesSheetsInPlaceUnderTheirPositions) {
             R"(<sheet name="Cachée" sheetId="2" state="hidden" r:id="rId2"/>)"
             R"(<sheet name="Plage" sheetId="3" r:id="rId3"/></sheets></workbook>)");
   // The range starts at C5; the empty sixth row gives no row element.
-  EXPECT_EQ(member(xlsx, "xl/worksheets/sheet3.xml"),
-            R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-            R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
-            R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-            R"(<sheetData><row r="5"><c r="C5"><v>3.25</v></c></row>)"
-            R"(<row r="7"><c r="D7" t="inlineStr"><is><t xml:space="preserve">fin</t></is></c></row>)"
-            R"(</sheetData></worksheet>)");
+  EXPECT_EQ(
+      member(xlsx, "xl/worksheets/sheet3.xml"),
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+      R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+      R"(<sheetData><row r="5"><c r="C5"><v>3.25</v></c></row>)"
+      R"(<row r="7"><c r="D7" t="inlineStr"><is><t xml:space="preserve">fin</t></is></c></row>)"
+      R"(</sheetData></worksheet>)");
 }
 
 TEST(WorkbookConversion, KeepsTheCalendarDayOf1904Workbooks) {
@@ -218,9 +264,8 @@ TEST(WorkbookConversion, ReadsOpenDocumentCellTypes) {
 }
 
 TEST(WorkbookConversion, EscapesSheetNamesAndKeepsHiddenOnes) {
-  const std::string styles =
-      R"(<style:style style:name="ta2" style:family="table">)"
-      R"(<style:table-properties table:display="false"/></style:style>)";
+  const std::string styles = R"(<style:style style:name="ta2" style:family="table">)"
+                             R"(<style:table-properties table:display="false"/></style:style>)";
   const std::string cell = R"(<table:table-cell office:value-type="float" office:value="1"/>)";
   const std::string xlsx = converted(ods_package(
       table("A &amp; B", row(cell)) + table("&lt;x&gt;", row(cell), R"( table:style-name="ta2")") +
@@ -245,8 +290,7 @@ TEST(WorkbookConversion, SkipsRepeatedEmptyRowsAndColumns) {
       row(R"(<table:table-cell office:value-type="float" office:value="2"/>)");
   const std::string xlsx = converted(ods_package(table("Grande", rows)));
   EXPECT_LT(xlsx.size(), 4000u);
-  const std::map<std::string, std::string> expected{{"Grande!XFD1", "1"},
-                                                    {"Grande!A1048576", "2"}};
+  const std::map<std::string, std::string> expected{{"Grande!XFD1", "1"}, {"Grande!A1048576", "2"}};
   EXPECT_EQ(read_with_openpyxl(xlsx).cells, expected);
 }
 
@@ -284,11 +328,13 @@ TEST(WorkbookConversion, RefusesWhatItCannotConvert) {
       {"ods without tables", ods_package(""), "Ce classeur ne contient aucun onglet."},
       {"broken sheet", ods_package(table("Paie", "<table:table-row><text:p></table:table-row>")),
        "Onglet « Paie » illisible : "},
-      {"repeated filled rows", ods_package(table("Pleine", row(filled_row, R"( table:number-rows-repeated="1048576")"))),
+      {"repeated filled rows",
+       ods_package(table("Pleine", row(filled_row, R"( table:number-rows-repeated="1048576")"))),
        too_large},
       {"cell past the grid",
-       ods_package(table("Large", row(R"(<table:table-cell table:number-columns-repeated="16384"/>)" +
-                                      filled_row.substr(0, filled_row.find(" table:number")) + "/>"))),
+       ods_package(
+           table("Large", row(R"(<table:table-cell table:number-columns-repeated="16384"/>)" +
+                              filled_row.substr(0, filled_row.find(" table:number")) + "/>"))),
        "Onglet « Large » illisible : une cellule dépasse la dernière ligne ou la dernière "
        "colonne d'une feuille Excel"},
   };
@@ -299,10 +345,45 @@ TEST(WorkbookConversion, RefusesWhatItCannotConvert) {
   }
 }
 
+TEST(IsolatedReading, GivesTheReadersAnswerAndOutlivesItsCrash) {
+  const std::vector<WorkbookSheet> sheets{
+      {"Données",
+       false,
+       {{0, 0, std::int64_t{-7}},
+        {0, 1, 0.1},
+        {0, 2, true},
+        {1, 0, DateSerial{45366.4375}},
+        {1, 1, IsoDateText{"2024-03-15"}},
+        {4, 2, std::string("é\0x", 4)}}},
+      {"Cachée", true, {}},
+  };
+  const auto answer =
+      read_in_child_process([&] { return Result<std::vector<WorkbookSheet>>(sheets); });
+  ASSERT_TRUE(answer.has_value()) << answer.error();
+  EXPECT_EQ(*answer, sheets);
+
+  const auto refusal =
+      read_in_child_process([] { return Result<std::vector<WorkbookSheet>>(fail("refusé")); });
+  EXPECT_EQ(refusal, Result<std::vector<WorkbookSheet>>(fail("refusé")));
+
+  const auto crash =
+      read_in_child_process([]() -> Result<std::vector<WorkbookSheet>> { std::abort(); });
+  ASSERT_FALSE(crash.has_value());
+  EXPECT_EQ(crash.error(),
+            "Ce classeur ne peut pas être lu (structure du fichier endommagée). S'il est protégé "
+            "par un mot de passe, retirez la protection puis réessayez.");
+}
+
 TEST(XlsxWriter, WritesNumbersAndColumnLetters) {
   const std::pair<double, const char*> numbers[] = {
-      {3.0, "3"},     {0.25, "0.25"}, {0.1, "0.1"},   {-0.1, "-0.1"}, {-0.0, "0"},
-      {1e20, "100000000000000000000"}, {1.5e-7, "0.00000015"}, {45366.4375, "45366.4375"},
+      {3.0, "3"},
+      {0.25, "0.25"},
+      {0.1, "0.1"},
+      {-0.1, "-0.1"},
+      {-0.0, "0"},
+      {1e20, "100000000000000000000"},
+      {1.5e-7, "0.00000015"},
+      {45366.4375, "45366.4375"},
   };
   for (const auto& [value, text] : numbers) EXPECT_EQ(shortest_decimal(value), text) << text;
   const std::pair<std::uint32_t, const char*> columns[] = {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <optional>
 
+#include "office/little_endian.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office {
@@ -29,20 +30,6 @@ enum : std::uint16_t {
   record_rk = 0x027E,
   record_bof = 0x0809,
 };
-
-std::uint16_t u16_at(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-std::uint32_t u32_at(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(u16_at(bytes, at)) |
-         static_cast<std::uint32_t>(u16_at(bytes, at + 2)) << 16;
-}
-
-std::uint8_t u8_at(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint8_t>(bytes[at]);
-}
 
 struct Record {
   std::uint16_t type = 0;
@@ -114,14 +101,22 @@ std::string biff8_string(std::string_view bytes, std::size_t count, RecordCursor
 
 std::string error_text(std::uint8_t code) {
   switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    default: return "#N/A";
+    case 0x00:
+      return "#NULL!";
+    case 0x07:
+      return "#DIV/0!";
+    case 0x0F:
+      return "#VALUE!";
+    case 0x17:
+      return "#REF!";
+    case 0x1D:
+      return "#NAME?";
+    case 0x24:
+      return "#NUM!";
+    case 0x2A:
+      return "#N/A";
+    default:
+      return "#N/A";
   }
 }
 
@@ -147,10 +142,14 @@ std::optional<WorkbookValue> formula_result(std::string_view result) {
     return std::bit_cast<double>(bits);
   }
   switch (u8_at(result, 0)) {
-    case 1: return u8_at(result, 2) != 0;
-    case 2: return error_text(u8_at(result, 2));
-    case 3: return std::string();
-    default: return std::nullopt;
+    case 1:
+      return u8_at(result, 2) != 0;
+    case 2:
+      return error_text(u8_at(result, 2));
+    case 3:
+      return std::string();
+    default:
+      return std::nullopt;
   }
 }
 
@@ -218,9 +217,9 @@ BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset, bo
         if (body.size() >= 8) {
           extend(u16_at(body, 0), u16_at(body, 2));
           const std::uint8_t value = u8_at(body, 6);
-          sheet.cells.push_back({u16_at(body, 0), u16_at(body, 2),
-                                 u8_at(body, 7) != 0 ? WorkbookValue(error_text(value))
-                                                     : WorkbookValue(value != 0)});
+          sheet.cells.push_back(
+              {u16_at(body, 0), u16_at(body, 2),
+               u8_at(body, 7) != 0 ? WorkbookValue(error_text(value)) : WorkbookValue(value != 0)});
         }
         break;
       case record_formula:
@@ -235,9 +234,9 @@ BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset, bo
       case record_string:
         if (pending_text && body.size() >= 2) {
           const std::size_t count = u16_at(body, 0);
-          sheet.cells[*pending_text].value =
-              biff8 ? biff8_string(body.substr(2), count, cursor)
-                    : text::decode_windows_1252(body.substr(2, count));
+          sheet.cells[*pending_text].value = biff8
+                                                 ? biff8_string(body.substr(2), count, cursor)
+                                                 : text::decode_windows_1252(body.substr(2, count));
         }
         pending_text.reset();
         break;

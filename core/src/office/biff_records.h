@@ -21,7 +21,7 @@ struct BiffSheet {
 
 struct BiffWorkbook {
   bool biff8 = true;
-  bool encrypted = false;  // protected by a password: the other records cannot be read
+  bool encrypted = false;         // protected by a password: the other records cannot be read
   std::vector<BiffSheet> sheets;  // the sheet records, in workbook order
 };
 

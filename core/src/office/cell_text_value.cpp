@@ -1,6 +1,5 @@
-#include "zephane/office/workbook_conversion.h"
-
 #include "office/date_serial.h"
+#include "zephane/office/workbook_conversion.h"
 
 namespace zephane::office {
 
@@ -33,8 +32,8 @@ std::optional<DayMonthYear> split_date(std::string_view text) {
   const std::size_t month_at = day_length + 1;
   const std::size_t month_length = digit_run(text, month_at);
   const std::size_t year_at = month_at + month_length + 1;
-  if (month_length < 1 || month_length > 2 || year_at > text.size() ||
-      text[year_at - 1] != '/' || digit_run(text, year_at) != 4 || year_at + 4 != text.size()) {
+  if (month_length < 1 || month_length > 2 || year_at > text.size() || text[year_at - 1] != '/' ||
+      digit_run(text, year_at) != 4 || year_at + 4 != text.size()) {
     return std::nullopt;
   }
   return DayMonthYear{read_digits(text.substr(0, day_length)),

@@ -1,11 +1,10 @@
-#include "office/ods_reader.h"
-
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "office/ods_reader.h"
 #include "zephane/office/xml_events.h"
 
 namespace zephane::office {
@@ -39,11 +38,16 @@ struct CellContent {
 };
 
 CellContent cell_content(const XmlEvent& tag) {
-  return {xml_attr(tag, "value-type"),   xml_attr(tag, "calcext:value-type"),
-          xml_attr(tag, "value"),        xml_attr(tag, "date-value"),
-          xml_attr(tag, "time-value"),   xml_attr(tag, "boolean-value"),
-          xml_attr(tag, "string-value"), repeat_count(tag, "number-columns-repeated"),
-          {},                            false};
+  return {xml_attr(tag, "value-type"),
+          xml_attr(tag, "calcext:value-type"),
+          xml_attr(tag, "value"),
+          xml_attr(tag, "date-value"),
+          xml_attr(tag, "time-value"),
+          xml_attr(tag, "boolean-value"),
+          xml_attr(tag, "string-value"),
+          repeat_count(tag, "number-columns-repeated"),
+          {},
+          false};
 }
 
 // The typed value of a cell, or none for an empty one.
@@ -104,8 +108,9 @@ class ContentReader {
       if (xml_attr(event, "display") == "false") hidden_styles_.insert(*style_name_);
     } else if (name == "spreadsheet" && (start || end)) {
       in_spreadsheet_ = start;
-    } else if (name == "table" && start && in_spreadsheet_ && !in_table_) {
+    } else if (name == "table" && (start || empty) && in_spreadsheet_ && !in_table_) {
       start_table(event);
+      in_table_ = start;
     } else if (name == "table" && end && in_table_ && table_depth_ == 0) {
       in_table_ = false;
     } else if (in_table_) {
@@ -115,12 +120,11 @@ class ContentReader {
   }
 
   void start_table(const XmlEvent& tag) {
-    in_table_ = true;
     table_depth_ = 0;
     row_ = 0;
     const auto style = xml_attr(tag, "style-name");
-    sheets_.push_back({xml_attr(tag, "name").value_or(""),
-                       style && hidden_styles_.contains(*style), {}});
+    sheets_.push_back(
+        {xml_attr(tag, "name").value_or(""), style && hidden_styles_.contains(*style), {}});
   }
 
   Result<void> take_table_event(const XmlEvent& event, bool start, bool empty, bool end,
@@ -177,8 +181,11 @@ class ContentReader {
     cell_.reset();
     in_paragraph_ = false;
     if (value) {
-      if (column_ + repeat > xlsx_column_count) return fail(sheet_failure(outside_grid_description));
-      if (!count_cells(repeat)) return fail(std::string(workbook_too_large_message));
+      if (column_ + repeat > xlsx_column_count)
+        return fail(sheet_failure(outside_grid_description));
+      if (!budget_.take(repeat, repeat * text_bytes(*value))) {
+        return fail(std::string(workbook_too_large_message));
+      }
       for (std::uint64_t i = 0; i < repeat; ++i) {
         row_cells_.push_back({0, static_cast<std::uint32_t>(column_ + i), *value});
       }
@@ -191,7 +198,9 @@ class ContentReader {
     if (!row_cells_.empty()) {
       if (row_ + row_repeat_ > xlsx_row_count) return fail(sheet_failure(outside_grid_description));
       // The cells of the first copy are counted already.
-      if (!count_cells(row_cells_.size() * (row_repeat_ - 1))) {
+      std::uint64_t row_text = 0;
+      for (const WorkbookCell& cell : row_cells_) row_text += text_bytes(cell.value);
+      if (!budget_.take(row_cells_.size() * (row_repeat_ - 1), row_text * (row_repeat_ - 1))) {
         return fail(std::string(workbook_too_large_message));
       }
       std::vector<WorkbookCell>& cells = sheets_.back().cells;
@@ -204,13 +213,6 @@ class ContentReader {
     row_ += row_repeat_;
     row_cells_.clear();
     return {};
-  }
-
-  // Whether `count` more filled cells stay within the limit; counts them if so.
-  bool count_cells(std::uint64_t count) {
-    if (count > max_workbook_cells - cell_count_) return false;
-    cell_count_ += count;
-    return true;
   }
 
   std::vector<WorkbookSheet> sheets_;
@@ -226,7 +228,7 @@ class ContentReader {
   std::optional<CellContent> cell_;
   int cell_depth_ = 0;  // open elements inside the current cell
   bool in_paragraph_ = false;
-  std::uint64_t cell_count_ = 0;
+  CellBudget budget_;
 };
 
 }  // namespace

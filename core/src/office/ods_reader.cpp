@@ -1,19 +1,9 @@
 #include "office/ods_reader.h"
 
-#include <algorithm>
-
+#include "office/workbook_detail.h"
 #include "zephane/office/zip_archive.h"
 
 namespace zephane::office {
-
-namespace {
-
-const ZipEntry* find_member(const std::vector<ZipEntry>& members, std::string_view name) {
-  const auto found = std::ranges::find(members, name, &ZipEntry::name);
-  return found == members.end() ? nullptr : &*found;
-}
-
-}  // namespace
 
 bool is_zip_archive(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
 
@@ -25,11 +15,11 @@ Result<std::vector<WorkbookSheet>> read_ods_workbook(std::string_view bytes) {
     }
     return fail(unreadable_workbook_message(members.error().message));
   }
-  const ZipEntry* manifest = find_member(*members, "META-INF/manifest.xml");
+  const ZipEntry* manifest = detail::find_entry(*members, "META-INF/manifest.xml");
   if (manifest != nullptr && manifest->data.find("encryption-data") != std::string::npos) {
     return fail(unreadable_workbook_message("le classeur est protégé par un mot de passe"));
   }
-  const ZipEntry* content = find_member(*members, "content.xml");
+  const ZipEntry* content = detail::find_entry(*members, "content.xml");
   if (content == nullptr) {
     return fail(unreadable_workbook_message("ce n'est pas un classeur OpenDocument"));
   }

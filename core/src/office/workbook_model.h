@@ -16,21 +16,25 @@ namespace zephane::office {
 // the time of day), whatever date system the source workbook used.
 struct DateSerial {
   double serial = 0;
+  friend bool operator==(const DateSerial&, const DateSerial&) = default;
 };
 
 // An ISO 8601 date or date-time text ("2024-03-15", "2024-03-15T10:30:00").
 struct IsoDateText {
   std::string text;
+  friend bool operator==(const IsoDateText&, const IsoDateText&) = default;
 };
 
 // One typed value. Durations and error values arrive as their display text.
-using WorkbookValue = std::variant<std::int64_t, double, bool, DateSerial, IsoDateText, std::string>;
+using WorkbookValue =
+    std::variant<std::int64_t, double, bool, DateSerial, IsoDateText, std::string>;
 
 // A cell that holds a value; positions are counted from 0.
 struct WorkbookCell {
   std::uint32_t row = 0;
   std::uint32_t column = 0;
   WorkbookValue value;
+  friend bool operator==(const WorkbookCell&, const WorkbookCell&) = default;
 };
 
 // One sheet: its cells in row-major order, empty cells left out.
@@ -38,10 +42,35 @@ struct WorkbookSheet {
   std::string name;
   bool hidden = false;
   std::vector<WorkbookCell> cells;
+  friend bool operator==(const WorkbookSheet&, const WorkbookSheet&) = default;
 };
 
-// Beyond this many filled cells a workbook is refused rather than held in memory.
+// Beyond this many filled cells, or this much text in them, a workbook is refused rather
+// than held in memory (a text repeated over many cells counts each time).
 inline constexpr std::size_t max_workbook_cells = 2'000'000;
+inline constexpr std::size_t max_workbook_text_bytes = std::size_t{256} << 20;
+
+// What a reader may still add to the workbook it reads.
+class CellBudget {
+ public:
+  // Whether `cells` more cells holding `text_bytes` bytes of text in all stay within the
+  // limits; takes them from the budget if so.
+  bool take(std::uint64_t cells, std::uint64_t text_bytes) {
+    if (cells > max_workbook_cells - cells_ || text_bytes > max_workbook_text_bytes - text_bytes_) {
+      return false;
+    }
+    cells_ += cells;
+    text_bytes_ += text_bytes;
+    return true;
+  }
+
+ private:
+  std::uint64_t cells_ = 0;
+  std::uint64_t text_bytes_ = 0;
+};
+
+// The bytes of text a value holds.
+std::size_t text_bytes(const WorkbookValue& value);
 // The grid of an .xlsx worksheet.
 inline constexpr std::uint64_t xlsx_row_count = 1'048'576;
 inline constexpr std::uint64_t xlsx_column_count = 16'384;

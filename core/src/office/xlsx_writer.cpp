@@ -166,9 +166,9 @@ std::vector<ZipEntry> xlsx_members(const std::vector<WorkbookSheet>& sheets) {
     content_types += "<Override PartName=\"/xl/" + target +
                      "\" ContentType=\"application/vnd.openxmlformats-officedocument."
                      "spreadsheetml.worksheet+xml\"/>";
-    workbook += "<sheet name=\"" + xml_escape(xml_safe_text(sheets[index].name)) +
-                "\" sheetId=\"" + n + "\"" + (sheets[index].hidden ? " state=\"hidden\"" : "") +
-                " r:id=\"rId" + n + "\"/>";
+    workbook += "<sheet name=\"" + xml_escape(xml_safe_text(sheets[index].name)) + "\" sheetId=\"" +
+                n + "\"" + (sheets[index].hidden ? " state=\"hidden\"" : "") + " r:id=\"rId" + n +
+                "\"/>";
     workbook_relationships += relationship("rId" + n, "worksheet", target);
   }
   content_types += "</Types>";
