@@ -156,6 +156,7 @@ constexpr ExpectedCell fixture_cells[] = {
     {"Clients!E3", "42", "42"},
     {"Clients!A4", "'Éloïse Müller (copie)'", "Éloïse Müller (copie)"},
     {"Clients!D4", "2469", "2469"},
+    {"Clients!F2", "datetime.datetime(1985, 4, 14, 0, 0)", "14/04/1985"},  // a formula's date
     {"Cachée!A1", "'Numéro secret'", "Numéro secret"},
     {"Cachée!B1", "612345678", "612345678"},
     {"Plage!C5", "3.25", "3,25"},
@@ -224,6 +225,7 @@ TEST(WorkbookConversion, KeepsTheCalendarDayOf1904Workbooks) {
   const std::map<std::string, std::string> expected{
       {"Dates!A1", "datetime.datetime(2024, 3, 15, 0, 0)"},
       {"Dates!A2", "datetime.datetime(1904, 1, 2, 0, 0)"},
+      {"Dates!A3", "datetime.datetime(2024, 3, 16, 0, 0)"},  // a formula's result
   };
   EXPECT_EQ(independent.cells, expected);
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
 #include <optional>
 
 #include "office/little_endian.h"
+#include "office/workbook_detail.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office {
@@ -14,6 +16,8 @@ namespace {
 enum : std::uint16_t {
   record_formula = 0x0006,
   record_eof = 0x000A,
+  record_format_biff5 = 0x001E,
+  record_datemode = 0x0022,
   record_filepass = 0x002F,
   record_continue = 0x003C,
   record_boundsheet = 0x0085,
@@ -28,6 +32,8 @@ enum : std::uint16_t {
   record_boolerr = 0x0205,
   record_string = 0x0207,
   record_rk = 0x027E,
+  record_format = 0x041E,
+  record_xf = 0x00E0,
   record_bof = 0x0809,
 };
 
@@ -153,26 +159,52 @@ std::optional<WorkbookValue> formula_result(std::string_view result) {
   }
 }
 
+// A date serial of the workbook's date system, as a serial counted from 30 December 1899.
+WorkbookValue date_value(double serial, bool date_1904) {
+  constexpr double days_from_1900_to_1904 = 1462;
+  return DateSerial{date_1904 ? serial + days_from_1900_to_1904 : serial};
+}
+
 }  // namespace
 
 BiffWorkbook read_biff_workbook(std::string_view stream) {
   BiffWorkbook workbook;
+  std::map<std::uint16_t, bool> date_formats;  // by format id, from the format codes
+  std::vector<std::uint16_t> style_formats;    // the format id of each cell format
   RecordCursor cursor(stream, 0);
   while (const auto record = cursor.next()) {
-    if (record->type == record_bof && record->body.size() >= 2) {
-      workbook.biff8 = u16_at(record->body, 0) == 0x0600;
-    } else if (record->type == record_boundsheet && record->body.size() >= 7) {
-      workbook.sheets.push_back(read_boundsheet(record->body, workbook.biff8));
+    const std::string_view body = record->body;
+    if (record->type == record_bof && body.size() >= 2) {
+      workbook.biff8 = u16_at(body, 0) == 0x0600;
+    } else if (record->type == record_boundsheet && body.size() >= 7) {
+      workbook.sheets.push_back(read_boundsheet(body, workbook.biff8));
     } else if (record->type == record_filepass) {
       workbook.encrypted = true;
+    } else if (record->type == record_datemode && body.size() >= 2) {
+      workbook.date_1904 = u16_at(body, 0) == 1;
+    } else if (record->type == record_format && body.size() >= 5) {
+      const std::string code = biff8_string(body.substr(4), u16_at(body, 2), cursor);
+      date_formats[u16_at(body, 0)] = detail::format_code_kind(code) == 1;
+    } else if (record->type == record_format_biff5 && body.size() >= 3) {
+      const std::string code = text::decode_windows_1252(body.substr(3, u8_at(body, 2)));
+      date_formats[u16_at(body, 0)] = detail::format_code_kind(code) == 1;
+    } else if (record->type == record_xf && body.size() >= 4) {
+      style_formats.push_back(u16_at(body, 2));
     } else if (record->type == record_eof) {
       break;
     }
   }
+  for (const std::uint16_t format : style_formats) {
+    const auto custom = date_formats.find(format);
+    workbook.date_styles.push_back(
+        custom != date_formats.end() ? custom->second : detail::is_builtin_date_format(format));
+  }
   return workbook;
 }
 
-BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset, bool biff8) {
+BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset,
+                               const BiffWorkbook& workbook) {
+  const bool biff8 = workbook.biff8;
   BiffSheetCells sheet;
   std::uint64_t rows = 0;
   std::uint64_t columns = 0;
@@ -226,7 +258,12 @@ BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset, bo
         pending_text.reset();
         if (body.size() >= 14) {
           extend(u16_at(body, 0), u16_at(body, 2));
-          const auto value = formula_result(body.substr(6, 8));
+          auto value = formula_result(body.substr(6, 8));
+          const std::size_t style = u16_at(body, 4);
+          if (value && std::holds_alternative<double>(*value) &&
+              style < workbook.date_styles.size() && workbook.date_styles[style]) {
+            value = date_value(std::get<double>(*value), workbook.date_1904);
+          }
           sheet.cells.push_back({u16_at(body, 0), u16_at(body, 2), value.value_or(std::string())});
           if (!value) pending_text = sheet.cells.size() - 1;
         }

@@ -22,6 +22,8 @@ struct BiffSheet {
 struct BiffWorkbook {
   bool biff8 = true;
   bool encrypted = false;         // protected by a password: the other records cannot be read
+  bool date_1904 = false;         // serial days counted from 1 January 1904
+  std::vector<bool> date_styles;  // for each cell format, whether it shows a date or time
   std::vector<BiffSheet> sheets;  // the sheet records, in workbook order
 };
 
@@ -29,11 +31,14 @@ struct BiffWorkbook {
 BiffWorkbook read_biff_workbook(std::string_view stream);
 
 struct BiffSheetCells {
-  std::vector<WorkbookCell> cells;  // booleans, errors and formula results, in record order
-  std::uint64_t grid_cells = 0;     // rows × columns of the sheet's extent
+  // Booleans, errors and formula results (dates among them typed as dates), in record
+  // order.
+  std::vector<WorkbookCell> cells;
+  std::uint64_t grid_cells = 0;  // rows × columns of the sheet's extent
 };
 
 // The records of the sheet that starts at `offset` in the stream.
-BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset, bool biff8);
+BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset,
+                               const BiffWorkbook& workbook);
 
 }  // namespace zephane::office

@@ -62,7 +62,7 @@ Result<std::vector<WorkbookSheet>> read_xls_workbook(std::string_view bytes) {
   std::vector<BiffSheetCells> record_sheets;
   std::uint64_t grid_cells = 0;
   for (const BiffSheet& sheet : records.sheets) {
-    record_sheets.push_back(read_biff_sheet(*stream, sheet.stream_offset, records.biff8));
+    record_sheets.push_back(read_biff_sheet(*stream, sheet.stream_offset, records));
     grid_cells += record_sheets.back().grid_cells;
   }
   if (grid_cells > max_grid_cells) return fail(std::string(workbook_too_large_message));
