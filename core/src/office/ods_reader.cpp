@@ -17,7 +17,7 @@ Result<std::vector<WorkbookSheet>> read_ods_workbook(std::string_view bytes) {
   }
   const ZipEntry* manifest = detail::find_entry(*members, "META-INF/manifest.xml");
   if (manifest != nullptr && manifest->data.find("encryption-data") != std::string::npos) {
-    return fail(unreadable_workbook_message("le classeur est protégé par un mot de passe"));
+    return fail(unreadable_workbook_message(password_protected_description));
   }
   const ZipEntry* content = detail::find_entry(*members, "content.xml");
   if (content == nullptr) {

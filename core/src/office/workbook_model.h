@@ -81,6 +81,8 @@ inline constexpr std::string_view no_sheets_message = "Ce classeur ne contient a
 inline constexpr std::string_view workbook_too_large_message =
     "Ce classeur est trop volumineux pour être converti. Enregistrez-le au format .xlsx dans "
     "votre tableur, puis ouvrez ce fichier .xlsx.";
+inline constexpr std::string_view password_protected_description =
+    "le classeur est protégé par un mot de passe";
 inline constexpr std::string_view outside_grid_description =
     "une cellule dépasse la dernière ligne ou la dernière colonne d'une feuille Excel";
 

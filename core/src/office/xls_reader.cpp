@@ -57,7 +57,7 @@ Result<std::vector<WorkbookSheet>> read_xls_workbook(std::string_view bytes) {
   if (!stream) return fail(unreadable_workbook_message(stream.error()));
   const BiffWorkbook records = read_biff_workbook(*stream);
   if (records.encrypted) {
-    return fail(unreadable_workbook_message("le classeur est protégé par un mot de passe"));
+    return fail(unreadable_workbook_message(password_protected_description));
   }
   std::vector<BiffSheetCells> record_sheets;
   std::uint64_t grid_cells = 0;
