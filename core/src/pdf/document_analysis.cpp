@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -141,11 +143,16 @@ std::vector<Detection> detections_of(const std::vector<ReadPage>& pages,
                                      const std::vector<PageText>& texts,
                                      const detect::TermsList& effective_terms) {
   // Values found by the fixed rules alone anywhere in the document are looked for on
-  // every page.
+  // every page. Propagation reads a known finding's category, text and key only, so a
+  // repeat of those adds nothing; leaving repeats out keeps long documents fast.
   std::vector<Finding> known;
+  std::set<std::tuple<Category, std::string, std::string>> seen;
   for (const PageText& text : texts) {
     for (Finding& finding : detect::run_detectors(text.text, {})) {
-      if (is_known_entity(finding.category)) known.push_back(std::move(finding));
+      if (!is_known_entity(finding.category)) continue;
+      if (seen.emplace(finding.category, finding.text, finding.key).second) {
+        known.push_back(std::move(finding));
+      }
     }
   }
   std::vector<Detection> detections;

@@ -23,4 +23,7 @@ struct RgbImage {
   std::vector<std::uint8_t> pixels;
 };
 
+// The colours of a picture drawn over white (a page render), its alpha dropped. Pure.
+RgbImage without_alpha(const RgbaImage& image);
+
 }  // namespace zephane::pdf
