@@ -50,11 +50,10 @@ bool is_known_entity(Category category) {
 
 std::string left_out_warning(std::size_t first, std::size_t count, const std::string& cause) {
   const std::string number = std::to_string(first + 1);
-  if (first + 1 == count) {
-    return "Page " + number + " illisible (" + cause + ") : elle n'a pas été analysée.";
-  }
-  return "Page " + number + " illisible (" + cause + ") : les pages " + number + " à " +
-         std::to_string(count) + " n'ont pas été analysées.";
+  const std::string start = "Page " + number + " impossible à charger (" + cause + ") : ";
+  if (first + 1 == count) return start + "elle n'a pas été analysée.";
+  return start + "les pages " + number + " à " + std::to_string(count) +
+         " n'ont pas été analysées.";
 }
 
 Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
