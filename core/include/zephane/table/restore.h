@@ -1,0 +1,42 @@
+#pragma once
+
+// Putting the real values of a correspondence table back into a text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zephane/result.h"
+#include "zephane/table/table.h"
+
+namespace zephane::table {
+
+// What a restoring did, for the user.
+struct RestoreReport {
+  std::uint64_t replaced = 0;        // labels replaced, every occurrence counted
+  std::vector<std::string> unknown;  // labels the table lacks, as written, once each, in order met
+
+  friend bool operator==(const RestoreReport&, const RestoreReport&) = default;
+};
+
+struct RestoredText {
+  std::string text;
+  RestoreReport report;
+};
+
+// `text` with every pseudonym label of `entries` replaced by the longest value of its
+// entry. A label is recognised in any letter case, with accents on its vowels, with or
+// without brackets, and with spaces inside the brackets; between prefix and number a
+// bracketed label may have a space, "_", "-" or nothing, a bare one only "_" or "-", so
+// that ordinary words such as "la personne 2" stay. Entries whose pseudonym has no
+// prefix and number are skipped; unknown labels stay in place. The only error is a
+// table with more distinct prefixes than the pattern engine can hold, or a text too
+// complex to search. Pure; any thread.
+Result<RestoredText> restore_text(std::string_view text, const std::vector<Correspondence>& entries);
+
+// The value with the most characters (Unicode scalar values), the last one on a tie;
+// empty for no values.
+std::string_view longest_value(const std::vector<std::string>& values);
+
+}  // namespace zephane::table

@@ -1,0 +1,110 @@
+// Street addresses, postcodes with their cities and places of birth.
+
+#include <optional>
+
+#include "rule_matches.h"
+#include "zephane/detect/detection_regexes.h"
+#include "zephane/detect/rules.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::detect {
+
+namespace {
+
+// A next line such as "Résidence Les Pins, LYON" belongs to the address when its text up to
+// the first comma is 2 to 30 characters long and starts with a capital.
+constexpr std::size_t continuation_min_chars = 2;
+constexpr std::size_t continuation_max_chars = 30;
+
+std::size_t line_break_length(std::string_view text, std::size_t at) {
+  const std::string_view rest = text.substr(at);
+  if (rest.starts_with("\r\n")) return 2;
+  if (rest.starts_with('\n')) return 1;
+  return 0;
+}
+
+bool starts_with_capital(std::string_view text) {
+  if (text.empty()) return false;
+  const char32_t c = text::decode_at(text, 0).code_point;
+  return text::is_letter(c) && text::is_upper(c);
+}
+
+// The position of the comma that ends the next line's part of the address, or none.
+std::optional<std::size_t> line_continuation_end(std::string_view text, std::size_t end) {
+  const std::size_t break_length = line_break_length(text, end);
+  if (break_length == 0) return std::nullopt;
+  const std::size_t rest_start = end + break_length;
+  const std::string_view rest = text.substr(rest_start);
+  if (!starts_with_capital(rest)) return std::nullopt;
+
+  // Past the longest accepted run a comma can no longer count, so the search stops there.
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < rest.size() && chars <= continuation_max_chars;
+       i = text::next_boundary(rest, i), ++chars) {
+    if (rest[i] != ',') continue;
+    if (chars < continuation_min_chars) return std::nullopt;
+    return rest_start + i;
+  }
+  return std::nullopt;
+}
+
+// The city continuation holds a comma, then only spaces, capitals, apostrophes and hyphens,
+// then one closing character. The search is given the text up to the first character that
+// cannot belong to its words (that character included), which leaves its result unchanged
+// and keeps a long text from being searched again after every address.
+std::string_view continuation_window(std::string_view text, std::size_t end) {
+  if (end >= text.size() || text[end] != ',') return {};
+  std::size_t i = end + 1;
+  while (i < text.size()) {
+    const text::DecodedChar d = text::decode_at(text, i);
+    const char32_t c = d.code_point;
+    i += d.length;
+    const bool in_words = c == ' ' || c == '\'' || c == U'\u2019' || c == '-' || text::is_upper(c);
+    if (in_words) continue;
+    if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
+    break;
+  }
+  return text.substr(end, i - end);
+}
+
+// ", LYON." right after the address: the city in capitals joins it.
+Result<std::size_t> with_city_continuation(std::string_view text, std::size_t end) {
+  const std::string_view window = continuation_window(text, end);
+  if (window.empty()) return end;
+  Result<std::optional<text::RegexMatch>> city = detection_regexes().comma_continuation.find(window);
+  if (!city) return fail(std::move(city.error()));
+  if (!city->has_value()) return end;
+  const std::optional<text::Span> words = match_span(**city, 1);
+  return words ? end + words->end : end;
+}
+
+}  // namespace
+
+RuleStatus find_street_addresses(std::string_view text, std::vector<Finding>& findings) {
+  return for_each_match(
+      detection_regexes().street, text, [&](const text::RegexMatch& match) -> RuleStatus {
+        const std::size_t end = line_continuation_end(text, match.whole.end).value_or(match.whole.end);
+        Result<std::size_t> full_end = with_city_continuation(text, end);
+        if (!full_end) return fail(std::move(full_end.error()));
+        push_finding(findings, text, match.whole.start, *full_end, Category::adresse,
+                     "Numéro suivi d'un type de voie");
+        return {};
+      });
+}
+
+RuleStatus find_postcode_next_line_cities(std::string_view text, std::vector<Finding>& findings) {
+  return push_every_match(detection_regexes().postcode_nl_city, text, findings, Category::lieu,
+                          "Code postal suivi d'une ville (ligne suivante)", 1);
+}
+
+RuleStatus find_postcode_cities(std::string_view text, std::vector<Finding>& findings) {
+  return push_every_match(detection_regexes().postcode_city, text, findings, Category::lieu,
+                          "Code postal suivi d'une ville");
+}
+
+RuleStatus find_birth_places(std::string_view text, std::vector<Finding>& findings) {
+  return push_every_match(detection_regexes().birth_place, text, findings, Category::lieu,
+                          "Lieu de naissance", 1);
+}
+
+}  // namespace zephane::detect

@@ -1,0 +1,45 @@
+// Numeric dates and dates in words, with the birth lead-in before them.
+
+#include "rule_matches.h"
+#include "zephane/detect/detection_regexes.h"
+#include "zephane/detect/rules.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::detect {
+
+namespace {
+
+// "née le", "Date de naissance :" must end within this many bytes before the date.
+constexpr std::size_t lead_in_window = 30;
+
+Result<bool> follows_birth_lead_in(std::string_view text, std::size_t date_start) {
+  std::size_t window_start = date_start > lead_in_window ? date_start - lead_in_window : 0;
+  while (!text::is_boundary(text, window_start)) ++window_start;
+  const std::string_view window = text.substr(window_start, date_start - window_start);
+  return detection_regexes().birth_lead_in.search(window);
+}
+
+RuleStatus push_dates(const text::Regex& regex, std::string_view text,
+                      std::vector<Finding>& findings) {
+  return for_each_match(regex, text, [&](const text::RegexMatch& match) -> RuleStatus {
+    Result<bool> birth = follows_birth_lead_in(text, match.whole.start);
+    if (!birth) return fail(std::move(birth.error()));
+    const std::size_t count_before = findings.size();
+    push_finding(findings, text, match.whole.start, match.whole.end, Category::date,
+                 *birth ? "Date de naissance" : "Format de date");
+    // A birth date is treated by default, unlike other dates.
+    if (*birth && findings.size() > count_before) findings.back().checked = true;
+    return {};
+  });
+}
+
+}  // namespace
+
+RuleStatus find_dates(std::string_view text, std::vector<Finding>& findings) {
+  if (RuleStatus numeric = push_dates(detection_regexes().numeric_date, text, findings); !numeric) {
+    return numeric;
+  }
+  return push_dates(detection_regexes().written_date, text, findings);
+}
+
+}  // namespace zephane::detect

@@ -1,0 +1,131 @@
+#include "zephane/detect/finding.h"
+
+#include <optional>
+
+#include "zephane/detect/word_lists.h"
+#include "zephane/text/folding.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::detect {
+
+namespace {
+
+bool is_tidied_punctuation(char32_t c) {
+  return c == ',' || c == '-' || c == '.' || c == ':' || c == ';';
+}
+
+// The end of `text[start, end)` once the trailing characters that `drop` accepts are gone.
+template <typename Predicate>
+std::size_t trim_end(std::string_view text, std::size_t start, std::size_t end, Predicate drop) {
+  while (end > start) {
+    const std::size_t last = text::previous_boundary(text, end);
+    if (!drop(text::decode_at(text, last).code_point)) break;
+    end = last;
+  }
+  return end;
+}
+
+bool is_tidied(char32_t c) { return text::is_white_space(c) || is_tidied_punctuation(c); }
+
+bool is_white_space(char32_t c) { return text::is_white_space(c); }
+
+bool is_word_char_of_name_line(char32_t c) { return text::is_letter(c) || c == '\'' || c == '-'; }
+
+enum class LineWords { none, all_legal, other };
+
+// Words are runs of letters, "'" and "-"; words under 2 bytes do not count.
+LineWords classify_line(std::string_view line) {
+  LineWords result = LineWords::none;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const text::DecodedChar d = text::decode_at(line, i);
+    if (!is_word_char_of_name_line(d.code_point)) {
+      i += d.length;
+      continue;
+    }
+    const std::size_t word_start = i;
+    while (i < line.size()) {
+      const text::DecodedChar w = text::decode_at(line, i);
+      if (!is_word_char_of_name_line(w.code_point)) break;
+      i += w.length;
+    }
+    const std::string_view word = line.substr(word_start, i - word_start);
+    if (word.size() < 2) continue;
+    if (!is_legal_vocabulary(word)) return LineWords::other;
+    result = LineWords::all_legal;
+  }
+  return result;
+}
+
+// Where a person span ends once a line of legal vocabulary is cut off; none when the
+// first line already is one (the span is not a name).
+std::optional<std::size_t> cut_before_legal_line(std::string_view text, std::size_t start,
+                                                 std::size_t end) {
+  std::size_t line_start = start;
+  for (std::size_t line_index = 0;; ++line_index) {
+    const std::size_t line_feed = text.substr(0, end).find('\n', line_start);
+    const std::size_t line_end = line_feed == std::string_view::npos ? end : line_feed;
+    const LineWords words = classify_line(text.substr(line_start, line_end - line_start));
+    if (words == LineWords::all_legal) {
+      if (line_index == 0) return std::nullopt;
+      return trim_end(text, start, line_start, is_white_space);
+    }
+    if (line_feed == std::string_view::npos) return end;
+    line_start = line_feed + 1;
+  }
+}
+
+// National form of a French number written with its country code: "33" or "0033" becomes
+// "0", and the "0" often written after the code, as in "+33 (0)6", is dropped.
+std::string telephone_digits(std::string_view span) {
+  std::string digits;
+  for (char c : span) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  std::size_t code_length = 0;
+  if (digits.starts_with("33")) {
+    code_length = 2;
+  } else if (digits.starts_with("0033")) {
+    code_length = 4;
+  } else {
+    return digits;
+  }
+  std::string_view national = std::string_view(digits).substr(code_length);
+  if (national.starts_with('0')) national.remove_prefix(1);
+  return "0" + std::string(national);
+}
+
+}  // namespace
+
+std::string normalised_value(Category category, std::string_view span) {
+  if (category == Category::telephone) return telephone_digits(span);
+  return text::match_key(span);
+}
+
+void push_finding(std::vector<Finding>& findings, std::string_view text, std::uint64_t start,
+                  std::uint64_t end, Category category, std::string_view reason) {
+  if (start > end || end > text.size() || !text::is_boundary(text, start) ||
+      !text::is_boundary(text, end)) {
+    return;
+  }
+  end = trim_end(text, start, end, is_tidied);
+  if (category == Category::personne && end > start) {
+    const std::optional<std::size_t> cut = cut_before_legal_line(text, start, end);
+    if (!cut) return;
+    end = *cut;
+  }
+  if (end == start) return;
+
+  const std::string_view span = text.substr(start, end - start);
+  findings.push_back(Finding{
+      .text = std::string(span),
+      .reason = std::string(reason),
+      .key = std::string(category_prefix(category)) + ":" + normalised_value(category, span),
+      .start = start,
+      .end = end,
+      .checked = category != Category::date,
+      .category = category,
+  });
+}
+
+}  // namespace zephane::detect

@@ -1,0 +1,171 @@
+#include "zephane/doctypes/classification.h"
+
+#include "zephane/doctypes/doctype.h"
+#include "zephane/profiles/profile.h"
+#include "zephane/text/folding.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::doctypes {
+
+namespace {
+
+using detect::term_separator;
+using detect::TermsList;
+using profiles::Profile;
+using profiles::ProfileField;
+
+constexpr std::string_view auto_choice = "auto";
+
+// Key phrases in the first characters of a document weigh more.
+constexpr std::size_t head_chars = 700;
+constexpr int keyword_score = 2;
+constexpr int head_bonus = 3;
+// The lowest score at which a type is chosen.
+constexpr int type_threshold = 5;
+// Matches of one field counted at most.
+constexpr int field_match_cap = 3;
+// The lowest score at which a profile is chosen.
+constexpr int profile_threshold = 2;
+
+// Letters and e-mails share their polite phrases with every other kind of document.
+constexpr std::string_view halved_domain = "correspondance";
+
+std::string_view head_of(std::string_view folded) {
+  std::size_t end = 0;
+  for (std::size_t chars = 0; chars < head_chars && end < folded.size(); ++chars) {
+    end = text::next_boundary(folded, end);
+  }
+  return folded.substr(0, end);
+}
+
+int type_score(const DocDomain& domain, const DocType& type, std::string_view folded,
+               std::string_view head) {
+  int score = 0;
+  for (const std::string_view keyword : type.keywords) {
+    if (folded.find(keyword) == std::string_view::npos) continue;
+    score += keyword_score;
+    if (head.find(keyword) != std::string_view::npos) score += head_bonus;
+  }
+  return domain.key == halved_domain ? score / 2 : score;
+}
+
+const DocType* best_type(std::string_view text) {
+  const std::string folded = text::fold_text(text);
+  const std::string_view head = head_of(folded);
+  const DocType* best = nullptr;
+  int best_score = 0;
+  for (const DocDomain& domain : domains()) {
+    for (const DocType& type : domain.types) {
+      const int score = type_score(domain, type, folded, head);
+      if (best == nullptr || score > best_score) {
+        best = &type;
+        best_score = score;
+      }
+    }
+  }
+  return best_score >= type_threshold ? best : nullptr;
+}
+
+// Successive non-overlapping matches from the start, counted up to the cap. A pattern
+// that cannot be built or searched counts what it found so far.
+int field_score(const ProfileField& field, std::string_view text) {
+  const Result<const text::Regex*> regex = profiles::profile_field_regex(field);
+  if (!regex) return 0;
+  int count = 0;
+  std::size_t from = 0;
+  while (count < field_match_cap) {
+    const Result<std::optional<text::RegexMatch>> match = (*regex)->find(text, from);
+    if (!match || !*match) break;
+    ++count;
+    const text::Span whole = (**match).whole;
+    // Field patterns always consume their keywords; an empty match would not move on.
+    if (whole.end == whole.start) break;
+    from = whole.end;
+  }
+  return count;
+}
+
+const Profile* best_profile(std::string_view text) {
+  const Profile* best = nullptr;
+  int best_score = 0;
+  for (const Profile& profile : profiles::profiles()) {
+    int score = 0;
+    for (const ProfileField& field : profile.fields) score += field_score(field, text);
+    if (best == nullptr || score > best_score) {
+      best = &profile;
+      best_score = score;
+    }
+  }
+  return best_score >= profile_threshold ? best : nullptr;
+}
+
+bool has_key(std::string_view term, std::string_view key) {
+  const std::size_t separator = term.find(term_separator);
+  return separator != std::string_view::npos && term.substr(0, separator) == key;
+}
+
+std::string option_term(std::string_view key, std::string_view value) {
+  std::string term(key);
+  term += term_separator;
+  term += value;
+  return term;
+}
+
+TermsList effective_terms(const TermsList& terms, const DocType* type, const Profile* profile) {
+  TermsList effective;
+  for (const std::string& term : terms) {
+    if (!has_key(term, "doctype") && !has_key(term, "profil")) effective.push_back(term);
+  }
+  if (type != nullptr) effective.push_back(option_term("doctype", type->key));
+  if (profile != nullptr) effective.push_back(option_term("profil", profile->key));
+  return effective;
+}
+
+void describe_type(Classification& classification, const DocType& type) {
+  const std::optional<DocTypeEntry> entry = doctype_by_key(type.key);
+  if (!entry) return;
+  classification.type_id = std::string(entry->domain->key);
+  classification.type_label = std::string(entry->domain->label);
+  classification.sous_type = std::string(type.key);
+  classification.sous_type_label = std::string(type.label);
+  classification.resume = std::string(type.summary);
+}
+
+void describe_profile(Classification& classification, const Profile& profile) {
+  classification.profil = std::string(profile.key);
+  classification.profil_label = std::string(profile.label);
+}
+
+}  // namespace
+
+ClassificationResult classify_document(std::string_view text, const TermsList& terms) {
+  const std::optional<std::string> doctype = detect::option_value(terms, "doctype");
+  const std::optional<std::string> profil = detect::option_value(terms, "profil");
+  Classification classification;
+
+  const DocType* type = nullptr;
+  if (doctype == auto_choice) {
+    classification.auto_type = true;
+    type = best_type(text);
+  } else if (doctype) {
+    const std::optional<DocTypeEntry> entry = doctype_by_key(*doctype);
+    if (entry) type = entry->type;
+  }
+
+  const Profile* profile = nullptr;
+  if (profil == auto_choice) {
+    classification.auto_profil = true;
+    profile = best_profile(text);
+    if (profile == nullptr && type != nullptr && !type->profile.empty()) {
+      profile = profiles::profile_by_key(type->profile);
+    }
+  } else if (profil) {
+    profile = profiles::profile_by_key(*profil);
+  }
+
+  if (type != nullptr) describe_type(classification, *type);
+  if (profile != nullptr) describe_profile(classification, *profile);
+  return {effective_terms(terms, type, profile), std::move(classification)};
+}
+
+}  // namespace zephane::doctypes

@@ -1,0 +1,93 @@
+#include "zephane/export/output_name.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+#include "zephane/text/unicode.h"
+
+namespace zephane::exporting {
+
+namespace {
+
+// The source's last path component without its last extension; a leading dot does not
+// start an extension (".profil" stays whole).
+std::string output_stem(const std::filesystem::path& source) {
+  std::string_view path = source.native();
+  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return "document";
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return text::decode_utf8_lossy(name);
+}
+
+class Candidates {
+ public:
+  Candidates(const std::filesystem::path& folder, const std::filesystem::path& source,
+             ExportMode mode, std::string_view extension)
+      : folder_(folder),
+        base_(output_stem(source) + "-" + std::string(output_suffix(mode))),
+        extension_(extension) {}
+
+  // The n-th candidate, from 1.
+  std::filesystem::path at(std::uint64_t n) const {
+    std::string name = base_;
+    if (n > 1) name += " " + std::to_string(n);
+    name += ".";
+    name += extension_;
+    return folder_ / name;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::string base_;
+  std::string extension_;
+};
+
+bool is_taken(const std::filesystem::path& candidate) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(candidate, error));
+}
+
+}  // namespace
+
+std::string_view output_suffix(ExportMode mode) {
+  return mode == ExportMode::masquer ? "masque" : "pseudonymise";
+}
+
+std::filesystem::path default_output_name(const std::filesystem::path& folder,
+                                          const std::filesystem::path& source, ExportMode mode,
+                                          std::string_view extension) {
+  const Candidates candidates(folder, source, mode, extension);
+  for (std::uint64_t n = 1;; ++n) {
+    std::filesystem::path candidate = candidates.at(n);
+    if (!is_taken(candidate)) return candidate;
+  }
+}
+
+Result<std::filesystem::path> claim_output_name(const std::filesystem::path& folder,
+                                                const std::filesystem::path& source,
+                                                ExportMode mode, std::string_view extension) {
+  const Candidates candidates(folder, source, mode, extension);
+  for (std::uint64_t n = 1;; ++n) {
+    std::filesystem::path candidate = candidates.at(n);
+    // O_EXCL refuses any existing entry, a symbolic link included, and never follows one.
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno != EEXIST) {
+      return fail("Écriture impossible : " + std::generic_category().message(errno));
+    }
+  }
+}
+
+}  // namespace zephane::exporting

@@ -1,0 +1,80 @@
+#include "zephane/export/pseudonyms.h"
+
+#include <algorithm>
+
+#include "zephane/text/unicode.h"
+
+namespace zephane::exporting {
+
+namespace {
+
+bool is_key_prefix(std::string_view part) {
+  return !part.empty() &&
+         std::ranges::all_of(part, [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+}
+
+}  // namespace
+
+std::string_view pseudonym_prefix(std::string_view key, detect::Category category) {
+  const std::size_t colon = key.find(':');
+  if (colon != std::string_view::npos && is_key_prefix(key.substr(0, colon))) {
+    return key.substr(0, colon);
+  }
+  return detect::category_prefix(category);
+}
+
+std::string pseudonym_label(std::string_view prefix, std::uint64_t number) {
+  return "[" + std::string(prefix) + "_" + std::to_string(number) + "]";
+}
+
+DocumentLabels assign_labels(PseudonymState& state, std::span<const pdf::Detection> treated) {
+  DocumentLabels document_labels;
+  for (const pdf::Detection& detection : treated) {
+    if (detection.general || document_labels.contains(detection.key)) continue;
+    auto known = state.labels.find(detection.key);
+    if (known == state.labels.end()) {
+      const std::string prefix(pseudonym_prefix(detection.key, detection.category));
+      const std::uint64_t number = ++state.counters[prefix];
+      known = state.labels.emplace(detection.key, pseudonym_label(prefix, number)).first;
+    }
+    document_labels.emplace(detection.key, known->second);
+  }
+  return document_labels;
+}
+
+std::string collapse_whitespace(std::string_view text) {
+  std::string collapsed;
+  bool pending_space = false;
+  for (std::size_t offset = 0; offset < text.size();) {
+    const text::DecodedChar c = text::decode_at(text, offset);
+    if (text::is_white_space(c.code_point)) {
+      pending_space = !collapsed.empty();
+    } else {
+      if (pending_space) collapsed += ' ';
+      pending_space = false;
+      collapsed.append(text.substr(offset, c.length));
+    }
+    offset += c.length;
+  }
+  return collapsed;
+}
+
+std::vector<table::Correspondence> build_correspondences(std::span<const pdf::Detection> treated,
+                                                         const DocumentLabels& labels) {
+  std::vector<table::Correspondence> entries;
+  for (const pdf::Detection& detection : treated) {
+    if (detection.general) continue;
+    const auto label = labels.find(detection.key);
+    if (label == labels.end()) continue;
+    std::string value = collapse_whitespace(detection.text);
+    const auto entry = std::ranges::find(entries, label->second, &table::Correspondence::pseudonym);
+    if (entry == entries.end()) {
+      entries.push_back({label->second, detection.category_label, {std::move(value)}});
+    } else if (std::ranges::find(entry->values, value) == entry->values.end()) {
+      entry->values.push_back(std::move(value));
+    }
+  }
+  return entries;
+}
+
+}  // namespace zephane::exporting

@@ -1,0 +1,99 @@
+#include "zephane/profiles/profile.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace zephane::profiles {
+
+namespace {
+
+// "n°", "numéro", "réf." and the like, which announce a number.
+constexpr std::string_view number_word =
+    "(?:n[°º]|no\\.|num[ée]ro|r[ée]f\\.?|r[ée]f[ée]rence|identifiant|code)";
+static_assert(number_word.size() == 73);
+
+// Spaces, an optional colon and at most one line break, so that a match ends where the
+// value begins, also when the value stands on the next line.
+constexpr std::string_view separator = "[ ]*:?[ ]*(?:\\r?\\n[ ]*)?";
+static_assert(separator.size() == 24);
+
+// The keywords alone, optionally after a number word and "de", "d'", "du" or "des", and
+// optionally followed by a number word.
+std::string strong_pattern(std::string_view keywords, KeywordEdges edges) {
+  // Without a boundary before the keywords, the number word keeps its own.
+  std::string p = edges.boundary_before ? "(?i)\\b(?:" : "(?i)(?:\\b";
+  p += number_word;
+  p += "[ ]+(?:de[ ]+|d'|d’|du[ ]+|des[ ]+)?)?(?:";
+  p += keywords;
+  p += edges.boundary_after ? ")\\b" : ")";
+  p += "(?:[ ]*,?[ ]*(?:compte[ ]+)?";
+  p += number_word;
+  p += ")?";
+  p += separator;
+  return p;
+}
+
+// A number word then the keywords, or the keywords then a number word; never the keywords
+// alone.
+std::string weak_pattern(std::string_view keywords, KeywordEdges edges) {
+  std::string p = "(?i)(?:\\b";
+  p += number_word;
+  p += "[ ]+(?:de[ ]+(?:la[ ]+|l['’])?|d['’]|du[ ]+|des[ ]+)?(?:";
+  p += keywords;
+  p += edges.boundary_after ? ")\\b|" : ")|";
+  p += edges.boundary_before ? "\\b(?:" : "(?:";
+  p += keywords;
+  p += ")[ ]*,?[ ]*";
+  p += number_word;
+  p += ")";
+  p += separator;
+  return p;
+}
+
+std::string cache_key(const ProfileField& field, KeywordEdges edges) {
+  std::string key = field.strong ? "true" : "false";
+  if (!edges.boundary_before) key += '<';
+  if (!edges.boundary_after) key += '>';
+  key += '|';
+  key += field.keywords;
+  return key;
+}
+
+struct FieldPatternCache {
+  std::mutex lock;
+  std::unordered_map<std::string, text::Regex> patterns;
+};
+
+// Never destroyed: analyses on other threads may still use the patterns at exit.
+FieldPatternCache& field_pattern_cache() {
+  static FieldPatternCache* const cache = new FieldPatternCache;
+  return *cache;
+}
+
+constexpr std::string_view court_pattern =
+    R"re((?i:\b(?:conseil[ ]+de[ ]+prud['’]?hommes|tribunal[ ]+(?:judiciaire|de[ ]+commerce|administratif|correctionnel|de[ ]+police|de[ ]+proximit[ée]|pour[ ]+enfants)|cour[ ]+d['’][ ]*appel|cour[ ]+administrative[ ]+d['’][ ]*appel|cour[ ]+d['’][ ]*assises|juge[ ]+aux[ ]+affaires[ ]+familiales|barreau)[ ]+(?:de|d['’]|du))[ ]*([A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ][a-zàâäçéèêëîïôöùûüÿA-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ'’\-]+(?:[ ](?:sur|sous|en)[ ][A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ][a-zàâäçéèêëîïôöùûüÿA-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ'’\-]+)?))re";
+static_assert(court_pattern.size() == 590);
+
+}  // namespace
+
+Result<const text::Regex*> profile_field_regex(const ProfileField& field, KeywordEdges edges) {
+  FieldPatternCache& cache = field_pattern_cache();
+  const std::lock_guard<std::mutex> guard(cache.lock);
+  std::string key = cache_key(field, edges);
+  if (const auto found = cache.patterns.find(key); found != cache.patterns.end()) {
+    return &found->second;
+  }
+  Result<text::Regex> compiled = text::Regex::compile(
+      field.strong ? strong_pattern(field.keywords, edges) : weak_pattern(field.keywords, edges));
+  if (!compiled) return fail("Erreur interne : motif de champ invalide. " + compiled.error());
+  const auto stored = cache.patterns.emplace(std::move(key), std::move(*compiled)).first;
+  return &stored->second;
+}
+
+const text::Regex& build_court_regex() {
+  static const text::Regex* const court = new text::Regex(text::Regex::compile_fixed(court_pattern));
+  return *court;
+}
+
+}  // namespace zephane::profiles

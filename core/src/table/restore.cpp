@@ -1,0 +1,159 @@
+#include "zephane/table/restore.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "zephane/text/folding.h"
+#include "zephane/text/regex.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::table {
+
+namespace {
+
+using LabelKey = std::pair<std::string, std::uint32_t>;  // upper-case prefix, number
+
+struct LabelTable {
+  std::vector<std::string> prefixes;  // distinct, in the order first met
+  std::map<LabelKey, std::string_view> values;
+};
+
+// ASCII digits, at most 4294967295, after an optional single "+" when allowed.
+std::optional<std::uint32_t> parse_label_number(std::string_view digits, bool plus_allowed) {
+  if (plus_allowed && digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// The prefix and number of a table pseudonym such as "[PERSONNE_1]", or none.
+std::optional<LabelKey> read_pseudonym(std::string_view pseudonym) {
+  std::string_view label = text::trim_white_space(pseudonym);
+  while (label.starts_with('[')) label.remove_prefix(1);
+  while (label.ends_with(']')) label.remove_suffix(1);
+  const std::size_t underscore = label.rfind('_');
+  if (underscore == std::string_view::npos) return std::nullopt;
+  // Without a prefix the label would be a bare number, and every number of the text
+  // would be taken for it.
+  if (underscore == 0) return std::nullopt;
+  const auto number = parse_label_number(label.substr(underscore + 1), true);
+  if (!number) return std::nullopt;
+  return LabelKey{text::to_upper_full(label.substr(0, underscore)), *number};
+}
+
+LabelTable read_labels(const std::vector<Correspondence>& entries) {
+  LabelTable labels;
+  std::unordered_set<std::string> seen;
+  for (const Correspondence& entry : entries) {
+    auto key = read_pseudonym(entry.pseudonym);
+    if (!key) continue;
+    if (seen.insert(key->first).second) labels.prefixes.push_back(key->first);
+    labels.values.insert_or_assign(std::move(*key), longest_value(entry.values));
+  }
+  return labels;
+}
+
+// A prefix that begins another one is tried after it, since the engine takes the first
+// alternative that matches.
+void sort_patterns_longest_first(std::vector<std::string>& prefixes) {
+  std::ranges::stable_sort(prefixes, std::ranges::greater{},
+                           [](const std::string& prefix) { return prefix.size(); });
+}
+
+// The vowels also stand for their accented forms.
+std::string restore_char_class(char32_t c) {
+  switch (c) {
+    case U'A': return "[AÀÂ]";
+    case U'E': return "[EÉÈÊË]";
+    case U'I': return "[IÎÏ]";
+    case U'O': return "[OÔ]";
+    case U'U': return "[UÙÛÜ]";
+    default: break;
+  }
+  std::string fragment;
+  if (std::u32string_view(U"\\.+*?()|[]{}^$#&-~").find(c) != std::u32string_view::npos) {
+    fragment.push_back('\\');
+  }
+  text::append_utf8(fragment, c);
+  return fragment;
+}
+
+std::string restore_pattern(const std::vector<std::string>& prefixes) {
+  std::string alternatives;
+  for (const std::string& prefix : prefixes) {
+    if (!alternatives.empty()) alternatives.push_back('|');
+    for (std::size_t i = 0; i < prefix.size();) {
+      const text::DecodedChar decoded = text::decode_at(prefix, i);
+      alternatives += restore_char_class(decoded.code_point);
+      i += decoded.length;
+    }
+  }
+  // Bracketed labels: groups 1 and 2; bare labels: groups 3 and 4.
+  return "(?i)\\[\\s*\\b(" + alternatives + ")[ _\\-]?(\\d+)\\s*\\]|\\b(" + alternatives +
+         ")[_\\-](\\d+)\\b";
+}
+
+}  // namespace
+
+std::string_view longest_value(const std::vector<std::string>& values) {
+  std::string_view longest;
+  std::size_t most = 0;
+  for (const std::string& value : values) {
+    const std::size_t count = text::count_chars(value);
+    if (count >= most) {
+      most = count;
+      longest = value;
+    }
+  }
+  return longest;
+}
+
+Result<RestoredText> restore_text(std::string_view text,
+                                  const std::vector<Correspondence>& entries) {
+  LabelTable labels = read_labels(entries);
+  RestoredText restored;
+  if (labels.prefixes.empty()) {
+    restored.text = std::string(text);
+    return restored;
+  }
+  sort_patterns_longest_first(labels.prefixes);
+  auto pattern = text::Regex::compile(restore_pattern(labels.prefixes));
+  // Valid by construction: only the engine's size limit can refuse it.
+  if (!pattern) {
+    return fail("Restauration impossible : la table contient trop de libellés différents.");
+  }
+  auto matches = pattern->find_all(text);
+  if (!matches) return std::unexpected(std::move(matches).error());
+
+  std::unordered_set<std::string_view> listed_unknown;
+  std::size_t copied = 0;
+  for (const text::RegexMatch& match : *matches) {
+    restored.text.append(text.substr(copied, match.whole.start - copied));
+    copied = match.whole.end;
+    const bool bracketed = match.group(text, 1).has_value();
+    const std::string_view prefix = *match.group(text, bracketed ? 1 : 3);
+    const std::string_view number = *match.group(text, bracketed ? 2 : 4);
+    const LabelKey key{text::to_upper_full(text::fold_text(prefix)),
+                       parse_label_number(number, false).value_or(0)};
+    const std::string_view label = match.text(text);
+    if (const auto value = labels.values.find(key); value != labels.values.end()) {
+      restored.text.append(value->second);
+      ++restored.report.replaced;
+      continue;
+    }
+    restored.text.append(label);
+    if (listed_unknown.insert(label).second) restored.report.unknown.emplace_back(label);
+  }
+  restored.text.append(text.substr(copied));
+  return restored;
+}
+
+}  // namespace zephane::table

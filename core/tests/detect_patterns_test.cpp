@@ -1,0 +1,121 @@
+#include "zephane/detect/detection_regexes.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zephane/detect/word_lists.h"
+#include "zephane/text/folding.h"
+
+namespace zephane::detect {
+namespace {
+
+TEST(WordLists, HoldEveryEntry) {
+  EXPECT_EQ(first_names().size(), 247u);
+  EXPECT_EQ(role_words().size(), 58u);
+  EXPECT_EQ(capitals_stop_list().size(), 90u);
+  EXPECT_EQ(company_context_words().size(), 29u);
+  EXPECT_EQ(legal_vocabulary().size(), 88u);
+}
+
+TEST(WordLists, FoldedListsAreStoredFolded) {
+  for (const auto list : {role_words(), company_context_words(), legal_vocabulary()}) {
+    for (std::string_view word : list) EXPECT_EQ(text::fold_text(word), word);
+  }
+}
+
+TEST(WordLists, ComparisonsFollowEachList) {
+  EXPECT_TRUE(is_stop_capitals("SARL"));
+  EXPECT_FALSE(is_stop_capitals("Sarl"));
+  EXPECT_TRUE(is_company_context_word("Représentée"));
+  EXPECT_TRUE(is_company_context_word("représenté"));
+  EXPECT_TRUE(is_role_word("Président"));
+  EXPECT_TRUE(is_legal_vocabulary("PRUD’HOMMES"));
+  EXPECT_FALSE(is_legal_vocabulary("Paris"));
+  EXPECT_TRUE(is_first_name_folded("ERIC"));
+  EXPECT_FALSE(is_first_name_folded("Dupont"));
+}
+
+using Pattern = text::Regex DetectionRegexes::*;
+
+struct PatternCase {
+  Pattern pattern;
+  std::string subject;
+  std::optional<std::string> found;  // the first match (or its group), none when absent
+  std::size_t group = 0;
+};
+
+std::optional<std::string> first_match(const PatternCase& c) {
+  const text::Regex& regex = detection_regexes().*c.pattern;
+  const auto match = regex.find(c.subject);
+  EXPECT_TRUE(match.has_value());
+  if (!match || !*match) return std::nullopt;
+  if (c.group == 0) return std::string((*match)->text(c.subject));
+  const auto group = (*match)->group(c.subject, c.group);
+  return group ? std::optional(std::string(*group)) : std::nullopt;
+}
+
+TEST(DetectionRegexes, MatchTheirShapes) {
+  using R = DetectionRegexes;
+  const PatternCase cases[] = {
+      {&R::phone_number, "+33 (0)6 12 34 56 78", "+33 (0)6 12 34 56 78"},
+      {&R::phone_number, "0033 6 12 34 56 78", "0033 6 12 34 56 78"},
+      {&R::phone_number, "06.12.34.56.78", "06.12.34.56.78"},
+      {&R::phone_number, "06-12-34-56-78", "06-12-34-56-78"},
+      {&R::phone_number, "0612345678", "0612345678"},
+      {&R::phone_number, "+33612345678", "+33612345678"},
+      {&R::phone_number, "06 12 34\n56 78", "06 12 34\n56 78"},
+      {&R::phone_number, "6 12 34 56 78", std::nullopt},
+      {&R::iban_number, "FR48 1234 5678 9012 3456 7890 123", "FR48 1234 5678 9012 3456 7890 123"},
+      {&R::iban_number, "fr48 1234 5678 9012 3456 7890 123", std::nullopt},
+      {&R::nir_number, "2 69 05 2A 123 456", "2 69 05 2A 123 456"},
+      {&R::nir_number, "185057800608436", "185057800608436"},
+      {&R::plate_number, "AB-123-CD", "AB-123-CD"},
+      {&R::plate_number, "AB 123 CD", "AB 123 CD"},
+      {&R::plate_number, "AI-123-CD", std::nullopt},
+      {&R::plate_number, "AB-123-CO", std::nullopt},
+      {&R::plate_number, "UB-123-CD", std::nullopt},
+      {&R::plate_number, "ab-123-cd", std::nullopt},
+      {&R::plate_number, "AB123CD", std::nullopt},
+      {&R::reference_code, "REF-12-34", "REF-12-34"},
+      {&R::reference_code, "AB-2023-0001", "AB-2023-0001"},
+      {&R::reference_code, "X-12-345-67", "X-12-345-67"},
+      {&R::reference_code, "ABCDEF-12-34", std::nullopt},
+      {&R::reference_code, "A-1-22", std::nullopt},
+      {&R::ipv4_address, "256.1.1.1", std::nullopt},
+      {&R::ipv4_address, "1.2.3.4.5", "1.2.3.4"},
+      {&R::ipv6_address, "fe80::1", "fe80::1"},
+      {&R::ipv6_address, "2001:0db8:85a3:0000:0000:8a2e:0370:7334",
+       "2001:0db8:85a3:0000:0000:8a2e:0370:7334"},
+      {&R::ipv6_address, "::1", std::nullopt},
+      {&R::ipv6_address, "2001:db8::", std::nullopt},
+      {&R::mac_address, "00:1A-2B:3C-4D:5E", "00:1A-2B:3C-4D:5E"},
+      {&R::nationality, "Nationalité : française", "française", 1},
+      {&R::nationality, "nationalite: FRANÇAISE", "FRANÇAISE", 1},
+      {&R::nationality, "Nationalité : UE", std::nullopt},
+      {&R::portalis_number, "Portalis :\nABCD-E-FGH-1234", "ABCD-E-FGH-1234", 1},
+      {&R::firstname_caps, "Jean-Pierre DUPONT", "Jean-Pierre DUPONT"},
+      {&R::firstname_caps, "Marie Claire MARTIN", "Marie Claire MARTIN"},
+      {&R::firstname_caps, "Éric DUPONT", "Éric DUPONT"},
+      {&R::firstname_caps, "Eric DUPONT", std::nullopt},
+      {&R::comma_continuation, ", PARIS 15", std::nullopt},
+      {&R::comma_continuation, ", SAINT DENIS\n", "SAINT DENIS", 1},
+      {&R::numeric_date, "le 31/02/2020", "31/02/2020"},
+      {&R::numeric_date, "1/1/20", std::nullopt},
+      {&R::numeric_date, "01/13/2020", std::nullopt},
+      {&R::written_date, "1er Août 2021", "1er Août 2021"},
+      {&R::birth_lead_in, "Née le ", "Née le "},
+      {&R::birth_lead_in, "naissance: ", std::nullopt},
+      {&R::birth_lead_in, "née le 3 mai", std::nullopt},
+      {&R::street, "3 bis avenue Victor Hugo 75016 Paris", "3 bis avenue Victor Hugo 75016 Paris"},
+  };
+  for (const PatternCase& c : cases) {
+    SCOPED_TRACE(c.subject);
+    EXPECT_EQ(first_match(c), c.found);
+  }
+}
+
+}  // namespace
+}  // namespace zephane::detect

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "zephane/export/output_name.h"
+
+namespace zephane::exporting {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zephane-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
+  fs::path in_folder(const std::string& name) const { return folder_ / name; }
+
+  fs::path folder_;
+};
+
+TEST_F(OutputName, NameIsStemSuffixAndExtension) {
+  const struct {
+    const char* source;
+    ExportMode mode;
+    const char* extension;
+    const char* name;
+  } cases[] = {
+      {"/dossier/Contrat.pdf", ExportMode::masquer, "pdf", "Contrat-masque.pdf"},
+      {"/dossier/Bilan.ods", ExportMode::pseudonymiser, "xlsx", "Bilan-pseudonymise.xlsx"},
+      {"/dossier/scan.TIF", ExportMode::masquer, "png", "scan-masque.png"},
+      {"/dossier/Contrat-masque.pdf", ExportMode::masquer, "pdf", "Contrat-masque-masque.pdf"},
+      {"/dossier/a.b.pdf", ExportMode::masquer, "pdf", "a.b-masque.pdf"},
+      {"/dossier/.profil", ExportMode::masquer, "txt", ".profil-masque.txt"},
+      {"/dossier/sans_point", ExportMode::masquer, "txt", "sans_point-masque.txt"},
+      {"/dossier/archive.", ExportMode::masquer, "txt", "archive-masque.txt"},
+      {"/dossier/données été.docx", ExportMode::masquer, "docx", "données été-masque.docx"},
+      {"/dossier/caf\xE9.txt", ExportMode::masquer, "txt", "caf\xEF\xBF\xBD-masque.txt"},
+      {"/", ExportMode::masquer, "pdf", "document-masque.pdf"},
+      {"/dossier/..", ExportMode::masquer, "pdf", "document-masque.pdf"},
+      {"", ExportMode::pseudonymiser, "pdf", "document-pseudonymise.pdf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(default_output_name(folder_, c.source, c.mode, c.extension), in_folder(c.name))
+        << c.source;
+  }
+}
+
+TEST_F(OutputName, TakenNamesAreSkippedWithANumber) {
+  const fs::path source = "/ailleurs/Contrat.pdf";
+  touch("Contrat-masque.pdf");
+  EXPECT_EQ(default_output_name(folder_, source, ExportMode::masquer, "pdf"),
+            in_folder("Contrat-masque 2.pdf"));
+  // A sub-folder with the name counts as taken too.
+  fs::create_directory(in_folder("Contrat-masque 2.pdf"));
+  touch("Contrat-masque 4.pdf");
+  EXPECT_EQ(default_output_name(folder_, source, ExportMode::masquer, "pdf"),
+            in_folder("Contrat-masque 3.pdf"));
+  // Other modes and extensions have their own names.
+  EXPECT_EQ(default_output_name(folder_, source, ExportMode::pseudonymiser, "pdf"),
+            in_folder("Contrat-pseudonymise.pdf"));
+}
+
+TEST_F(OutputName, ASymbolicLinkAtTheNameIsTakenAndNeverFollowed) {
+  const fs::path target = in_folder("cible-hors-dossier");
+  fs::create_symlink(target, in_folder("Contrat-masque.pdf"));  // dangling
+  EXPECT_EQ(default_output_name(folder_, "/x/Contrat.pdf", ExportMode::masquer, "pdf"),
+            in_folder("Contrat-masque 2.pdf"));
+
+  const Result<fs::path> claimed =
+      claim_output_name(folder_, "/x/Contrat.pdf", ExportMode::masquer, "pdf");
+  ASSERT_TRUE(claimed) << claimed.error();
+  EXPECT_EQ(*claimed, in_folder("Contrat-masque 2.pdf"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+  EXPECT_TRUE(fs::is_symlink(in_folder("Contrat-masque.pdf")));
+}
+
+TEST_F(OutputName, ClaimingCreatesTheFileSoTwoClaimsNeverShareAName) {
+  // Two sources with one file name from different folders, written into one folder.
+  const Result<fs::path> first =
+      claim_output_name(folder_, "/a/report.pdf", ExportMode::masquer, "pdf");
+  const Result<fs::path> second =
+      claim_output_name(folder_, "/b/report.pdf", ExportMode::masquer, "pdf");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(*first, in_folder("report-masque.pdf"));
+  EXPECT_EQ(*second, in_folder("report-masque 2.pdf"));
+  EXPECT_TRUE(fs::is_regular_file(*first));
+  EXPECT_EQ(fs::file_size(*first), 0u);
+  EXPECT_EQ(default_output_name(folder_, "/c/report.pdf", ExportMode::masquer, "pdf"),
+            in_folder("report-masque 3.pdf"));
+}
+
+TEST_F(OutputName, ClaimInAMissingFolderFailsWithTheCause) {
+  const Result<fs::path> claimed =
+      claim_output_name(folder_ / "absent", "/a/report.pdf", ExportMode::masquer, "pdf");
+  ASSERT_FALSE(claimed);
+  EXPECT_TRUE(claimed.error().starts_with("Écriture impossible : ")) << claimed.error();
+  EXPECT_GT(claimed.error().size(), std::string("Écriture impossible : ").size());
+}
+
+}  // namespace
+}  // namespace zephane::exporting

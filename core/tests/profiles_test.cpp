@@ -1,0 +1,196 @@
+#include "zephane/profiles/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+namespace zephane::profiles {
+namespace {
+
+const ProfileField& field_of(std::string_view profile_key, std::string_view code) {
+  const Profile* profile = profile_by_key(profile_key);
+  EXPECT_NE(profile, nullptr) << profile_key;
+  for (const ProfileField& field : profile->fields) {
+    if (field.code == code) return field;
+  }
+  ADD_FAILURE() << "no field " << code << " in " << profile_key;
+  return profile->fields.front();
+}
+
+const text::Regex& pattern_of(const ProfileField& field) {
+  const Result<const text::Regex*> regex = profile_field_regex(field);
+  EXPECT_TRUE(regex.has_value()) << field.keywords;
+  return **regex;
+}
+
+// The text of the first match, or none.
+std::optional<std::string> first_match(const text::Regex& regex, std::string_view subject) {
+  const Result<std::optional<text::RegexMatch>> match = regex.find(subject);
+  EXPECT_TRUE(match.has_value());
+  if (!*match) return std::nullopt;
+  return std::string((**match).text(subject));
+}
+
+TEST(Profiles, TableHoldsNineteenProfilesAndTheirFields) {
+  ASSERT_EQ(profiles().size(), 19u);
+  std::size_t fields = 0;
+  std::set<std::pair<bool, std::string_view>> keys;
+  for (const Profile& profile : profiles()) {
+    std::set<std::string_view> codes;
+    for (const ProfileField& field : profile.fields) {
+      EXPECT_TRUE(codes.insert(field.code).second) << profile.key << " " << field.code;
+      keys.emplace(field.strong, field.keywords);
+    }
+    fields += profile.fields.size();
+  }
+  EXPECT_EQ(fields, 141u);
+  EXPECT_EQ(keys.size(), 113u);
+  EXPECT_EQ(profiles().front().key, "avocat");
+  EXPECT_EQ(profiles().back().key, "mediateur");
+}
+
+TEST(Profiles, LookupIsExact) {
+  EXPECT_EQ(profile_by_key("avocat"), &profiles().front());
+  EXPECT_EQ(profile_by_key("Avocat"), nullptr);
+  EXPECT_EQ(profile_by_key(" avocat"), nullptr);
+  EXPECT_EQ(profile_by_key("auto"), nullptr);
+  const Profile* juriste = profile_by_key("juriste");
+  ASSERT_NE(juriste, nullptr);
+  EXPECT_TRUE(juriste->dates_all);
+  EXPECT_TRUE(juriste->court_cities);
+  EXPECT_FALSE(profile_by_key("notaire")->court_cities);
+}
+
+TEST(Profiles, EveryFieldOfTheTableHasOneSharedPatternPerKey) {
+  std::set<const text::Regex*> distinct;
+  for (const Profile& profile : profiles()) {
+    for (const ProfileField& field : profile.fields) distinct.insert(&pattern_of(field));
+  }
+  EXPECT_EQ(distinct.size(), 113u);
+  EXPECT_EQ(&pattern_of(field_of("expert_comptable", "URSSAF")), &pattern_of(field_of("rh", "URSSAF")));
+  EXPECT_NE(&pattern_of(field_of("rh", "SALARIE")), &pattern_of(field_of("gestionnaire", "SALARIE")));
+  const ProfileField weak_urssaf{"", "", "urssaf", false};
+  EXPECT_NE(&pattern_of(weak_urssaf), &pattern_of(field_of("rh", "URSSAF")));
+}
+
+struct MatchCase {
+  std::string_view subject;
+  std::optional<std::string_view> match;
+};
+
+void expect_matches(const ProfileField& field, std::initializer_list<MatchCase> cases) {
+  const text::Regex& regex = pattern_of(field);
+  for (const MatchCase& c : cases) {
+    EXPECT_EQ(first_match(regex, c.subject), c.match) << field.code << " in: " << c.subject;
+  }
+}
+
+TEST(Profiles, StrongFieldMatchesItsKeywordsAloneOrWithANumberWord) {
+  expect_matches(field_of("avocat", "RG"), {
+      {"RG 21/01234", "RG "},
+      {"n° RG 21/01234", "n° RG "},
+      {"numéro de RG 21/01234", "numéro de RG "},
+      {"RG n° : 21/01234", "RG n° : "},
+      {"N° R.G: 21/01234", "N° R.G: "},
+      {"répertoire général 21/01234", "répertoire général "},
+      {"RÉPERTOIRE GÉNÉRAL 21/01234", "RÉPERTOIRE GÉNÉRAL "},
+      {"RG :\r\n   21/01234", "RG :\r\n   "},
+      {"numéro de la RG 12", "RG "},
+      {"ORGANISME", std::nullopt},
+      {"rang 12", std::nullopt},
+  });
+  expect_matches(field_of("informatique", "MACHINE"), {
+      {"Nom d’hôte : srv-01", "Nom d’hôte : "},
+      {"hostname=srv", "hostname"},
+  });
+}
+
+TEST(Profiles, WeakFieldNeedsANumberWord) {
+  expect_matches(field_of("avocat", "MINUTE"), {
+      {"une minute de silence", std::nullopt},
+      {"n° de minute 2024/17", "n° de minute "},
+      {"numéro de la minute : 2024/17", "numéro de la minute : "},
+      {"Minute n° 2024/17", "Minute n° "},
+      {"minute, réf. 17", "minute, réf. "},
+  });
+  expect_matches(field_of("notaire", "ACTE"), {
+      {"Référence de l’acte : 17", "Référence de l’acte : "},
+      {"un acte authentique", std::nullopt},
+  });
+}
+
+TEST(Profiles, PatternsFromUserWordsAreCachedAndBadOnesFail) {
+  const std::string keywords = text::escape_regex("n°") + "[ ]+" + text::escape_regex("dossier");
+  const ProfileField user_field{"", "", keywords, true};
+  EXPECT_EQ(first_match(pattern_of(user_field), "N°   Dossier : AB-12345"), "N°   Dossier : ");
+  EXPECT_EQ(&pattern_of(user_field), &pattern_of(ProfileField{"X", "Y", keywords, true}));
+  EXPECT_FALSE(profile_field_regex(ProfileField{"", "", "(", true}).has_value());
+}
+
+TEST(Profiles, CourtPatternCapturesTheTown) {
+  const text::Regex& court = build_court_regex();
+  EXPECT_EQ(&court, &build_court_regex());
+  const MatchCase cases[] = {
+      {"devant le tribunal judiciaire de Bordeaux, le", "Bordeaux"},
+      {"TRIBUNAL DE COMMERCE DE LYON", "LYON"},
+      {"la cour d'appel d'Aix-en-Provence a", "Aix-en-Provence"},
+      {"conseil de prud'hommes de Boulogne sur Mer", "Boulogne sur Mer"},
+      {"Barreau du Val-d’Oise", "Val-d’Oise"},
+      {"juge aux affaires familiales d’Évry", "Évry"},
+      {"tribunal judiciaire de paris", std::nullopt},
+      {"tribunal de Paris", std::nullopt},
+  };
+  for (const MatchCase& c : cases) {
+    const Result<std::optional<text::RegexMatch>> match = court.find(c.subject);
+    ASSERT_TRUE(match.has_value());
+    if (!c.match) {
+      EXPECT_FALSE(match->has_value()) << c.subject;
+      continue;
+    }
+    ASSERT_TRUE(match->has_value()) << c.subject;
+    EXPECT_EQ((**match).group(c.subject, 1), c.match) << c.subject;
+  }
+}
+
+TEST(Profiles, CacheIsSafeUnderConcurrentFirstUse) {
+  constexpr std::size_t thread_count = 8;
+  std::vector<std::string> keywords;
+  for (int i = 0; i < 40; ++i) keywords.push_back("concurrent" + std::to_string(i));
+  std::vector<std::vector<const text::Regex*>> seen(thread_count);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < thread_count; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t k = 0; k < keywords.size(); ++k) {
+        // Each thread walks the keys from a different starting point.
+        const std::string& word = keywords[(k + t * 5) % keywords.size()];
+        const Result<const text::Regex*> regex = profile_field_regex({"", "", word, t % 2 == 0});
+        seen[t].push_back(regex ? *regex : nullptr);
+      }
+      for (const Profile& profile : profiles()) {
+        for (const ProfileField& field : profile.fields) {
+          const Result<const text::Regex*> regex = profile_field_regex(field);
+          seen[t].push_back(regex ? *regex : nullptr);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  for (std::size_t t = 0; t < thread_count; ++t) {
+    for (std::size_t k = 0; k < keywords.size(); ++k) {
+      const std::string& word = keywords[(k + t * 5) % keywords.size()];
+      const Result<const text::Regex*> regex = profile_field_regex({"", "", word, t % 2 == 0});
+      ASSERT_TRUE(regex.has_value());
+      EXPECT_EQ(seen[t][k], *regex);
+    }
+    EXPECT_EQ(std::vector(seen[t].begin() + static_cast<std::ptrdiff_t>(keywords.size()), seen[t].end()),
+              std::vector(seen[0].begin() + static_cast<std::ptrdiff_t>(keywords.size()), seen[0].end()));
+  }
+  const Result<const text::Regex*> strong = profile_field_regex({"", "", "concurrent7", true});
+  ASSERT_TRUE(strong.has_value());
+  EXPECT_EQ(first_match(**strong, "Concurrent7 : 123"), "Concurrent7 : ");
+}
+
+}  // namespace
+}  // namespace zephane::profiles
