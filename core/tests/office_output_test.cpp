@@ -263,12 +263,17 @@ TEST(OfficeOutput, PropertiesAndThumbnailsOfAnUntreatedPackage) {
     EXPECT_NE(custom.find("<vt:lpwstr></vt:lpwstr>"), std::string::npos);
     EXPECT_NE(custom.find("<vt:i4>117</vt:i4>"), std::string::npos);
     const bool png = fixture.kind == DocumentKind::powerpoint;
-    const TempFile thumbnail(member_of(output->bytes, png ? "docProps/thumbnail.png" : "docProps/thumbnail.jpeg"));
+    const std::string image = member_of(output->bytes, png ? "docProps/thumbnail.png" : "docProps/thumbnail.jpeg");
+    const TempFile thumbnail(image);
     const std::string kind = run_command("file -b " + quoted(thumbnail.path())).out;
     EXPECT_NE(kind.find(png ? "PNG image data, 1 x 1, 8-bit/color RGB" : "JPEG image data"), std::string::npos)
         << kind;
     if (!png) {
       EXPECT_NE(kind.find("1x1"), std::string::npos) << kind;
+      // Quality 75 halves the standard tables: the luminance DC step 16 becomes 8.
+      const std::size_t table = image.find("\xFF\xDB");
+      ASSERT_NE(table, std::string::npos);
+      EXPECT_EQ(image[table + 5], '\x08');
     }
   }
 }

@@ -20,12 +20,14 @@ static_assert(separator.size() == 24);
 
 // The keywords alone, optionally after a number word and "de", "d'", "du" or "des", and
 // optionally followed by a number word.
-std::string strong_pattern(std::string_view keywords) {
-  std::string p = "(?i)\\b(?:";
+std::string strong_pattern(std::string_view keywords, KeywordEdges edges) {
+  // Without a boundary before the keywords, the number word keeps its own.
+  std::string p = edges.boundary_before ? "(?i)\\b(?:" : "(?i)(?:\\b";
   p += number_word;
   p += "[ ]+(?:de[ ]+|d'|d’|du[ ]+|des[ ]+)?)?(?:";
   p += keywords;
-  p += ")\\b(?:[ ]*,?[ ]*(?:compte[ ]+)?";
+  p += edges.boundary_after ? ")\\b" : ")";
+  p += "(?:[ ]*,?[ ]*(?:compte[ ]+)?";
   p += number_word;
   p += ")?";
   p += separator;
@@ -34,12 +36,13 @@ std::string strong_pattern(std::string_view keywords) {
 
 // A number word then the keywords, or the keywords then a number word; never the keywords
 // alone.
-std::string weak_pattern(std::string_view keywords) {
+std::string weak_pattern(std::string_view keywords, KeywordEdges edges) {
   std::string p = "(?i)(?:\\b";
   p += number_word;
   p += "[ ]+(?:de[ ]+(?:la[ ]+|l['’])?|d['’]|du[ ]+|des[ ]+)?(?:";
   p += keywords;
-  p += ")\\b|\\b(?:";
+  p += edges.boundary_after ? ")\\b|" : ")|";
+  p += edges.boundary_before ? "\\b(?:" : "(?:";
   p += keywords;
   p += ")[ ]*,?[ ]*";
   p += number_word;
@@ -48,8 +51,10 @@ std::string weak_pattern(std::string_view keywords) {
   return p;
 }
 
-std::string cache_key(const ProfileField& field) {
+std::string cache_key(const ProfileField& field, KeywordEdges edges) {
   std::string key = field.strong ? "true" : "false";
+  if (!edges.boundary_before) key += '<';
+  if (!edges.boundary_after) key += '>';
   key += '|';
   key += field.keywords;
   return key;
@@ -72,15 +77,15 @@ static_assert(court_pattern.size() == 590);
 
 }  // namespace
 
-Result<const text::Regex*> profile_field_regex(const ProfileField& field) {
+Result<const text::Regex*> profile_field_regex(const ProfileField& field, KeywordEdges edges) {
   FieldPatternCache& cache = field_pattern_cache();
   const std::lock_guard<std::mutex> guard(cache.lock);
-  std::string key = cache_key(field);
+  std::string key = cache_key(field, edges);
   if (const auto found = cache.patterns.find(key); found != cache.patterns.end()) {
     return &found->second;
   }
   Result<text::Regex> compiled = text::Regex::compile(
-      field.strong ? strong_pattern(field.keywords) : weak_pattern(field.keywords));
+      field.strong ? strong_pattern(field.keywords, edges) : weak_pattern(field.keywords, edges));
   if (!compiled) return fail("Erreur interne : motif de champ invalide. " + compiled.error());
   const auto stored = cache.patterns.emplace(std::move(key), std::move(*compiled)).first;
   return &stored->second;

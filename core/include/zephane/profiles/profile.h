@@ -34,12 +34,22 @@ std::span<const Profile> profiles();
 // The profile whose key is exactly `key` (case-sensitive, untrimmed), or null.
 const Profile* profile_by_key(std::string_view key);
 
-// The compiled pattern of a field, from a process-wide cache keyed by `strong` and
+// Which sides of a field's keywords need a word boundary. A user's words that begin or end
+// with a non-word character ("Réf.", "dossier n°") need none on that side, or they could
+// never match before a space.
+struct KeywordEdges {
+  bool boundary_before = true;
+  bool boundary_after = true;
+  friend bool operator==(const KeywordEdges&, const KeywordEdges&) = default;
+};
+
+// The compiled pattern of a field, from a process-wide cache keyed by `strong`, `edges` and
 // `keywords` (the other members are not read). The pattern is shared and lives until the
 // program ends; never null on success. A match ends where the identifier's value begins.
 // An error only when the keywords do not compile (user words that are too long, say).
 // Any thread: one lock guards the cache.
-Result<const text::Regex*> profile_field_regex(const ProfileField& field);
+Result<const text::Regex*> profile_field_regex(const ProfileField& field,
+                                               KeywordEdges edges = {});
 
 // The pattern of a French court's name followed by its town; capture group 1 is the town.
 // Built once on first use and shared. Any thread.

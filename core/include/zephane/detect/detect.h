@@ -1,0 +1,32 @@
+#pragma once
+
+// The detection of personal data in one text: the rule engine, and the driver that adds
+// the other occurrences of what it found and resolves overlaps.
+
+#include <string_view>
+#include <vector>
+
+#include "zephane/detect/finding.h"
+#include "zephane/detect/terms.h"
+
+namespace zephane::detect {
+
+// The findings of one text (a PDF page or an Office block), spans as byte offsets into it:
+// the rules' findings and the other occurrences of the persons, places, companies and
+// identifiers among them, without overlaps, sorted by start. `terms` is the effective
+// terms list of the document's classification. Never fails; any thread.
+std::vector<Finding> detect(std::string_view text, const TermsList& terms);
+
+// Every rule in its fixed order, then the user's terms and the date policy; the findings
+// may overlap. With an empty terms list only the fixed rules apply (the first pass of a
+// document's analysis). Never fails; any thread.
+std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms);
+
+// 100 for the user's own terms (reason beginning "Ajouté par vous"), else the category's.
+int finding_priority(const Finding& finding);
+
+// Keeps, by priority, then longer span, then earlier start (a stable order), each finding
+// that overlaps none kept before it; the kept findings come back sorted by start.
+std::vector<Finding> resolve_overlaps(std::vector<Finding> findings);
+
+}  // namespace zephane::detect

@@ -1,0 +1,111 @@
+#include "zephane/detect/name_keys.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+#include "detect/words.h"
+#include "zephane/text/folding.h"
+
+namespace zephane::detect {
+
+namespace {
+
+struct NameRecord {
+  std::string surname_key;
+  std::vector<std::string> given_names;
+  std::string key;
+};
+
+struct PersonEntry {
+  std::string surname_key;
+  std::vector<std::string> given_names;
+  std::string key;
+  std::uint64_t count = 1;
+};
+
+// Word i of one list equals word i of the other over the shorter length.
+bool given_names_agree(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  const std::size_t shorter = std::min(a.size(), b.size());
+  return std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin());
+}
+
+std::vector<NameRecord> name_records(std::span<const PersonName> persons) {
+  std::vector<NameRecord> records;
+  for (const PersonName& person : persons) {
+    NameSignature signature = name_signature(person.text);
+    if (signature.given_names.empty()) continue;
+    records.push_back({signature.surname_key.value_or(std::string()),
+                       std::move(signature.given_names), std::string(person.key)});
+  }
+  return records;
+}
+
+// The person of the surname-only name: the most frequent, the last created among equals.
+const PersonEntry* person_of_surname(const std::vector<PersonEntry>& people,
+                                     const std::string& surname_key) {
+  const PersonEntry* best = nullptr;
+  for (const PersonEntry& person : people) {
+    if (person.surname_key != surname_key) continue;
+    if (best == nullptr || person.count >= best->count) best = &person;
+  }
+  return best;
+}
+
+}  // namespace
+
+NameSignature name_signature(std::string_view name) {
+  NameSignature signature;
+  const std::vector<Word> words = split_at_white_space(name);
+  if (const std::optional<std::string_view> surname = text::surname_word(name)) {
+    for (const Word& word : words) {
+      if (word.text == *surname) break;
+      signature.given_names.push_back(text::fold_text(word.text));
+    }
+    signature.surname_key = text::match_key(*surname);
+  } else if (!words.empty()) {
+    signature.surname_key = text::match_key(words.back().text);
+  }
+  return signature;
+}
+
+std::vector<std::string> unified_name_keys(std::span<const PersonName> persons) {
+  std::vector<NameRecord> records = name_records(persons);
+  std::stable_sort(records.begin(), records.end(), [](const NameRecord& a, const NameRecord& b) {
+    return a.given_names.size() > b.given_names.size();
+  });
+
+  std::vector<PersonEntry> people;
+  std::map<std::string, std::string> key_map;
+  for (const NameRecord& record : records) {
+    const auto person = std::find_if(people.begin(), people.end(), [&](const PersonEntry& p) {
+      return p.surname_key == record.surname_key &&
+             given_names_agree(p.given_names, record.given_names);
+    });
+    if (person != people.end()) {
+      key_map.insert_or_assign(record.key, person->key);
+      ++person->count;
+    } else {
+      people.push_back({record.surname_key, record.given_names, record.key, 1});
+      key_map.insert_or_assign(record.key, record.key);
+    }
+  }
+
+  std::vector<std::string> keys;
+  keys.reserve(persons.size());
+  for (const PersonName& person : persons) {
+    if (const auto mapped = key_map.find(std::string(person.key)); mapped != key_map.end()) {
+      keys.push_back(mapped->second);
+      continue;
+    }
+    const NameSignature signature = name_signature(person.text);
+    const PersonEntry* owner = nullptr;
+    if (signature.given_names.empty() && signature.surname_key) {
+      owner = person_of_surname(people, *signature.surname_key);
+    }
+    keys.emplace_back(owner != nullptr ? owner->key : person.key);
+  }
+  return keys;
+}
+
+}  // namespace zephane::detect

@@ -1,0 +1,156 @@
+// The rule engine: every rule in its fixed order, then the user's terms and the date
+// policy.
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "detect/date_policy.h"
+#include "detect/field_rules.h"
+#include "detect/name_rules.h"
+#include "detect/reasons.h"
+#include "zephane/detect/detect.h"
+#include "zephane/detect/rules.h"
+#include "zephane/doctypes/doctype.h"
+#include "zephane/profiles/profile.h"
+#include "zephane/text/folding.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::detect {
+
+namespace {
+
+// After the fields of the professions. The order decides which of several findings equal
+// in priority, length and start survives the overlap resolution.
+constexpr std::array<Rule, 30> fixed_rules{
+    find_email_addresses,
+    find_phone_numbers,
+    find_ibans,
+    find_social_security_numbers,
+    find_bank_cards,
+    find_sirets,
+    find_sirens,
+    find_street_addresses,
+    find_postcode_next_line_cities,
+    find_portalis_numbers,
+    find_postcode_cities,
+    find_birth_places,
+    find_dates,
+    find_vehicle_plates,
+    find_announced_numbers,
+    find_reference_codes,
+    find_ipv4_addresses,
+    find_ipv6_addresses,
+    find_mac_addresses,
+    find_nationalities,
+    find_company_names_by_form,
+    find_names_after_societe,
+    find_company_names_by_dotted_form,
+    find_titled_names,
+    find_plural_titled_names,
+    find_initial_caps_names,
+    find_first_name_caps_names,
+    find_names_before_function,
+    find_birth_or_married_names,
+    find_law_firm_names,
+};
+
+constexpr std::string_view profile_key = "profil";
+
+// Every `profil` term that names a profile, in list order (not only the first).
+std::vector<const profiles::Profile*> selected_profiles(const TermsList& terms) {
+  std::vector<const profiles::Profile*> selected;
+  for (const std::string& term : terms) {
+    const std::size_t separator = term.find(term_separator);
+    if (separator == std::string::npos ||
+        std::string_view(term).substr(0, separator) != profile_key) {
+      continue;
+    }
+    const std::string_view value =
+        text::trim_white_space(std::string_view(term).substr(separator + 1));
+    if (const profiles::Profile* profile = profiles::profile_by_key(value)) {
+      selected.push_back(profile);
+    }
+  }
+  return selected;
+}
+
+std::vector<UserField> user_fields(const TermsList& terms) {
+  std::vector<UserField> fields;
+  std::size_t position = 0;
+  while (std::optional<UserField> field = next_user_field(terms, position)) {
+    fields.push_back(std::move(*field));
+  }
+  return fields;
+}
+
+bool is_switched_off(const std::vector<std::string>& codes, std::string_view code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+void find_profession_values(std::string_view text, const TermsList& terms,
+                            const std::vector<const profiles::Profile*>& profiles_selected,
+                            std::vector<Finding>& findings) {
+  const std::vector<std::string> off = switched_off_codes(terms);
+  for (const profiles::Profile* profile : profiles_selected) {
+    for (const profiles::ProfileField& field : profile->fields) {
+      if (is_switched_off(off, field.code)) continue;
+      (void)find_profile_field_values(text, *profile, field, findings);
+    }
+    if (profile->court_cities) (void)find_court_places(text, findings);
+  }
+}
+
+// Every occurrence of each user term, whatever its case or accents, untrimmed.
+void find_user_terms(std::string_view text, const TermsList& terms,
+                     std::vector<Finding>& findings) {
+  std::optional<text::TermSearch> search;
+  for (const std::string& term : terms) {
+    if (is_option_term(term)) continue;
+    const UserTerm user_term = parse_user_term(term);
+    const std::string key =
+        std::string(category_prefix(user_term.category)) + ":" + text::match_key(user_term.value);
+    if (!search) search.emplace(text);
+    for (const text::ByteRange& range : search->occurrences(user_term.value)) {
+      Finding found;
+      found.text = std::string(text.substr(range.start, range.end - range.start));
+      found.reason = std::string(user_term_reason);
+      found.key = key;
+      found.start = range.start;
+      found.end = range.end;
+      found.checked = true;
+      found.category = user_term.category;
+      findings.push_back(std::move(found));
+    }
+  }
+}
+
+bool treats_every_date(const TermsList& terms,
+                       const std::vector<const profiles::Profile*>& profiles_selected) {
+  for (const profiles::Profile* profile : profiles_selected) {
+    if (profile->dates_all) return true;
+  }
+  const doctypes::DocType* type = doctypes::doctype_option(terms);
+  return type != nullptr && type->dates_all;
+}
+
+}  // namespace
+
+std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms) {
+  const std::vector<const profiles::Profile*> profiles_selected = selected_profiles(terms);
+  std::vector<Finding> findings;
+
+  for (const UserField& field : user_fields(terms)) {
+    (void)find_user_field_values(text, field, findings);
+  }
+  find_profession_values(text, terms, profiles_selected, findings);
+  // A rule stopped by the pattern engine's limits keeps what it found; the others still run.
+  for (const Rule rule : fixed_rules) (void)rule(text, findings);
+  find_user_terms(text, terms, findings);
+  apply_date_policy(findings, treats_every_date(terms, profiles_selected),
+                    date_parts_option(terms));
+  return findings;
+}
+
+}  // namespace zephane::detect

@@ -1,0 +1,30 @@
+#pragma once
+
+// Words of a text split at Unicode white space, shared by the name rules, propagation and
+// name-key unification.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zephane::detect {
+
+struct Word {
+  std::string_view text;  // a slice of the split text
+  std::size_t offset;     // byte offset of the word in the split text
+};
+
+// The non-empty runs of non-white-space characters, in order.
+std::vector<Word> split_at_white_space(std::string_view text);
+
+// The words of `text` joined with single spaces (U+0020).
+std::string join_words(std::string_view text);
+
+// How many characters of `text` pass `test` (a class of the Unicode layer).
+std::size_t count_chars_if(std::string_view text, bool (*test)(char32_t));
+
+// Whether some character of `text` passes `test`.
+bool any_char_if(std::string_view text, bool (*test)(char32_t));
+
+}  // namespace zephane::detect
