@@ -134,5 +134,63 @@ TEST_P(OfficeAnalysis, GivesTheReviewedAnalysis) {
 INSTANTIATE_TEST_SUITE_P(Documents, OfficeAnalysis, ::testing::ValuesIn(documents()),
                          [](const auto& param_info) { return param_info.param.name; });
 
+TEST(OfficeAnalysisWarnings, MembersOfThePackageInRuleOrder) {
+  // No cell holds text, but the sheet's name is a block with text: no "no text" note.
+  const std::string bytes = make_package(workbook_members(
+      {{"Feuil1", ""}}, {},
+      {{"xl/media/image1.png", "png"},
+       {"xl/embeddings/oleObject1.bin", "ole"},
+       {"xl/embeddings/oleObject2.bin", "ole"},
+       {"xl/charts/chart1.xml", "<c/>"},
+       {"xl/charts/_rels/chart1.xml.rels", "<r/>"},
+       {"xl/charts/chart2.xml", "<c/>"},
+       {"xl/externalLinks/externalLink1.xml", "<e/>"},
+       {"xl/connections.xml", "<c/>"},
+       {"xl/revisions/revisionLog1.xml", "<r/>"}}));
+  const auto analysis = analyse_office_document(bytes, DocumentKind::excel, {});
+  ASSERT_TRUE(analysis.has_value()) << analysis.error();
+  const std::vector<std::string> expected = {
+      "Le document contient 1 image(s) : leur contenu (photo, signature, scan) n'est pas analysé. "
+      "Vérifiez-les ou supprimez-les avant de diffuser.",
+      "Le document contient 2 objet(s) incorporé(s) (autre fichier inséré) : ils ne sont pas "
+      "analysés.",
+      "Les nombres ne sont analysés que dans les colonnes reconnues comme sensibles par leur "
+      "en-tête (Téléphone, Date de naissance, Code postal…). Le texte affiché par les formules "
+      "est analysé partout.",
+      "Le classeur contient 2 graphique(s) : leurs étiquettes et leurs titres sont traités comme "
+      "les cellules.",
+      "Le classeur est lié à 1 autre(s) fichier(s) : leur chemin est remplacé par "
+      "« classeur-lie.xlsx » dans le nouveau fichier, et les valeurs copiées sont traitées. Les "
+      "liaisons ne pourront plus être mises à jour.",
+      "Le classeur contient des connexions à des sources de données (base, requête, fichier) : "
+      "elles ne sont pas modifiées. Vérifiez-les ou supprimez-les dans Excel avant de diffuser.",
+      "Le classeur garde l'historique des modifications d'un classeur partagé : il est analysé, "
+      "mais il vaut mieux l'effacer dans Excel avant de diffuser.",
+  };
+  EXPECT_EQ(analysis->warnings, expected);
+}
+
+TEST(OfficeAnalysisInput, ConversionNoteAndReaderErrors) {
+  const std::string workbook = excel_workbook();
+  const auto converted = analyse_office_input(workbook, DocumentKind::excel, true, {});
+  const auto plain = analyse_office_input(workbook, DocumentKind::excel, false, {});
+  ASSERT_TRUE(converted.has_value() && plain.has_value());
+  ASSERT_EQ(converted->warnings.size(), plain->warnings.size() + 1);
+  EXPECT_EQ(converted->warnings.front(), converted_workbook_note);
+  EXPECT_EQ(std::vector(converted->warnings.begin() + 1, converted->warnings.end()),
+            plain->warnings);
+
+  const auto not_a_package = analyse_office_input("PK pas une archive", DocumentKind::word, true, {});
+  ASSERT_FALSE(not_a_package.has_value());
+  EXPECT_EQ(not_a_package.error(), read_office_document("PK pas une archive", DocumentKind::word).error());
+  const auto no_main_part =
+      analyse_office_document(make_package({{"word/styles.xml", "<w:styles/>"}}),
+                              DocumentKind::word, {});
+  ASSERT_FALSE(no_main_part.has_value());
+  EXPECT_EQ(no_main_part.error(),
+            "Document docx invalide : « word/document.xml » est absent. Le fichier est peut-être "
+            "chiffré par un mot de passe.");
+}
+
 }  // namespace
 }  // namespace zephane::office

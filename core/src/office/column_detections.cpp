@@ -6,6 +6,7 @@
 
 #include "detect/words.h"
 #include "office/block_detections.h"
+#include "office/word_runs.h"
 #include "zephane/detect/finding.h"
 #include "zephane/office/column_rules.h"
 #include "zephane/office/csv.h"
@@ -36,21 +37,12 @@ std::string whole_cell_telephone(std::string_view text) {
 
 std::string quoted(std::string_view text) { return "« " + std::string(text) + " »"; }
 
-// The words of a sheet name: cut at every character neither alphanumeric nor "-".
+bool is_sheet_name_word_char(char32_t c) { return text::is_alphanumeric(c) || c == U'-'; }
+
+// The folded words of a sheet name: cut at every character neither alphanumeric nor "-".
 std::vector<std::string> sheet_name_words(std::string_view name) {
-  std::vector<std::string> words;
-  std::string word;
-  for (std::size_t at = 0; at < name.size();) {
-    const text::DecodedChar c = text::decode_at(name, at);
-    if (text::is_alphanumeric(c.code_point) || c.code_point == U'-') {
-      word += name.substr(at, c.length);
-    } else if (!word.empty()) {
-      words.push_back(text::fold_text(word));
-      word.clear();
-    }
-    at += c.length;
-  }
-  if (!word.empty()) words.push_back(text::fold_text(word));
+  std::vector<std::string> words = detail::word_runs(name, is_sheet_name_word_char);
+  for (std::string& word : words) word = text::fold_text(word);
   return words;
 }
 
