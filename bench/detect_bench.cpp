@@ -29,57 +29,105 @@ constexpr std::array<const char*, 6> streets{"rue des Tanneurs",    "avenue Thie
                                              "boulevard Guist'hau", "impasse des Acacias",
                                              "quai de Bacalan",     "allée des Mimosas"};
 
+// Three kinds of documents; each {name} is replaced by the document's own value.
+constexpr std::array<std::string_view, 3> templates{
+    R"(Madame, Monsieur,
+
+Maître {first} {last}
+{number} {street}
+{postcode} {city}
+Tél. : 06 {pair} 34 56 78 - contact{number}@cabinet-exemple.fr
+
+{city}, le {day}/03/2025
+
+Réf. : VL-2025-{serial}
+
+Objet : votre dossier
+
+Je fais suite à notre rendez-vous au cabinet. Comme convenu, j'ai écrit à la société
+IMMOBILIERE {other} SAS, représentée par M. {first2} {last2}, afin de lui rappeler ses
+obligations. {last} n'a toujours pas restitué le dépôt de garantie. Vous trouverez ci-joint la
+copie de l'assignation délivrée devant le tribunal judiciaire de {city}, enrôlée sous le numéro
+RG 25/0{serial}. L'audience est fixée au 3 avril 2025.
+
+Je vous prie d'agréer l'expression de mes salutations distinguées.
+
+)",
+    R"(TRIBUNAL JUDICIAIRE DE {city}
+Quatrième chambre civile
+
+N° RG 24/0{serial} - N° Portalis DBX6-W-B7I-ZK4P
+
+DEMANDEUR
+Monsieur {first} {last}
+né le 21/06/1979 à {city} (33)
+demeurant {number} {street}, {city}
+
+DÉFENDERESSE
+La société LOGIS ATLANTIQUE SAS, immatriculée au RCS sous le numéro 512 345 672
+
+EXPOSÉ DU LITIGE
+Par acte du 3 mai 2024, M. {last} a fait assigner la société devant le tribunal. Il expose que
+la défenderesse n'a pas réparé les désordres constatés le 12.02.2024 dans son logement, malgré
+plusieurs relances restées sans réponse et un constat dressé par commissaire de justice.
+
+PAR CES MOTIFS
+Le tribunal condamne la défenderesse à payer à {first} {last} la somme de 4 500 euros.
+
+)",
+    R"(CONTRAT DE TRAVAIL
+
+La société BATIRENOV SARL, SIRET 443 061 841 00047, dont le siège social est situé
+{number} {street}, représentée par Monsieur {first2} {last2}, gérant,
+
+Et :
+
+Madame {first} {last}, née le 3 septembre 1991 à Saint-Nazaire (44), de nationalité
+française, demeurant 8 allée des Mimosas
+{postcode} {city}
+N° de sécurité sociale : 2 91 09 44 184 073 29
+IBAN : FR76 3000 6000 0112 3456 7890 189
+
+Article 1 - Engagement
+{first} {last} est engagée à compter du 01/04/2025 en qualité de conductrice de travaux. La
+période d'essai est de quatre mois, renouvelable une fois par accord écrit des parties.
+
+)",
+};
+
 std::string two_digits(unsigned n) {
   return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
 }
 
-std::string letter(unsigned i) {
-  const std::string first = first_names[i % first_names.size()];
-  const std::string last = surnames[(i * 7 + 3) % surnames.size()];
-  const std::string city = cities[i % cities.size()];
-  return "Madame, Monsieur,\n\nMaître " + first + " " + last + "\n" + std::to_string(i % 90 + 1) +
-         " " + streets[i % streets.size()] + "\n" + std::to_string(69000 + i % 900) + " " + city +
-         "\nTél. : 06 " + two_digits(i) + " 34 56 78 - " + "contact" + std::to_string(i) +
-         "@cabinet-exemple.fr\n\n" + city + ", le " + two_digits(i % 28 + 1) + "/03/2025\n\n" +
-         "Réf. : VL-2025-" + std::to_string(1000 + i) + "\n\nObjet : votre dossier\n\n" +
-         "Je fais suite à notre rendez-vous au cabinet. Comme convenu, j'ai écrit à la société " +
-         "IMMOBILIERE " + surnames[(i + 5) % surnames.size()] + " SAS, représentée par M. " +
-         first_names[(i + 2) % first_names.size()] + " " + surnames[(i + 4) % surnames.size()] +
-         ", afin de lui rappeler ses obligations. " + last + " n'a toujours pas restitué le " +
-         "dépôt de garantie. Vous trouverez ci-joint la copie de l'assignation délivrée devant " +
-         "le tribunal judiciaire de " + city + ", enrôlée sous le numéro RG 25/0" +
-         std::to_string(1000 + i % 9000) + ". L'audience est fixée au 3 avril 2025.\n\n" +
-         "Je vous prie d'agréer l'expression de mes salutations distinguées.\n\n";
-}
-
-std::string judgment(unsigned i) {
-  const std::string plaintiff = std::string(first_names[(i + 1) % first_names.size()]) + " " +
-                                surnames[(i + 2) % surnames.size()];
-  const std::string city = cities[(i + 3) % cities.size()];
-  return "TRIBUNAL JUDICIAIRE DE " + city + "\nQuatrième chambre civile\n\nN° RG 24/0" +
-         std::to_string(2000 + i % 7000) + " - N° Portalis DBX6-W-B7I-ZK4P\n\nDEMANDEUR\n" +
-         "Monsieur " + plaintiff + "\nné le 21/06/1979 à " + city + " (33)\ndemeurant 42 " +
-         streets[(i + 1) % streets.size()] + ", " + city + "\n\nDÉFENDERESSE\nLa société LOGIS " +
-         "ATLANTIQUE SAS, immatriculée au RCS sous le numéro 512 345 672\n\nEXPOSÉ DU LITIGE\n" +
-         "Par acte du 3 mai 2024, M. " + surnames[(i + 2) % surnames.size()] + " a fait " +
-         "assigner la société devant le tribunal. Il expose que la défenderesse n'a pas réparé " +
-         "les désordres constatés le 12.02.2024 dans son logement, malgré plusieurs relances " +
-         "restées sans réponse et un constat dressé par commissaire de justice.\n\n" +
-         "PAR CES MOTIFS\nLe tribunal condamne la défenderesse à payer à " + plaintiff +
-         " la somme de 4 500 euros.\n\n";
-}
-
-std::string contract(unsigned i) {
-  const std::string employee = std::string(first_names[(i + 4) % first_names.size()]) + " " +
-                               surnames[(i + 6) % surnames.size()];
-  return "CONTRAT DE TRAVAIL\n\nLa société BATIRENOV SARL, SIRET 443 061 841 00047, dont le " +
-         "siège social est situé 14 " + streets[(i + 2) % streets.size()] + ", représentée par " +
-         "Monsieur Laurent PICHON, gérant,\n\nEt :\n\nMadame " + employee + ", née le 3 " +
-         "septembre 1991 à Saint-Nazaire (44), de nationalité française, demeurant 8 allée des " +
-         "Mimosas\n44800 Saint-Herblain\nN° de sécurité sociale : 2 91 09 44 184 073 29\n" +
-         "IBAN : FR76 3000 6000 0112 3456 7890 189\n\nArticle 1 - Engagement\n" + employee +
-         " est engagée à compter du 01/04/2025 en qualité de conductrice de travaux. La période " +
-         "d'essai est de quatre mois, renouvelable une fois par accord écrit des parties.\n\n";
+std::string document(unsigned i) {
+  const std::map<std::string, std::string> values{
+      {"first", first_names[i % first_names.size()]},
+      {"last", surnames[(i * 7 + 3) % surnames.size()]},
+      {"first2", first_names[(i + 2) % first_names.size()]},
+      {"last2", surnames[(i + 4) % surnames.size()]},
+      {"other", surnames[(i + 5) % surnames.size()]},
+      {"city", cities[i % cities.size()]},
+      {"street", streets[i % streets.size()]},
+      {"number", std::to_string(i % 90 + 1)},
+      {"postcode", std::to_string(10000 + i * 37 % 80000)},
+      {"pair", two_digits(i)},
+      {"day", two_digits(i % 28 + 1)},
+      {"serial", std::to_string(1000 + i % 9000)},
+  };
+  const std::string_view pattern = templates[i % templates.size()];
+  std::string out;
+  for (std::size_t at = 0; at < pattern.size();) {
+    const std::size_t open = pattern.find('{', at);
+    const std::size_t close = open == std::string_view::npos ? open : pattern.find('}', open);
+    if (close == std::string_view::npos) {
+      out += pattern.substr(at);
+      break;
+    }
+    out += pattern.substr(at, open - at);
+    out += values.at(std::string(pattern.substr(open + 1, close - open - 1)));
+    at = close + 1;
+  }
+  return out;
 }
 
 // Pages of about 3 KB, as the units an analysis passes to detection.
@@ -88,7 +136,7 @@ const std::vector<std::string>& pages() {
     std::vector<std::string> out;
     std::string page;
     for (unsigned i = 0; out.size() * 3000 < 1'000'000; ++i) {
-      page += i % 3 == 0 ? letter(i) : i % 3 == 1 ? judgment(i) : contract(i);
+      page += document(i);
       if (page.size() >= 3000) {
         out.push_back(std::move(page));
         page.clear();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zephane/detect/detect.h"
@@ -65,16 +66,22 @@ std::string render(const std::vector<Finding>& findings) {
   return out;
 }
 
+const std::vector<std::string> documents{"lettre_avocat", "jugement", "contrat_travail",
+                                         "courrier_medical", "bail"};
+
+std::string detect_document(const std::string& name) {
+  const std::string text = read_file(fixture_path(name + ".txt"));
+  EXPECT_FALSE(text.empty()) << fixture_path(name + ".txt");
+  const std::vector<Finding> findings = detect(text, read_terms(fixture_path(name + ".terms")));
+  for (const Finding& f : findings) EXPECT_EQ(f.text, text.substr(f.start, f.end - f.start));
+  return render(findings);
+}
+
 class DetectGolden : public testing::TestWithParam<std::string> {};
 
 TEST_P(DetectGolden, FindsTheReviewedFindings) {
   const std::string& name = GetParam();
-  const std::string text = read_file(fixture_path(name + ".txt"));
-  ASSERT_FALSE(text.empty()) << fixture_path(name + ".txt");
-  const std::vector<Finding> findings = detect(text, read_terms(fixture_path(name + ".terms")));
-  for (const Finding& f : findings) ASSERT_EQ(f.text, text.substr(f.start, f.end - f.start));
-
-  const std::string actual = render(findings);
+  const std::string actual = detect_document(name);
   const std::string expected = read_file(fixture_path(name + ".expected"));
   if (actual != expected) {
     const std::string actual_path = testing::TempDir() + name + ".actual";
@@ -84,9 +91,32 @@ TEST_P(DetectGolden, FindsTheReviewedFindings) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, DetectGolden,
-                         testing::Values("lettre_avocat", "jugement", "contrat_travail",
-                                         "courrier_medical", "bail"));
+INSTANTIATE_TEST_SUITE_P(Documents, DetectGolden, testing::ValuesIn(documents));
+
+TEST(Detect, ConcurrentRunsFindTheSame) {
+  std::vector<std::string> alone;
+  for (const std::string& name : documents) alone.push_back(detect_document(name));
+  std::vector<std::string> together(documents.size() * 2);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < together.size(); ++i) {
+    threads.emplace_back(
+        [&, i] { together[i] = detect_document(documents[i % documents.size()]); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 0; i < together.size(); ++i) {
+    EXPECT_EQ(together[i], alone[i % documents.size()]) << documents[i % documents.size()];
+  }
+}
+
+TEST(Detect, OddTextsNeverFail) {
+  EXPECT_TRUE(detect("", {}).empty());
+  EXPECT_TRUE(detect(" \n\t\u00A0 ", {"Dupont"}).empty());
+  EXPECT_TRUE(detect("M. \xFF\xFE Dupont", {}).empty());
+  // Long runs of name-like words and titles stay a plain search.
+  std::string crowded;
+  for (int i = 0; i < 500; ++i) crowded += "M. Jean DUPONT, Mes Roux et ";
+  EXPECT_FALSE(detect(crowded, {std::string("personne") + term_separator + "Jean"}).empty());
+}
 
 }  // namespace
 }  // namespace zephane::detect

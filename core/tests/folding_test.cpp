@@ -116,6 +116,15 @@ struct SurnameCase {
   std::optional<std::string> surname;
 };
 
+TEST(Folding, TermSearchGivesTheOccurrencesOfEachTerm) {
+  const std::string text = "Jean DUPONT, jean dupont\nDu\npont, DU\nPONT et l’Étoile (Élodie).";
+  const TermSearch search(text);
+  for (const char* term : {"Jean Dupont", "Dupont", "l'etoile", "ÉLODIE", "du", "", "  "}) {
+    EXPECT_EQ(search.occurrences(term), find_term_occurrences(text, term)) << term;
+  }
+  EXPECT_EQ(search.occurrences("Dupont").size(), 4u);
+}
+
 TEST(Folding, SurnameWord) {
   const std::vector<SurnameCase> cases = {
       {"Jean DUPONT", "DUPONT"},

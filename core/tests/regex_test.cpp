@@ -39,6 +39,14 @@ TEST(Regex, PatternSemantics) {
       {"\\d+", "n° ٣٤", "٣٤"},
       {"a\\sb", "a\u00A0b", "a\u00A0b"},
       {"a\\sb", "a\u202Fb", "a\u202Fb"},
+      // The same classes inside a class, negated, and quoted text left alone.
+      {"[^\\d\n]+", "ab٣4", "ab"},
+      {"[\\s,]+", ",\u00A0 x", ",\u00A0 "},
+      {"\\D+", "ab٣", "ab"},
+      {"[^\\D]+", "ab٣4", "٣4"},
+      {"\\S+", "\u202Fabc", "abc"},
+      {"\\Q\\d\\E", "7 \\d", "\\d"},
+      {"[]\\d]+", "x]1]", "]1]"},
       // Case folding for the whole pattern or one group.
       {"(?i)française", "NATIONALITÉ FRANÇAISE", "FRANÇAISE"},
       {"(?i)[a-zàâçéèêëîïôûùüÿæœ]+", "ÉLÈVE", "ÉLÈVE"},

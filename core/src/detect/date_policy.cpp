@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "detect/reasons.h"
 #include "zephane/text/folding.h"
@@ -34,19 +33,20 @@ bool is_piece_separator(char32_t c) {
 
 // The pieces of a date's span between white space, "-", "." and "/", as byte ranges.
 std::vector<text::ByteRange> date_pieces(std::string_view date) {
+  constexpr std::size_t none = std::string_view::npos;
   std::vector<text::ByteRange> pieces;
-  std::optional<std::size_t> piece_start;
+  std::size_t piece_start = none;
   for (std::size_t at = 0; at < date.size();) {
     const text::DecodedChar c = text::decode_at(date, at);
     if (is_piece_separator(c.code_point)) {
-      if (piece_start) pieces.push_back({*piece_start, at});
-      piece_start.reset();
-    } else if (!piece_start) {
+      if (piece_start != none) pieces.push_back({piece_start, at});
+      piece_start = none;
+    } else if (piece_start == none) {
       piece_start = at;
     }
     at += c.length;
   }
-  if (piece_start) pieces.push_back({*piece_start, date.size()});
+  if (piece_start != none) pieces.push_back({piece_start, date.size()});
   return pieces;
 }
 

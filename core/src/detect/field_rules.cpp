@@ -7,7 +7,6 @@
 
 #include "detect/rule_matches.h"
 #include "detect/words.h"
-#include "zephane/detect/detection_regexes.h"
 #include "zephane/detect/value_scanner.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/regex.h"
@@ -54,11 +53,6 @@ void key_last_finding(std::vector<Finding>& findings, std::size_t count_before,
   added.key = std::string(code) + ":" + text::match_key(added.text);
 }
 
-bool is_whole_numeric_date(std::string_view value) {
-  Result<std::optional<text::RegexMatch>> date = detection_regexes().numeric_date.find(value);
-  return date && *date && (*date)->whole.start == 0 && (*date)->whole.end == value.size();
-}
-
 }  // namespace
 
 RuleStatus find_user_field_values(std::string_view text, const UserField& field,
@@ -91,11 +85,15 @@ RuleStatus find_profile_field_values(std::string_view text, const profiles::Prof
   reason += field.label;
   return for_each_match(**pattern, text, [&](const text::RegexMatch& match) {
     const std::optional<std::size_t> end = scan_value(text, match.whole.end);
-    if (!end) return;
-    if (is_whole_numeric_date(text.substr(match.whole.end, *end - match.whole.end))) return;
+    if (!end) return RuleStatus{};
+    Result<bool> is_date =
+        is_whole_numeric_date(text.substr(match.whole.end, *end - match.whole.end));
+    if (!is_date) return RuleStatus(fail(std::move(is_date.error())));
+    if (*is_date) return RuleStatus{};
     const std::size_t count_before = findings.size();
     push_finding(findings, text, match.whole.end, *end, Category::identifiant, reason);
     key_last_finding(findings, count_before, field.code);
+    return RuleStatus{};
   });
 }
 

@@ -64,12 +64,6 @@ std::string_view first_word(std::string_view text) {
   return text.substr(start, end - start);
 }
 
-Result<bool> is_whole_numeric_date(std::string_view value) {
-  Result<std::optional<text::RegexMatch>> date = detection_regexes().numeric_date.find(value);
-  if (!date) return fail(std::move(date.error()));
-  return date->has_value() && (*date)->whole.start == 0 && (*date)->whole.end == value.size();
-}
-
 }  // namespace
 
 RuleStatus find_ibans(std::string_view text, std::vector<Finding>& findings) {

@@ -183,6 +183,7 @@ std::vector<std::string> name_words(std::string_view name) {
 void propagate_detections(std::string_view text, std::vector<Finding>& findings,
                           const std::vector<Finding>& known) {
   const FirstNameIndex index = first_name_index(known);
+  const text::TermSearch search(text);
   const std::size_t existing = findings.size();
   std::vector<Finding> added;
   std::set<std::pair<std::string, std::string>> searched;
@@ -193,7 +194,7 @@ void propagate_detections(std::string_view text, std::vector<Finding>& findings,
       if (text::count_chars(variant) < 3) continue;
       if (!searched.emplace(text::fold_text(variant), source.key).second) continue;
       const bool single_word = variant.find(' ') == std::string::npos;
-      for (const text::ByteRange& range : text::find_term_occurrences(text, variant)) {
+      for (const text::ByteRange& range : search.occurrences(variant)) {
         if (single_word && !starts_with_capital(text, range.start)) continue;
         if (overlaps_any(findings, existing, range.start, range.end)) continue;
         if (overlaps_any(added, added.size(), range.start, range.end)) continue;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "detect/date_policy.h"
@@ -104,12 +105,14 @@ void find_profession_values(std::string_view text, const TermsList& terms,
 // Every occurrence of each user term, whatever its case or accents, untrimmed.
 void find_user_terms(std::string_view text, const TermsList& terms,
                      std::vector<Finding>& findings) {
+  std::optional<text::TermSearch> search;
   for (const std::string& term : terms) {
     if (is_option_term(term)) continue;
     const UserTerm user_term = parse_user_term(term);
     const std::string key =
         std::string(category_prefix(user_term.category)) + ":" + text::match_key(user_term.value);
-    for (const text::ByteRange& range : text::find_term_occurrences(text, user_term.value)) {
+    if (!search) search.emplace(text);
+    for (const text::ByteRange& range : search->occurrences(user_term.value)) {
       Finding found;
       found.text = std::string(text.substr(range.start, range.end - range.start));
       found.reason = std::string(user_term_reason);

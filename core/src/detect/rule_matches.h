@@ -34,6 +34,10 @@ RuleStatus for_each_match(const text::Regex& regex, std::string_view text, OnMat
 // The whole match (`group` 0) or capture group `group`, when it took part.
 std::optional<text::Span> match_span(const text::RegexMatch& match, std::size_t group);
 
+// Whether the first numeric date in `value` covers all of it: such a value is a date, not an
+// identifier.
+Result<bool> is_whole_numeric_date(std::string_view value);
+
 // Hands every match, or its capture group `group`, to push_finding unchecked.
 RuleStatus push_every_match(const text::Regex& regex, std::string_view text,
                             std::vector<Finding>& findings, Category category,

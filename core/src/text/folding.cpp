@@ -138,6 +138,56 @@ void merge_tolerant(std::vector<ByteRange>& ranges, const std::vector<ByteRange>
   }
 }
 
+// The ranges of `text` whose folded form is `needle` standing as a whole.
+std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& folded,
+                                     std::string_view needle) {
+  std::vector<ByteRange> ranges;
+  const std::string_view haystack = folded.text;
+  const auto& map = folded.source_offset;
+
+  std::size_t p = 0;
+  while (p <= haystack.size()) {
+    const std::size_t c = haystack.find(needle, p);
+    if (c == std::string_view::npos) break;
+    const std::size_t after = c + needle.size();
+    if (!alphanumeric_before(haystack, c) && !alphanumeric_at(haystack, after)) {
+      const std::size_t start = map[c];
+      std::size_t e = map[after];
+      if (e <= start) e = start + decode_at(text, start).length;
+      const std::size_t end = trim_trailing_white_space(text, start, e);
+      if (end > start) ranges.push_back({start, end});
+    }
+    p = after;
+    while (p < haystack.size() && !is_boundary(haystack, p)) ++p;
+  }
+  return ranges;
+}
+
+// The needle of a term: folded, its words joined by single spaces.
+std::string term_needle(std::string_view term) {
+  std::string needle;
+  for_each_word(fold_text(trim_white_space(term)), [&](std::string_view word) {
+    if (!needle.empty()) needle.push_back(' ');
+    needle.append(word);
+  });
+  return needle;
+}
+
+// The exact ranges, then the tolerant ones that overlap none before them, sorted.
+template <typename TolerantFold>
+std::vector<ByteRange> term_occurrences(std::string_view text, const FoldedText& exact,
+                                        TolerantFold tolerant, std::string_view term) {
+  const std::string needle = term_needle(term);
+  if (needle.empty()) return {};
+  std::vector<ByteRange> ranges = search_folded(text, exact, needle);
+  if (count_alphanumerics(needle) < tolerant_min_alphanumerics) return ranges;
+  merge_tolerant(ranges, search_folded(text, tolerant(), needle));
+  std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  });
+  return ranges;
+}
+
 }  // namespace
 
 std::string fold_text(std::string_view text) {
@@ -165,45 +215,33 @@ std::string match_key(std::string_view text) {
 
 std::vector<ByteRange> match_folded_words(std::string_view text, std::string_view needle,
                                           MatchMode mode) {
-  std::vector<ByteRange> ranges;
-  if (needle.empty()) return ranges;
-  const FoldedText folded = fold_with_offsets(text, mode);
-  const std::string_view haystack = folded.text;
-  const auto& map = folded.source_offset;
-
-  std::size_t p = 0;
-  while (p <= haystack.size()) {
-    const std::size_t c = haystack.find(needle, p);
-    if (c == std::string_view::npos) break;
-    const std::size_t after = c + needle.size();
-    if (!alphanumeric_before(haystack, c) && !alphanumeric_at(haystack, after)) {
-      const std::size_t start = map[c];
-      std::size_t e = map[after];
-      if (e <= start) e = start + decode_at(text, start).length;
-      const std::size_t end = trim_trailing_white_space(text, start, e);
-      if (end > start) ranges.push_back({start, end});
-    }
-    p = after;
-    while (p < haystack.size() && !is_boundary(haystack, p)) ++p;
-  }
-  return ranges;
+  if (needle.empty()) return {};
+  return search_folded(text, fold_with_offsets(text, mode), needle);
 }
 
 std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_view term) {
-  std::string needle;
-  for_each_word(fold_text(trim_white_space(term)), [&](std::string_view word) {
-    if (!needle.empty()) needle.push_back(' ');
-    needle.append(word);
-  });
-  if (needle.empty()) return {};
+  const FoldedText exact = fold_with_offsets(text, MatchMode::exact);
+  return term_occurrences(text, exact, [&] { return fold_with_offsets(text, MatchMode::tolerant); },
+                          term);
+}
 
-  std::vector<ByteRange> ranges = match_folded_words(text, needle, MatchMode::exact);
-  if (count_alphanumerics(needle) < tolerant_min_alphanumerics) return ranges;
-  merge_tolerant(ranges, match_folded_words(text, needle, MatchMode::tolerant));
-  std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
-    return a.start != b.start ? a.start < b.start : a.end < b.end;
-  });
-  return ranges;
+struct TermSearch::Folds {
+  std::string_view text;
+  FoldedText exact;
+  FoldedText tolerant;
+};
+
+TermSearch::TermSearch(std::string_view text)
+    : folds_(std::make_unique<const Folds>(Folds{text, fold_with_offsets(text, MatchMode::exact),
+                                                 fold_with_offsets(text, MatchMode::tolerant)})) {}
+
+TermSearch::~TermSearch() = default;
+TermSearch::TermSearch(TermSearch&&) noexcept = default;
+TermSearch& TermSearch::operator=(TermSearch&&) noexcept = default;
+
+std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
+  return term_occurrences(folds_->text, folds_->exact,
+                          [&]() -> const FoldedText& { return folds_->tolerant; }, term);
 }
 
 std::optional<std::string_view> surname_word(std::string_view name) {

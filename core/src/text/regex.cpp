@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "text/pattern_classes.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::text {
@@ -209,8 +210,14 @@ Regex::Regex(std::shared_ptr<const Code> code) : code_(std::move(code)) {}
 Result<Regex> Regex::compile(std::string_view pattern) {
   int error = 0;
   PCRE2_SIZE error_offset = 0;
-  CodePtr code(pcre2_compile(code_units(pattern), pattern.size(), compile_options, &error,
+  const std::string expanded = expand_unicode_classes(pattern);
+  CodePtr code(pcre2_compile(code_units(expanded), expanded.size(), compile_options, &error,
                              &error_offset, nullptr));
+  if (!code) {
+    // The fault and its position as the caller wrote the pattern.
+    code.reset(pcre2_compile(code_units(pattern), pattern.size(), compile_options, &error,
+                             &error_offset, nullptr));
+  }
   if (!code) {
     const std::size_t position = count_chars(pattern.substr(0, std::min(error_offset, pattern.size()))) + 1;
     return fail("Expression régulière invalide au caractère " + std::to_string(position) + " : " +

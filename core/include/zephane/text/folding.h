@@ -5,6 +5,7 @@
 // All functions are pure and may be called from any thread.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,23 @@ enum class MatchMode { exact, tolerant };
 // mode also finds a word cut in two by a line break.
 std::vector<ByteRange> match_folded_words(std::string_view text, std::string_view needle,
                                           MatchMode mode);
+
+// A text folded once for many term searches (propagation looks for every known value in
+// one page): occurrences(term) gives exactly find_term_occurrences(text, term). The text
+// must outlive the search. Any thread, once built.
+class TermSearch {
+ public:
+  explicit TermSearch(std::string_view text);
+  ~TermSearch();
+  TermSearch(TermSearch&&) noexcept;
+  TermSearch& operator=(TermSearch&&) noexcept;
+
+  std::vector<ByteRange> occurrences(std::string_view term) const;
+
+ private:
+  struct Folds;
+  std::unique_ptr<const Folds> folds_;
+};
 
 // The word of a person name taken as its surname (a slice of `name`), or none.
 std::optional<std::string_view> surname_word(std::string_view name);

@@ -1,0 +1,110 @@
+#include "text/pattern_classes.h"
+
+#include <unicode/uniset.h>
+
+#include <cstdio>
+
+namespace zephane::text {
+
+namespace {
+
+// The members of an ICU set as the inside of a pattern class: "0-9\x{660}-\x{669}…".
+std::string class_members(const char16_t* set_pattern) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeSet set(icu::UnicodeString(set_pattern), status);
+  std::string members;
+  if (U_FAILURE(status)) return members;
+  for (int32_t i = 0; i < set.getRangeCount(); ++i) {
+    char range[32];
+    std::snprintf(range, sizeof range, "\\x{%X}-\\x{%X}",
+                  static_cast<unsigned>(set.getRangeStart(i)),
+                  static_cast<unsigned>(set.getRangeEnd(i)));
+    members += range;
+  }
+  return members;
+}
+
+const std::string& digit_members() {
+  static const std::string members = class_members(u"[:Nd:]");
+  return members;
+}
+
+const std::string& space_members() {
+  static const std::string members = class_members(u"[:White_Space:]");
+  return members;
+}
+
+const std::string* members_of(char escape) {
+  switch (escape) {
+    case 'd':
+    case 'D':
+      return &digit_members();
+    case 's':
+    case 'S':
+      return &space_members();
+    default:
+      return nullptr;
+  }
+}
+
+bool is_negated(char escape) { return escape == 'D' || escape == 'S'; }
+
+}  // namespace
+
+std::string expand_unicode_classes(std::string_view pattern) {
+  std::string out;
+  out.reserve(pattern.size());
+  bool in_class = false;
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    const char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      const char escape = pattern[i + 1];
+      if (escape == 'Q') {
+        // Quoted text runs to "\E" (or the end) and stands for itself.
+        const std::size_t quote_end = pattern.find("\\E", i + 2);
+        const std::size_t stop =
+            quote_end == std::string_view::npos ? pattern.size() : quote_end + 2;
+        out.append(pattern.substr(i, stop - i));
+        i = stop;
+        continue;
+      }
+      const std::string* members = members_of(escape);
+      // A negated class cannot be merged into an enclosing class: leave it to the engine.
+      if (members == nullptr || (in_class && is_negated(escape))) {
+        out.append(pattern.substr(i, 2));
+      } else if (in_class) {
+        out += *members;
+      } else {
+        out += is_negated(escape) ? "[^" : "[";
+        out += *members;
+        out += ']';
+      }
+      i += 2;
+      continue;
+    }
+    if (!in_class && c == '[') {
+      in_class = true;
+      out += c;
+      ++i;
+      // A "]" right after "[" or "[^" is a member, not the end.
+      if (i < pattern.size() && pattern[i] == '^') out += pattern[i++];
+      if (i < pattern.size() && pattern[i] == ']') out += pattern[i++];
+      continue;
+    }
+    if (in_class && c == '[' && i + 1 < pattern.size() && pattern[i + 1] == ':') {
+      // A POSIX class such as "[:alpha:]" runs to its ":]".
+      const std::size_t posix_end = pattern.find(":]", i + 2);
+      const std::size_t stop = posix_end == std::string_view::npos ? i + 1 : posix_end + 2;
+      out.append(pattern.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if (in_class && c == ']') in_class = false;
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace zephane::text
