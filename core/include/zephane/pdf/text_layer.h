@@ -1,0 +1,59 @@
+#pragma once
+
+// The PDF text layer: opening a PDF held in memory, the hash that keys the
+// OCR cache, the characters of a page, the page text with its byte offsets,
+// the rectangles of a run of characters and the word-character test.
+// Every function that takes the engine or a document must be called while
+// the caller holds the engine (acquire_engine).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zephane/pdf/engine.h"
+#include "zephane/pdf/page_char.h"
+#include "zephane/result.h"
+
+namespace zephane::pdf {
+
+// Opens the bytes (copied by the engine). Errors: "Ce PDF est protégé par un
+// mot de passe." or "PDF illisible : " and the kind of failure.
+Result<PdfDocument> open_pdf_bytes(PdfEngine& engine, std::string_view bytes);
+
+// SipHash-1-3 under the key (0, 0) of the byte count (8 bytes, little endian)
+// followed by the bytes. Never fails; the same for the same bytes.
+std::uint64_t document_hash(std::string_view bytes);
+
+// The characters of a page (index from 0) in content order, generated spaces
+// and line ends included; a position in the list is the character index used
+// everywhere else. Error: the engine's description of the failure.
+Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_t page);
+
+// The concatenated texts of the characters, and the byte offset of each
+// character followed by the text's length (one entry more than characters).
+struct PageText {
+  std::string text;
+  std::vector<std::size_t> offsets;
+};
+PageText page_text_with_offsets(const std::vector<PageChar>& chars);
+
+// One rectangle per run of boxed characters on one line, with the list
+// position of the character that opened it; covers the positions in
+// [first, min(end, chars.size())).
+struct SpanRect {
+  Box box;
+  std::size_t first;
+};
+std::vector<SpanRect> span_rects(const std::vector<PageChar>& chars, std::size_t first,
+                                 std::size_t end);
+
+// Not generated, not empty, and every code point alphanumeric or one of
+// "-", "'" and "’".
+bool is_word_like(const PageChar& c);
+
+// Not generated and not made only of white space.
+bool is_visible(const PageChar& c);
+
+}  // namespace zephane::pdf

@@ -1,0 +1,123 @@
+#include "zephane/pdf/engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "pdf/engine_internal.h"
+
+namespace zephane::pdf {
+
+std::string engine_failure_text(zpe_status status) {
+  switch (status) {
+    case ZPE_OK: return "aucune erreur";
+    case ZPE_ERR_PASSWORD: return "mot de passe requis";
+    case ZPE_ERR_FORMAT: return "format non reconnu ou fichier endommagé";
+    case ZPE_ERR_SECURITY: return "chiffrement non pris en charge";
+    case ZPE_ERR_PAGE: return "page illisible";
+    case ZPE_ERR_TIMEOUT: return "contenu trop long à traiter (délai dépassé)";
+    case ZPE_ERR_MEMORY: return "mémoire insuffisante";
+    case ZPE_ERR_ARGUMENT: return "page ou taille hors limites";
+    case ZPE_ERR_INTERNAL: break;
+  }
+  return "erreur interne du moteur PDF";
+}
+
+std::int32_t engine_page_index(std::size_t page) {
+  return page <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
+             ? static_cast<std::int32_t>(page)
+             : -1;
+}
+
+Result<PdfEngine> PdfEngine::load(const std::filesystem::path& module_file) {
+  auto module = EngineModule::load(module_file);
+  if (!module) return fail(std::move(module).error());
+  zpe_engine* engine = nullptr;
+  if ((*module)->api().engine_new(&engine) != ZPE_OK) return fail("création du moteur impossible");
+  return PdfEngine(std::make_unique<Impl>(std::move(*module), engine));
+}
+
+PdfEngine::PdfEngine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PdfEngine::PdfEngine(PdfEngine&&) noexcept = default;
+PdfEngine& PdfEngine::operator=(PdfEngine&&) noexcept = default;
+PdfEngine::~PdfEngine() = default;
+
+OcrCache& PdfEngine::ocr_cache() const { return impl_->ocr_cache; }
+
+Result<std::string> PdfEngine::image_document(const RgbImage& picture, PointSize page,
+                                              PointSize picture_size) {
+  if (picture.pixels.size() != std::size_t{picture.width} * picture.height * 3) {
+    return fail(engine_failure_text(ZPE_ERR_ARGUMENT));
+  }
+  const EngineApi& api = impl_->module->api();
+  zpe_bytes* raw = nullptr;
+  const zpe_status status =
+      api.image_document(impl_->engine, picture.pixels.data(), picture.width, picture.height,
+                         page.width, page.height, picture_size.width, picture_size.height, &raw);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  const auto free_bytes = [&](zpe_bytes* b) { api.bytes_free(impl_->engine, b); };
+  std::unique_ptr<zpe_bytes, decltype(free_bytes)> bytes(raw, free_bytes);
+  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->size);
+}
+
+void PdfEngine::set_time_limit(std::chrono::milliseconds limit) {
+  const auto clamped = std::clamp<std::chrono::milliseconds::rep>(
+      limit.count(), 0, std::numeric_limits<std::uint32_t>::max());
+  impl_->module->api().set_time_limit(impl_->engine, static_cast<std::uint32_t>(clamped));
+}
+
+PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PdfDocument::PdfDocument(PdfDocument&&) noexcept = default;
+PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
+PdfDocument::~PdfDocument() = default;
+
+Result<std::size_t> PdfDocument::page_count() const {
+  std::int32_t count = 0;
+  const zpe_status status = impl_->api().page_count(impl_->engine, impl_->document, &count);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  return static_cast<std::size_t>(std::max(count, 0));
+}
+
+Result<PdfPageInfo> PdfDocument::page_info(std::size_t page) const {
+  zpe_page_info raw;
+  const zpe_status status =
+      impl_->api().describe_page(impl_->engine, impl_->document, engine_page_index(page), &raw);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  PdfPageInfo info;
+  info.width = raw.width;
+  info.height = raw.height;
+  info.rotation = raw.rotation;
+  std::copy(std::begin(raw.user_to_page), std::end(raw.user_to_page), info.user_to_page.begin());
+  info.text_objects = raw.objects.text;
+  info.path_objects = raw.objects.path;
+  info.image_objects = raw.objects.image;
+  info.shading_objects = raw.objects.shading;
+  info.form_objects = raw.objects.form;
+  info.annotations = raw.annotations;
+  info.widgets = raw.widgets;
+  return info;
+}
+
+Result<RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,
+                                      std::uint32_t height) const {
+  const EngineApi& api = impl_->api();
+  zpe_bitmap* raw = nullptr;
+  const zpe_status status =
+      api.render_page(impl_->engine, impl_->document, engine_page_index(page), width, height, &raw);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  const auto free_bitmap = [&](zpe_bitmap* b) { api.bitmap_free(impl_->engine, b); };
+  std::unique_ptr<zpe_bitmap, decltype(free_bitmap)> bitmap(raw, free_bitmap);
+
+  RgbaImage image;
+  image.width = bitmap->width;
+  image.height = bitmap->height;
+  const std::size_t row = static_cast<std::size_t>(bitmap->width) * 4;
+  image.pixels.resize(row * bitmap->height);
+  for (std::uint32_t y = 0; y < bitmap->height; ++y) {
+    std::memcpy(image.pixels.data() + y * row, bitmap->pixels + std::size_t{y} * bitmap->stride,
+                row);
+  }
+  return image;
+}
+
+}  // namespace zephane::pdf

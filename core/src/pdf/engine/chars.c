@@ -1,0 +1,470 @@
+/* The characters of a page: a device that receives every piece of text the
+ * content draws, in content order, and the list made from it with the
+ * generated spaces and line ends. */
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "internal.h"
+
+/* The gap rule. Between two characters in content order, a line ends when
+   the next baseline runs in another direction, lies more than half a font
+   size across from the previous one, or starts more than half a font size
+   before the previous character; on the same line, a space is generated
+   where the pen moves forward by more than LINE_SPACE_GAP font sizes and
+   neither character is white space. */
+#define SAME_DIRECTION_COSINE 0.996f /* about 5 degrees */
+#define LINE_CROSS_TOLERANCE 0.5f
+#define LINE_BACK_TOLERANCE 0.5f
+#define LINE_SPACE_GAP 0.15f
+
+enum { MODE_FILL = 1, MODE_STROKE = 2, MODE_CLIP = 4, MODE_IGNORE = 8 };
+
+typedef struct raw_char {
+  zpe_char out;
+  float end[2]; /* pen position after the character */
+  float dir[2]; /* unit baseline direction */
+} raw_char;
+
+typedef struct font_entry {
+  fz_font *font; /* kept */
+  uint32_t flags;
+} font_entry;
+
+typedef struct capture_device {
+  fz_device super;
+  fz_matrix to_displayed;
+  raw_char *chars;
+  size_t count, capacity;
+  font_entry *fonts;
+  size_t font_count, font_capacity;
+  uint32_t glyphs;
+  uint32_t text_objects;
+  /* Text drawn in several ways (fill then stroke) arrives once per way with
+     the same object; it is held, and kept so its address cannot be reused,
+     until other text arrives. */
+  fz_text *pending;
+  fz_matrix pending_ctm;
+  unsigned pending_modes;
+  uint32_t pending_text_object;
+} capture_device;
+
+static void *grow(fz_context *ctx, void *items, size_t *capacity, size_t needed, size_t size) {
+  if (needed <= *capacity) return items;
+  size_t next = *capacity ? *capacity * 2 : 64;
+  while (next < needed) next *= 2;
+  void *grown = realloc(items, next * size);
+  if (grown == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+  *capacity = next;
+  return grown;
+}
+
+static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) {
+  for (size_t i = 0; i < dev->font_count; i++) {
+    if (dev->fonts[i].font == font) return (uint32_t)i;
+  }
+  dev->fonts = grow(ctx, dev->fonts, &dev->font_capacity, dev->font_count + 1, sizeof *dev->fonts);
+  dev->fonts[dev->font_count].font = fz_keep_font(ctx, font);
+  dev->fonts[dev->font_count].flags = 0;
+  return (uint32_t)dev->font_count++;
+}
+
+static void on_begin_text(zpe_run *run) {
+  capture_device *dev = run->hook_data;
+  dev->text_objects++;
+}
+
+static void on_select_font(zpe_run *run, pdf_font_desc *font) {
+  capture_device *dev = run->hook_data;
+  if (font->font == NULL) return;
+  uint32_t index = font_index(run->engine->ctx, dev, font->font);
+  dev->fonts[index].flags = (uint32_t)font->flags;
+}
+
+static int32_t render_mode(unsigned modes) {
+  if (modes & MODE_IGNORE) return 3;
+  int fill = (modes & MODE_FILL) != 0;
+  int stroke = (modes & MODE_STROKE) != 0;
+  if (modes & MODE_CLIP) return fill && stroke ? 6 : fill ? 4 : stroke ? 5 : 7;
+  return fill && stroke ? 2 : stroke ? 1 : 0;
+}
+
+/* Presentation ligatures are read as the letters they join. */
+static const char *ligature_letters(int ucs) {
+  switch (ucs) {
+    case 0xFB00: return "ff";
+    case 0xFB01: return "fi";
+    case 0xFB02: return "fl";
+    case 0xFB03: return "ffi";
+    case 0xFB04: return "ffl";
+    case 0xFB05:
+    case 0xFB06: return "st";
+    default: return NULL;
+  }
+}
+
+static size_t letters_of(int ucs) {
+  const char *letters = ligature_letters(ucs);
+  return letters != NULL ? strlen(letters) : 1;
+}
+
+static uint32_t letter_at(int ucs, size_t k) {
+  const char *letters = ligature_letters(ucs);
+  return letters != NULL ? (uint32_t)(unsigned char)letters[k] : (uint32_t)ucs;
+}
+
+/* Ascent and descent in em. MuPDF gives the font's bounding box, which for
+   the standard fonts reaches well into the neighbouring lines: they are kept
+   within 0.9 em above and 0.3 em below the baseline, and fonts with absurd
+   metrics get usual ones. */
+static void font_extent(fz_context *ctx, fz_font *font, float *ascent, float *descent) {
+  float a = fminf(fz_font_ascender(ctx, font), 0.9f);
+  float d = fmaxf(fz_font_descender(ctx, font), -0.3f);
+  if (!(a > d) || a - d < 0.2f) {
+    a = 0.8f;
+    d = -0.2f;
+  }
+  *ascent = a;
+  *descent = d;
+}
+
+static fz_point point_at(fz_matrix m, float x, float y) {
+  return fz_transform_point(fz_make_point(x, y), m);
+}
+
+static void add_char(fz_context *ctx, capture_device *dev, const raw_char *c) {
+  dev->chars = grow(ctx, dev->chars, &dev->capacity, dev->count + 1, sizeof *dev->chars);
+  dev->chars[dev->count++] = *c;
+}
+
+/* The characters of one glyph: its advance is shared evenly among them. */
+static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_span *span,
+                            int first, int items, fz_matrix m, raw_char *proto) {
+  const fz_text_item *item = &span->items[first];
+  float advance = item->gid >= 0 ? fz_advance_glyph(ctx, span->font, item->gid, (int)span->wmode)
+                                 : 0.0f;
+  float ascent, descent;
+  font_extent(ctx, span->font, &ascent, &descent);
+
+  size_t total = 0;
+  for (int i = 0; i < items; i++) total += letters_of(span->items[first + i].ucs);
+
+  size_t k = 0;
+  for (int i = 0; i < items; i++) {
+    int ucs = span->items[first + i].ucs;
+    for (size_t j = 0; j < letters_of(ucs); j++, k++) {
+      float x0 = advance * (float)k / (float)total;
+      float x1 = advance * (float)(k + 1) / (float)total;
+      fz_point corners[4] = {point_at(m, x0, descent), point_at(m, x1, descent),
+                             point_at(m, x0, ascent), point_at(m, x1, ascent)};
+      raw_char c = *proto;
+      c.out.code_point = letter_at(ucs, j);
+      c.out.box[0] = c.out.box[2] = corners[0].x;
+      c.out.box[1] = c.out.box[3] = corners[0].y;
+      for (int q = 1; q < 4; q++) {
+        c.out.box[0] = fminf(c.out.box[0], corners[q].x);
+        c.out.box[1] = fminf(c.out.box[1], corners[q].y);
+        c.out.box[2] = fmaxf(c.out.box[2], corners[q].x);
+        c.out.box[3] = fmaxf(c.out.box[3], corners[q].y);
+      }
+      fz_point origin = point_at(m, x0, 0);
+      fz_point end = point_at(m, x1, 0);
+      c.out.origin[0] = origin.x;
+      c.out.origin[1] = origin.y;
+      c.end[0] = end.x;
+      c.end[1] = end.y;
+      add_char(ctx, dev, &c);
+    }
+  }
+}
+
+static void add_text(fz_context *ctx, capture_device *dev, const fz_text *text, fz_matrix ctm,
+                     int32_t mode, uint32_t text_object) {
+  fz_matrix to_page = fz_concat(ctm, dev->to_displayed);
+  for (const fz_text_span *span = text->head; span != NULL; span = span->next) {
+    uint32_t font = font_index(ctx, dev, span->font);
+    int i = 0;
+    while (i < span->len) {
+      int items = 1;
+      while (i + items < span->len && span->items[i + items].gid < 0) items++;
+
+      fz_matrix trm = span->trm;
+      trm.e = span->items[i].x;
+      trm.f = span->items[i].y;
+      fz_matrix m = fz_concat(trm, to_page);
+      fz_point dir = fz_transform_vector(fz_make_point(1, 0), m);
+      float length = sqrtf(dir.x * dir.x + dir.y * dir.y);
+
+      raw_char proto;
+      memset(&proto, 0, sizeof proto);
+      /* A Unicode value continuing the previous span's glyph keeps its number. */
+      proto.out.glyph = span->items[i].gid >= 0 ? dev->glyphs++
+                                                : (dev->glyphs > 0 ? dev->glyphs - 1 : 0);
+      proto.out.text_object = text_object;
+      proto.out.font_size = fz_matrix_expansion(m);
+      proto.out.render_mode = mode;
+      proto.out.font = font;
+      if (length > 1e-6f) {
+        proto.dir[0] = dir.x / length;
+        proto.dir[1] = dir.y / length;
+      } else {
+        proto.dir[0] = 1;
+      }
+      float angle = atan2f(proto.dir[1], proto.dir[0]) * 57.29578f;
+      proto.out.angle = angle < 0 ? angle + 360.0f : angle;
+      if (proto.out.angle >= 360.0f) proto.out.angle = 0;
+
+      add_glyph_chars(ctx, dev, span, i, items, m, &proto);
+      i += items;
+    }
+  }
+}
+
+static void flush_pending(fz_context *ctx, capture_device *dev) {
+  if (dev->pending == NULL) return;
+  fz_text *text = dev->pending;
+  dev->pending = NULL;
+  fz_try(ctx) {
+    add_text(ctx, dev, text, dev->pending_ctm, render_mode(dev->pending_modes),
+             dev->pending_text_object);
+  }
+  fz_always(ctx) { fz_drop_text(ctx, text); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+static void receive(fz_context *ctx, fz_device *device, const fz_text *text, fz_matrix ctm,
+                    unsigned mode) {
+  capture_device *dev = (capture_device *)device;
+  zpe_run_tick(ctx);
+  if (text == dev->pending) {
+    dev->pending_modes |= mode;
+    return;
+  }
+  flush_pending(ctx, dev);
+  dev->pending = fz_keep_text(ctx, text);
+  dev->pending_ctm = ctm;
+  dev->pending_modes = mode;
+  dev->pending_text_object = dev->text_objects > 0 ? dev->text_objects - 1 : 0;
+}
+
+static void fill_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm,
+                      fz_colorspace *cs, const float *color, float alpha, fz_color_params params) {
+  (void)cs;
+  (void)color;
+  (void)alpha;
+  (void)params;
+  receive(ctx, dev, text, ctm, MODE_FILL);
+}
+
+static void stroke_text(fz_context *ctx, fz_device *dev, const fz_text *text,
+                        const fz_stroke_state *stroke, fz_matrix ctm, fz_colorspace *cs,
+                        const float *color, float alpha, fz_color_params params) {
+  (void)stroke;
+  (void)cs;
+  (void)color;
+  (void)alpha;
+  (void)params;
+  receive(ctx, dev, text, ctm, MODE_STROKE);
+}
+
+static void clip_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm,
+                      fz_rect scissor) {
+  (void)scissor;
+  receive(ctx, dev, text, ctm, MODE_CLIP);
+}
+
+static void clip_stroke_text(fz_context *ctx, fz_device *dev, const fz_text *text,
+                             const fz_stroke_state *stroke, fz_matrix ctm, fz_rect scissor) {
+  (void)stroke;
+  (void)scissor;
+  receive(ctx, dev, text, ctm, MODE_CLIP | MODE_STROKE);
+}
+
+static void ignore_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm) {
+  receive(ctx, dev, text, ctm, MODE_IGNORE);
+}
+
+static void close_capture(fz_context *ctx, fz_device *dev) {
+  flush_pending(ctx, (capture_device *)dev);
+}
+
+static void drop_capture(fz_context *ctx, fz_device *device) {
+  capture_device *dev = (capture_device *)device;
+  fz_drop_text(ctx, dev->pending);
+  for (size_t i = 0; i < dev->font_count; i++) fz_drop_font(ctx, dev->fonts[i].font);
+  free(dev->fonts);
+  free(dev->chars);
+}
+
+static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displayed) {
+  capture_device *dev = fz_new_derived_device(ctx, capture_device);
+  dev->super.fill_text = fill_text;
+  dev->super.stroke_text = stroke_text;
+  dev->super.clip_text = clip_text;
+  dev->super.clip_stroke_text = clip_stroke_text;
+  dev->super.ignore_text = ignore_text;
+  dev->super.close_device = close_capture;
+  dev->super.drop_device = drop_capture;
+  dev->to_displayed = to_displayed;
+  return dev;
+}
+
+/* Building the list. */
+
+static int is_white_space(uint32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+typedef enum { SEPARATE_NONE, SEPARATE_SPACE, SEPARATE_LINE } separation;
+
+static separation separation_between(const raw_char *previous, const raw_char *next) {
+  float size = fmaxf(fmaxf(previous->out.font_size, next->out.font_size), 1.0f);
+  const float *dir = previous->dir;
+  if (dir[0] * next->dir[0] + dir[1] * next->dir[1] < SAME_DIRECTION_COSINE) return SEPARATE_LINE;
+  float dx = next->out.origin[0] - previous->out.origin[0];
+  float dy = next->out.origin[1] - previous->out.origin[1];
+  float across = dir[0] * dy - dir[1] * dx;
+  float along_start = dir[0] * dx + dir[1] * dy;
+  if (fabsf(across) > LINE_CROSS_TOLERANCE * size) return SEPARATE_LINE;
+  if (along_start < -LINE_BACK_TOLERANCE * size) return SEPARATE_LINE;
+  float gap = dir[0] * (next->out.origin[0] - previous->end[0]) +
+              dir[1] * (next->out.origin[1] - previous->end[1]);
+  if (gap > LINE_SPACE_GAP * size && !is_white_space(previous->out.code_point) &&
+      !is_white_space(next->out.code_point)) {
+    return SEPARATE_SPACE;
+  }
+  return SEPARATE_NONE;
+}
+
+typedef struct char_list_storage {
+  zpe_char_list list; /* first, so the list's address is the storage's */
+  zpe_char *chars;
+  zpe_font *fonts;
+  char *names;
+} char_list_storage;
+
+static void free_storage(char_list_storage *storage) {
+  if (storage == NULL) return;
+  free(storage->chars);
+  free(storage->fonts);
+  free(storage->names);
+  free(storage);
+}
+
+static zpe_char generated(uint32_t code_point) {
+  zpe_char c;
+  memset(&c, 0, sizeof c);
+  c.code_point = code_point;
+  c.flags = ZPE_CHAR_GENERATED;
+  c.glyph = ZPE_NONE;
+  c.text_object = ZPE_NONE;
+  c.font = ZPE_NONE;
+  return c;
+}
+
+static int fill_fonts(fz_context *ctx, const capture_device *dev, char_list_storage *storage) {
+  size_t names_size = 0;
+  for (size_t i = 0; i < dev->font_count; i++) {
+    names_size += strlen(fz_font_name(ctx, dev->fonts[i].font)) + 1;
+  }
+  storage->fonts = malloc((dev->font_count ? dev->font_count : 1) * sizeof *storage->fonts);
+  storage->names = malloc(names_size ? names_size : 1);
+  if (storage->fonts == NULL || storage->names == NULL) return 0;
+  char *name = storage->names;
+  for (size_t i = 0; i < dev->font_count; i++) {
+    fz_font *font = dev->fonts[i].font;
+    size_t length = strlen(fz_font_name(ctx, font));
+    memcpy(name, fz_font_name(ctx, font), length + 1);
+    uint32_t flags = dev->fonts[i].flags & (ZPE_FONT_SERIF | ZPE_FONT_ITALIC | ZPE_FONT_FORCE_BOLD);
+    if (fz_font_is_italic(ctx, font)) flags |= ZPE_FONT_ITALIC;
+    storage->fonts[i].name = name;
+    storage->fonts[i].flags = flags;
+    storage->fonts[i].weight = fz_font_is_bold(ctx, font) ? 700 : -1;
+    name += length + 1;
+  }
+  storage->list.font_count = dev->font_count;
+  storage->list.fonts = storage->fonts;
+  return 1;
+}
+
+static int fill_chars(const capture_device *dev, char_list_storage *storage) {
+  /* At most two generated characters come before each real one. */
+  storage->chars = malloc((dev->count * 3 + 1) * sizeof *storage->chars);
+  if (storage->chars == NULL) return 0;
+  size_t count = 0;
+  for (size_t i = 0; i < dev->count; i++) {
+    if (i > 0) {
+      switch (separation_between(&dev->chars[i - 1], &dev->chars[i])) {
+        case SEPARATE_LINE:
+          storage->chars[count++] = generated('\r');
+          storage->chars[count++] = generated('\n');
+          break;
+        case SEPARATE_SPACE: storage->chars[count++] = generated(' '); break;
+        case SEPARATE_NONE: break;
+      }
+    }
+    storage->chars[count++] = dev->chars[i].out;
+  }
+  storage->list.count = count;
+  storage->list.chars = storage->chars;
+  return 1;
+}
+
+static char_list_storage *build_list(fz_context *ctx, const capture_device *dev) {
+  char_list_storage *storage = calloc(1, sizeof *storage);
+  if (storage == NULL || !fill_fonts(ctx, dev, storage) || !fill_chars(dev, storage)) {
+    free_storage(storage);
+    fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+  }
+  return storage;
+}
+
+zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t page,
+                          zpe_char_list **out) {
+  if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
+  *out = NULL;
+  zpe_status checked = zpe_enter_page(engine, document, page);
+  if (checked != ZPE_OK) return checked;
+  fz_context *ctx = engine->ctx;
+  zpe_run run;
+  pdf_page *loaded = NULL;
+  capture_device *dev = NULL;
+  char_list_storage *storage = NULL;
+  zpe_status status = ZPE_OK;
+  fz_var(loaded);
+  fz_var(dev);
+  fz_var(storage);
+  fz_var(status);
+
+  zpe_run_begin(engine, &run);
+  fz_try(ctx) {
+    loaded = zpe_load_page(ctx, document, page);
+    fz_matrix user_to_device;
+    fz_rect bounds = zpe_page_bounds(ctx, loaded, &user_to_device);
+    dev = new_capture_device(ctx, zpe_device_to_displayed(bounds));
+    run.hooks.begin_text = on_begin_text;
+    run.hooks.select_font = on_select_font;
+    run.hook_data = dev;
+    /* Without a usage no optional content is hidden: text that a viewer
+       hides is still in the file, and is found. */
+    zpe_run_contents(ctx, document, loaded, &dev->super, user_to_device, NULL, NULL);
+    fz_close_device(ctx, &dev->super);
+    storage = build_list(ctx, dev);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, (fz_device *)dev);
+    fz_drop_page(ctx, (fz_page *)loaded);
+  }
+  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
+  zpe_run_end(engine);
+  if (status == ZPE_OK) *out = &storage->list;
+  return status;
+}
+
+void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list) {
+  (void)engine;
+  free_storage((char_list_storage *)list);
+}

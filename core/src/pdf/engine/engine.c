@@ -1,0 +1,149 @@
+/* The engine's context, its errors, and documents. */
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "internal.h"
+
+uint32_t zpe_interface_version(void) { return ZPE_INTERFACE_VERSION; }
+
+/* MuPDF prints the errors it recovers from and its warnings on standard
+   error; the host reports failures through statuses and has no use for
+   them. */
+static void drop_message(void *user, const char *message) {
+  (void)user;
+  (void)message;
+}
+
+zpe_status zpe_engine_new(zpe_engine **out) {
+  if (out == NULL) return ZPE_ERR_ARGUMENT;
+  *out = NULL;
+  zpe_engine *engine = calloc(1, sizeof *engine);
+  if (engine == NULL) return ZPE_ERR_MEMORY;
+  engine->ctx = fz_new_context(NULL, NULL, FZ_STORE_DEFAULT);
+  if (engine->ctx == NULL) {
+    free(engine);
+    return ZPE_ERR_MEMORY;
+  }
+  engine->time_limit_ms = ZPE_DEFAULT_TIME_LIMIT_MS;
+  fz_set_user_context(engine->ctx, engine);
+  fz_set_error_callback(engine->ctx, drop_message, NULL);
+  fz_set_warning_callback(engine->ctx, drop_message, NULL);
+  *out = engine;
+  return ZPE_OK;
+}
+
+void zpe_engine_free(zpe_engine *engine) {
+  if (engine == NULL) return;
+  fz_drop_context(engine->ctx);
+  free(engine);
+}
+
+const char *zpe_last_error(const zpe_engine *engine) {
+  return engine != NULL ? engine->last_error : "";
+}
+
+void zpe_set_time_limit(zpe_engine *engine, uint32_t milliseconds) {
+  if (engine != NULL) engine->time_limit_ms = milliseconds;
+}
+
+void zpe_clear_error(zpe_engine *engine) { engine->last_error[0] = '\0'; }
+
+zpe_status zpe_fail(zpe_engine *engine, zpe_status status, const char *message) {
+  snprintf(engine->last_error, sizeof engine->last_error, "%s", message);
+  return status;
+}
+
+zpe_status zpe_caught(zpe_engine *engine, zpe_status fallback) {
+  fz_context *ctx = engine->ctx;
+  int code = fz_caught(ctx);
+  snprintf(engine->last_error, sizeof engine->last_error, "%s", fz_caught_message(ctx));
+  if (engine->run != NULL && engine->run->timed_out) return ZPE_ERR_TIMEOUT;
+  if (code == FZ_ERROR_MEMORY) return ZPE_ERR_MEMORY;
+  return fallback;
+}
+
+/* MuPDF names no error kind for an encryption it cannot handle; its messages
+   about one all speak of the crypt handler or filter. */
+static zpe_status open_failure_kind(fz_context *ctx) {
+  const char *message = fz_caught_message(ctx);
+  if (strstr(message, "crypt") != NULL || strstr(message, "encrypt") != NULL) {
+    return ZPE_ERR_SECURITY;
+  }
+  return ZPE_ERR_FORMAT;
+}
+
+static pdf_document *open_from_copy(fz_context *ctx, const uint8_t *data, size_t size) {
+  pdf_document *pdf = NULL;
+  fz_buffer *buffer = NULL;
+  fz_stream *stream = NULL;
+  fz_var(pdf);
+  fz_var(buffer);
+  fz_var(stream);
+  fz_try(ctx) {
+    buffer = fz_new_buffer_from_copied_data(ctx, data, size);
+    stream = fz_open_buffer(ctx, buffer);
+    pdf = pdf_open_document_with_stream(ctx, stream);
+  }
+  fz_always(ctx) {
+    fz_drop_stream(ctx, stream);
+    fz_drop_buffer(ctx, buffer);
+  }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+  return pdf;
+}
+
+zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size, zpe_document **out) {
+  if (engine == NULL || out == NULL || (data == NULL && size > 0)) return ZPE_ERR_ARGUMENT;
+  *out = NULL;
+  zpe_clear_error(engine);
+  zpe_document *document = calloc(1, sizeof *document);
+  if (document == NULL) return zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory");
+
+  fz_context *ctx = engine->ctx;
+  static const uint8_t empty = 0;
+  zpe_status status = ZPE_OK;
+  pdf_document *pdf = NULL;
+  fz_var(pdf);
+  fz_var(status);
+  fz_try(ctx) {
+    pdf = open_from_copy(ctx, data != NULL ? data : &empty, size);
+    if (pdf_needs_password(ctx, pdf) && !pdf_authenticate_password(ctx, pdf, "")) {
+      status = zpe_fail(engine, ZPE_ERR_PASSWORD, "password required");
+    } else {
+      (void)pdf_count_pages(ctx, pdf);
+    }
+  }
+  fz_catch(ctx) {
+    status = zpe_caught(engine, open_failure_kind(ctx));
+  }
+  if (status != ZPE_OK) {
+    pdf_drop_document(ctx, pdf);
+    free(document);
+    return status;
+  }
+  document->pdf = pdf;
+  *out = document;
+  return ZPE_OK;
+}
+
+void zpe_close(zpe_engine *engine, zpe_document *document) {
+  if (engine == NULL || document == NULL) return;
+  pdf_drop_document(engine->ctx, document->pdf);
+  free(document);
+}
+
+zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document, int32_t *count) {
+  if (engine == NULL || document == NULL || count == NULL) return ZPE_ERR_ARGUMENT;
+  zpe_clear_error(engine);
+  fz_context *ctx = engine->ctx;
+  int pages = 0;
+  zpe_status status = ZPE_OK;
+  fz_var(pages);
+  fz_var(status);
+  fz_try(ctx) { pages = pdf_count_pages(ctx, document->pdf); }
+  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_FORMAT); }
+  *count = status == ZPE_OK ? pages : 0;
+  return status;
+}

@@ -1,0 +1,209 @@
+#ifndef ZEPHANE_PDF_ENGINE_ABI_H
+#define ZEPHANE_PDF_ENGINE_ABI_H
+
+/*
+ * The C interface of the PDF engine module, libzephane-pdf.so.
+ *
+ * The module is loaded at run time and every function below is bound by its
+ * name. A module whose zpe_interface_version() differs from
+ * ZPE_INTERFACE_VERSION, or that lacks one of the functions, is refused.
+ * Functions are only ever added, at the end of ZPE_FUNCTIONS, and any change
+ * of meaning raises the version.
+ *
+ * Threads: nothing here is thread-safe. One zpe_engine owns one MuPDF context;
+ * the host serialises every call on an engine and on its documents under its
+ * engine lock.
+ *
+ * Geometry: every coordinate crossing this interface is in PDF points on the
+ * displayed page (crop box and /Rotate applied), origin at the bottom left,
+ * y upwards. Boxes are (left, bottom, right, top).
+ *
+ * Errors: every fallible function returns a zpe_status. After a failure,
+ * zpe_last_error() describes it for diagnostics (English, not for users).
+ *
+ * Time: every run of page content (text extraction, object counting,
+ * rendering) stops at the engine's time limit and then fails with
+ * ZPE_ERR_TIMEOUT, so a hostile file cannot hang the host.
+ */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "engine_functions.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(ZPE_BUILDING_MODULE)
+#define ZPE_EXPORT __attribute__((visibility("default")))
+#else
+#define ZPE_EXPORT
+#endif
+
+typedef struct zpe_engine zpe_engine;
+typedef struct zpe_document zpe_document;
+
+typedef enum zpe_status {
+  ZPE_OK = 0,
+  ZPE_ERR_PASSWORD = 1, /* the document needs a password */
+  ZPE_ERR_FORMAT = 2,   /* not a PDF, or damaged beyond repair */
+  ZPE_ERR_SECURITY = 3, /* an encryption the engine cannot handle */
+  ZPE_ERR_PAGE = 4,     /* the page cannot be loaded */
+  ZPE_ERR_TIMEOUT = 5,  /* page content ran past the time limit */
+  ZPE_ERR_MEMORY = 6,   /* an allocation failed */
+  ZPE_ERR_ARGUMENT = 7, /* an index or size outside what the call accepts */
+  ZPE_ERR_INTERNAL = 8  /* anything else */
+} zpe_status;
+
+/* The largest bitmap zpe_render_page makes, and picture zpe_image_document
+   takes, per side and in pixels overall. */
+#define ZPE_MAX_RENDER_SIDE 32768u
+#define ZPE_MAX_RENDER_PIXELS 150000000u
+
+/* Default time limit of one run of page content, in milliseconds. */
+#define ZPE_DEFAULT_TIME_LIMIT_MS 30000u
+
+/* Marks a glyph or text object number that does not apply. */
+#define ZPE_NONE 0xFFFFFFFFu
+
+typedef struct zpe_object_counts {
+  /* Objects drawn directly by the page's content stream (not inside forms). */
+  uint32_t text;    /* BT ... ET blocks */
+  uint32_t path;    /* painted paths (clipping-only paths are not counted) */
+  uint32_t image;   /* image XObjects and inline images */
+  uint32_t shading; /* sh operators */
+  uint32_t form;    /* form XObjects */
+} zpe_object_counts;
+
+typedef struct zpe_page_info {
+  float width;  /* displayed width in points */
+  float height; /* displayed height in points */
+  int32_t rotation; /* /Rotate normalised to 0, 90, 180 or 270 */
+  /* PDF user space to the displayed page: x' = a x + c y + e, y' = b x + d y + f,
+     as (a, b, c, d, e, f). */
+  float user_to_page[6];
+  zpe_object_counts objects;
+  uint32_t annotations; /* annotations other than form widgets */
+  uint32_t widgets;     /* form field widgets */
+} zpe_page_info;
+
+/* zpe_char.flags */
+#define ZPE_CHAR_GENERATED 1u /* a space or line end added by the engine; no box, no origin */
+
+/* zpe_font.flags: the font descriptor's /Flags bits that the text layer reads. */
+#define ZPE_FONT_SERIF 0x2u
+#define ZPE_FONT_ITALIC 0x40u
+#define ZPE_FONT_FORCE_BOLD 0x40000u
+
+typedef struct zpe_font {
+  const char *name; /* UTF-8, NUL-terminated; owned by the char list */
+  uint32_t flags;   /* ZPE_FONT_* bits, from the descriptor and the font program */
+  int32_t weight;   /* 700 when the font program is bold, -1 when unknown */
+} zpe_font;
+
+typedef struct zpe_char {
+  /* As the font's Unicode map gives it; may be a surrogate or out of range. */
+  uint32_t code_point;
+  uint32_t flags; /* ZPE_CHAR_* */
+  /* Sequence number of the glyph that drew this character: glyphs are
+     numbered from 0 in the order the content shows them (one per character
+     code shown by Tj, TJ, ' and ", forms included where they are drawn).
+     Several characters of one glyph (a ligature) share its number.
+     ZPE_NONE for generated characters. */
+  uint32_t glyph;
+  /* Index of the BT ... ET block that showed the glyph, counted from 0 in
+     content order, forms included; ZPE_NONE for generated characters. */
+  uint32_t text_object;
+  float box[4];    /* loose box: origin to advance, descent to ascent */
+  float origin[2]; /* the pen position where the character starts */
+  float font_size; /* expansion of the glyph's text rendering matrix */
+  float angle;     /* baseline direction in degrees, anticlockwise, [0, 360) */
+  int32_t render_mode; /* the text render mode, 0 to 7 */
+  uint32_t font;       /* index into zpe_char_list.fonts; ZPE_NONE when generated */
+} zpe_char;
+
+/* The characters of one page in content order, generated spaces and line
+   ends included. Owned by the caller; release with zpe_char_list_free. */
+typedef struct zpe_char_list {
+  size_t count;
+  const zpe_char *chars;
+  size_t font_count;
+  const zpe_font *fonts;
+} zpe_char_list;
+
+/* An 8-bit RGBA image, rows from the top; owned by the caller, release with
+   zpe_bitmap_free. */
+typedef struct zpe_bitmap {
+  uint32_t width;
+  uint32_t height;
+  uint32_t stride; /* bytes per row */
+  uint8_t *pixels;
+} zpe_bitmap;
+
+/* Bytes made by the engine (a saved PDF); owned by the caller, release with
+   zpe_bytes_free. */
+typedef struct zpe_bytes {
+  size_t size;
+  uint8_t *data;
+} zpe_bytes;
+
+/* The interface version the module was built with. Never fails. */
+ZPE_EXPORT uint32_t zpe_interface_version(void);
+
+/* A new engine with its own MuPDF context, or ZPE_ERR_MEMORY. */
+ZPE_EXPORT zpe_status zpe_engine_new(zpe_engine **out);
+/* Frees the engine. Every document of it must be closed before. */
+ZPE_EXPORT void zpe_engine_free(zpe_engine *engine);
+/* The diagnostic of the engine's last failure; empty after a success. The
+   text lives until the next call on the engine. */
+ZPE_EXPORT const char *zpe_last_error(const zpe_engine *engine);
+/* The time limit of each later run of page content; 0 stops the next run at
+   its first step. */
+ZPE_EXPORT void zpe_set_time_limit(zpe_engine *engine, uint32_t milliseconds);
+
+/* Opens a PDF from memory. The bytes are copied. A document that needs a
+   password gives ZPE_ERR_PASSWORD (an empty user password is tried first). */
+ZPE_EXPORT zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size,
+                               zpe_document **out);
+/* Closes a document; NULL is accepted. */
+ZPE_EXPORT void zpe_close(zpe_engine *engine, zpe_document *document);
+
+ZPE_EXPORT zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document,
+                                     int32_t *count);
+ZPE_EXPORT zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t page,
+                                        zpe_page_info *out);
+
+/* The page's characters in content order. All optional content counts as
+   visible, so text a viewer hides is extracted too; annotations are not read.
+   Between two characters the engine generates "\r", "\n" where a line ends
+   (the next baseline runs another way, lies more than half a font size
+   across, or starts more than half a font size back), else " " where the pen
+   moves on by more than 0.15 font size and neither character is white
+   space. Ligatures U+FB00 to U+FB06 come as their letters, sharing the
+   glyph's advance. */
+ZPE_EXPORT zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t page,
+                                     zpe_char_list **out);
+ZPE_EXPORT void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list);
+
+/* Renders the displayed page scaled to exactly width x height pixels, over
+   white, with annotations and form widgets, optional content as a viewer
+   shows it. */
+ZPE_EXPORT zpe_status zpe_render_page(zpe_engine *engine, zpe_document *document, int32_t page,
+                                      uint32_t width, uint32_t height, zpe_bitmap **out);
+ZPE_EXPORT void zpe_bitmap_free(zpe_engine *engine, zpe_bitmap *bitmap);
+
+/* A new document of one page_width x page_height page showing an 8-bit RGB
+   picture (rows from the top, 3 x width bytes a row) drawn from the page's
+   bottom-left corner at image_width x image_height points, saved whole as
+   PDF 1.7. Picture sizes follow the limits of zpe_render_page. */
+ZPE_EXPORT zpe_status zpe_image_document(zpe_engine *engine, const uint8_t *rgb, uint32_t width,
+                                         uint32_t height, float page_width, float page_height,
+                                         float image_width, float image_height, zpe_bytes **out);
+ZPE_EXPORT void zpe_bytes_free(zpe_engine *engine, zpe_bytes *bytes);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

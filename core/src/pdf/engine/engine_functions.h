@@ -1,0 +1,27 @@
+#ifndef ZEPHANE_PDF_ENGINE_FUNCTIONS_H
+#define ZEPHANE_PDF_ENGINE_FUNCTIONS_H
+
+/* The names of the engine module's interface (engine_abi.h declares them),
+   apart so that a test can build a module of stubs from the same list. */
+
+#define ZPE_INTERFACE_VERSION 1u
+
+/* Every function of the interface, in binding order. */
+#define ZPE_FUNCTIONS(X) \
+  X(interface_version)   \
+  X(engine_new)          \
+  X(engine_free)         \
+  X(last_error)          \
+  X(set_time_limit)      \
+  X(open)                \
+  X(close)               \
+  X(page_count)          \
+  X(describe_page)       \
+  X(page_chars)          \
+  X(char_list_free)      \
+  X(render_page)         \
+  X(bitmap_free)         \
+  X(image_document)      \
+  X(bytes_free)
+
+#endif

@@ -1,0 +1,90 @@
+/* A new one-page document that shows a picture. */
+
+#include <string.h>
+
+#include "internal.h"
+
+static fz_image *image_from_rgb(fz_context *ctx, const uint8_t *rgb, uint32_t width,
+                                uint32_t height) {
+  fz_pixmap *pix = NULL;
+  fz_image *image = NULL;
+  fz_var(pix);
+  fz_var(image);
+  fz_try(ctx) {
+    pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), (int)width, (int)height, NULL, 0);
+    unsigned char *samples = fz_pixmap_samples(ctx, pix);
+    size_t stride = (size_t)fz_pixmap_stride(ctx, pix);
+    for (uint32_t row = 0; row < height; row++) {
+      memcpy(samples + row * stride, rgb + (size_t)row * width * 3, (size_t)width * 3);
+    }
+    image = fz_new_image_from_pixmap(ctx, pix, NULL);
+  }
+  fz_always(ctx) { fz_drop_pixmap(ctx, pix); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+  return image;
+}
+
+static void add_image_page(fz_context *ctx, pdf_document *pdf, fz_image *image,
+                           float page_width, float page_height, float image_width,
+                           float image_height) {
+  pdf_obj *resources = NULL;
+  pdf_obj *page = NULL;
+  fz_buffer *contents = NULL;
+  fz_var(resources);
+  fz_var(page);
+  fz_var(contents);
+  fz_try(ctx) {
+    resources = pdf_new_dict(ctx, pdf, 1);
+    pdf_dict_putp_drop(ctx, resources, "XObject/Im0", pdf_add_image(ctx, pdf, image));
+    contents = fz_new_buffer(ctx, 64);
+    fz_append_printf(ctx, contents, "q %g 0 0 %g 0 0 cm /Im0 Do Q", image_width, image_height);
+    page = pdf_add_page(ctx, pdf, fz_make_rect(0, 0, page_width, page_height), 0, resources,
+                        contents);
+    pdf_insert_page(ctx, pdf, -1, page);
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, page);
+    pdf_drop_obj(ctx, resources);
+    fz_drop_buffer(ctx, contents);
+  }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+zpe_status zpe_image_document(zpe_engine *engine, const uint8_t *rgb, uint32_t width,
+                              uint32_t height, float page_width, float page_height,
+                              float image_width, float image_height, zpe_bytes **out) {
+  if (engine == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
+  *out = NULL;
+  zpe_clear_error(engine);
+  if (rgb == NULL || width == 0 || height == 0 || width > ZPE_MAX_RENDER_SIDE ||
+      height > ZPE_MAX_RENDER_SIDE || (uint64_t)width * height > ZPE_MAX_RENDER_PIXELS ||
+      !(page_width > 0) || !(page_height > 0) || !(image_width > 0) || !(image_height > 0)) {
+    return zpe_fail(engine, ZPE_ERR_ARGUMENT, "image or page size out of range");
+  }
+  fz_context *ctx = engine->ctx;
+  pdf_document *pdf = NULL;
+  fz_image *image = NULL;
+  fz_buffer *saved = NULL;
+  zpe_bytes *bytes = NULL;
+  zpe_status status = ZPE_OK;
+  fz_var(pdf);
+  fz_var(image);
+  fz_var(saved);
+  fz_var(bytes);
+  fz_var(status);
+  fz_try(ctx) {
+    pdf = pdf_create_document(ctx);
+    image = image_from_rgb(ctx, rgb, width, height);
+    add_image_page(ctx, pdf, image, page_width, page_height, image_width, image_height);
+    saved = zpe_save_pdf(ctx, pdf);
+    bytes = zpe_bytes_from_buffer(ctx, saved);
+  }
+  fz_always(ctx) {
+    fz_drop_buffer(ctx, saved);
+    fz_drop_image(ctx, image);
+    pdf_drop_document(ctx, pdf);
+  }
+  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
+  if (status == ZPE_OK) *out = bytes;
+  return status;
+}

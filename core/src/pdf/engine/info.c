@@ -1,0 +1,147 @@
+/* Page information: displayed size, rotation, the transform to the displayed
+ * page, and the objects the content stream draws directly. */
+
+#include <string.h>
+
+#include "internal.h"
+
+typedef struct counting_processor {
+  pdf_processor super;
+  zpe_object_counts counts;
+} counting_processor;
+
+static zpe_object_counts *counts_of(pdf_processor *proc) {
+  return &((counting_processor *)proc)->counts;
+}
+
+static void count_text(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  counts_of(proc)->text++;
+}
+
+static void count_path(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  counts_of(proc)->path++;
+}
+
+static void count_shading(fz_context *ctx, pdf_processor *proc, const char *name,
+                          fz_shade *shade) {
+  (void)name;
+  (void)shade;
+  zpe_run_tick(ctx);
+  counts_of(proc)->shading++;
+}
+
+static void count_image(fz_context *ctx, pdf_processor *proc, const char *name, fz_image *image) {
+  (void)name;
+  (void)image;
+  zpe_run_tick(ctx);
+  counts_of(proc)->image++;
+}
+
+static void count_inline_image(fz_context *ctx, pdf_processor *proc, fz_image *image,
+                               const char *colorspace_name) {
+  (void)image;
+  (void)colorspace_name;
+  zpe_run_tick(ctx);
+  counts_of(proc)->image++;
+}
+
+static void count_form(fz_context *ctx, pdf_processor *proc, const char *name, pdf_obj *form,
+                       pdf_obj *page_resources) {
+  (void)name;
+  (void)form;
+  (void)page_resources;
+  zpe_run_tick(ctx);
+  counts_of(proc)->form++;
+}
+
+/* Operators left NULL are skipped by the interpreter; forms are counted, not
+   entered. */
+static counting_processor *new_counting_processor(fz_context *ctx) {
+  counting_processor *proc = pdf_new_processor(ctx, sizeof *proc);
+  proc->super.op_BT = count_text;
+  proc->super.op_S = count_path;
+  proc->super.op_s = count_path;
+  proc->super.op_F = count_path;
+  proc->super.op_f = count_path;
+  proc->super.op_fstar = count_path;
+  proc->super.op_B = count_path;
+  proc->super.op_Bstar = count_path;
+  proc->super.op_b = count_path;
+  proc->super.op_bstar = count_path;
+  proc->super.op_sh = count_shading;
+  proc->super.op_Do_image = count_image;
+  proc->super.op_BI = count_inline_image;
+  proc->super.op_Do_form = count_form;
+  return proc;
+}
+
+static uint32_t count_list(fz_context *ctx, pdf_annot *first,
+                           pdf_annot *(*next)(fz_context *, pdf_annot *)) {
+  uint32_t count = 0;
+  for (pdf_annot *annot = first; annot != NULL; annot = next(ctx, annot)) count++;
+  return count;
+}
+
+static int32_t normalised_rotation(fz_context *ctx, pdf_page *page) {
+  int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Rotate)));
+  rotate %= 360;
+  if (rotate < 0) rotate += 360;
+  return (int32_t)(((rotate + 45) / 90) * 90 % 360);
+}
+
+static void fill_geometry(fz_context *ctx, pdf_page *page, zpe_page_info *info) {
+  fz_matrix user_to_device;
+  fz_rect bounds = zpe_page_bounds(ctx, page, &user_to_device);
+  fz_matrix m = fz_concat(user_to_device, zpe_device_to_displayed(bounds));
+  info->width = bounds.x1 - bounds.x0;
+  info->height = bounds.y1 - bounds.y0;
+  info->rotation = normalised_rotation(ctx, page);
+  info->user_to_page[0] = m.a;
+  info->user_to_page[1] = m.b;
+  info->user_to_page[2] = m.c;
+  info->user_to_page[3] = m.d;
+  info->user_to_page[4] = m.e;
+  info->user_to_page[5] = m.f;
+}
+
+zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t page,
+                         zpe_page_info *out) {
+  if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
+  memset(out, 0, sizeof *out);
+  zpe_status checked = zpe_enter_page(engine, document, page);
+  if (checked != ZPE_OK) return checked;
+  fz_context *ctx = engine->ctx;
+  zpe_run run;
+  pdf_page *loaded = NULL;
+  counting_processor *proc = NULL;
+  zpe_status status = ZPE_OK;
+  zpe_page_info info;
+  memset(&info, 0, sizeof info);
+  fz_var(loaded);
+  fz_var(proc);
+  fz_var(status);
+  fz_var(info);
+
+  zpe_run_begin(engine, &run);
+  fz_try(ctx) {
+    loaded = zpe_load_page(ctx, document, page);
+    fill_geometry(ctx, loaded, &info);
+    proc = new_counting_processor(ctx);
+    pdf_process_contents(ctx, &proc->super, document->pdf, pdf_page_resources(ctx, loaded),
+                         pdf_page_contents(ctx, loaded), &run.cookie);
+    pdf_close_processor(ctx, &proc->super);
+    info.objects = proc->counts;
+    info.annotations = count_list(ctx, pdf_first_annot(ctx, loaded), pdf_next_annot);
+    info.widgets = count_list(ctx, pdf_first_widget(ctx, loaded), pdf_next_widget);
+  }
+  fz_always(ctx) {
+    pdf_drop_processor(ctx, (pdf_processor *)proc);
+    fz_drop_page(ctx, (fz_page *)loaded);
+  }
+  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
+  zpe_run_end(engine);
+  if (status == ZPE_OK) *out = info;
+  return status;
+}

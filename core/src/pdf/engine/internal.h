@@ -1,0 +1,82 @@
+#ifndef ZEPHANE_PDF_ENGINE_INTERNAL_H
+#define ZEPHANE_PDF_ENGINE_INTERNAL_H
+
+/* Shared by the module's sources only. Every function that calls MuPDF does
+   so inside its own fz_try and returns a status; nothing here is C++. */
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include "engine_abi.h"
+
+typedef struct zpe_run zpe_run;
+
+struct zpe_engine {
+  fz_context *ctx;
+  uint32_t time_limit_ms;
+  zpe_run *run; /* the run of page content in progress, or NULL */
+  char last_error[512];
+};
+
+struct zpe_document {
+  pdf_document *pdf;
+};
+
+/* Content-stream hooks that the current run adds to MuPDF's processors. */
+typedef struct zpe_run_hooks {
+  void (*begin_text)(zpe_run *run);
+  void (*select_font)(zpe_run *run, pdf_font_desc *font);
+} zpe_run_hooks;
+
+/* One run of page content under the time limit. */
+struct zpe_run {
+  zpe_engine *engine;
+  double deadline; /* CLOCK_MONOTONIC seconds */
+  unsigned ticks;
+  int timed_out;
+  fz_cookie cookie;
+  zpe_run_hooks hooks;
+  void *hook_data;
+  pdf_processor original; /* MuPDF's own operators of the hooked processors */
+  int has_original;
+};
+
+/* Errors. */
+void zpe_clear_error(zpe_engine *engine);
+zpe_status zpe_fail(zpe_engine *engine, zpe_status status, const char *message);
+/* Classifies the error caught by the enclosing fz_catch; `fallback` is the
+   kind of a failure that is neither memory nor the time limit. */
+zpe_status zpe_caught(zpe_engine *engine, zpe_status fallback);
+
+/* Runs. zpe_run_begin clears the run, arms its deadline and makes it
+   current; zpe_run_end makes it no longer current. Both never throw. */
+void zpe_run_begin(zpe_engine *engine, zpe_run *run);
+void zpe_run_end(zpe_engine *engine);
+/* Throws FZ_ERROR_ABORT once the current run is past its deadline. */
+void zpe_run_tick(fz_context *ctx);
+/* A run processor over `dev` whose content operators check the deadline and
+   call the current run's hooks. Its usage ("View") decides which optional
+   content is drawn; with none, all of it is. Throws. */
+pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix ctm,
+                                     const char *usage, fz_default_colorspaces *default_cs);
+/* Runs the page's content stream through such a processor. Throws. */
+void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, fz_device *dev,
+                      fz_matrix ctm, const char *usage, fz_default_colorspaces *default_cs);
+
+/* Pages. zpe_enter_page starts a call about a page: it clears the last
+   error and answers ZPE_ERR_ARGUMENT for a page the document does not
+   have. */
+zpe_status zpe_enter_page(zpe_engine *engine, zpe_document *document, int32_t page);
+pdf_page *zpe_load_page(fz_context *ctx, zpe_document *document, int32_t page);
+/* The page's displayed bounds, and the transform from user space to MuPDF's
+   page space (origin top left, y downwards). Throws. */
+fz_rect zpe_page_bounds(fz_context *ctx, pdf_page *page, fz_matrix *user_to_device);
+/* MuPDF page space to the displayed page (origin bottom left, y upwards). */
+fz_matrix zpe_device_to_displayed(fz_rect bounds);
+
+/* Saving: the document whole (not incremental), PDF 1.7, unused objects
+   dropped. Throws. */
+fz_buffer *zpe_save_pdf(fz_context *ctx, pdf_document *pdf);
+zpe_bytes *zpe_bytes_from_buffer(fz_context *ctx, fz_buffer *buffer);
+
+#endif

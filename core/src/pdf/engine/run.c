@@ -1,0 +1,230 @@
+/* Runs of page content under a deadline.
+ *
+ * MuPDF checks its cookie only between the operators of the stream it is
+ * interpreting, not inside the forms those operators draw, so a small file
+ * whose forms draw each other ten times over would run for ever. The run
+ * processor made here checks the deadline in its content operators
+ * themselves, at every depth, and throws FZ_ERROR_ABORT past it. The same
+ * operators tell the current run where text objects begin and which font
+ * descriptor each font comes from. */
+
+#include <string.h>
+#include <time.h>
+
+#include "internal.h"
+
+static double monotonic_seconds(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+void zpe_run_begin(zpe_engine *engine, zpe_run *run) {
+  memset(run, 0, sizeof *run);
+  run->engine = engine;
+  run->deadline = engine->time_limit_ms == 0
+                      ? -1.0
+                      : monotonic_seconds() + (double)engine->time_limit_ms / 1000.0;
+  engine->run = run;
+}
+
+void zpe_run_end(zpe_engine *engine) { engine->run = NULL; }
+
+static zpe_run *current_run(fz_context *ctx) {
+  zpe_engine *engine = fz_user_context(ctx);
+  return engine != NULL ? engine->run : NULL;
+}
+
+/* Reading the clock costs little, but the deadline only needs checking every
+   few dozen operators. */
+enum { TICKS_PER_CHECK = 32 };
+
+void zpe_run_tick(fz_context *ctx) {
+  zpe_run *run = current_run(ctx);
+  if (run == NULL) return;
+  if (!run->timed_out) {
+    if (run->ticks++ % TICKS_PER_CHECK != 0) return;
+    if (monotonic_seconds() <= run->deadline) return;
+    run->timed_out = 1;
+    run->cookie.abort = 1;
+  }
+  fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
+}
+
+static const pdf_processor *original(fz_context *ctx) { return &current_run(ctx)->original; }
+
+static void hook_q(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_q(ctx, proc);
+}
+
+static void hook_Q(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_Q(ctx, proc);
+}
+
+static void hook_cm(fz_context *ctx, pdf_processor *proc, float a, float b, float c, float d,
+                    float e, float f) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_cm(ctx, proc, a, b, c, d, e, f);
+}
+
+static void hook_m(fz_context *ctx, pdf_processor *proc, float x, float y) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_m(ctx, proc, x, y);
+}
+
+static void hook_l(fz_context *ctx, pdf_processor *proc, float x, float y) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_l(ctx, proc, x, y);
+}
+
+static void hook_c(fz_context *ctx, pdf_processor *proc, float x1, float y1, float x2, float y2,
+                   float x3, float y3) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_c(ctx, proc, x1, y1, x2, y2, x3, y3);
+}
+
+static void hook_re(fz_context *ctx, pdf_processor *proc, float x, float y, float w, float h) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_re(ctx, proc, x, y, w, h);
+}
+
+static void hook_S(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_S(ctx, proc);
+}
+
+static void hook_f(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_f(ctx, proc);
+}
+
+static void hook_fstar(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_fstar(ctx, proc);
+}
+
+static void hook_B(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_B(ctx, proc);
+}
+
+static void hook_n(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_n(ctx, proc);
+}
+
+static void hook_BT(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  /* MuPDF's own BT may still flush an unclosed text object first. */
+  original(ctx)->op_BT(ctx, proc);
+  zpe_run *run = current_run(ctx);
+  if (run->hooks.begin_text != NULL) run->hooks.begin_text(run);
+}
+
+static void hook_ET(fz_context *ctx, pdf_processor *proc) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_ET(ctx, proc);
+}
+
+static void hook_Tf(fz_context *ctx, pdf_processor *proc, const char *name, pdf_font_desc *font,
+                    float size) {
+  zpe_run_tick(ctx);
+  zpe_run *run = current_run(ctx);
+  if (run->hooks.select_font != NULL && font != NULL) run->hooks.select_font(run, font);
+  original(ctx)->op_Tf(ctx, proc, name, font, size);
+}
+
+static void hook_Tj(fz_context *ctx, pdf_processor *proc, char *str, size_t len) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_Tj(ctx, proc, str, len);
+}
+
+static void hook_TJ(fz_context *ctx, pdf_processor *proc, pdf_obj *array) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_TJ(ctx, proc, array);
+}
+
+static void hook_squote(fz_context *ctx, pdf_processor *proc, char *str, size_t len) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_squote(ctx, proc, str, len);
+}
+
+static void hook_dquote(fz_context *ctx, pdf_processor *proc, float aw, float ac, char *str,
+                        size_t len) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_dquote(ctx, proc, aw, ac, str, len);
+}
+
+static void hook_sh(fz_context *ctx, pdf_processor *proc, const char *name, fz_shade *shade) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_sh(ctx, proc, name, shade);
+}
+
+static void hook_Do_image(fz_context *ctx, pdf_processor *proc, const char *name,
+                          fz_image *image) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_Do_image(ctx, proc, name, image);
+}
+
+static void hook_Do_form(fz_context *ctx, pdf_processor *proc, const char *name, pdf_obj *form,
+                         pdf_obj *page_resources) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_Do_form(ctx, proc, name, form, page_resources);
+}
+
+static void hook_BI(fz_context *ctx, pdf_processor *proc, fz_image *image,
+                    const char *colorspace_name) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_BI(ctx, proc, image, colorspace_name);
+}
+
+pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix ctm,
+                                     const char *usage, fz_default_colorspaces *default_cs) {
+  zpe_run *run = current_run(ctx);
+  if (run == NULL) fz_throw(ctx, FZ_ERROR_GENERIC, "no run in progress");
+  pdf_processor *proc = pdf_new_run_processor(ctx, dev, ctm, usage, NULL, default_cs, &run->cookie);
+  if (!run->has_original) {
+    run->original = *proc;
+    run->has_original = 1;
+  }
+  proc->op_q = hook_q;
+  proc->op_Q = hook_Q;
+  proc->op_cm = hook_cm;
+  proc->op_m = hook_m;
+  proc->op_l = hook_l;
+  proc->op_c = hook_c;
+  proc->op_re = hook_re;
+  proc->op_S = hook_S;
+  proc->op_f = hook_f;
+  proc->op_fstar = hook_fstar;
+  proc->op_B = hook_B;
+  proc->op_n = hook_n;
+  proc->op_BT = hook_BT;
+  proc->op_ET = hook_ET;
+  proc->op_Tf = hook_Tf;
+  proc->op_Tj = hook_Tj;
+  proc->op_TJ = hook_TJ;
+  proc->op_squote = hook_squote;
+  proc->op_dquote = hook_dquote;
+  proc->op_sh = hook_sh;
+  proc->op_Do_image = hook_Do_image;
+  proc->op_Do_form = hook_Do_form;
+  proc->op_BI = hook_BI;
+  return proc;
+}
+
+void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, fz_device *dev,
+                      fz_matrix ctm, const char *usage, fz_default_colorspaces *default_cs) {
+  pdf_processor *proc = NULL;
+  fz_var(proc);
+  fz_try(ctx) {
+    proc = zpe_new_run_processor(ctx, dev, ctm, usage, default_cs);
+    pdf_process_contents(ctx, proc, document->pdf, pdf_page_resources(ctx, page),
+                         pdf_page_contents(ctx, page), &current_run(ctx)->cookie);
+    pdf_close_processor(ctx, proc);
+  }
+  fz_always(ctx) { pdf_drop_processor(ctx, proc); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}

@@ -1,0 +1,55 @@
+/* Saving a document whole, as every PDF the program produces is saved. */
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "internal.h"
+
+fz_buffer *zpe_save_pdf(fz_context *ctx, pdf_document *pdf) {
+  fz_buffer *buffer = NULL;
+  fz_output *out = NULL;
+  fz_var(buffer);
+  fz_var(out);
+  fz_try(ctx) {
+    pdf_write_options options = pdf_default_write_options;
+    options.do_incremental = 0;
+    options.do_garbage = 3;
+    options.do_compress = 1;
+    options.do_compress_images = 1;
+    options.do_compress_fonts = 1;
+    pdf->version = 17;
+    buffer = fz_new_buffer(ctx, 8192);
+    out = fz_new_output_with_buffer(ctx, buffer);
+    pdf_write_document(ctx, pdf, out, &options);
+    fz_close_output(ctx, out);
+  }
+  fz_always(ctx) { fz_drop_output(ctx, out); }
+  fz_catch(ctx) {
+    fz_drop_buffer(ctx, buffer);
+    fz_rethrow(ctx);
+  }
+  return buffer;
+}
+
+zpe_bytes *zpe_bytes_from_buffer(fz_context *ctx, fz_buffer *buffer) {
+  unsigned char *data = NULL;
+  size_t size = fz_buffer_storage(ctx, buffer, &data);
+  zpe_bytes *bytes = malloc(sizeof *bytes);
+  uint8_t *copy = malloc(size > 0 ? size : 1);
+  if (bytes == NULL || copy == NULL) {
+    free(bytes);
+    free(copy);
+    fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+  }
+  if (size > 0) memcpy(copy, data, size);
+  bytes->size = size;
+  bytes->data = copy;
+  return bytes;
+}
+
+void zpe_bytes_free(zpe_engine *engine, zpe_bytes *bytes) {
+  (void)engine;
+  if (bytes == NULL) return;
+  free(bytes->data);
+  free(bytes);
+}

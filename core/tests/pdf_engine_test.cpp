@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "pdf_test_support.h"
+#include "zephane/pdf/text_layer.h"
+
+namespace zephane::pdf {
+namespace {
+
+using testing::module_folder_beside_program;
+using testing::one_page_pdf;
+using testing::PageSpec;
+using testing::PdfFile;
+using testing::shared_engine;
+
+PdfDocument open(const std::string& pdf) {
+  Result<PdfDocument> document = open_pdf_bytes(shared_engine(), pdf);
+  if (!document) throw std::runtime_error(document.error());
+  return std::move(*document);
+}
+
+TEST(PdfEngine, PageInfoCountsWhatTheContentDrawsDirectly) {
+  PdfFile file;
+  const int image = file.add_stream(
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8", std::string(1, '\0'));
+  const int form = file.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]",
+                                   "BT ET 0 0 5 5 re f /Im Do");
+  const std::string pdf = one_page_pdf(
+      file, {.content = "BT /F1 12 Tf 72 700 Td (a) Tj ET BT ET 0 0 10 10 re f 0 0 5 5 re W n "
+                        "q 10 0 0 10 100 100 cm /Im Do Q /Fm Do "
+                        "BI /W 1 /H 1 /BPC 8 /CS /G ID \xff EI",
+             .page_entries = "/Annots [<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] >> "
+                             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (nom) "
+                             "/Rect [60 60 160 80] >>]",
+             .resources = "/XObject << /Im " + std::to_string(image) + " 0 R /Fm " +
+                          std::to_string(form) + " 0 R >>"});
+  const Result<PdfPageInfo> info = open(pdf).page_info(0);
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ(info->text_objects, 2u);
+  EXPECT_EQ(info->path_objects, 1u) << "a clipping path paints nothing";
+  EXPECT_EQ(info->image_objects, 2u) << "an image XObject and an inline image";
+  EXPECT_EQ(info->form_objects, 1u);
+  EXPECT_EQ(info->shading_objects, 0u);
+  EXPECT_EQ(info->annotations, 1u);
+  EXPECT_EQ(info->widgets, 1u);
+}
+
+TEST(PdfEngine, PageGeometryOnTheDisplayedPage) {
+  struct Case {
+    const char* rotate;
+    int rotation;
+    float width, height;
+    std::array<float, 6> user_to_page;
+  };
+  const Case cases[] = {
+      {"", 0, 612, 792, {1, 0, 0, 1, -100, -100}},
+      {"/Rotate 90", 90, 792, 612, {0, -1, 1, 0, -100, 712}},
+      {"/Rotate -90", 270, 792, 612, {0, 1, -1, 0, 892, -100}},
+      {"/Rotate 540", 180, 612, 792, {-1, 0, 0, -1, 712, 892}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotate);
+    const Result<PdfPageInfo> info =
+        open(one_page_pdf({.media_box = "[100 100 712 892]", .page_entries = c.rotate})).page_info(0);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->rotation, c.rotation);
+    EXPECT_FLOAT_EQ(info->width, c.width);
+    EXPECT_FLOAT_EQ(info->height, c.height);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(info->user_to_page[i], c.user_to_page[i], 1e-4) << i;
+  }
+}
+
+TEST(PdfEngine, RendersTheDisplayedPageAtTheExactPixelSize) {
+  // The top half of the page in user space is the right half once turned.
+  const PdfDocument document = open(one_page_pdf(
+      {.content = "0 0 0 rg 0 396 612 396 re f", .page_entries = "/Rotate 90"}));
+  const Result<RgbaImage> image = document.render(0, 123, 77);
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_EQ(image->width, 123u);
+  EXPECT_EQ(image->height, 77u);
+  ASSERT_EQ(image->pixels.size(), 123u * 77u * 4u);
+  const auto pixel = [&](int x, int y) {
+    const std::uint8_t* p = &image->pixels[(y * 123 + x) * 4];
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(pixel(10, 38), (std::array<int, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(110, 38), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+TEST(PdfEngine, DrawsAnnotationsAndFormFieldsOverThePage) {
+  // Neither the square nor the filled-in field has an appearance stream: the
+  // engine makes them, as a viewer does.
+  PdfFile file;
+  const int field = file.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (nom) /V (MMMMMMMM) "
+                             "/DA (/Helv 24 Tf 0 g) /Rect [100 500 400 540] >>");
+  const std::string ref = std::to_string(field) + " 0 R";
+  const PdfDocument document = open(one_page_pdf(
+      file, {.page_entries = "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] "
+                             "/IC [0 0 1] /C [0 0 1] >> " + ref + "]",
+             .catalog_entries = "/AcroForm << /Fields [" + ref + "] /NeedAppearances true "
+                                "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
+                                "/Helvetica >> >> >> >>"}));
+  const Result<RgbaImage> image = document.render(0, 612, 792);
+  ASSERT_TRUE(image) << image.error();
+  const auto at = [&](int x, int y) { return &image->pixels[((792 - y) * 612 + x) * 4]; };
+  EXPECT_LT(at(200, 200)[0], 64);
+  EXPECT_GT(at(200, 200)[2], 192);
+  int darkest_in_field = 255;
+  for (int y = 505; y < 535; ++y) {
+    for (int x = 100; x < 400; ++x) darkest_in_field = std::min<int>(darkest_in_field, at(x, y)[0]);
+  }
+  EXPECT_LT(darkest_in_field, 64);
+}
+
+TEST(PdfEngine, RefusesPagesAndSizesItDoesNotHave) {
+  const PdfDocument document = open(one_page_pdf({}));
+  const std::string refused = "page ou taille hors limites";
+  EXPECT_EQ(document.page_info(1).error(), refused);
+  EXPECT_EQ(page_chars(document, 1).error(), refused);
+  EXPECT_EQ(document.render(1, 10, 10).error(), refused);
+  EXPECT_EQ(document.render(0, 0, 10).error(), refused);
+  EXPECT_EQ(document.render(0, 40000, 10).error(), refused);
+  EXPECT_EQ(*document.page_count(), 1u);
+}
+
+TEST(PdfEngine, ImageDocumentShowsThePictureFromTheBottomLeftCorner) {
+  // 4 × 2 pixels, red on the left and blue on the right, on a larger page.
+  RgbImage picture{.width = 4, .height = 2, .pixels = {}};
+  for (int i = 0; i < 8; ++i) {
+    const bool left = i % 4 < 2;
+    picture.pixels.insert(picture.pixels.end(), {std::uint8_t(left ? 255 : 0), 0, std::uint8_t(left ? 0 : 255)});
+  }
+  const Result<std::string> pdf = shared_engine().image_document(picture, {200, 100}, {100, 50});
+  ASSERT_TRUE(pdf) << pdf.error();
+  EXPECT_EQ(pdf->substr(0, 8), "%PDF-1.7");
+  testing::TempDir folder;
+  const std::string check = "qpdf --check '" + folder.write("image.pdf", *pdf).string() + "' >/dev/null";
+  EXPECT_EQ(std::system(check.c_str()), 0) << "an independent reader accepts the file";
+
+  const PdfDocument document = open(*pdf);
+  const Result<PdfPageInfo> info = document.page_info(0);
+  ASSERT_TRUE(info);
+  EXPECT_FLOAT_EQ(info->width, 200);
+  EXPECT_FLOAT_EQ(info->height, 100);
+  EXPECT_EQ(info->image_objects, 1u);
+
+  // One pixel for 25 points: the picture fills the bottom-left quarter.
+  const Result<RgbaImage> image = document.render(0, 8, 4);
+  ASSERT_TRUE(image);
+  const auto rgb = [&](int x, int y) {
+    const std::uint8_t* p = &image->pixels[(y * 8 + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(rgb(0, 3), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb(3, 2), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(rgb(6, 3), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(rgb(1, 0), (std::array<int, 3>{255, 255, 255}));
+}
+
+TEST(PdfEngine, ImageDocumentRefusesAPictureOfTheWrongSize) {
+  const RgbImage picture{.width = 4, .height = 2, .pixels = std::vector<std::uint8_t>(5)};
+  EXPECT_EQ(shared_engine().image_document(picture, {200, 100}, {100, 50}).error(),
+            "page ou taille hors limites");
+}
+
+// Ten levels of forms that each draw the next ten times: 10^10 drawings from
+// a file of a few kilobytes.
+std::string forms_drawing_each_other() {
+  PdfFile file;
+  int next = file.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792]",
+                             "0 0 1 1 re f BT /F1 1 Tf (x) Tj ET");
+  for (int level = 0; level < 10; ++level) {
+    std::string content;
+    for (int i = 0; i < 10; ++i) content += "/X Do ";
+    next = file.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << "
+                           "/XObject << /X " + std::to_string(next) + " 0 R >> /Font << /F1 << "
+                           "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+                           content);
+  }
+  return one_page_pdf(file, {.content = "/X Do",
+                             .resources = "/XObject << /X " + std::to_string(next) + " 0 R >>"});
+}
+
+TEST(PdfEngine, HostileContentStopsAtTheTimeLimit) {
+  Result<PdfEngine> engine =
+      PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
+  ASSERT_TRUE(engine);
+  engine->set_time_limit(std::chrono::milliseconds(200));
+  Result<PdfDocument> hostile = open_pdf_bytes(*engine, forms_drawing_each_other());
+  ASSERT_TRUE(hostile);
+
+  const std::string stopped = "contenu trop long à traiter (délai dépassé)";
+  EXPECT_EQ(page_chars(*hostile, 0).error(), stopped);
+  EXPECT_EQ(hostile->render(0, 100, 100).error(), stopped);
+  EXPECT_TRUE(hostile->page_info(0)) << "counting does not enter the forms";
+
+  Result<PdfDocument> ordinary =
+      open_pdf_bytes(*engine, one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Suite) Tj ET"}));
+  ASSERT_TRUE(ordinary);
+  EXPECT_EQ(page_text_with_offsets(*page_chars(*ordinary, 0)).text, "Suite");
+}
+
+}  // namespace
+}  // namespace zephane::pdf

@@ -1,0 +1,106 @@
+#pragma once
+
+// Pages written by the tests, the engine module built beside the test
+// program, and temporary folders.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "pdf_file.h"
+#include "zephane/pdf/engine.h"
+#include "zephane/pdf/engine_loader.h"
+
+namespace zephane::pdf::testing {
+
+struct PageSpec {
+  std::string content{};
+  std::string media_box = "[0 0 612 792]";
+  std::string page_entries{};     // more entries of the page dictionary
+  std::string fonts{};            // more entries of the font dictionary
+  std::string resources{};        // more entries of the resource dictionary
+  std::string catalog_entries{};  // more entries of the catalogue
+};
+
+// One page whose resources name the standard fonts /F1 Helvetica, /F2
+// Times-Roman and /F3 Helvetica-BoldOblique, all in WinAnsiEncoding, and the
+// spec's own.
+inline std::string one_page_pdf(PdfFile& file, const PageSpec& spec) {
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  const int page = file.reserve();
+  const int contents = file.add_stream("", spec.content);
+  std::string fonts;
+  const char* names[] = {"Helvetica", "Times-Roman", "Helvetica-BoldOblique"};
+  for (int i = 0; i < 3; ++i) {
+    const int font = file.add(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
+                              names[i] + " /Encoding /WinAnsiEncoding >>");
+    fonts += " /F" + std::to_string(i + 1) + " " + std::to_string(font) + " 0 R";
+  }
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R " +
+                        spec.catalog_entries + " >>");
+  file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  file.set(page, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox " +
+                     spec.media_box + " " + spec.page_entries + " /Resources << /Font <<" +
+                     fonts + " " + spec.fonts + " >> " + spec.resources + " >> /Contents " +
+                     std::to_string(contents) + " 0 R >>");
+  return file.bytes(catalog);
+}
+
+inline std::string one_page_pdf(const PageSpec& spec) {
+  PdfFile file;
+  return one_page_pdf(file, spec);
+}
+
+// Where the build puts the engine module for this test program.
+inline std::filesystem::path module_folder_beside_program() {
+  return reported_program_path()->parent_path() / "pdf";
+}
+
+// One engine for the tests that only read documents.
+inline PdfEngine& shared_engine() {
+  static PdfEngine engine = [] {
+    Result<PdfEngine> loaded = PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
+    if (!loaded) {
+      ADD_FAILURE() << loaded.error();
+      std::abort();
+    }
+    return std::move(*loaded);
+  }();
+  return engine;
+}
+
+// A fresh folder, removed with everything in it at the end of the scope.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("zephane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+  std::filesystem::path write(const std::string& name, const std::string& bytes) const {
+    const std::filesystem::path file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace zephane::pdf::testing

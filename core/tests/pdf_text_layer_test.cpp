@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pdf_test_support.h"
+#include "zephane/pdf/text_layer.h"
+
+namespace zephane::pdf {
+namespace {
+
+using testing::one_page_pdf;
+using testing::PageSpec;
+using testing::PdfFile;
+using testing::shared_engine;
+using testing::TempDir;
+
+const std::filesystem::path fixtures = std::filesystem::path(ZEPHANE_FIXTURES) / "pdf";
+
+std::vector<PageChar> chars_of(const std::string& pdf) {
+  Result<PdfDocument> document = open_pdf_bytes(shared_engine(), pdf);
+  EXPECT_TRUE(document) << document.error();
+  if (!document) return {};
+  Result<std::vector<PageChar>> chars = page_chars(*document, 0);
+  EXPECT_TRUE(chars) << chars.error();
+  return chars ? *chars : std::vector<PageChar>{};
+}
+
+std::string text_of(const std::string& pdf) { return page_text_with_offsets(chars_of(pdf)).text; }
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A page showing `shown` in a Type 3 font whose ToUnicode map holds
+// `mappings` (bfchar entries), each code one em wide at size 20.
+std::string type3_page(const std::string& mappings, const std::string& shown) {
+  PdfFile file;
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Z def "
+      "1 begincodespacerange <00> <FF> endcodespacerange " +
+      std::to_string(std::count(mappings.begin(), mappings.end(), '\n')) + " beginbfchar\n" +
+      mappings + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  const int to_unicode = file.add_stream("", cmap);
+  const int glyph = file.add_stream("", "1000 0 0 0 1000 800 d1 0 0 900 700 re f");
+  const int font = file.add(
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 -200 1000 800] /FontMatrix [0.001 0 0 "
+      "0.001 0 0] /CharProcs << /g " + std::to_string(glyph) + " 0 R >> /Encoding << /Type "
+      "/Encoding /Differences [1 /g /g /g] >> /FirstChar 1 /LastChar 3 /Widths [1000 1000 "
+      "1000] /ToUnicode " + std::to_string(to_unicode) + " 0 R >>");
+  const int contents = file.add_stream("", "BT /T3 20 Tf 72 700 Td <" + shown + "> Tj ET");
+  const int page = file.reserve();
+  const int pages = file.add("<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  file.set(page, "<< /Type /Page /Parent " + std::to_string(pages) +
+                     " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /T3 " +
+                     std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(contents) +
+                     " 0 R >>");
+  return file.bytes(file.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>"));
+}
+
+TEST(PdfTextLayer, PageTextWithGeneratedSpacesAndLineEnds) {
+  // "Caf" and "é" are kerned together; the large TJ gap before "crème" is a word space.
+  const std::vector<PageChar> chars = chars_of(one_page_pdf(
+      {.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj 0 -20 Td "
+                  "[(Caf) 200 (\351) -3000 (cr\350me)] TJ ET"}));
+  const PageText page = page_text_with_offsets(chars);
+  EXPECT_EQ(page.text, "Jean Dupont\r\nCafé crème");
+
+  ASSERT_EQ(chars.size(), 23u);
+  for (const std::size_t generated : {11u, 12u, 17u}) {
+    SCOPED_TRACE(generated);
+    EXPECT_TRUE(chars[generated].generated);
+    EXPECT_FALSE(chars[generated].box);
+    EXPECT_FALSE(chars[generated].origin);
+    EXPECT_FALSE(chars[generated].glyph);
+  }
+  EXPECT_FALSE(chars[4].generated) << "the space of the content is the file's own";
+  EXPECT_TRUE(chars[4].box);
+
+  const PageChar& j = chars[0];
+  ASSERT_TRUE(j.box && j.origin);
+  EXPECT_FLOAT_EQ((*j.origin)[0], 72);
+  EXPECT_FLOAT_EQ((*j.origin)[1], 700);
+  EXPECT_NEAR((*j.box)[0], 72, 0.01);
+  EXPECT_NEAR((*j.box)[2], 78, 0.01);  // Helvetica's J is half an em wide
+  EXPECT_LT((*j.box)[1], 700);
+  EXPECT_GT((*j.box)[3], 708);
+  EXPECT_FLOAT_EQ(j.font_size, 12);
+  EXPECT_FLOAT_EQ(j.angle, 0);
+  EXPECT_EQ(j.glyph, 0u);
+  EXPECT_EQ(chars[13].glyph, 11u);
+
+  ASSERT_EQ(page.offsets.size(), chars.size() + 1);
+  EXPECT_EQ(page.offsets[17], 18u);  // after the two bytes of "é"
+  EXPECT_EQ(page.offsets.back(), page.text.size());
+}
+
+TEST(PdfTextLayer, GapRuleForGeneratedCharacters) {
+  struct Case {
+    const char* shown;  // after "BT /F1 12 Tf 72 700 Td"
+    const char* text;
+    std::size_t generated;
+  };
+  const Case cases[] = {
+      {"[(a) -100 (b)] TJ", "ab", 0},                  // a tenth of an em is kerning
+      {"[(a) -200 (b)] TJ", "a b", 1},                 // a fifth of an em is a word space
+      {"(a) Tj 3 Ts (b) Tj", "ab", 0},                 // a raised letter stays on its line
+      {"(a) Tj 0 -14 Td (b) Tj", "a\r\nb", 2},         // the next line
+      {"(abc) Tj -30 0 Td (d) Tj", "abc\r\nd", 2},     // back before the line's start
+      {"(a ) Tj 50 0 Td (b) Tj", "a b", 0},            // the file's own space is enough
+      {"(a) Tj ET BT /F1 12 Tf 86 700 Td (b) Tj", "a b", 1},  // another text object, same line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::vector<PageChar> chars = chars_of(
+        one_page_pdf({.content = std::string("BT /F1 12 Tf 72 700 Td ") + c.shown + " ET"}));
+    EXPECT_EQ(page_text_with_offsets(chars).text, c.text);
+    EXPECT_EQ(std::count_if(chars.begin(), chars.end(), [](const PageChar& ch) { return ch.generated; }),
+              static_cast<std::ptrdiff_t>(c.generated));
+  }
+}
+
+TEST(PdfTextLayer, AccentedFrenchText) {
+  EXPECT_EQ(text_of(one_page_pdf(
+                {.content = "BT /F1 12 Tf 72 700 Td (\307a co\373te \234uvre l\222\351t\351) Tj ET"})),
+            "Ça coûte œuvre l’été");
+}
+
+TEST(PdfTextLayer, LigaturesAreReadAsTheirLetters) {
+  struct Case {
+    const char* name;
+    std::string pdf;
+  };
+  PdfFile standard;
+  const Case cases[] = {
+      {"ToUnicode maps one glyph to two letters", type3_page("<01> <00660069>\n", "01")},
+      {"the glyph name is the ligature fi",
+       one_page_pdf(standard, {.content = "BT /L 20 Tf 72 700 Td <01> Tj ET",
+                               .fonts = "/L << /Type /Font /Subtype /Type1 /BaseFont "
+                                        "/Times-Roman /Encoding << /Type /Encoding "
+                                        "/Differences [1 /fi] >> >>"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PageChar> chars = chars_of(c.pdf);
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(chars[0].text, "f");
+    EXPECT_EQ(chars[1].text, "i");
+    EXPECT_EQ(chars[0].glyph, chars[1].glyph);
+    ASSERT_TRUE(chars[0].box && chars[1].box);
+    EXPECT_FLOAT_EQ((*chars[0].box)[0], 72);
+    EXPECT_FLOAT_EQ((*chars[0].box)[2], (*chars[1].box)[0]);
+  }
+}
+
+TEST(PdfTextLayer, ALoneSurrogateBecomesTheReplacementCharacter) {
+  const PageText page = page_text_with_offsets(chars_of(type3_page("<01> <D800>\n", "01")));
+  EXPECT_EQ(page.text, "\xEF\xBF\xBD");
+  EXPECT_EQ(page.offsets, (std::vector<std::size_t>{0, 3}));
+}
+
+// Word boxes from poppler's pdftotext, top-left origin: x min, y min, x max, y max.
+std::vector<std::array<float, 4>> poppler_words(const std::string& pdf) {
+  TempDir folder;
+  const std::filesystem::path file = folder.write("page.pdf", pdf);
+  const std::string command = "pdftotext -cropbox -bbox '" + file.string() + "' -";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  char buffer[4096];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) out += buffer;
+  std::vector<std::array<float, 4>> words;
+  const std::regex word(R"re(xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)")re");
+  for (auto m = std::sregex_iterator(out.begin(), out.end(), word); m != std::sregex_iterator(); ++m) {
+    words.push_back({std::stof((*m)[1]), std::stof((*m)[2]), std::stof((*m)[3]), std::stof((*m)[4])});
+  }
+  return words;
+}
+
+TEST(PdfTextLayer, BoxesLieOnTheDisplayedPage) {
+  struct Case {
+    const char* name;
+    PageSpec spec;
+    float width, height;
+    float origin_x, origin_y, angle;
+  };
+  const Case cases[] = {
+      {"rotated a quarter turn", {.content = "BT /F1 12 Tf 72 700 Td (AB) Tj ET",
+                                  .page_entries = "/Rotate 90"},
+       792, 612, 700, 540, 270},
+      {"media box away from the origin", {.content = "BT /F1 12 Tf 172 800 Td (AB) Tj ET",
+                                          .media_box = "[100 100 712 892]"},
+       612, 792, 72, 700, 0},
+      {"both, turned the other way", {.content = "BT /F1 12 Tf 172 800 Td (AB) Tj ET",
+                                      .media_box = "[100 100 712 892]",
+                                      .page_entries = "/Rotate 270"},
+       792, 612, 92, 72, 90},
+      {"crop box", {.content = "BT /F1 12 Tf 72 700 Td (AB) Tj ET",
+                    .page_entries = "/CropBox [50 50 562 742]"},
+       512, 692, 22, 650, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = one_page_pdf(c.spec);
+    Result<PdfDocument> document = open_pdf_bytes(shared_engine(), pdf);
+    ASSERT_TRUE(document);
+    Result<PdfPageInfo> info = document->page_info(0);
+    ASSERT_TRUE(info);
+    EXPECT_FLOAT_EQ(info->width, c.width);
+    EXPECT_FLOAT_EQ(info->height, c.height);
+
+    const std::vector<PageChar> chars = *page_chars(*document, 0);
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_NEAR((*chars[0].origin)[0], c.origin_x, 0.01);
+    EXPECT_NEAR((*chars[0].origin)[1], c.origin_y, 0.01);
+    EXPECT_NEAR(chars[0].angle, c.angle, 0.01);
+    EXPECT_FLOAT_EQ(chars[0].font_size, 12);
+
+    // The word's extent against an independent reader: the same along the
+    // baseline, and poppler's tighter box inside ours across it. (Rectangles
+    // only join along horizontal lines, so vertical text gives one a letter.)
+    float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
+    for (const SpanRect& rect : span_rects(chars, 0, chars.size())) {
+      left = std::min(left, rect.box[0]);
+      bottom = std::min(bottom, rect.box[1]);
+      right = std::max(right, rect.box[2]);
+      top = std::max(top, rect.box[3]);
+    }
+    const std::array<float, 4> ours = {left, info->height - top, right, info->height - bottom};
+    const std::vector<std::array<float, 4>> words = poppler_words(pdf);
+    ASSERT_EQ(words.size(), 1u);
+    const std::array<float, 4>& theirs = words[0];
+    const bool vertical = std::fmod(c.angle, 180.0f) != 0;
+    const int along = vertical ? 1 : 0;
+    const int across = vertical ? 0 : 1;
+    EXPECT_NEAR(ours[along], theirs[along], 0.5);
+    EXPECT_NEAR(ours[along + 2], theirs[along + 2], 0.5);
+    EXPECT_LE(ours[across], theirs[across] + 0.01);
+    EXPECT_GE(ours[across + 2], theirs[across + 2] - 0.01);
+  }
+}
+
+TEST(PdfTextLayer, FontSizeIsTheMatrixExpansionAndAngleItsDirection) {
+  struct Case {
+    const char* matrix;
+    float font_size, angle;
+  };
+  const Case cases[] = {
+      {"1 0 0 1 72 700", 12, 0},    {"2 0 0 2 72 700", 24, 0},
+      {"0 1 -1 0 300 400", 12, 90}, {"-1 0 0 1 300 400", 12, 180},
+      {"0 -1 1 0 300 400", 12, 270}, {"1 0 0 -1 72 700", 12, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.matrix);
+    const std::vector<PageChar> chars = chars_of(one_page_pdf(
+        {.content = std::string("BT /F1 12 Tf ") + c.matrix + " Tm (x) Tj ET"}));
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_NEAR(chars[0].font_size, c.font_size, 0.001);
+    EXPECT_NEAR(chars[0].angle, c.angle, 0.001);
+  }
+}
+
+TEST(PdfTextLayer, FontStylesFromNamesAndDescriptorFlags) {
+  struct Case {
+    const char* base_font;
+    int flags;  // -1: no font descriptor
+    bool bold, italic, serif;
+  };
+  const Case cases[] = {
+      {"Helvetica", -1, false, false, false},
+      {"Times-Roman", -1, false, false, true},
+      {"Helvetica-BoldOblique", -1, true, true, false},
+      {"ABCDEF+Arial-Black", -1, true, false, false},
+      {"NotoSerif", 32, false, false, true},
+      {"PTSansSerif", 32, false, false, false},
+      {"GillSans", 2 | 32, false, false, true},
+      {"GillSans", 64 | 32, false, true, false},
+      {"GillSans", 262144 | 32, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base_font) + " " + std::to_string(c.flags));
+    std::string font = std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + c.base_font;
+    if (c.flags >= 0) {
+      font += " /FontDescriptor << /Type /FontDescriptor /FontName /" + std::string(c.base_font) +
+              " /Flags " + std::to_string(c.flags) +
+              " /FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 "
+              "/CapHeight 700 /StemV 80 >>";
+    }
+    const std::vector<PageChar> chars = chars_of(one_page_pdf(
+        {.content = "BT /S 12 Tf 72 700 Td (x) Tj ET", .fonts = "/S " + font + " >>"}));
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].bold, c.bold);
+    EXPECT_EQ(chars[0].italic, c.italic);
+    EXPECT_EQ(chars[0].serif, c.serif);
+  }
+}
+
+TEST(PdfTextLayer, GlyphsAndTextObjectsAreNumberedInContentOrderFormsIncluded) {
+  PdfFile file;
+  const int form = file.add_stream(
+      "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 << /Type "
+      "/Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+      "BT /F1 12 Tf 72 650 Td (Z) Tj ET");
+  const std::vector<PageChar> chars = chars_of(one_page_pdf(
+      file, {.content = "BT /F1 12 Tf 72 700 Td (AB) Tj ET /X Do BT /F1 12 Tf 72 600 Td (C) Tj ET",
+             .resources = "/XObject << /X " + std::to_string(form) + " 0 R >>"}));
+  EXPECT_EQ(page_text_with_offsets(chars).text, "AB\r\nZ\r\nC");
+  std::vector<std::optional<std::uint32_t>> glyphs, objects;
+  for (const PageChar& c : chars) {
+    glyphs.push_back(c.glyph);
+    objects.push_back(c.text_object);
+  }
+  using O = std::optional<std::uint32_t>;
+  EXPECT_EQ(glyphs, (std::vector<O>{0u, 1u, {}, {}, 2u, {}, {}, 3u}));
+  EXPECT_EQ(objects, (std::vector<O>{0u, 0u, {}, {}, 1u, {}, {}, 2u}));
+}
+
+TEST(PdfTextLayer, HiddenOptionalContentIsExtractedButNotDrawn) {
+  // One group is off in the default configuration; the other is on, but its
+  // usage hides it from viewers.
+  PdfFile file;
+  const std::string off = std::to_string(file.add("<< /Type /OCG /Name (Calque masqué) >>")) + " 0 R";
+  const std::string viewed_off = std::to_string(file.add(
+      "<< /Type /OCG /Name (Brouillon) /Usage << /View << /ViewState /OFF >> >> >>")) + " 0 R";
+  const std::string pdf = one_page_pdf(
+      file, {.content = "/OC /oc1 BDC BT /F1 12 Tf 72 700 Td (Secret) Tj ET EMC "
+                        "/OC /oc2 BDC BT /F1 12 Tf 72 650 Td (Brouillon) Tj ET EMC "
+                        "BT /F1 12 Tf 72 600 Td (Vu) Tj ET",
+             .resources = "/Properties << /oc1 " + off + " /oc2 " + viewed_off + " >>",
+             .catalog_entries = "/OCProperties << /OCGs [" + off + " " + viewed_off + "] /D << "
+                                "/OFF [" + off + "] /AS [<< /Event /View /OCGs [" + viewed_off +
+                                "] /Category [/View] >>] >> >>"});
+  Result<PdfDocument> document = open_pdf_bytes(shared_engine(), pdf);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(page_text_with_offsets(*page_chars(*document, 0)).text, "Secret\r\nBrouillon\r\nVu");
+
+  // One pixel a point: the hidden lines stay white, the visible one is inked.
+  Result<RgbaImage> image = document->render(0, 612, 792);
+  ASSERT_TRUE(image);
+  const auto darkest_line = [&](float baseline) {
+    int darkest = 255;
+    for (int y = 792 - static_cast<int>(baseline) - 10; y < 792 - static_cast<int>(baseline) + 2; ++y) {
+      for (int x = 72; x < 130; ++x) darkest = std::min<int>(darkest, image->pixels[(y * 612 + x) * 4]);
+    }
+    return darkest;
+  };
+  EXPECT_EQ(darkest_line(700), 255);
+  EXPECT_EQ(darkest_line(650), 255);
+  EXPECT_LT(darkest_line(600), 128);
+}
+
+TEST(PdfTextLayer, OpeningFailuresGiveTheirMessages) {
+  const std::string good = one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (x) Tj ET"});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  };
+  const std::string unreadable = "PDF illisible : format non reconnu ou fichier endommagé";
+  const Case cases[] = {
+      {"user password", read_file(fixtures / "password-protected.pdf"),
+       "Ce PDF est protégé par un mot de passe."},
+      {"truncated", good.substr(0, 20), unreadable},
+      {"not a PDF", "Bonjour, ceci n'est pas un PDF.", unreadable},
+      {"empty", "", unreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<PdfDocument> document = open_pdf_bytes(shared_engine(), c.bytes);
+    ASSERT_FALSE(document);
+    EXPECT_EQ(document.error(), c.message);
+  }
+}
+
+TEST(PdfTextLayer, AnOwnerPasswordAloneDoesNotStopReading) {
+  EXPECT_EQ(text_of(read_file(fixtures / "owner-password-only.pdf")), "Dossier confidentiel");
+}
+
+PageChar boxed(std::string text, float left, float bottom, float right, float top) {
+  return PageChar{.text = std::move(text), .box = Box{left, bottom, right, top}};
+}
+
+PageChar generated(std::string text) { return PageChar{.text = std::move(text), .generated = true}; }
+
+TEST(SpanRects, OneRectanglePerLineRunOfBoxedCharacters) {
+  const std::vector<PageChar> two_lines = {
+      boxed("a", 10, 700, 16, 710), boxed("b", 16, 700, 22, 710), generated("\r"),
+      generated("\n"), boxed("c", 10, 680, 16, 690), boxed("d", 16, 680, 22, 690)};
+  const std::vector<PageChar> leading_space = {boxed(" ", 4, 700, 10, 710),
+                                               boxed("a", 10, 700, 16, 710)};
+  const std::vector<PageChar> space_after_line_end = {
+      boxed("a", 10, 700, 16, 710), generated("\r"), generated("\n"), boxed(" ", 10, 680, 14, 690),
+      boxed("b", 14, 680, 20, 690)};
+  const std::vector<PageChar> going_left = {boxed("a", 100, 700, 106, 710),
+                                            boxed("b", 50, 700, 56, 710),
+                                            boxed("c", 99.5f, 700, 105, 710)};
+  struct Case {
+    const char* name;
+    const std::vector<PageChar>& chars;
+    std::size_t first, end;
+    std::vector<SpanRect> expected;
+  };
+  const Case cases[] = {
+      {"two lines", two_lines, 0, 6, {{{10, 700, 22, 710}, 0}, {{10, 680, 22, 690}, 4}}},
+      {"end past the last character", two_lines, 3, 100, {{{10, 680, 22, 690}, 4}}},
+      {"first at end", two_lines, 2, 2, {}},
+      {"first past the last character", two_lines, 9, 12, {}},
+      {"white space first is skipped", leading_space, 0, 2, {{{10, 700, 16, 710}, 1}}},
+      {"white space after a line end opens its own rectangle", space_after_line_end, 0, 5,
+       {{{10, 700, 16, 710}, 0}, {{10, 680, 20, 690}, 3}}},
+      {"more than a point to the left opens a rectangle", going_left, 0, 3,
+       {{{100, 700, 106, 710}, 0}, {{50, 700, 105, 710}, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<SpanRect> rects = span_rects(c.chars, c.first, c.end);
+    ASSERT_EQ(rects.size(), c.expected.size());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      EXPECT_EQ(rects[i].box, c.expected[i].box);
+      EXPECT_EQ(rects[i].first, c.expected[i].first);
+    }
+  }
+}
+
+TEST(PdfTextLayer, WordLikeCharacters) {
+  for (const char* text : {"a", "É", "7", "-", "'", "’", "ß"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(is_word_like(PageChar{.text = text}));
+  }
+  for (const char* text : {" ", ".", "", "@", "\u00A0"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(is_word_like(PageChar{.text = text}));
+  }
+  EXPECT_FALSE(is_word_like(generated("a")));
+}
+
+TEST(PdfTextLayer, VisibleCharacters) {
+  EXPECT_TRUE(is_visible(PageChar{.text = "a"}));
+  EXPECT_TRUE(is_visible(PageChar{.text = "."}));
+  EXPECT_FALSE(is_visible(PageChar{.text = " "}));
+  EXPECT_FALSE(is_visible(PageChar{.text = "\u00A0"}));
+  EXPECT_FALSE(is_visible(generated("a")));
+}
+
+TEST(DocumentHash, SipHash13OfTheLengthThenTheBytes) {
+  // Reference values from CPython's own SipHash-1-3 under a zero key
+  // (PYTHONHASHSEED=0) over the 8-byte length and the bytes.
+  std::string counting(64, '\0');
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<char>(i);
+  EXPECT_EQ(document_hash(""), 0xbd60acb658c79e45u);
+  EXPECT_EQ(document_hash("%PDF-1.7"), 0x718756845a9d1c7eu);
+  EXPECT_EQ(document_hash(counting), 0x47ee413eb5b62e62u);
+}
+
+}  // namespace
+}  // namespace zephane::pdf
