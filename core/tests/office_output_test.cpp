@@ -9,6 +9,8 @@
 
 #include "office_output_fixtures.h"
 #include "office_test_support.h"
+#include "zephane/export/pseudonyms.h"
+#include "zephane/office/analysis.h"
 #include "zephane/office/package_cleaning.h"
 #include "zephane/office/text_blocks.h"
 #include "zephane/office/xml_part_rewrite.h"
@@ -218,6 +220,37 @@ std::string member_of(const std::string& package, std::string_view name) {
   }
   ADD_FAILURE() << "no member " << name;
   return {};
+}
+
+TEST(OfficeOutput, WorkbookThroughTheAnalysis) {
+  OfficeFixture fixture = testing::workbook_fixture();
+  const std::string input = testing::make_package(fixture.members);
+  const auto analysis = analyse_office_document(input, fixture.kind, {"personne\x1FJean Dupont"});
+  ASSERT_TRUE(analysis) << analysis.error();
+  std::vector<pdf::Detection> treated;
+  for (const pdf::Detection& detection : analysis->detections) {
+    if (detection.enabled) treated.push_back(detection);
+  }
+  for (const ExportMode mode : {ExportMode::masquer, ExportMode::pseudonymiser}) {
+    exporting::PseudonymState state;
+    const exporting::DocumentLabels labels = exporting::assign_labels(state, treated);
+    std::vector<Redaction> treatments;
+    fixture.leaks.clear();
+    for (const pdf::Detection& detection : treated) {
+      treatments.push_back(exporting::make_redaction(detection, mode, labels));
+      fixture.leaks.push_back(searchable(detection.text));
+    }
+    ASSERT_GE(treatments.size(), 8u);
+    const auto output = write_office_output(input, fixture.kind, treatments, mode);
+    ASSERT_TRUE(output) << output.error();
+    EXPECT_EQ(output->report.zones, treatments.size());
+    fixture.changed.clear();
+    for (const ZipEntry& member : fixture.members) {
+      if (member_of(output->bytes, member.name) != member.data) fixture.changed.insert(member.name);
+    }
+    expect_sound_package(fixture, output->bytes);
+    reread_blocks(fixture, output->bytes);
+  }
 }
 
 TEST(OfficeOutput, WorkbookEditsInPlace) {
