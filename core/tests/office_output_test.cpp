@@ -1,12 +1,12 @@
 #include "zephane/office/office_output.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "image_test_support.h"
 #include "office_output_fixtures.h"
 #include "office_test_support.h"
 #include "zephane/export/pseudonyms.h"
@@ -25,27 +25,9 @@ using testing::OfficeFixture;
 using testing::read_file;
 using testing::run_command;
 using testing::TempFile;
+using TempFolder = pdf::testing::TempFolder;
 
 constexpr std::string_view mask = "██████";
-
-// A folder in the temporary folder, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zephane-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
@@ -124,7 +106,7 @@ std::vector<std::string> member_names(const std::vector<ZipEntry>& members) {
 // member; the members with nothing to change keep their bytes.
 void expect_sound_package(const OfficeFixture& fixture, const std::string& output) {
   const TempFile archive(output);
-  const TempDir folder;
+  const TempFolder folder;
   const auto listing = run_command("unzip -Z1 " + quoted(archive.path()));
   ASSERT_EQ(listing.status, 0);
   std::string expected_listing;
@@ -379,7 +361,7 @@ TEST(OfficeOutput, LibreOfficeOpensTheOutputs) {
   if (run_command("command -v soffice >/dev/null 2>&1").status != 0) {
     GTEST_SKIP() << "LibreOffice (soffice) n'est pas installé : conversion en PDF non vérifiée.";
   }
-  const TempDir folder;
+  const TempFolder folder;
   for (const OfficeFixture& fixture : testing::office_fixtures()) {
     SCOPED_TRACE(fixture.extension);
     const auto output = export_fixture(fixture, ExportMode::pseudonymiser);

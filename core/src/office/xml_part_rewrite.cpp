@@ -42,21 +42,6 @@ bool begins_or_ends_with_white_space(std::string_view text) {
   return text::is_white_space(first) || text::is_white_space(last);
 }
 
-// Formula texts keep their quotes and apostrophes as they are.
-std::string escape_formula(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // An attribute that stays as it stood, written between double quotes.
 std::string double_quoted_raw(const XmlAttribute& attribute) {
   if (attribute.quote == '"' || attribute.raw_value.find('"') == std::string_view::npos) {
@@ -71,6 +56,17 @@ std::string double_quoted_raw(const XmlAttribute& attribute) {
     }
   }
   return out;
+}
+
+// The elements around the text of an inline-string cell, named with the cell's prefix.
+std::string inline_string_start(std::string_view prefix) {
+  const std::string p(prefix);
+  return "<" + p + "is><" + p + "t xml:space=\"preserve\">";
+}
+
+std::string inline_string_end(std::string_view prefix) {
+  const std::string p(prefix);
+  return "</" + p + "t></" + p + "is>";
 }
 
 void append_attribute(std::string& out, std::string_view key, std::string_view escaped_value) {
@@ -147,8 +143,7 @@ class PartRewriter {
       if (start) {
         inside_value_ = true;
         if (converting_cell_) {
-          const std::string prefix(tag.prefix());
-          out_ += "<" + prefix + "is><" + prefix + "t xml:space=\"preserve\">";
+          out_ += inline_string_start(tag.prefix());
           closing_pending_ = true;
           return;
         }
@@ -178,8 +173,7 @@ class PartRewriter {
     } else if (local == "v") {
       inside_value_ = false;
       if (closing_pending_) {
-        const std::string prefix(tag.prefix());
-        out_ += "</" + prefix + "t></" + prefix + "is>";
+        out_ += inline_string_end(tag.prefix());
         closing_pending_ = false;
         return;
       }
@@ -195,7 +189,7 @@ class PartRewriter {
     } else if (formula_depth_ > 0) {
       const std::string unescaped = xml_text_unescaped(text);
       const std::string formula = rewrite_formula(unescaped);
-      out_ += formula == unescaped ? std::string(text.bytes) : escape_formula(formula);
+      out_ += formula == unescaped ? std::string(text.bytes) : xml_escape_markup(formula);
     } else if (inside_value_ && classes_.cached_values) {
       const auto replaced_words = replace_whole_words(replacements_, xml_text_unescaped(text));
       out_ += replaced_words ? xml_escape(*replaced_words) : std::string(text.bytes);
@@ -332,8 +326,7 @@ class PartRewriter {
     }
     append_attribute(attributes, "t", "inlineStr");
     write_rebuilt(tag, attributes, false);
-    out_ += "<" + prefix + "is><" + prefix + "t xml:space=\"preserve\">" +
-            xml_escape(content.text) + "</" + prefix + "t></" + prefix + "is>";
+    out_ += inline_string_start(prefix) + xml_escape(content.text) + inline_string_end(prefix);
   }
 
   const XmlPart& part_;
