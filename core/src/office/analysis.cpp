@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "office/analysis_warnings.h"
+#include "office/block_detections.h"
 #include "zephane/detect/category.h"
 #include "zephane/detect/detect.h"
 #include "zephane/detect/name_keys.h"
@@ -55,7 +56,7 @@ std::vector<Finding> known_findings(const std::vector<TextBlock>& blocks) {
 pdf::Detection engine_detection(const TextBlock& block, Finding finding, std::size_t n) {
   const std::string_view text = block.text;
   pdf::Detection detection;
-  detection.id = "b" + std::to_string(std::uint64_t{block.index} + 1) + "-" + std::to_string(n);
+  detection.id = detail::block_detection_id(block.index, "", n);
   detection.page = 0;
   detection.char_start = text::count_chars(text.substr(0, finding.start));
   detection.char_end =

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "detect/words.h"
+#include "office/block_detections.h"
 #include "office/word_runs.h"
 #include "zephane/office/analysis.h"
 #include "zephane/office/column_detections.h"
@@ -114,7 +115,7 @@ void propagate_column_values(std::span<const TextBlock> blocks,
         spans.push_back({cs, ce});
         ++k;
         pdf::Detection copy = clone_detection(value);
-        copy.id = "b" + std::to_string(std::uint64_t{block.index} + 1) + "-v" + std::to_string(k);
+        copy.id = detail::block_detection_id(block.index, "v", k);
         copy.text = std::string(found);
         copy.reason = reason;
         copy.char_start = cs;
