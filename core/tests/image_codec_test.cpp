@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf_test_support.h"
+#include "image_test_support.h"
 #include "zephane/pdf/image_page_size.h"
 
 namespace zephane::pdf {

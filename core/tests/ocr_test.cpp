@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pdf/ocr_languages.h"
-#include "pdf_test_support.h"
+#include "image_test_support.h"
 #include "zephane/pdf/image_codec.h"
 #include "zephane/pdf/ocr_recognition.h"
 

@@ -1,6 +1,10 @@
 #include "zephane/office/analysis.h"
 
+#include <set>
+#include <tuple>
+
 #include "office/analysis_warnings.h"
+#include "office/block_detections.h"
 #include "zephane/detect/category.h"
 #include "zephane/detect/detect.h"
 #include "zephane/detect/name_keys.h"
@@ -32,12 +36,18 @@ std::string joined_text(const std::vector<TextBlock>& blocks) {
 }
 
 // The persons, places, companies and identifiers the fixed rules find anywhere, so that
-// each block also finds those first met in another.
+// each block also finds those first met in another. A repeated value (a city on every
+// row) is kept once: propagation searches each value and key once per text anyway, and
+// the list is gone through for every block.
 std::vector<Finding> known_findings(const std::vector<TextBlock>& blocks) {
   std::vector<Finding> known;
+  std::set<std::tuple<Category, std::string, std::string, bool>> seen;
   for (const TextBlock& block : blocks) {
     for (Finding& finding : detect::run_detectors(block.text, {})) {
-      if (is_known_category(finding.category)) known.push_back(std::move(finding));
+      if (!is_known_category(finding.category)) continue;
+      const bool derived = finding.reason.starts_with("Même ");
+      if (!seen.emplace(finding.category, finding.text, finding.key, derived).second) continue;
+      known.push_back(std::move(finding));
     }
   }
   return known;
@@ -46,7 +56,7 @@ std::vector<Finding> known_findings(const std::vector<TextBlock>& blocks) {
 pdf::Detection engine_detection(const TextBlock& block, Finding finding, std::size_t n) {
   const std::string_view text = block.text;
   pdf::Detection detection;
-  detection.id = "b" + std::to_string(std::uint64_t{block.index} + 1) + "-" + std::to_string(n);
+  detection.id = detail::block_detection_id(block.index, "", n);
   detection.page = 0;
   detection.char_start = text::count_chars(text.substr(0, finding.start));
   detection.char_end =

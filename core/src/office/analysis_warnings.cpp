@@ -9,9 +9,9 @@ namespace {
 
 // "{}" in `text` replaced by `count`.
 std::string with_count(std::string_view text, std::size_t count) {
-  std::string out(text);
-  out.replace(out.find("{}"), 2, std::to_string(count));
-  return out;
+  const std::size_t at = text.find("{}");
+  return std::string(text.substr(0, at)) + std::to_string(count) +
+         std::string(text.substr(at + 2));
 }
 
 std::size_t count_members(std::span<const ZipEntry> entries, auto&& test) {

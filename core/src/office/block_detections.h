@@ -5,12 +5,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "zephane/pdf/analysis.h"
 
 namespace zephane::office::detail {
+
+// The id of a detection in the block `block_index`: "b{block_index+1}-{kind}{n}".
+inline std::string block_detection_id(std::uint32_t block_index, std::string_view kind,
+                                      std::uint64_t n) {
+  std::string id = "b";
+  id += std::to_string(std::uint64_t{block_index} + 1);
+  id += '-';
+  id += kind;
+  id += std::to_string(n);
+  return id;
+}
 
 class BlockDetections {
  public:

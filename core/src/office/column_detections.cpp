@@ -6,6 +6,7 @@
 
 #include "detect/words.h"
 #include "office/block_detections.h"
+#include "office/word_runs.h"
 #include "zephane/detect/finding.h"
 #include "zephane/office/column_rules.h"
 #include "zephane/office/csv.h"
@@ -19,11 +20,6 @@ namespace {
 using detail::BlockDetections;
 using detect::Category;
 
-std::string block_id(std::uint32_t block_index, std::string_view kind, std::uint64_t n) {
-  return "b" + std::to_string(std::uint64_t{block_index} + 1) + "-" + std::string(kind) +
-         std::to_string(n);
-}
-
 // A whole cell lost the leading "0" of a national number when it was typed as a number.
 std::string whole_cell_telephone(std::string_view text) {
   std::string digits;
@@ -36,21 +32,12 @@ std::string whole_cell_telephone(std::string_view text) {
 
 std::string quoted(std::string_view text) { return "« " + std::string(text) + " »"; }
 
-// The words of a sheet name: cut at every character neither alphanumeric nor "-".
+bool is_sheet_name_word_char(char32_t c) { return text::is_alphanumeric(c) || c == U'-'; }
+
+// The folded words of a sheet name: cut at every character neither alphanumeric nor "-".
 std::vector<std::string> sheet_name_words(std::string_view name) {
-  std::vector<std::string> words;
-  std::string word;
-  for (std::size_t at = 0; at < name.size();) {
-    const text::DecodedChar c = text::decode_at(name, at);
-    if (text::is_alphanumeric(c.code_point) || c.code_point == U'-') {
-      word += name.substr(at, c.length);
-    } else if (!word.empty()) {
-      words.push_back(text::fold_text(word));
-      word.clear();
-    }
-    at += c.length;
-  }
-  if (!word.empty()) words.push_back(text::fold_text(word));
+  std::vector<std::string> words = detail::word_runs(name, is_sheet_name_word_char);
+  for (std::string& word : words) word = text::fold_text(word);
   return words;
 }
 
@@ -84,7 +71,7 @@ std::optional<pdf::Detection> make_block_detection(const TextBlock& block, Categ
   const std::string value = category == Category::telephone ? whole_cell_telephone(trimmed)
                                                              : text::match_key(trimmed);
   pdf::Detection detection;
-  detection.id = block_id(block.index, "c", n);
+  detection.id = detail::block_detection_id(block.index, "c", n);
   detection.page = 0;
   detection.char_start = start;
   detection.char_end = start + text::count_chars(trimmed);
@@ -155,7 +142,7 @@ void detect_sheet_name_persons(std::span<const TextBlock> blocks, std::uint64_t 
                                      [&words](const std::string& w) { return words.contains(w); });
     if (!matched) continue;
     if (auto detection = make_block_detection(block, Category::personne, reason, k + 1)) {
-      detection->id = block_id(block.index, "o", k + 1);
+      detection->id = detail::block_detection_id(block.index, "o", k + 1);
       by_block.append(std::move(*detection));
     }
   }
@@ -208,7 +195,7 @@ void apply_csv_column_rules(std::span<const TextBlock> blocks, char delimiter,
       ++counter;
       const TextBlock value_block{line->index, line->label, std::string(value)};
       if (auto detection = make_block_detection(value_block, column.category, reason, counter)) {
-        detection->id = block_id(line->index, "k", counter);
+        detection->id = detail::block_detection_id(line->index, "k", counter);
         detection->char_start = fs;
         detection->char_end = fe;
         by_block.append(std::move(*detection));

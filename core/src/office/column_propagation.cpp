@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "detect/words.h"
+#include "office/block_detections.h"
+#include "office/word_runs.h"
 #include "zephane/office/analysis.h"
 #include "zephane/office/column_detections.h"
 #include "zephane/text/folding.h"
@@ -75,21 +77,7 @@ bool overlaps_any(const std::vector<Span>& spans, std::uint64_t start, std::uint
 }  // namespace
 
 std::vector<std::string> word_tokens(std::string_view text) {
-  const std::string folded = text::fold_text(text);
-  std::vector<std::string> words;
-  std::string word;
-  for (std::size_t at = 0; at < folded.size();) {
-    const text::DecodedChar c = text::decode_at(folded, at);
-    if (text::is_alphanumeric(c.code_point)) {
-      word.append(folded, at, c.length);
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-    at += c.length;
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
+  return detail::word_runs(text::fold_text(text), text::is_alphanumeric);
 }
 
 void propagate_column_values(std::span<const TextBlock> blocks,
@@ -127,7 +115,7 @@ void propagate_column_values(std::span<const TextBlock> blocks,
         spans.push_back({cs, ce});
         ++k;
         pdf::Detection copy = clone_detection(value);
-        copy.id = "b" + std::to_string(std::uint64_t{block.index} + 1) + "-v" + std::to_string(k);
+        copy.id = detail::block_detection_id(block.index, "v", k);
         copy.text = std::string(found);
         copy.reason = reason;
         copy.char_start = cs;
