@@ -66,8 +66,8 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
     if (i == max_pages) {
       read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
                               std::to_string(*count) +
-                              " n'ont pas été analysées : un document en a " +
-                              std::to_string(max_pages) + " au plus.");
+                              " n'ont pas été analysées : Zephane analyse " +
+                              std::to_string(max_pages) + " pages au plus.");
       break;
     }
     const Result<PdfPageInfo> info = document.page_info(i);
