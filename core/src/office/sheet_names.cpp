@@ -11,24 +11,14 @@ namespace {
 
 constexpr std::size_t max_sheet_name_chars = 31;
 
-bool same_name(std::string_view a, std::string_view b) {
-  return a == b || text::to_lower_full(a) == text::to_lower_full(b);
-}
-
 // Whether `name` is another sheet's name as read, or a name already given.
 bool name_in_use(std::string_view name, std::size_t position, std::span<const SheetInfo> sheets,
                  std::span<const std::string> taken) {
   for (std::size_t i = 0; i < sheets.size(); ++i) {
-    if (i != position && same_name(sheets[i].name, name)) return true;
+    if (i != position && same_sheet_name(sheets[i].name, name)) return true;
   }
   return std::any_of(taken.begin(), taken.end(),
-                     [&](const std::string& given) { return same_name(given, name); });
-}
-
-bool is_valid_sheet_name(std::string_view name) {
-  const std::size_t chars = text::count_chars(name);
-  return chars > 0 && chars <= max_sheet_name_chars &&
-         name.find_first_of("/?*:\\[]") == std::string_view::npos && !name.starts_with('\'');
+                     [&](const std::string& given) { return same_sheet_name(given, name); });
 }
 
 std::u32string to_chars(std::string_view text) {
@@ -67,6 +57,16 @@ std::string replaced_name(std::string_view name, std::span<const RangeReplacemen
 }
 
 }  // namespace
+
+bool is_valid_sheet_name(std::string_view name) {
+  const std::size_t chars = text::count_chars(name);
+  return chars > 0 && chars <= max_sheet_name_chars &&
+         name.find_first_of("/?*:\\[]") == std::string_view::npos && !name.starts_with('\'');
+}
+
+bool same_sheet_name(std::string_view a, std::string_view b) {
+  return a == b || text::to_lower_full(a) == text::to_lower_full(b);
+}
 
 std::string sheet_label(std::size_t position, std::span<const SheetInfo> sheets,
                         std::span<const std::string> taken) {

@@ -116,14 +116,11 @@ std::string_view longest_value(const std::vector<std::string>& values) {
   return longest;
 }
 
-Result<RestoredText> restore_text(std::string_view text,
-                                  const std::vector<Correspondence>& entries) {
+Result<std::vector<LabelMatch>> find_labels(std::string_view text,
+                                            const std::vector<Correspondence>& entries) {
   LabelTable labels = read_labels(entries);
-  RestoredText restored;
-  if (labels.prefixes.empty()) {
-    restored.text = std::string(text);
-    return restored;
-  }
+  std::vector<LabelMatch> found;
+  if (labels.prefixes.empty()) return found;
   sort_patterns_longest_first(labels.prefixes);
   auto pattern = text::Regex::compile(restore_pattern(labels.prefixes));
   // Valid by construction: only the engine's size limit can refuse it.
@@ -132,28 +129,52 @@ Result<RestoredText> restore_text(std::string_view text,
   }
   auto matches = pattern->find_all(text);
   if (!matches) return std::unexpected(std::move(matches).error());
-
-  std::unordered_set<std::string_view> listed_unknown;
-  std::size_t copied = 0;
+  found.reserve(matches->size());
   for (const text::RegexMatch& match : *matches) {
-    restored.text.append(text.substr(copied, match.whole.start - copied));
-    copied = match.whole.end;
     const bool bracketed = match.group(text, 1).has_value();
     const std::string_view prefix = *match.group(text, bracketed ? 1 : 3);
     const std::string_view number = *match.group(text, bracketed ? 2 : 4);
     const LabelKey key{text::to_upper_full(text::fold_text(prefix)),
                        parse_label_number(number, false).value_or(0)};
-    const std::string_view label = match.text(text);
+    LabelMatch label{.start = match.whole.start, .end = match.whole.end, .value = {}};
     if (const auto value = labels.values.find(key); value != labels.values.end()) {
-      restored.text.append(value->second);
+      label.value = std::string(value->second);
+    }
+    found.push_back(std::move(label));
+  }
+  return found;
+}
+
+Result<RestoredText> restore_text(std::string_view text,
+                                  const std::vector<Correspondence>& entries) {
+  auto labels = find_labels(text, entries);
+  if (!labels) return std::unexpected(std::move(labels).error());
+  RestoredText restored;
+  std::unordered_set<std::string_view> listed_unknown;
+  std::size_t copied = 0;
+  for (const LabelMatch& label : *labels) {
+    restored.text.append(text.substr(copied, label.start - copied));
+    copied = label.end;
+    if (label.value) {
+      restored.text.append(*label.value);
       ++restored.report.replaced;
       continue;
     }
-    restored.text.append(label);
-    if (listed_unknown.insert(label).second) restored.report.unknown.emplace_back(label);
+    const std::string_view written = text.substr(label.start, label.end - label.start);
+    restored.text.append(written);
+    if (listed_unknown.insert(written).second) restored.report.unknown.emplace_back(written);
   }
   restored.text.append(text.substr(copied));
   return restored;
+}
+
+void merge_restore_report(RestoreReport& into, RestoreReport from) {
+  into.replaced += from.replaced;
+  for (std::string& label : from.unknown) {
+    if (std::find(into.unknown.begin(), into.unknown.end(), label) == into.unknown.end()) {
+      into.unknown.push_back(std::move(label));
+    }
+  }
 }
 
 }  // namespace zephane::table

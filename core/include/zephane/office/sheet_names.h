@@ -16,6 +16,13 @@
 
 namespace zephane::office {
 
+// Whether a spreadsheet accepts `name` for a sheet: 1 to 31 characters, none of
+// / ? * : \ [ ], and no leading apostrophe. Pure.
+bool is_valid_sheet_name(std::string_view name);
+
+// Whether two sheet names are the same for a spreadsheet, which ignores letter case. Pure.
+bool same_sheet_name(std::string_view a, std::string_view b);
+
 // "Onglet " and the sheet's position plus one, with " bis" appended while the label
 // equals, regardless of case, the name of another sheet or one of `taken`, and another
 // free number past the sheets once that grows beyond a valid name. Pure.

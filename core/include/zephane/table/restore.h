@@ -2,7 +2,9 @@
 
 // Putting the real values of a correspondence table back into a text.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +22,33 @@ struct RestoreReport {
   friend bool operator==(const RestoreReport&, const RestoreReport&) = default;
 };
 
+// Adds the count of `from` to `into`, and appends the unknown labels of `from` that
+// `into` lacks (byte for byte), in the order of `from`.
+void merge_restore_report(RestoreReport& into, RestoreReport from);
+
 struct RestoredText {
   std::string text;
   RestoreReport report;
 };
+
+// A restored file's bytes and what the restoring did.
+struct RestoredFile {
+  std::string bytes;
+  RestoreReport report;
+};
+
+// One label found in a text: its bytes [start, end) and the value that stands for it,
+// none when the table lacks it.
+struct LabelMatch {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::optional<std::string> value;
+};
+
+// The labels of `text` as restore_text recognises them, from left to right, not
+// overlapping. Errors: those of restore_text. Pure; any thread.
+Result<std::vector<LabelMatch>> find_labels(std::string_view text,
+                                            const std::vector<Correspondence>& entries);
 
 // `text` with every pseudonym label of `entries` replaced by the longest value of its
 // entry. A label is recognised in any letter case, with accents on its vowels, with or
