@@ -116,6 +116,15 @@ inline std::vector<StoredImage> stored_images(const std::string& pdf) {
   return images;
 }
 
+// The first page as pdftoppm renders it, at `dpi` (72: one pixel a point).
+inline StoredImage rendered_page(const std::string& pdf, int dpi = 72) {
+  TempDir dir;
+  const std::filesystem::path file = dir.write("out.pdf", pdf);
+  command_output("pdftoppm -q -singlefile -r " + std::to_string(dpi) + " " + quoted(file) + " " +
+                 quoted(dir.path() / "page"));
+  return read_pnm(file_bytes(dir.path() / "page.ppm"));
+}
+
 // What tesseract reads in French in an RGBA picture.
 inline std::string ocr_of(const RgbaImage& picture) {
   TempDir dir;
@@ -125,7 +134,7 @@ inline std::string ocr_of(const RgbaImage& picture) {
     ppm.append(reinterpret_cast<const char*>(&picture.pixels[i]), 3);
   }
   const std::filesystem::path file = dir.write("page.ppm", ppm);
-  return command_output("tesseract " + quoted(file) + " - -l fra 2>/dev/null");
+  return command_output("OMP_THREAD_LIMIT=1 tesseract " + quoted(file) + " - -l fra 2>/dev/null");
 }
 
 inline std::string ocr_of(const StoredImage& image) {
