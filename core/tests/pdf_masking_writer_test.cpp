@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -406,6 +407,71 @@ TEST(PdfMaskingWriter, MasksAScannedPageByItsOcrBoxes) {
   const std::string read_on_page = testing::ocr_of(page);
   EXPECT_EQ(read_on_page.find("Dupont"), std::string::npos) << read_on_page;
   EXPECT_NE(pdftotext_of(out.bytes).find("[PERSONNE_1]"), std::string::npos);
+}
+
+// The text layer also reads the text of tiling patterns, which the rewriting leaves as
+// it is: glyph numbers drift apart after a pattern, and glyphs are then found by
+// character and place. Text inside the pattern cannot be removed, and says so.
+TEST(PdfMaskingWriter, GlyphsAfterAPatternAreFoundAndPatternTextIsReported) {
+  testing::PdfFile file;
+  const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const int pattern = file.add_stream(
+      "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 60 20] /XStep 60 "
+      "/YStep 20 /Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >>",
+      "BT /F1 8 Tf 2 6 Td (Motif) Tj ET");
+  const std::string pdf = one_page_pdf(
+      file, {.content = "/Pattern cs /P1 scn 50 650 60 20 re f "
+                        "BT /F1 14 Tf 72 600 Td (Jean Dupont habite Lyon) Tj ET",
+             .resources = "/Pattern << /P1 " + std::to_string(pattern) + " 0 R >>"});
+  const std::vector<PageChar> chars = chars_of(pdf);
+  ASSERT_EQ(page_text_with_offsets(chars).text.find("Motif"), 0u);
+
+  const MaskedPdf dupont = masked(pdf, {redaction_of(chars, "Dupont")});
+  expect_nothing_left(dupont.bytes, {"Dupont"});
+  EXPECT_TRUE(dupont.report.warnings.empty());
+  EXPECT_EQ(dupont.report.text_objects_rewritten, 1u);
+
+  const MaskedPdf motif = masked(pdf, {redaction_of(chars, "Motif")});
+  EXPECT_EQ(motif.report.warnings,
+            std::vector<std::string>{"Page 1 : 5 caractère(s) sensible(s) se trouvent dans un bloc "
+                                     "imbriqué non réécrit ; ils sont recouverts mais la vérification "
+                                     "dira s'ils subsistent."});
+  EXPECT_EQ(motif.report.text_objects_rewritten, 0u);
+}
+
+TEST(PdfMaskingWriter, MarkedContentLosesTheTextsItStandsFor) {
+  const std::string pdf = one_page_pdf(
+      {.content = "/Span << /ActualText (Jean Dupont) >> BDC BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET EMC "
+                  "/Figure << /Alt (Photo de Jean Dupont) >> BDC EMC"});
+  const MaskedPdf out = masked_values(pdf, {"Dupont"});
+  expect_nothing_left(out.bytes, {"Dupont", "/ActualText", "/Alt"});
+  EXPECT_NE(pdftotext_of(out.bytes).find("Jean"), std::string::npos);
+}
+
+TEST(PdfMaskingWriter, FailuresGiveTheirMessages) {
+  const std::filesystem::path fixtures = std::filesystem::path(ZEPHANE_FIXTURES) / "pdf";
+  const std::string protected_pdf = testing::file_bytes(fixtures / "password-protected.pdf");
+  EXPECT_EQ(write_masked_pdf(shared_engine(), protected_pdf, {}, ExportMode::masquer).error(),
+            "Ce PDF est protégé par un mot de passe.");
+  EXPECT_TRUE(write_masked_pdf(shared_engine(), "pas un PDF", {}, ExportMode::masquer)
+                  .error()
+                  .starts_with("PDF illisible : "));
+
+  testing::PdfFile file;
+  const int pages = file.add("<< /Type /Pages /Kids [] /Count 0 >>");
+  const std::string no_pages = file.bytes(file.add("<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>"));
+  EXPECT_TRUE(write_masked_pdf(shared_engine(), no_pages, {}, ExportMode::masquer)
+                  .error()
+                  .starts_with("Copie des pages : "));
+}
+
+TEST(PdfMaskingWriter, RedactionsOfPagesTheDocumentLacksAreIgnored) {
+  const std::string pdf = one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET"});
+  Redaction elsewhere = redaction_of(chars_of(pdf), "Dupont");
+  elsewhere.page = 3;
+  const MaskedPdf out = masked(pdf, {elsewhere});
+  EXPECT_EQ(out.report, ExportReport{});
+  EXPECT_NE(pdftotext_of(out.bytes).find("Jean Dupont"), std::string::npos);
 }
 
 }  // namespace

@@ -16,15 +16,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "glyph_match.h"
 #include "internal.h"
 
 /* Forms nested deeper than this are not drawn, like forms that draw
    themselves. */
 #define MAX_FORM_DEPTH 64
-
-/* How far, in points, a glyph may lie from the origin the text layer gave it
-   and still be that glyph. */
-#define GLYPH_TOLERANCE 0.5f
 
 typedef struct content_level content_level;
 
@@ -45,10 +42,8 @@ typedef struct page_editor {
   pdf_document *pdf;
   fz_matrix user_to_page;
   const zpe_page_edit *edit;
-  uint8_t *removed;
+  zpe_glyph_matcher glyphs;
   zpe_page_edit_result *result;
-  uint32_t next_glyph;
-  size_t next_ref;
   unsigned next_name;
   content_level *top;
   pdf_filter_options options;
@@ -75,32 +70,15 @@ static int aborting(fz_context *ctx) {
 
 /* Glyphs. */
 
-static uint32_t scalar_or_replacement(uint32_t c) {
-  return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? 0xFFFD : c;
-}
-
-static int is_glyph(const page_editor *ed, const zpe_glyph_ref *ref, const int *ucs, int ucslen,
-                    fz_matrix trm, fz_matrix ctm) {
-  uint32_t shown = ucslen > 0 ? zpe_first_letter(ucs[0]) : 0xFFFD;
-  if (scalar_or_replacement(shown) != scalar_or_replacement(ref->code_point)) return 0;
-  fz_point origin =
-      fz_transform_point(fz_make_point(0, 0), fz_concat(fz_concat(trm, ctm), ed->user_to_page));
-  return fabsf(origin.x - ref->origin[0]) <= GLYPH_TOLERANCE &&
-         fabsf(origin.y - ref->origin[1]) <= GLYPH_TOLERANCE;
-}
-
 static int on_glyph(fz_context *ctx, void *opaque, int *ucs, int ucslen, fz_matrix trm,
                     fz_matrix ctm, fz_rect bbox) {
   (void)bbox;
   page_editor *ed = opaque;
   zpe_run_tick(ctx);
-  uint32_t glyph = ed->next_glyph++;
-  const zpe_page_edit *edit = ed->edit;
-  while (ed->next_ref < edit->glyph_count && edit->glyphs[ed->next_ref].glyph < glyph) ed->next_ref++;
-  if (ed->next_ref >= edit->glyph_count || edit->glyphs[ed->next_ref].glyph != glyph) return 0;
-  if (!is_glyph(ed, &edit->glyphs[ed->next_ref], ucs, ucslen, trm, ctm)) return 0;
-  ed->removed[ed->next_ref] = 1;
-  return 1;
+  uint32_t shown = ucslen > 0 ? zpe_first_letter(ucs[0]) : 0xFFFD;
+  fz_point origin =
+      fz_transform_point(fz_make_point(0, 0), fz_concat(fz_concat(trm, ctm), ed->user_to_page));
+  return zpe_glyph_decide(ctx, &ed->glyphs, shown, origin);
 }
 
 /* Resources and drawn copies. */
@@ -476,22 +454,40 @@ static void draw_overlay(fz_context *ctx, page_editor *ed, fz_rect bounds, fz_bu
 
 /* The page. */
 
+static void rewrite_contents(fz_context *ctx, page_editor *ed, pdf_page *page, fz_buffer *out,
+                             pdf_obj *new_resources) {
+  filter_stream(ctx, ed, out, pdf_page_contents(ctx, page), pdf_page_resources(ctx, page),
+                new_resources, fz_identity, NULL, 0);
+  /* The interpreter stops quietly at an abort or after a failed operator;
+     neither may pass for a finished edit. */
+  if (zpe_current_run(ctx)->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
+  if (ed->result->image_write_failed) fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
+}
+
 static void edit_loaded_page(fz_context *ctx, page_editor *ed, pdf_page *page) {
   fz_rect bounds;
   ed->user_to_page = zpe_user_to_displayed(ctx, page, &bounds);
-  fz_buffer *content = fz_new_buffer(ctx, 4096);
+  fz_buffer *content = NULL;
   pdf_obj *new_resources = NULL;
   pdf_obj *contents = NULL;
+  fz_var(content);
   fz_var(new_resources);
   fz_var(contents);
   fz_try(ctx) {
+    content = fz_new_buffer(ctx, 4096);
     new_resources = pdf_new_dict(ctx, ed->pdf, 4);
-    filter_stream(ctx, ed, content, pdf_page_contents(ctx, page), pdf_page_resources(ctx, page),
-                  new_resources, fz_identity, NULL, 0);
-    /* The interpreter stops quietly at an abort or after a failed operator;
-       neither may pass for a finished edit. */
-    if (zpe_current_run(ctx)->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
-    if (ed->result->image_write_failed) fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
+    rewrite_contents(ctx, ed, page, content, new_resources);
+    if (!zpe_glyph_all_found(&ed->glyphs) && zpe_glyph_plan_second_pass(ctx, &ed->glyphs)) {
+      /* Again from the start; what the first pass made is left unused. */
+      fz_drop_buffer(ctx, content);
+      content = NULL;
+      pdf_drop_obj(ctx, new_resources);
+      new_resources = NULL;
+      memset(ed->result, 0, sizeof *ed->result);
+      content = fz_new_buffer(ctx, 4096);
+      new_resources = pdf_new_dict(ctx, ed->pdf, 4);
+      rewrite_contents(ctx, ed, page, content, new_resources);
+    }
     if (ed->edit->overlay_size > 0) draw_overlay(ctx, ed, bounds, content, new_resources);
     contents = pdf_add_stream(ctx, ed->pdf, content, NULL, 0);
     pdf_dict_put(ctx, page->obj, PDF_NAME(Contents), contents);
@@ -539,7 +535,9 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   memset(&ed, 0, sizeof ed);
   ed.pdf = document->pdf;
   ed.edit = edit;
-  ed.removed = removed;
+  ed.glyphs.refs = edit->glyphs;
+  ed.glyphs.ref_count = edit->glyph_count;
+  ed.glyphs.removed = removed;
   ed.result = result;
   ed.options.opaque = &ed;
   ed.options.text_filter = on_glyph;
@@ -559,6 +557,7 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   fz_always(ctx) { fz_drop_page(ctx, (fz_page *)loaded); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
   zpe_run_end(engine);
+  zpe_glyph_matcher_free(&ed.glyphs);
   if (status != ZPE_OK && edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
   return status;
 }
