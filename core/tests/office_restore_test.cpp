@@ -9,6 +9,7 @@
 #include "office_output_fixtures.h"
 #include "office_package_builders.h"
 #include "office_test_support.h"
+#include "restore_report_printer.h"
 #include "zephane/office/office_output.h"
 #include "zephane/office/text_blocks.h"
 #include "zephane/text/unicode.h"
@@ -22,18 +23,6 @@ using table::Correspondence;
 using table::RestoreReport;
 using testing::TestSheet;
 
-}  // namespace
-}  // namespace zephane::office
-
-namespace zephane::table {
-void PrintTo(const RestoreReport& report, std::ostream* out) {
-  *out << "{replaced " << report.replaced << ", unknown " << ::testing::PrintToString(report.unknown)
-       << "}";
-}
-}  // namespace zephane::table
-
-namespace zephane::office {
-namespace {
 
 std::vector<Correspondence> table_of(const std::map<std::string, std::vector<std::string>>& labels) {
   std::vector<Correspondence> entries;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdf_readers.h"
+#include "pdf_redactions.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/masking_writer.h"
 #include "zephane/pdf/text_layer.h"
@@ -17,37 +18,14 @@ namespace {
 using exporting::ExportMode;
 using exporting::ExportReport;
 using exporting::Redaction;
+using testing::chars_of;
 using testing::expect_nothing_left;
 using testing::one_page_pdf;
 using testing::PageSpec;
 using testing::pdftotext_of;
 using testing::qdf_of;
+using testing::redaction_of;
 using testing::shared_engine;
-
-std::vector<PageChar> chars_of(const std::string& pdf, std::size_t page = 0) {
-  Result<PdfDocument> document = open_pdf_bytes(shared_engine(), pdf);
-  EXPECT_TRUE(document) << document.error();
-  if (!document) return {};
-  Result<std::vector<PageChar>> chars = page_chars(*document, page);
-  EXPECT_TRUE(chars) << chars.error();
-  return chars ? *chars : std::vector<PageChar>{};
-}
-
-// The redaction of the first occurrence of `value` in the page's text.
-Redaction redaction_of(const std::vector<PageChar>& chars, const std::string& value,
-                       std::optional<std::string> label = std::nullopt, std::uint16_t page = 0) {
-  const PageText text = page_text_with_offsets(chars);
-  const std::size_t at = text.text.find(value);
-  EXPECT_NE(at, std::string::npos) << value << " not in " << text.text;
-  Redaction redaction;
-  redaction.page = page;
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    if (text.offsets[i] == at) redaction.char_start = i;
-    if (text.offsets[i + 1] == at + value.size()) redaction.char_end = i + 1;
-  }
-  redaction.label = std::move(label);
-  return redaction;
-}
 
 std::vector<Redaction> redactions_of(const std::string& pdf, const std::vector<std::string>& values) {
   const std::vector<PageChar> chars = chars_of(pdf);

@@ -92,6 +92,20 @@ Result<float> PdfEngine::text_width(std::string_view font, std::string_view text
   return width;
 }
 
+Result<FontGlyphs> PdfEngine::font_glyphs(const std::filesystem::path& font_file,
+                                          std::string_view text, float size) {
+  const EngineApi& api = impl_->module->api();
+  zpe_glyph_run* raw = nullptr;
+  const zpe_status status = api.font_glyphs(impl_->engine, font_file.c_str(), text.data(),
+                                            text.size(), size, &raw);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  const auto free_run = [&](zpe_glyph_run* r) { api.glyph_run_free(impl_->engine, r); };
+  std::unique_ptr<zpe_glyph_run, decltype(free_run)> run(raw, free_run);
+  return FontGlyphs{.glyphs = std::vector<std::uint16_t>(run->glyphs, run->glyphs + run->count),
+                    .width = run->width,
+                    .missing = run->missing};
+}
+
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PdfDocument::PdfDocument(PdfDocument&&) noexcept = default;
 PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
@@ -146,6 +160,25 @@ Result<RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,
   return image;
 }
 
+Result<std::vector<FilledArea>> PdfDocument::filled_areas(std::size_t page) const {
+  const EngineApi& api = impl_->api();
+  zpe_fill_list* raw = nullptr;
+  const zpe_status status =
+      api.page_fills(impl_->engine, impl_->document, engine_page_index(page), &raw);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  const auto free_list = [&](zpe_fill_list* l) { api.fill_list_free(impl_->engine, l); };
+  std::unique_ptr<zpe_fill_list, decltype(free_list)> list(raw, free_list);
+  std::vector<FilledArea> areas;
+  areas.reserve(list->count);
+  for (std::size_t i = 0; i < list->count; ++i) {
+    const zpe_fill& fill = list->fills[i];
+    areas.push_back({.box = {fill.box[0], fill.box[1], fill.box[2], fill.box[3]},
+                     .rgb = {fill.rgb[0], fill.rgb[1], fill.rgb[2]},
+                     .alpha = fill.alpha});
+  }
+  return areas;
+}
+
 Result<std::uint32_t> PdfDocument::remove_annotations(std::size_t page) {
   std::uint32_t removed = 0;
   const zpe_status status = impl_->api().remove_annotations(impl_->engine, impl_->document,
@@ -176,11 +209,19 @@ std::expected<PageEditResult, PageEditFailure> PdfDocument::edit_page(std::size_
   request.overlay_fonts = fonts.data();
   request.overlay_font_count = fonts.size();
 
+  std::vector<const char*> font_files;
+  font_files.reserve(edit.overlay_font_files.size());
+  for (const std::filesystem::path& file : edit.overlay_font_files) font_files.push_back(file.c_str());
+
   std::vector<std::uint8_t> removed(glyphs.size());
   zpe_page_edit_result raw{};
-  const zpe_status status = impl_->api().edit_page(impl_->engine, impl_->document,
-                                                   engine_page_index(page), &request,
-                                                   removed.data(), &raw);
+  const zpe_status status =
+      font_files.empty()
+          ? impl_->api().edit_page(impl_->engine, impl_->document, engine_page_index(page),
+                                   &request, removed.data(), &raw)
+          : impl_->api().edit_page_embedding(impl_->engine, impl_->document,
+                                             engine_page_index(page), &request, font_files.data(),
+                                             font_files.size(), removed.data(), &raw);
   if (status != ZPE_OK) {
     return std::unexpected(PageEditFailure{raw.image_write_failed != 0, engine_failure_text(status)});
   }

@@ -168,13 +168,20 @@ Result<RestoredText> restore_text(std::string_view text,
   return restored;
 }
 
+namespace {
+
+void append_new(std::vector<std::string>& into, std::vector<std::string>& from) {
+  for (std::string& label : from) {
+    if (std::find(into.begin(), into.end(), label) == into.end()) into.push_back(std::move(label));
+  }
+}
+
+}  // namespace
+
 void merge_restore_report(RestoreReport& into, RestoreReport from) {
   into.replaced += from.replaced;
-  for (std::string& label : from.unknown) {
-    if (std::find(into.unknown.begin(), into.unknown.end(), label) == into.unknown.end()) {
-      into.unknown.push_back(std::move(label));
-    }
-  }
+  append_new(into.unknown, from.unknown);
+  append_new(into.undrawn, from.undrawn);
 }
 
 }  // namespace zephane::table

@@ -70,6 +70,10 @@ struct PageEdit {
   // /F1, ... after overlay_fonts (standard fonts, WinAnsiEncoding).
   std::string overlay{};
   std::vector<std::string> overlay_fonts{};
+  // Font files the overlay also uses, named /U0, /U1, ... after them: each is
+  // embedded with a ToUnicode map, its strings two-byte glyph numbers as
+  // PdfEngine::font_glyphs gives them.
+  std::vector<std::filesystem::path> overlay_font_files{};
 };
 
 struct PageEditResult {
@@ -82,6 +86,21 @@ struct PageEditResult {
 struct PageEditFailure {
   bool image_writing = false;  // a repainted image could not be written
   std::string cause;
+};
+
+// A path the page's content fills: its bounds on the displayed page and its
+// fill colour in RGB, each component 0 to 1.
+struct FilledArea {
+  std::array<float, 4> box{};
+  std::array<float, 3> rgb{};
+  float alpha = 1;
+};
+
+// A text as a font file shows it.
+struct FontGlyphs {
+  std::vector<std::uint16_t> glyphs;  // one a character, 0 where the font has none
+  float width = 0;                    // the advance in points
+  std::uint32_t missing = 0;          // characters without a glyph
 };
 
 class PdfDocument;
@@ -116,6 +135,10 @@ class PdfEngine {
   // The advance width in points of `text` (UTF-8) in a standard font.
   Result<float> text_width(std::string_view font, std::string_view text, float size);
 
+  // The glyphs of `text` (UTF-8) in a TrueType or OpenType font file at a size.
+  Result<FontGlyphs> font_glyphs(const std::filesystem::path& font_file, std::string_view text,
+                                 float size);
+
  private:
   friend struct EngineAccess;
   struct Impl;
@@ -136,6 +159,9 @@ class PdfDocument {
   // The displayed page scaled to exactly width × height pixels over white,
   // annotations and form widgets drawn.
   Result<RgbaImage> render(std::size_t page, std::uint32_t width, std::uint32_t height) const;
+
+  // Every path the page's content fills, in content order, forms included.
+  Result<std::vector<FilledArea>> filled_areas(std::size_t page) const;
 
   // Editing changes the document in memory only.
 

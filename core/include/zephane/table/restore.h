@@ -18,12 +18,15 @@ namespace zephane::table {
 struct RestoreReport {
   std::uint64_t replaced = 0;        // labels replaced, every occurrence counted
   std::vector<std::string> unknown;  // labels the table lacks, as written, once each, in order met
+  // Labels left in place because their value holds a character the output cannot draw
+  // (a PDF's fonts lack it), once each, in order met.
+  std::vector<std::string> undrawn{};
 
   friend bool operator==(const RestoreReport&, const RestoreReport&) = default;
 };
 
-// Adds the count of `from` to `into`, and appends the unknown labels of `from` that
-// `into` lacks (byte for byte), in the order of `from`.
+// Adds the count of `from` to `into`, and appends the unknown and undrawn labels of
+// `from` that `into` lacks (byte for byte), in the order of `from`.
 void merge_restore_report(RestoreReport& into, RestoreReport from);
 
 struct RestoredText {

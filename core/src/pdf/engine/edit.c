@@ -42,6 +42,8 @@ typedef struct page_editor {
   pdf_document *pdf;
   fz_matrix user_to_page;
   const zpe_page_edit *edit;
+  const char *const *font_files; /* the overlay's /U0, /U1, ... */
+  size_t font_file_count;
   zpe_glyph_matcher glyphs;
   zpe_page_edit_result *result;
   unsigned next_name;
@@ -394,9 +396,29 @@ static void filter_stream(fz_context *ctx, page_editor *ed, fz_buffer *out, pdf_
 
 /* The overlay. */
 
+/* The font file embedded whole (MuPDF finds one already added to the
+   document again, by its digest), with a ToUnicode map made from its cmap so
+   that readers extract the text. */
+static void embed_font_file(fz_context *ctx, page_editor *ed, pdf_obj *fonts, const char *name,
+                            const char *path) {
+  fz_font *font = fz_new_font_from_file(ctx, NULL, path, 0, 0);
+  pdf_obj *ref = NULL;
+  fz_var(ref);
+  fz_try(ctx) {
+    ref = pdf_add_cid_font(ctx, ed->pdf, font);
+    pdf_dict_puts(ctx, fonts, name, ref);
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, ref);
+    fz_drop_font(ctx, font);
+  }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
 static pdf_obj *overlay_fonts(fz_context *ctx, page_editor *ed) {
   const zpe_page_edit *edit = ed->edit;
-  pdf_obj *fonts = pdf_new_dict(ctx, ed->pdf, (int)edit->overlay_font_count + 1);
+  pdf_obj *fonts =
+      pdf_new_dict(ctx, ed->pdf, (int)(edit->overlay_font_count + ed->font_file_count) + 1);
   fz_try(ctx) {
     for (size_t i = 0; i < edit->overlay_font_count; i++) {
       char name[24];
@@ -406,6 +428,11 @@ static pdf_obj *overlay_fonts(fz_context *ctx, page_editor *ed) {
       pdf_dict_put(ctx, font, PDF_NAME(Subtype), PDF_NAME(Type1));
       pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), edit->overlay_fonts[i]);
       pdf_dict_put(ctx, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+    }
+    for (size_t i = 0; i < ed->font_file_count; i++) {
+      char name[24];
+      snprintf(name, sizeof name, "U%zu", i);
+      embed_font_file(ctx, ed, fonts, name, ed->font_files[i]);
     }
   }
   fz_catch(ctx) {
@@ -517,12 +544,16 @@ static int is_valid_edit(const zpe_page_edit *edit) {
   return 1;
 }
 
-zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t page,
-                         const zpe_page_edit *edit, uint8_t *removed,
-                         zpe_page_edit_result *result) {
+static zpe_status edit_page(zpe_engine *engine, zpe_document *document, int32_t page,
+                            const zpe_page_edit *edit, const char *const *font_files,
+                            size_t font_file_count, uint8_t *removed,
+                            zpe_page_edit_result *result) {
   if (engine == NULL || document == NULL || edit == NULL || result == NULL ||
-      (removed == NULL && edit->glyph_count > 0)) {
+      (removed == NULL && edit->glyph_count > 0) || (font_files == NULL && font_file_count > 0)) {
     return ZPE_ERR_ARGUMENT;
+  }
+  for (size_t i = 0; i < font_file_count; i++) {
+    if (font_files[i] == NULL || font_files[i][0] == '\0') return ZPE_ERR_ARGUMENT;
   }
   memset(result, 0, sizeof *result);
   if (edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
@@ -535,6 +566,8 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   memset(&ed, 0, sizeof ed);
   ed.pdf = document->pdf;
   ed.edit = edit;
+  ed.font_files = font_files;
+  ed.font_file_count = font_file_count;
   ed.glyphs.refs = edit->glyphs;
   ed.glyphs.ref_count = edit->glyph_count;
   ed.glyphs.removed = removed;
@@ -560,4 +593,17 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   zpe_glyph_matcher_free(&ed.glyphs);
   if (status != ZPE_OK && edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
   return status;
+}
+
+zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t page,
+                         const zpe_page_edit *edit, uint8_t *removed,
+                         zpe_page_edit_result *result) {
+  return edit_page(engine, document, page, edit, NULL, 0, removed, result);
+}
+
+zpe_status zpe_edit_page_embedding(zpe_engine *engine, zpe_document *document, int32_t page,
+                                   const zpe_page_edit *edit, const char *const *font_files,
+                                   size_t font_file_count, uint8_t *removed,
+                                   zpe_page_edit_result *result) {
+  return edit_page(engine, document, page, edit, font_files, font_file_count, removed, result);
 }

@@ -276,6 +276,52 @@ ZPE_EXPORT zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe
    dropped. */
 ZPE_EXPORT zpe_status zpe_save(zpe_engine *engine, zpe_document *document, zpe_bytes **out);
 
+/* Filled areas. */
+
+typedef struct zpe_fill {
+  float box[4]; /* bounds of the filled path */
+  float rgb[3]; /* its fill colour in DeviceRGB, each 0 to 1 */
+  float alpha;
+} zpe_fill;
+
+/* Owned by the caller; release with zpe_fill_list_free. */
+typedef struct zpe_fill_list {
+  size_t count;
+  const zpe_fill *fills;
+} zpe_fill_list;
+
+/* Every path the page's content fills, in content order, forms included
+   where they are drawn; all optional content counts as visible. */
+ZPE_EXPORT zpe_status zpe_page_fills(zpe_engine *engine, zpe_document *document, int32_t page,
+                                     zpe_fill_list **out);
+ZPE_EXPORT void zpe_fill_list_free(zpe_engine *engine, zpe_fill_list *list);
+
+/* Text in a font file. */
+
+/* Owned by the caller; release with zpe_glyph_run_free. */
+typedef struct zpe_glyph_run {
+  size_t count;
+  const uint16_t *glyphs; /* one glyph number a character, 0 where the font has none */
+  float width;            /* the advance, in points */
+  uint32_t missing;       /* characters the font has no glyph for */
+} zpe_glyph_run;
+
+/* The glyphs of UTF-8 text in a TrueType or OpenType font file (its first
+   face) drawn at a size, as zpe_edit_page_embedding shows them. */
+ZPE_EXPORT zpe_status zpe_font_glyphs(zpe_engine *engine, const char *font_file, const char *text,
+                                      size_t text_size, float size, zpe_glyph_run **out);
+ZPE_EXPORT void zpe_glyph_run_free(zpe_engine *engine, zpe_glyph_run *run);
+
+/* As zpe_edit_page, with font files the overlay also uses: it names them
+   /U0, /U1, ... after `font_files`, each embedded as a Type0 font with
+   Identity-H encoding and a ToUnicode map, so its strings are two-byte
+   glyph numbers (zpe_font_glyphs gives them). */
+ZPE_EXPORT zpe_status zpe_edit_page_embedding(zpe_engine *engine, zpe_document *document,
+                                              int32_t page, const zpe_page_edit *edit,
+                                              const char *const *font_files,
+                                              size_t font_file_count, uint8_t *removed,
+                                              zpe_page_edit_result *result);
+
 #ifdef __cplusplus
 }
 #endif

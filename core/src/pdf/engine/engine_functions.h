@@ -28,6 +28,11 @@
   X(text_width)          \
   X(new_document)        \
   X(copy_pages)          \
-  X(save)
+  X(save)                \
+  X(page_fills)          \
+  X(fill_list_free)      \
+  X(font_glyphs)         \
+  X(glyph_run_free)      \
+  X(edit_page_embedding)
 
 #endif

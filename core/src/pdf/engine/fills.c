@@ -1,0 +1,99 @@
+/* The areas a page's content fills: a device that receives every filled
+ * path, in content order and with forms where they are drawn. */
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "internal.h"
+
+typedef struct fill_device {
+  fz_device super;
+  fz_matrix to_displayed;
+  zpe_fill *fills;
+  size_t count, capacity;
+} fill_device;
+
+static void fill_path(fz_context *ctx, fz_device *device, const fz_path *path, int even_odd,
+                      fz_matrix ctm, fz_colorspace *cs, const float *color, float alpha,
+                      fz_color_params params) {
+  (void)even_odd;
+  fill_device *dev = (fill_device *)device;
+  zpe_run_tick(ctx);
+  if (cs == NULL || color == NULL) return;
+  if (dev->count == dev->capacity) {
+    size_t capacity = dev->capacity ? dev->capacity * 2 : 32;
+    zpe_fill *grown = realloc(dev->fills, capacity * sizeof *grown);
+    if (grown == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+    dev->fills = grown;
+    dev->capacity = capacity;
+  }
+  zpe_fill *fill = &dev->fills[dev->count];
+  fz_rect box = fz_bound_path(ctx, path, NULL, fz_concat(ctm, dev->to_displayed));
+  fill->box[0] = box.x0;
+  fill->box[1] = box.y0;
+  fill->box[2] = box.x1;
+  fill->box[3] = box.y1;
+  fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), fill->rgb, NULL, params);
+  fill->alpha = alpha;
+  dev->count++;
+}
+
+static void drop_fill_device(fz_context *ctx, fz_device *device) {
+  (void)ctx;
+  free(((fill_device *)device)->fills);
+}
+
+zpe_status zpe_page_fills(zpe_engine *engine, zpe_document *document, int32_t page,
+                          zpe_fill_list **out) {
+  if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
+  *out = NULL;
+  zpe_status checked = zpe_enter_page(engine, document, page);
+  if (checked != ZPE_OK) return checked;
+  zpe_fill_list *list = calloc(1, sizeof *list);
+  if (list == NULL) return zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory");
+  fz_context *ctx = engine->ctx;
+  zpe_run run;
+  pdf_page *loaded = NULL;
+  fill_device *dev = NULL;
+  zpe_status status = ZPE_OK;
+  fz_var(loaded);
+  fz_var(dev);
+  fz_var(status);
+
+  zpe_run_begin(engine, &run);
+  fz_try(ctx) {
+    loaded = zpe_load_page(ctx, document, page);
+    fz_matrix user_to_device;
+    fz_rect bounds = zpe_page_bounds(ctx, loaded, &user_to_device);
+    dev = fz_new_derived_device(ctx, fill_device);
+    dev->super.fill_path = fill_path;
+    dev->super.drop_device = drop_fill_device;
+    dev->to_displayed = zpe_device_to_displayed(bounds);
+    zpe_run_contents(ctx, document, loaded, &dev->super, user_to_device, NULL, NULL);
+    /* A run stopped at the deadline ends quietly; a part of the fills may not pass for all. */
+    if (run.timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
+    fz_close_device(ctx, &dev->super);
+    list->count = dev->count;
+    list->fills = dev->fills;
+    dev->fills = NULL;
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, (fz_device *)dev);
+    fz_drop_page(ctx, (fz_page *)loaded);
+  }
+  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
+  zpe_run_end(engine);
+  if (status != ZPE_OK) {
+    zpe_fill_list_free(engine, list);
+    return status;
+  }
+  *out = list;
+  return ZPE_OK;
+}
+
+void zpe_fill_list_free(zpe_engine *engine, zpe_fill_list *list) {
+  (void)engine;
+  if (list == NULL) return;
+  free((void *)list->fills);
+  free(list);
+}

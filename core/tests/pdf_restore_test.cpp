@@ -1,0 +1,244 @@
+#include "zephane/pdf/pdf_restore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pdf_readers.h"
+#include "pdf_redactions.h"
+#include "pdf_test_support.h"
+#include "restore_report_printer.h"
+#include "zephane/pdf/masking_writer.h"
+#include "zephane/pdf/text_layer.h"
+
+namespace zephane::pdf {
+namespace {
+
+using exporting::ExportMode;
+using exporting::Redaction;
+using table::Correspondence;
+using table::RestoreReport;
+using testing::chars_of;
+using testing::one_page_pdf;
+using testing::pdftotext_of;
+using testing::qdf_of;
+using testing::redaction_of;
+using testing::shared_engine;
+using testing::without_white_space;
+
+struct Treated {
+  std::string value;
+  std::string label;
+};
+
+// The page pseudonymised by the export's writer: each value under its label.
+std::string pseudonymised(const std::string& pdf, const std::vector<Treated>& treated) {
+  const std::vector<PageChar> chars = chars_of(pdf);
+  std::vector<Redaction> redactions;
+  for (const Treated& t : treated) redactions.push_back(redaction_of(chars, t.value, t.label));
+  Result<MaskedPdf> out = write_masked_pdf(shared_engine(), pdf, redactions, ExportMode::pseudonymiser);
+  EXPECT_TRUE(out) << out.error();
+  return out ? out->bytes : std::string();
+}
+
+std::vector<Correspondence> table_of(const std::vector<Treated>& treated) {
+  std::vector<Correspondence> entries;
+  for (const Treated& t : treated) entries.push_back({t.label, "Nom de personne", {t.value}});
+  return entries;
+}
+
+table::RestoredFile restored(const std::string& pdf, const std::vector<Correspondence>& entries) {
+  Result<table::RestoredFile> out = regenerate_pdf(shared_engine(), pdf, entries);
+  EXPECT_TRUE(out) << out.error();
+  return out ? std::move(*out) : table::RestoredFile{};
+}
+
+bool reads(const std::string& pdf, const std::string& text) {
+  return without_white_space(pdftotext_of(pdf)).find(without_white_space(text)) != std::string::npos;
+}
+
+TEST(PdfRestore, ValuesComeBackInPlaceOfTheirLabels) {
+  const std::string source = one_page_pdf(
+      {.content = "BT /F1 12 Tf 72 700 Td (Le client Jean Dupont habite Lyon.) Tj ET "
+                  "BT /F2 10 Tf 72 660 Td (Dossier suivi par Martin.) Tj ET"});
+  const std::vector<Treated> treated = {{"Jean Dupont", "[PERSONNE_1]"}, {"Lyon", "[LIEU_1]"}};
+  const std::string pdf = pseudonymised(source, treated);
+  ASSERT_TRUE(reads(pdf, "[PERSONNE_1]")) << pdftotext_of(pdf);
+
+  const table::RestoredFile out = restored(pdf, table_of(treated));
+  EXPECT_EQ(out.report, (RestoreReport{.replaced = 2, .unknown = {}}));
+  EXPECT_TRUE(reads(out.bytes, "Jean Dupont")) << pdftotext_of(out.bytes);
+  // Where the value stood, since its label was written at the value's origin.
+  const auto origin_of = [](const std::string& bytes, const std::string& first) {
+    for (const PageChar& c : chars_of(bytes)) {
+      if (c.text == first && c.origin) return *c.origin;
+    }
+    return std::array<float, 2>{};
+  };
+  const std::array<float, 2> before = origin_of(source, "J");
+  const std::array<float, 2> after = origin_of(out.bytes, "J");
+  EXPECT_NEAR(after[0], before[0], 0.5);
+  EXPECT_NEAR(after[1], before[1], 0.5);
+  EXPECT_TRUE(reads(out.bytes, "Lyon")) << pdftotext_of(out.bytes);
+  EXPECT_TRUE(reads(out.bytes, "Dossier suivi par Martin.")) << pdftotext_of(out.bytes);
+  EXPECT_FALSE(reads(out.bytes, "PERSONNE")) << pdftotext_of(out.bytes);
+  EXPECT_FALSE(reads(out.bytes, "LIEU")) << pdftotext_of(out.bytes);
+  // The light boxes stay under the values, which are drawn last, in dark grey.
+  const std::string raw = qdf_of(out.bytes);
+  const std::size_t box = raw.find(".9098 .9255 .9569 rg");
+  const std::size_t value = raw.find("0.0784 0.0784 0.0784 rg");
+  ASSERT_NE(box, std::string::npos);
+  ASSERT_NE(value, std::string::npos);
+  EXPECT_LT(box, value);
+  EXPECT_NE(raw.find("/BaseFont /Helvetica"), std::string::npos);
+}
+
+TEST(PdfRestore, ValuesOutsideWindows1252AreDrawnInAnEmbeddedFont) {
+  const std::string source = one_page_pdf(
+      {.content = "BT /F1 12 Tf 72 700 Td (Client Alpha, client Beta et client Gamma.) Tj ET"});
+  const std::string pdf = pseudonymised(
+      source, {{"Alpha", "[PERSONNE_1]"}, {"Beta", "[PERSONNE_2]"}, {"Gamma", "[PERSONNE_3]"}});
+  const std::vector<Treated> real = {
+      {"Łukasz Żółć", "[PERSONNE_1]"}, {"Ődön Győri", "[PERSONNE_2]"}, {"Иван Петров", "[PERSONNE_3]"}};
+
+  const table::RestoredFile out = restored(pdf, table_of(real));
+  EXPECT_EQ(out.report.replaced, 3u);
+  for (const Treated& t : real) EXPECT_TRUE(reads(out.bytes, t.value)) << t.value << pdftotext_of(out.bytes);
+  const std::string fonts = testing::command_output(
+      "pdffonts " + testing::quoted(testing::TempDir().write("out.pdf", out.bytes)) + " 2>&1");
+  EXPECT_NE(fonts.find("DejaVu Sans"), std::string::npos) << fonts;
+}
+
+TEST(PdfRestore, AValueNoFontCanDrawLeavesItsLabelAndIsReported) {
+  const std::string pdf = pseudonymised(
+      one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Client A et client B.) Tj ET"}),
+      {{"A", "[PERSONNE_1]"}, {"B", "[PERSONNE_2]"}});
+  const table::RestoredFile out =
+      restored(pdf, table_of({{"山田太郎", "[PERSONNE_1]"}, {"Durand", "[PERSONNE_2]"}}));
+  EXPECT_EQ(out.report, (RestoreReport{.replaced = 1, .unknown = {}, .undrawn = {"[PERSONNE_1]"}}));
+  EXPECT_TRUE(reads(out.bytes, "[PERSONNE_1]")) << pdftotext_of(out.bytes);
+  EXPECT_TRUE(reads(out.bytes, "Durand")) << pdftotext_of(out.bytes);
+}
+
+// Two pages, each with its own text objects.
+std::string two_pages(const std::string& first, const std::string& second) {
+  testing::PdfFile file;
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  const int font = file.add(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  std::string kids;
+  for (const std::string& content : {first, second}) {
+    const int stream = file.add_stream("", content);
+    kids += std::to_string(file.add("<< /Type /Page /Parent " + std::to_string(pages) +
+                                    " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
+                                    std::to_string(font) + " 0 R >> >> /Contents " +
+                                    std::to_string(stream) + " 0 R >>")) +
+            " 0 R ";
+  }
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  file.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count 2 >>");
+  return file.bytes(catalog);
+}
+
+TEST(PdfRestore, UnknownLabelsStayAndAreListedOnceInTheirOrder) {
+  const std::string pdf =
+      two_pages("BT /F1 12 Tf 72 700 Td ([LIEU_1]) Tj ET BT /F1 12 Tf 72 680 Td ( [LIEU_2] ) Tj ET "
+                "BT /F1 12 Tf 72 660 Td ([PERSONNE_1]) Tj ET",
+                "BT /F1 12 Tf 72 700 Td ([LIEU_1]) Tj ET");
+  const table::RestoredFile out = restored(pdf, {{"[personne_1]", "Nom de personne", {"Durand"}}});
+  EXPECT_EQ(out.report, (RestoreReport{.replaced = 1, .unknown = {"[LIEU_2]", "[LIEU_1]"}}));
+  EXPECT_TRUE(reads(out.bytes, "Durand"));
+  EXPECT_TRUE(reads(out.bytes, "[LIEU_1]"));
+
+  const table::RestoredFile empty = restored(pdf, {});
+  EXPECT_EQ(empty.report, (RestoreReport{.replaced = 0, .unknown = {"[PERSONNE_1]", "[LIEU_2]", "[LIEU_1]"}}));
+  Result<PdfDocument> document = open_pdf_bytes(shared_engine(), empty.bytes);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->page_count().value_or(0), 2u);
+}
+
+TEST(PdfRestore, OnlyTextObjectsThatAreWholeLabelsAreRestored) {
+  const std::string pdf = one_page_pdf(
+      {.content = "BT /F1 12 Tf 72 700 Td ([PERSONNE_1] et) Tj ET "
+                  "BT /F1 12 Tf 72 680 Td ([Personne_1]) Tj ET "
+                  "BT /F1 12 Tf 72 660 Td ([PERSONNE2_1]) Tj ET "
+                  "BT /F1 12 Tf 72 640 Td ([CARTE_BANCAIRE_1]) Tj ET "
+                  "BT /F1 12 Tf 72 620 Td ([PERSONNE_1]) Tj ET"});
+  const table::RestoredFile out = restored(
+      pdf, {{"[PERSONNE_1]", "", {"Durand"}}, {"[CARTE_BANCAIRE_1]", "", {"4970 1012 3456 7890"}},
+            {" [PERSONNE2_1]", "", {"Martin"}}});
+  EXPECT_EQ(out.report, (RestoreReport{.replaced = 1, .unknown = {}}));
+  const std::string text = pdftotext_of(out.bytes);
+  for (const char* kept : {"[PERSONNE_1] et", "[Personne_1]", "[PERSONNE2_1]", "[CARTE_BANCAIRE_1]", "Durand"}) {
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << " in " << text;
+  }
+}
+
+// The font size and right edge of the characters drawn from `first` on, up to `last`.
+struct Drawn {
+  float size = 0;
+  float right = 0;
+};
+Drawn drawn(const std::string& pdf, const std::string& first, const std::string& last) {
+  Drawn out;
+  bool inside = false;
+  for (const PageChar& c : chars_of(pdf)) {
+    if (c.generated) continue;
+    if (!inside && c.text == first) {
+      inside = true;
+      out.size = c.font_size;
+    }
+    if (inside) out.right = std::max(out.right, (*c.box)[2]);
+    if (inside && c.text == last) break;
+  }
+  return out;
+}
+
+TEST(PdfRestore, ValuesFitTheirBoxes) {
+  const std::string source = one_page_pdf(
+      {.content = "BT /F1 12 Tf 72 700 Td (Client AB ici.) Tj ET BT /F1 12 Tf 72 670 Td (Client EF) Tj ET "
+                  "BT /F1 2 Tf 72 650 Td (CD) Tj ET"});
+  const std::string pdf = pseudonymised(
+      source, {{"AB", "[PERSONNE_1]"}, {"EF", "[PERSONNE_3]"}, {"CD", "[PERSONNE_2]"}});
+  Result<PdfDocument> labelled = open_pdf_bytes(shared_engine(), pdf);
+  ASSERT_TRUE(labelled);
+  const std::vector<FilledArea> boxes = *labelled->filled_areas(0);
+  ASSERT_EQ(boxes.size(), 3u);
+
+  const table::RestoredFile out =
+      restored(pdf, {{"[PERSONNE_1]", "", {"Dupont"}},
+                     {"[PERSONNE_2]", "", {"X"}},
+                     {"[PERSONNE_3]", "", {"Marie-Christine de La Rochefoucauld-Montbel"}}});
+  ASSERT_EQ(out.report.replaced, 3u);
+  // Smaller than its label, within its box less 2 points.
+  const Drawn shrunk = drawn(out.bytes, "D", "t");
+  EXPECT_LT(shrunk.size, 11.5f);
+  EXPECT_GT(shrunk.size, 3.0f);
+  EXPECT_LE(shrunk.right, boxes[0].box[2] - 1 + 0.05f);
+  // Never below 3 points, nor, when it fits, below 4.
+  EXPECT_NEAR(drawn(out.bytes, "M", "l").size, 3.0f, 0.01);
+  EXPECT_NEAR(drawn(out.bytes, "X", "X").size, 4.0f, 0.01);
+  EXPECT_TRUE(reads(out.bytes, "Dupont"));
+}
+
+TEST(PdfRestore, AnEntryWithoutValuesRemovesItsLabel) {
+  const std::string pdf = one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td ([PERSONNE_1]) Tj ET"});
+  const table::RestoredFile out = restored(pdf, {{"[PERSONNE_1]", "", {}}});
+  EXPECT_EQ(out.report.replaced, 1u);
+  EXPECT_FALSE(reads(out.bytes, "PERSONNE"));
+}
+
+TEST(PdfRestore, FailuresGiveTheirMessages) {
+  const std::filesystem::path fixtures = std::filesystem::path(ZEPHANE_FIXTURES) / "pdf";
+  const std::string protected_pdf = testing::file_bytes(fixtures / "password-protected.pdf");
+  EXPECT_EQ(regenerate_pdf(shared_engine(), protected_pdf, {}).error(),
+            "Ce PDF est protégé par un mot de passe.");
+  EXPECT_TRUE(regenerate_pdf(shared_engine(), "pas un PDF", {}).error().starts_with("PDF illisible : "));
+}
+
+}  // namespace
+}  // namespace zephane::pdf
