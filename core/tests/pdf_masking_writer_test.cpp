@@ -97,17 +97,18 @@ void expect_kept_in_place(const std::vector<PageChar>& before, const std::vector
 }
 
 TEST(PdfMaskingWriter, RemovesTheValueAndKeepsItsNeighboursInPlace) {
-  // Word and character spacing and a kerned array: the kept glyphs must not move.
+  // Word and character spacing and a kerned array: the kept glyphs must not move, also
+  // after a removed space.
   const std::string pdf = one_page_pdf(
-      {.content = "BT /F1 12 Tf 2 Tw 0.5 Tc 72 700 Td [(Jean Dup) -20 (ont habite) 80 ( Lyon.)] TJ "
+      {.content = "BT /F1 12 Tf 2 Tw 0.5 Tc 72 700 Td [(Voir Jean Dup) -20 (ont habite) 80 ( Lyon.)] TJ "
                   "ET BT /F2 11 Tf 72 680 Td (Martin encore) Tj ET"});
   const std::vector<PageChar> before = chars_of(pdf);
-  const std::vector<Redaction> redactions = {redaction_of(before, "Dupont")};
+  const std::vector<Redaction> redactions = {redaction_of(before, "Jean Dupont")};
   const MaskedPdf out = masked(pdf, redactions);
 
-  expect_nothing_left(out.bytes, {"Dupont", "Jean Dup", "ont habite"});
+  expect_nothing_left(out.bytes, {"Jean", "Dupont", "Jean Dup", "ont habite"});
   const std::string text = pdftotext_of(out.bytes);
-  EXPECT_NE(text.find("Jean"), std::string::npos) << text;
+  EXPECT_NE(text.find("Voir"), std::string::npos) << text;
   EXPECT_NE(text.find("habite Lyon."), std::string::npos) << text;
   EXPECT_NE(text.find("Martin encore"), std::string::npos) << text;
   expect_kept_in_place(before, redactions, chars_of(out.bytes));

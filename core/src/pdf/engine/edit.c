@@ -202,6 +202,7 @@ static void edit_Do_form(fz_context *ctx, pdf_processor *proc, const char *name,
   content_level *level = level_of(ctx, proc);
   if (level->form_depth >= MAX_FORM_DEPTH || is_drawing(level, ctx, form)) return;
   pdf_obj *copy = NULL;
+  fz_var(level);
   fz_var(copy);
   fz_try(ctx) {
     copy = rewritten_form(ctx, ed, level, form, page_res);
@@ -291,45 +292,48 @@ static pdf_obj *without_alternate_texts(fz_context *ctx, pdf_obj *properties) {
   return copy;
 }
 
+typedef void marked_content_op(fz_context *ctx, pdf_processor *proc, const char *tag,
+                               pdf_obj *raw, pdf_obj *cooked);
+
+static void pass_marked_content(fz_context *ctx, pdf_processor *proc, marked_content_op *op,
+                                const char *tag, pdf_obj *raw, pdf_obj *cooked) {
+  pdf_obj *plain = without_alternate_texts(ctx, cooked);
+  if (plain == NULL) {
+    op(ctx, proc, tag, raw, cooked);
+    return;
+  }
+  fz_try(ctx) { op(ctx, proc, tag, plain, plain); }
+  fz_always(ctx) { pdf_drop_obj(ctx, plain); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
 static void edit_BDC(fz_context *ctx, pdf_processor *proc, const char *tag, pdf_obj *raw,
                      pdf_obj *cooked) {
   zpe_run_tick(ctx);
-  content_level *level = level_of(ctx, proc);
-  pdf_obj *plain = without_alternate_texts(ctx, cooked);
-  if (plain == NULL) {
-    level->original.op_BDC(ctx, proc, tag, raw, cooked);
-    return;
-  }
-  fz_try(ctx) { level->original.op_BDC(ctx, proc, tag, plain, plain); }
-  fz_always(ctx) { pdf_drop_obj(ctx, plain); }
-  fz_catch(ctx) { fz_rethrow(ctx); }
+  pass_marked_content(ctx, proc, level_of(ctx, proc)->original.op_BDC, tag, raw, cooked);
 }
 
 static void edit_DP(fz_context *ctx, pdf_processor *proc, const char *tag, pdf_obj *raw,
                     pdf_obj *cooked) {
   zpe_run_tick(ctx);
-  content_level *level = level_of(ctx, proc);
-  pdf_obj *plain = without_alternate_texts(ctx, cooked);
-  if (plain == NULL) {
-    level->original.op_DP(ctx, proc, tag, raw, cooked);
-    return;
-  }
-  fz_try(ctx) { level->original.op_DP(ctx, proc, tag, plain, plain); }
-  fz_always(ctx) { pdf_drop_obj(ctx, plain); }
-  fz_catch(ctx) { fz_rethrow(ctx); }
+  pass_marked_content(ctx, proc, level_of(ctx, proc)->original.op_DP, tag, raw, cooked);
 }
+
+/* An operator the filter leaves out stays out. */
+#define HOOK(op, hook) \
+  if (proc->op != NULL) proc->op = hook
 
 static void hook_operators(content_level *level) {
   pdf_processor *proc = level->filter;
   level->original = *proc;
-  proc->op_q = edit_q;
-  proc->op_Q = edit_Q;
-  proc->op_cm = edit_cm;
-  proc->op_Do_form = edit_Do_form;
-  proc->op_Do_image = edit_Do_image;
-  proc->op_BI = edit_BI;
-  proc->op_BDC = edit_BDC;
-  proc->op_DP = edit_DP;
+  HOOK(op_q, edit_q);
+  HOOK(op_Q, edit_Q);
+  HOOK(op_cm, edit_cm);
+  HOOK(op_Do_form, edit_Do_form);
+  HOOK(op_Do_image, edit_Do_image);
+  HOOK(op_BI, edit_BI);
+  HOOK(op_BDC, edit_BDC);
+  HOOK(op_DP, edit_DP);
 }
 
 static content_level *new_level(fz_context *ctx, page_editor *ed, pdf_obj *resources,
