@@ -71,7 +71,8 @@ void MaskAgainstExtraction(benchmark::State& state) {
     masking += elapsed;
 
     const Clock::time_point read_start = Clock::now();
-    zephane::Result<zephane::pdf::PdfDocument> document = zephane::pdf::open_pdf_bytes(*engine, pdf);
+    zephane::Result<zephane::pdf::PdfDocument> document =
+        zephane::pdf::open_pdf_bytes(*engine, pdf);
     std::size_t chars = 0;
     for (std::size_t page = 0; page < page_count; ++page) {
       chars += zephane::pdf::page_chars(*document, page)->size();

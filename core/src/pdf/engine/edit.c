@@ -33,8 +33,8 @@ struct content_level {
   pdf_obj *resources;     /* a copy of the stream's resources, where drawn copies get names */
   pdf_obj *form;          /* the form drawn, NULL for the page */
   int form_depth;
-  fz_matrix base;         /* the stream's space to the page's user space */
-  fz_matrix *ctm;         /* the current matrix at each q level, relative to base */
+  fz_matrix base; /* the stream's space to the page's user space */
+  fz_matrix *ctm; /* the current matrix at each q level, relative to base */
   size_t depth, capacity;
 };
 
@@ -84,11 +84,13 @@ static int on_glyph(fz_context *ctx, void *opaque, int *ucs, int ucslen, fz_matr
 /* Resources and drawn copies. */
 
 static pdf_obj *resources_copy(fz_context *ctx, pdf_document *pdf, pdf_obj *resources) {
-  pdf_obj *copy = pdf_is_dict(ctx, resources) ? pdf_copy_dict(ctx, resources) : pdf_new_dict(ctx, pdf, 2);
+  pdf_obj *copy =
+      pdf_is_dict(ctx, resources) ? pdf_copy_dict(ctx, resources) : pdf_new_dict(ctx, pdf, 2);
   fz_try(ctx) {
     pdf_obj *xobjects = pdf_dict_get(ctx, copy, PDF_NAME(XObject));
-    pdf_dict_put_drop(ctx, copy, PDF_NAME(XObject),
-                      pdf_is_dict(ctx, xobjects) ? pdf_copy_dict(ctx, xobjects) : pdf_new_dict(ctx, pdf, 4));
+    pdf_dict_put_drop(
+        ctx, copy, PDF_NAME(XObject),
+        pdf_is_dict(ctx, xobjects) ? pdf_copy_dict(ctx, xobjects) : pdf_new_dict(ctx, pdf, 4));
   }
   fz_catch(ctx) {
     pdf_drop_obj(ctx, copy);
@@ -106,8 +108,8 @@ static void fresh_name(page_editor *ed, fz_context *ctx, pdf_obj *xobjects, cons
 
 /* Draws `xobject` (an image when `image` is given, else a form) from the
    stream of `level` under a new name. */
-static void draw_copy(fz_context *ctx, content_level *level, pdf_processor *proc,
-                      pdf_obj *xobject, fz_image *image, pdf_obj *page_res) {
+static void draw_copy(fz_context *ctx, content_level *level, pdf_processor *proc, pdf_obj *xobject,
+                      fz_image *image, pdf_obj *page_res) {
   char name[32];
   pdf_obj *xobjects = pdf_dict_get(ctx, level->resources, PDF_NAME(XObject));
   fresh_name(editor_of(ctx), ctx, xobjects, image != NULL ? "ZpI" : "ZpF", name);
@@ -122,8 +124,8 @@ static void draw_copy(fz_context *ctx, content_level *level, pdf_processor *proc
 /* Content streams. */
 
 static void filter_stream(fz_context *ctx, page_editor *ed, fz_buffer *out, pdf_obj *stream,
-                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base,
-                          pdf_obj *form, int form_depth);
+                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base, pdf_obj *form,
+                          int form_depth);
 
 static pdf_obj *rewritten_form(fz_context *ctx, page_editor *ed, const content_level *level,
                                pdf_obj *form, pdf_obj *page_res) {
@@ -138,7 +140,8 @@ static pdf_obj *rewritten_form(fz_context *ctx, page_editor *ed, const content_l
   fz_var(dict);
   fz_try(ctx) {
     new_resources = pdf_new_dict(ctx, ed->pdf, 4);
-    filter_stream(ctx, ed, content, form, resources, new_resources, base, form, level->form_depth + 1);
+    filter_stream(ctx, ed, content, form, resources, new_resources, base, form,
+                  level->form_depth + 1);
     dict = pdf_copy_dict(ctx, form);
     pdf_dict_del(ctx, dict, PDF_NAME(Filter));
     pdf_dict_del(ctx, dict, PDF_NAME(DecodeParms));
@@ -224,8 +227,9 @@ static fz_image *repainted(fz_context *ctx, page_editor *ed, const content_level
   const zpe_page_edit *edit = ed->edit;
   if (edit->image_area_count == 0) return NULL;
   int unreadable = 0;
-  fz_image *copy = zpe_repainted_image(ctx, image, fz_concat(current_matrix(level), ed->user_to_page),
-                                       edit->image_areas, edit->image_area_count, &unreadable);
+  fz_image *copy =
+      zpe_repainted_image(ctx, image, fz_concat(current_matrix(level), ed->user_to_page),
+                          edit->image_areas, edit->image_area_count, &unreadable);
   if (unreadable) ed->result->images_unreadable++;
   return copy;
 }
@@ -292,8 +296,8 @@ static pdf_obj *without_alternate_texts(fz_context *ctx, pdf_obj *properties) {
   return copy;
 }
 
-typedef void marked_content_op(fz_context *ctx, pdf_processor *proc, const char *tag,
-                               pdf_obj *raw, pdf_obj *cooked);
+typedef void marked_content_op(fz_context *ctx, pdf_processor *proc, const char *tag, pdf_obj *raw,
+                               pdf_obj *cooked);
 
 static void pass_marked_content(fz_context *ctx, pdf_processor *proc, marked_content_op *op,
                                 const char *tag, pdf_obj *raw, pdf_obj *cooked) {
@@ -372,8 +376,8 @@ static void drop_level(fz_context *ctx, content_level *level) {
 /* Rewrites `stream`, drawn in `base`, into `out`; the resources it still uses
    go into `new_resources`. */
 static void filter_stream(fz_context *ctx, page_editor *ed, fz_buffer *out, pdf_obj *stream,
-                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base,
-                          pdf_obj *form, int form_depth) {
+                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base, pdf_obj *form,
+                          int form_depth) {
   content_level *level = new_level(ctx, ed, resources, base, form, form_depth);
   pdf_processor *writer = NULL;
   fz_var(writer);
@@ -424,8 +428,8 @@ static pdf_obj *overlay_fonts(fz_context *ctx, page_editor *ed) {
 static void draw_overlay(fz_context *ctx, page_editor *ed, fz_rect bounds, fz_buffer *out,
                          pdf_obj *new_resources) {
   const zpe_page_edit *edit = ed->edit;
-  fz_buffer *content = fz_new_buffer_from_copied_data(ctx, (const unsigned char *)edit->overlay,
-                                                      edit->overlay_size);
+  fz_buffer *content =
+      fz_new_buffer_from_copied_data(ctx, (const unsigned char *)edit->overlay, edit->overlay_size);
   pdf_obj *dict = NULL;
   pdf_obj *form = NULL;
   fz_var(dict);
@@ -465,7 +469,8 @@ static void rewrite_contents(fz_context *ctx, page_editor *ed, pdf_page *page, f
   /* The interpreter stops quietly at an abort or after a failed operator;
      neither may pass for a finished edit. */
   if (zpe_current_run(ctx)->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
-  if (ed->result->image_write_failed) fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
+  if (ed->result->image_write_failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
 }
 
 static void edit_loaded_page(fz_context *ctx, page_editor *ed, pdf_page *page) {

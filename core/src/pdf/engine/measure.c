@@ -22,8 +22,8 @@ static float advance_of(fz_context *ctx, const char *name, const char *text) {
   return width;
 }
 
-zpe_status zpe_text_width(zpe_engine *engine, const char *font, const char *text,
-                          size_t text_size, float size, float *width) {
+zpe_status zpe_text_width(zpe_engine *engine, const char *font, const char *text, size_t text_size,
+                          float size, float *width) {
   if (engine == NULL || font == NULL || (text == NULL && text_size > 0) || width == NULL) {
     return ZPE_ERR_ARGUMENT;
   }
