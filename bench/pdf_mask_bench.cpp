@@ -4,31 +4,27 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-#include "benchmark_pdf.h"
+#include "bench_documents.h"
 #include "zephane/pdf/masking_writer.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace {
 
-using zephane::bench::page_count;
+using zephane::bench::Clock;
+using zephane::bench::hundred_pages;
+using zephane::bench::seconds_since;
 using zephane::exporting::Redaction;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t values_per_page = 10;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The name on the first ten lines of every page.
 std::vector<Redaction> ten_names_a_page(const zephane::pdf::PdfDocument& document) {
   const std::string name = "Jean-Pierre Dupont";
   std::vector<Redaction> redactions;
-  for (std::size_t page = 0; page < page_count; ++page) {
+  for (std::size_t page = 0; page < hundred_pages; ++page) {
     const zephane::pdf::PageText text =
         zephane::pdf::page_text_with_offsets(*zephane::pdf::page_chars(document, page));
     std::size_t at = 0;
@@ -74,7 +70,7 @@ void MaskAgainstExtraction(benchmark::State& state) {
     zephane::Result<zephane::pdf::PdfDocument> document =
         zephane::pdf::open_pdf_bytes(*engine, pdf);
     std::size_t chars = 0;
-    for (std::size_t page = 0; page < page_count; ++page) {
+    for (std::size_t page = 0; page < hundred_pages; ++page) {
       chars += zephane::pdf::page_chars(*document, page)->size();
     }
     benchmark::DoNotOptimize(chars);
@@ -82,7 +78,7 @@ void MaskAgainstExtraction(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["ms_per_document"] = masking / n * 1000;
-  state.counters["ms_per_page"] = masking / n * 1000 / page_count;
+  state.counters["ms_per_page"] = masking / n * 1000 / hundred_pages;
   state.counters["ratio_to_extraction"] = masking / extraction;
 }
 

@@ -4,30 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "benchmark_pdf.h"
+#include "bench_documents.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace {
 
+using zephane::bench::Clock;
 using zephane::bench::hundred_page_pdf;
-using zephane::bench::page_count;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double run_tool(const std::string& command) {
-  const Clock::time_point start = Clock::now();
-  if (std::system(command.c_str()) != 0) std::abort();
-  return seconds_since(start);
-}
+using zephane::bench::run_tool;
+using zephane::bench::seconds_since;
 
 void PageCharsAgainstReferenceTools(benchmark::State& state) {
   const std::string pdf = hundred_page_pdf();
@@ -44,7 +33,7 @@ void PageCharsAgainstReferenceTools(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     zephane::Result<zephane::pdf::PdfDocument> document = zephane::pdf::open_pdf_bytes(*engine, pdf);
     std::size_t chars = 0;
-    for (std::size_t page = 0; page < page_count; ++page) {
+    for (std::size_t page = 0; page < zephane::bench::hundred_pages; ++page) {
       chars += zephane::pdf::page_chars(*document, page)->size();
     }
     benchmark::DoNotOptimize(chars);

@@ -90,6 +90,24 @@ std::string number_text(double value) {
   return text;
 }
 
+CellRecord cell_from_tag(const XmlEvent& tag, std::uint64_t index) {
+  CellRecord cell;
+  cell.reference = xml_attr(tag, "r").value_or("");
+  if (const auto position = parse_cell_ref(cell.reference)) {
+    cell.row = position->row;
+    cell.column = position->column;
+  }
+  cell.cell_type = xml_attr(tag, "t").value_or("");
+  const auto style = xml_attr(tag, "s");
+  cell.style = style ? detail::read_unsigned(*style, UINT64_MAX).value_or(0) : 0;
+  cell.cell_event = index;
+  return cell;
+}
+
+}  // namespace
+
+namespace detail {
+
 // A format code shows a date or a time when, outside quoted literals and bracketed
 // sections ("[Red]", "[$-40C]"), it holds "d", "y", "h:" or "m:s".
 std::uint8_t format_code_kind(std::string_view code) {
@@ -116,24 +134,6 @@ std::uint8_t format_code_kind(std::string_view code) {
 bool is_builtin_date_format(std::uint64_t id) {
   return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
 }
-
-CellRecord cell_from_tag(const XmlEvent& tag, std::uint64_t index) {
-  CellRecord cell;
-  cell.reference = xml_attr(tag, "r").value_or("");
-  if (const auto position = parse_cell_ref(cell.reference)) {
-    cell.row = position->row;
-    cell.column = position->column;
-  }
-  cell.cell_type = xml_attr(tag, "t").value_or("");
-  const auto style = xml_attr(tag, "s");
-  cell.style = style ? detail::read_unsigned(*style, UINT64_MAX).value_or(0) : 0;
-  cell.cell_event = index;
-  return cell;
-}
-
-}  // namespace
-
-namespace detail {
 
 std::optional<std::uint64_t> read_unsigned(std::string_view text, std::uint64_t max) {
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -229,7 +229,7 @@ StyleKinds read_cell_styles(std::span<const ZipEntry> entries) {
       const auto id = xml_attr(event, "numFmtId");
       const auto code = xml_attr(event, "formatCode");
       const auto number = id ? detail::read_unsigned(*id, UINT32_MAX) : std::nullopt;
-      if (number && code) format_kinds[*number] = format_code_kind(*code);
+      if (number && code) format_kinds[*number] = detail::format_code_kind(*code);
     } else if (name == "cellXfs" && event.is_tag()) {
       in_cell_formats = start;
     } else if (open_or_empty && name == "xf" && in_cell_formats) {
@@ -239,7 +239,7 @@ StyleKinds read_cell_styles(std::span<const ZipEntry> entries) {
       if (known != format_kinds.end()) {
         kinds.push_back(known->second);
       } else {
-        kinds.push_back(is_builtin_date_format(number) ? 1 : 0);
+        kinds.push_back(detail::is_builtin_date_format(number) ? 1 : 0);
       }
     }
   }

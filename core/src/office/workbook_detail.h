@@ -38,4 +38,11 @@ const ZipEntry* find_entry(std::span<const ZipEntry> entries, std::string_view n
 // (empty, a minus sign, a blank, an overflow) is none.
 std::optional<std::uint64_t> read_unsigned(std::string_view text, std::uint64_t max);
 
+// 1 when a number format code shows a date or a time, 0 otherwise.
+std::uint8_t format_code_kind(std::string_view code);
+
+// Whether a built-in number format (one without a format code of its own) is a date or
+// time format.
+bool is_builtin_date_format(std::uint64_t id);
+
 }  // namespace zephane::office::detail

@@ -37,6 +37,30 @@ std::optional<CellText> cell_text(const CellRecord& cell, std::uint64_t part,
   return CellText{paragraphs[*found].text(), *found};
 }
 
+std::optional<std::uint64_t> cell_paragraph(const CellRecord& cell, std::uint64_t part,
+                                            const CellTextIndex& index,
+                                            std::span<const Paragraph> paragraphs) {
+  if (auto text = cell_text(cell, part, index, paragraphs)) return text->paragraph;
+  const auto added = index.by_cell.find({part, cell.reference});
+  if (added == index.by_cell.end() || added->second >= paragraphs.size()) return std::nullopt;
+  return added->second;
+}
+
+std::optional<SheetCellText> displayed_cell_text(const CellRecord& cell, std::uint64_t part,
+                                                 const CellTextIndex& index,
+                                                 std::span<const Paragraph> paragraphs,
+                                                 const StyleKinds& style_kinds) {
+  if (const auto k = cell_paragraph(cell, part, index, paragraphs)) {
+    return SheetCellText{paragraphs[*k].text(), *k};
+  }
+  if (cell.cell_type == "inlineStr" || cell.cell_type == "s") return std::nullopt;
+  if (cell.cell_type == "str" || cell.cell_type == "e") return SheetCellText{cell.value, {}};
+  if (cell.cell_type == "b") {
+    return SheetCellText{text::trim_white_space(cell.value) == "1" ? "VRAI" : "FAUX", {}};
+  }
+  return SheetCellText{format_cell_number(cell, style_kinds), {}};
+}
+
 std::optional<SheetCellText> sheet_cell_text(std::span<const ZipEntry> entries,
                                              std::span<const XmlPart> parts,
                                              std::span<const Paragraph> paragraphs,
@@ -49,24 +73,9 @@ std::optional<SheetCellText> sheet_cell_text(std::span<const ZipEntry> entries,
     return c.reference == reference;
   });
   if (cell == cells.end()) return std::nullopt;
-  if (auto text = cell_text(*cell, part, index, paragraphs)) {
-    return SheetCellText{std::move(text->text), text->paragraph};
-  }
-  const auto added = index.by_cell.find({part, cell->reference});
-  if (added != index.by_cell.end()) {
-    return SheetCellText{paragraphs[added->second].text(), added->second};
-  }
-  std::string shown;
-  if (cell->cell_type == "inlineStr" || cell->cell_type == "s") return std::nullopt;
-  if (cell->cell_type == "str" || cell->cell_type == "e") {
-    shown = cell->value;
-  } else if (cell->cell_type == "b") {
-    shown = text::trim_white_space(cell->value) == "1" ? "VRAI" : "FAUX";
-  } else {
-    shown = format_cell_number(*cell, style_kinds);
-  }
-  if (text::trim_white_space(shown).empty()) return std::nullopt;
-  return SheetCellText{std::move(shown), std::nullopt};
+  auto shown = displayed_cell_text(*cell, part, index, paragraphs, style_kinds);
+  if (shown && !shown->block && text::trim_white_space(shown->text).empty()) return std::nullopt;
+  return shown;
 }
 
 }  // namespace zephane::office

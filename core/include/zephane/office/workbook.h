@@ -78,13 +78,30 @@ std::optional<CellText> cell_text(const CellRecord& cell, std::uint64_t part,
                                   const CellTextIndex& index,
                                   std::span<const Paragraph> paragraphs);
 
-// The displayed text of the cell `reference` (compared byte for byte) of the worksheet
-// part `part`, with the block that holds it when it has one. None when the part does not
-// exist, the cell is not there, or its text is blank.
+// The paragraph that holds the text of a cell of the part `part`: its shared string or
+// inline string, else the paragraph added for its reference (a formula's text result, a
+// number of a sensitive column). None for a cell whose text no paragraph holds.
+std::optional<std::uint64_t> cell_paragraph(const CellRecord& cell, std::uint64_t part,
+                                            const CellTextIndex& index,
+                                            std::span<const Paragraph> paragraphs);
+
 struct SheetCellText {
   std::string text;
   std::optional<std::uint64_t> block;
 };
+
+// The displayed text of one cell of the worksheet part `part`: the text of the paragraph
+// that holds it (with that block), or else the text computed from the cell by its type
+// ("VRAI"/"FAUX", a formatted number, …), which may be blank. None for a string cell
+// without a paragraph.
+std::optional<SheetCellText> displayed_cell_text(const CellRecord& cell, std::uint64_t part,
+                                                 const CellTextIndex& index,
+                                                 std::span<const Paragraph> paragraphs,
+                                                 const StyleKinds& style_kinds);
+
+// The displayed text of the cell `reference` (compared byte for byte) of the worksheet
+// part `part`, with the block that holds it when it has one. None when the part does not
+// exist, the cell is not there, or its text is blank.
 std::optional<SheetCellText> sheet_cell_text(std::span<const ZipEntry> entries,
                                              std::span<const XmlPart> parts,
                                              std::span<const Paragraph> paragraphs,

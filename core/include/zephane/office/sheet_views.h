@@ -1,0 +1,52 @@
+#pragma once
+
+// The sheet views of a workbook or a delimited file with their window of rows, and the
+// paging through one sheet that the interface asks for.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "zephane/office/document_kind.h"
+#include "zephane/office/office_document.h"
+#include "zephane/office/sheet_view.h"
+#include "zephane/office/text_blocks.h"
+#include "zephane/result.h"
+
+namespace zephane::office {
+
+// Rows `first` to `last`, both included, of the sheet at position `sheet` (a workbook)
+// or of the file (a delimited file, where `sheet` plays no part).
+struct SheetWindow {
+  std::uint64_t sheet = 0;
+  std::uint32_t first = 1;
+  std::uint32_t last = 1000;
+};
+
+inline constexpr std::uint32_t sheet_view_columns = 60;
+inline constexpr SheetWindow default_sheet_window{0, 1, 1000};
+
+// One view per sheet of a workbook, in sheet order. Without a window every sheet shows its
+// rows 1 to 1000; with one, only the window's sheet is read and the others keep their
+// name and hidden flag alone. A cell's block is its paragraph's position, which is also
+// the index of its text block. Pure; reads every sheet again at each call.
+std::vector<SheetView> sheet_views(const OfficePackage& package,
+                                   std::optional<SheetWindow> window = std::nullopt);
+
+// The single view "Tableau" of a delimited file, one row per line (line k is row k + 1),
+// one column per field. Pure.
+SheetView csv_sheet_view(std::span<const TextBlock> blocks, char delimiter,
+                         std::optional<SheetWindow> window = std::nullopt);
+
+// The cells of rows `first` to `last` (both included, from 1) of the sheet at position
+// `sheet` (from 0) of a document's bytes, read by its kind: an Excel workbook, or a
+// delimited file whose every `sheet` gives the same cells. Fails with the reader's
+// message, "Classeur Excel attendu." for another kind, or "Onglet introuvable" for a
+// position past the last sheet. Pure; any thread.
+Result<std::vector<CellView>> sheet_page(std::string_view bytes, DocumentKind kind,
+                                         std::uint32_t sheet, std::uint32_t first,
+                                         std::uint32_t last);
+
+}  // namespace zephane::office
