@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 namespace {
 
 using zephane::bench::Clock;
+using zephane::bench::hundred_pages;
 using zephane::bench::seconds_since;
 using zephane::exporting::Redaction;
 
@@ -24,7 +24,7 @@ constexpr std::size_t values_per_page = 10;
 std::vector<Redaction> ten_names_a_page(const zephane::pdf::PdfDocument& document) {
   const std::string name = "Jean-Pierre Dupont";
   std::vector<Redaction> redactions;
-  for (std::size_t page = 0; page < zephane::bench::hundred_pages; ++page) {
+  for (std::size_t page = 0; page < hundred_pages; ++page) {
     const zephane::pdf::PageText text =
         zephane::pdf::page_text_with_offsets(*zephane::pdf::page_chars(document, page));
     std::size_t at = 0;
@@ -67,9 +67,10 @@ void MaskAgainstExtraction(benchmark::State& state) {
     masking += elapsed;
 
     const Clock::time_point read_start = Clock::now();
-    zephane::Result<zephane::pdf::PdfDocument> document = zephane::pdf::open_pdf_bytes(*engine, pdf);
+    zephane::Result<zephane::pdf::PdfDocument> document =
+        zephane::pdf::open_pdf_bytes(*engine, pdf);
     std::size_t chars = 0;
-    for (std::size_t page = 0; page < zephane::bench::hundred_pages; ++page) {
+    for (std::size_t page = 0; page < hundred_pages; ++page) {
       chars += zephane::pdf::page_chars(*document, page)->size();
     }
     benchmark::DoNotOptimize(chars);
@@ -77,7 +78,7 @@ void MaskAgainstExtraction(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["ms_per_document"] = masking / n * 1000;
-  state.counters["ms_per_page"] = masking / n * 1000 / zephane::bench::hundred_pages;
+  state.counters["ms_per_page"] = masking / n * 1000 / hundred_pages;
   state.counters["ratio_to_extraction"] = masking / extraction;
 }
 

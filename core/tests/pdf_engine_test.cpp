@@ -186,8 +186,9 @@ std::string forms_drawing_each_other() {
                              .resources = "/XObject << /X " + std::to_string(next) + " 0 R >>"});
 }
 
-// The glyph refs of the characters of `text` on the page, by list position.
-std::vector<GlyphRef> refs_of(const std::vector<PageChar>& chars, std::size_t first, std::size_t end) {
+// The glyph refs of the characters at list positions [first, end).
+std::vector<GlyphRef> refs_of(const std::vector<PageChar>& chars, std::size_t first,
+                              std::size_t end) {
   std::vector<GlyphRef> refs;
   for (std::size_t i = first; i < end; ++i) {
     refs.push_back({*chars[i].glyph, static_cast<char32_t>(chars[i].text[0]), *chars[i].origin});

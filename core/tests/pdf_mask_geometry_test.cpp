@@ -53,7 +53,8 @@ TEST(MaskItems, EachSourceOfARedactionMakesItemsAndItsFirstCarriesTheLabel) {
   ocr.label = "[LIEU_1]";
 
   const std::vector<PageChar> chars = two_lines();
-  const std::vector<MaskItem> items = make_mask_items(std::vector<Redaction>{redaction, ocr}, chars);
+  const std::vector<MaskItem> items =
+      make_mask_items(std::vector<Redaction>{redaction, ocr}, chars);
   const std::vector<MaskItem> expected = {
       {Box{77, 698, 97, 708}, 0, "[PERSONNE_1]"},
       {Box{77, 678, 107, 688}, 6, std::nullopt},
@@ -72,7 +73,8 @@ TEST(MaskItems, MarginsOfTheDrawnBlocksAndOfTheRepaintedPixels) {
   EXPECT_EQ(drawn_rect(line), (Box{9.5f, 699.5f, 90.5f, 712.5f}));
   EXPECT_EQ(drawn_rect(zone), (Box{8.8f, 698.8f, 91.2f, 713.2f}));
   EXPECT_EQ(drawn_rect(reversed), drawn_rect(zone)) << "the same area";
-  EXPECT_EQ(image_areas(std::vector<MaskItem>{line}), (std::vector<Box>{{9.4f, 699.4f, 90.6f, 712.6f}}));
+  EXPECT_EQ(image_areas(std::vector<MaskItem>{line}),
+            (std::vector<Box>{{9.4f, 699.4f, 90.6f, 712.6f}}));
 }
 
 // A measure that makes every character half the size wide.
@@ -81,7 +83,8 @@ Result<float> half_em(std::string_view text, float size) {
 }
 
 TEST(LabelLayout, PlacesAndSizesTheLabel) {
-  std::vector<PageChar> chars = {boxed("D", 72, 700, 12), boxed("V", 300, 400, 12), boxed("x", 50, 50, 0)};
+  std::vector<PageChar> chars = {boxed("D", 72, 700, 12), boxed("V", 300, 400, 12),
+                                 boxed("x", 50, 50, 0)};
   chars[1].angle = 90;
   PageChar no_origin = boxed("o", 20, 20, 9);
   no_origin.origin.reset();
@@ -93,15 +96,36 @@ TEST(LabelLayout, PlacesAndSizesTheLabel) {
     LabelPlacement expected;
   };
   const Case cases[] = {
-      {"fits at the character's size and origin", {Box{72, 697, 200, 709}, 0, {}}, "[P_1]", {72, 700, 12, 0}},
-      {"too wide: shrinks in proportion", {Box{72, 697, 102, 709}, 0, {}}, "[PERSONNE_1]", {72, 700, 28.0f / 72 * 12, 0}},
+      {"fits at the character's size and origin",
+       {Box{72, 697, 200, 709}, 0, {}},
+       "[P_1]",
+       {72, 700, 12, 0}},
+      {"too wide: shrinks in proportion",
+       {Box{72, 697, 102, 709}, 0, {}},
+       "[PERSONNE_1]",
+       {72, 700, 28.0f / 72 * 12, 0}},
       {"never below 4", {Box{72, 697, 74, 709}, 0, {}}, "[PERSONNE_1]", {72, 700, 4, 0}},
-      {"vertical text turns the label", {Box{290, 400, 302, 500}, 1, {}}, "[V]", {300, 400, 12 * 10.0f / 18, 90}},
+      {"vertical text turns the label",
+       {Box{290, 400, 302, 500}, 1, {}},
+       "[V]",
+       {300, 400, 12 * 10.0f / 18, 90}},
       {"no size: 10", {Box{50, 48, 150, 58}, 2, {}}, "[X]", {50, 50, 10, 0}},
-      {"no origin: inside the box", {Box{20, 18, 120, 28}, 3, {}}, "[O]", {21, 23 - 0.35f * 9, 9, 0}},
-      {"zone 40 high: 12", {Box{10, 100, 200, 140}, std::nullopt, {}}, "[Z]", {11, 120 - 0.35f * 12, 12, 0}},
-      {"zone 5 high: 5", {Box{10, 100, 200, 105}, std::nullopt, {}}, "[Z]", {11, 102.5f - 0.35f * 5, 5, 0}},
-      {"anchor outside the page: a zone", {Box{10, 100, 200, 110}, 99, {}}, "[Z]", {11, 105 - 0.35f * 7, 7, 0}},
+      {"no origin: inside the box",
+       {Box{20, 18, 120, 28}, 3, {}},
+       "[O]",
+       {21, 23 - 0.35f * 9, 9, 0}},
+      {"zone 40 high: 12",
+       {Box{10, 100, 200, 140}, std::nullopt, {}},
+       "[Z]",
+       {11, 120 - 0.35f * 12, 12, 0}},
+      {"zone 5 high: 5",
+       {Box{10, 100, 200, 105}, std::nullopt, {}},
+       "[Z]",
+       {11, 102.5f - 0.35f * 5, 5, 0}},
+      {"anchor outside the page: a zone",
+       {Box{10, 100, 200, 110}, 99, {}},
+       "[Z]",
+       {11, 105 - 0.35f * 7, 7, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,8 +136,11 @@ TEST(LabelLayout, PlacesAndSizesTheLabel) {
     EXPECT_NEAR(place->size, c.expected.size, 1e-4);
     EXPECT_FLOAT_EQ(place->angle, c.expected.angle);
   }
-  const auto broken = [](std::string_view, float) -> Result<float> { return fail("police absente"); };
-  EXPECT_EQ(place_label({Box{0, 0, 10, 10}, std::nullopt, {}}, chars, "[Z]", broken).error(), "police absente");
+  const auto broken = [](std::string_view, float) -> Result<float> {
+    return fail("police absente");
+  };
+  EXPECT_EQ(place_label({Box{0, 0, 10, 10}, std::nullopt, {}}, chars, "[Z]", broken).error(),
+            "police absente");
 }
 
 TEST(MaskOverlay, BlackBlocksOrLabelledBoxes) {
@@ -122,15 +149,18 @@ TEST(MaskOverlay, BlackBlocksOrLabelledBoxes) {
                                        {Box{72, 677, 200, 689}, 0, std::nullopt}};
 
   const std::string masked = *mask_overlay(items, chars, ExportMode::masquer, half_em);
-  EXPECT_NE(masked.find("0 0 0 rg\n71.5 696.5 m\n71.5 709.5 l\n200.5 709.5 l\n200.5 696.5 l\nh\nf\n"),
-            std::string::npos)
+  EXPECT_NE(
+      masked.find("0 0 0 rg\n71.5 696.5 m\n71.5 709.5 l\n200.5 709.5 l\n200.5 696.5 l\nh\nf\n"),
+      std::string::npos)
       << masked;
   EXPECT_EQ(masked.find("Tj"), std::string::npos) << "no label in masquer mode";
 
   const std::string labelled = *mask_overlay(items, chars, ExportMode::pseudonymiser, half_em);
   EXPECT_NE(labelled.find("0.9098 0.9255 0.9569 rg\n71.5 696.5 m"), std::string::npos) << labelled;
-  EXPECT_NE(labelled.find("0.1176 0.1961 0.4314 rg\nBT\n/F0 12 Tf\n1 0 0 1 72 700 Tm\n([A\\(1\\)\\\\]) Tj\nET"),
-            std::string::npos)
+  EXPECT_NE(
+      labelled.find(
+          "0.1176 0.1961 0.4314 rg\nBT\n/F0 12 Tf\n1 0 0 1 72 700 Tm\n([A\\(1\\)\\\\]) Tj\nET"),
+      std::string::npos)
       << labelled;
   EXPECT_EQ(labelled.find("Tj"), labelled.rfind("Tj")) << "the second box has no label";
 }

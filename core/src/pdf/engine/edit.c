@@ -33,8 +33,8 @@ struct content_level {
   pdf_obj *resources;     /* a copy of the stream's resources, where drawn copies get names */
   pdf_obj *form;          /* the form drawn, NULL for the page */
   int form_depth;
-  fz_matrix base;         /* the stream's space to the page's user space */
-  fz_matrix *ctm;         /* the current matrix at each q level, relative to base */
+  fz_matrix base; /* the stream's space to the page's user space */
+  fz_matrix *ctm; /* the current matrix at each q level, relative to base */
   size_t depth, capacity;
 };
 
@@ -86,11 +86,13 @@ static int on_glyph(fz_context *ctx, void *opaque, int *ucs, int ucslen, fz_matr
 /* Resources and drawn copies. */
 
 static pdf_obj *resources_copy(fz_context *ctx, pdf_document *pdf, pdf_obj *resources) {
-  pdf_obj *copy = pdf_is_dict(ctx, resources) ? pdf_copy_dict(ctx, resources) : pdf_new_dict(ctx, pdf, 2);
+  pdf_obj *copy =
+      pdf_is_dict(ctx, resources) ? pdf_copy_dict(ctx, resources) : pdf_new_dict(ctx, pdf, 2);
   fz_try(ctx) {
     pdf_obj *xobjects = pdf_dict_get(ctx, copy, PDF_NAME(XObject));
-    pdf_dict_put_drop(ctx, copy, PDF_NAME(XObject),
-                      pdf_is_dict(ctx, xobjects) ? pdf_copy_dict(ctx, xobjects) : pdf_new_dict(ctx, pdf, 4));
+    pdf_dict_put_drop(
+        ctx, copy, PDF_NAME(XObject),
+        pdf_is_dict(ctx, xobjects) ? pdf_copy_dict(ctx, xobjects) : pdf_new_dict(ctx, pdf, 4));
   }
   fz_catch(ctx) {
     pdf_drop_obj(ctx, copy);
@@ -108,8 +110,8 @@ static void fresh_name(page_editor *ed, fz_context *ctx, pdf_obj *xobjects, cons
 
 /* Draws `xobject` (an image when `image` is given, else a form) from the
    stream of `level` under a new name. */
-static void draw_copy(fz_context *ctx, content_level *level, pdf_processor *proc,
-                      pdf_obj *xobject, fz_image *image, pdf_obj *page_res) {
+static void draw_copy(fz_context *ctx, content_level *level, pdf_processor *proc, pdf_obj *xobject,
+                      fz_image *image, pdf_obj *page_res) {
   char name[32];
   pdf_obj *xobjects = pdf_dict_get(ctx, level->resources, PDF_NAME(XObject));
   fresh_name(editor_of(ctx), ctx, xobjects, image != NULL ? "ZpI" : "ZpF", name);
@@ -124,8 +126,8 @@ static void draw_copy(fz_context *ctx, content_level *level, pdf_processor *proc
 /* Content streams. */
 
 static void filter_stream(fz_context *ctx, page_editor *ed, fz_buffer *out, pdf_obj *stream,
-                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base,
-                          pdf_obj *form, int form_depth);
+                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base, pdf_obj *form,
+                          int form_depth);
 
 static pdf_obj *rewritten_form(fz_context *ctx, page_editor *ed, const content_level *level,
                                pdf_obj *form, pdf_obj *page_res) {
@@ -140,7 +142,8 @@ static pdf_obj *rewritten_form(fz_context *ctx, page_editor *ed, const content_l
   fz_var(dict);
   fz_try(ctx) {
     new_resources = pdf_new_dict(ctx, ed->pdf, 4);
-    filter_stream(ctx, ed, content, form, resources, new_resources, base, form, level->form_depth + 1);
+    filter_stream(ctx, ed, content, form, resources, new_resources, base, form,
+                  level->form_depth + 1);
     dict = pdf_copy_dict(ctx, form);
     pdf_dict_del(ctx, dict, PDF_NAME(Filter));
     pdf_dict_del(ctx, dict, PDF_NAME(DecodeParms));
@@ -204,6 +207,7 @@ static void edit_Do_form(fz_context *ctx, pdf_processor *proc, const char *name,
   content_level *level = level_of(ctx, proc);
   if (level->form_depth >= MAX_FORM_DEPTH || is_drawing(level, ctx, form)) return;
   pdf_obj *copy = NULL;
+  fz_var(level);
   fz_var(copy);
   fz_try(ctx) {
     copy = rewritten_form(ctx, ed, level, form, page_res);
@@ -225,8 +229,9 @@ static fz_image *repainted(fz_context *ctx, page_editor *ed, const content_level
   const zpe_page_edit *edit = ed->edit;
   if (edit->image_area_count == 0) return NULL;
   int unreadable = 0;
-  fz_image *copy = zpe_repainted_image(ctx, image, fz_concat(current_matrix(level), ed->user_to_page),
-                                       edit->image_areas, edit->image_area_count, &unreadable);
+  fz_image *copy =
+      zpe_repainted_image(ctx, image, fz_concat(current_matrix(level), ed->user_to_page),
+                          edit->image_areas, edit->image_area_count, &unreadable);
   if (unreadable) ed->result->images_unreadable++;
   return copy;
 }
@@ -249,15 +254,21 @@ static void draw_repainted(fz_context *ctx, page_editor *ed, content_level *leve
   fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
-static void edit_Do_image(fz_context *ctx, pdf_processor *proc, const char *name, fz_image *image) {
+/* Draws the repainted copy of the image when some of it lies under an area;
+   0 when it stays as it is. */
+static int drew_repainted(fz_context *ctx, pdf_processor *proc, fz_image *image) {
   zpe_run_tick(ctx);
   page_editor *ed = editor_of(ctx);
   content_level *level = level_of(ctx, proc);
   fz_image *copy = repainted(ctx, ed, level, image);
-  if (copy == NULL) {
-    level->original.op_Do_image(ctx, proc, name, image);
-  } else {
-    draw_repainted(ctx, ed, level, proc, copy);
+  if (copy == NULL) return 0;
+  draw_repainted(ctx, ed, level, proc, copy);
+  return 1;
+}
+
+static void edit_Do_image(fz_context *ctx, pdf_processor *proc, const char *name, fz_image *image) {
+  if (!drew_repainted(ctx, proc, image)) {
+    level_of(ctx, proc)->original.op_Do_image(ctx, proc, name, image);
   }
 }
 
@@ -265,14 +276,8 @@ static void edit_Do_image(fz_context *ctx, pdf_processor *proc, const char *name
    only the images it read from a file. */
 static void edit_BI(fz_context *ctx, pdf_processor *proc, fz_image *image,
                     const char *colorspace_name) {
-  zpe_run_tick(ctx);
-  page_editor *ed = editor_of(ctx);
-  content_level *level = level_of(ctx, proc);
-  fz_image *copy = repainted(ctx, ed, level, image);
-  if (copy == NULL) {
-    level->original.op_BI(ctx, proc, image, colorspace_name);
-  } else {
-    draw_repainted(ctx, ed, level, proc, copy);
+  if (!drew_repainted(ctx, proc, image)) {
+    level_of(ctx, proc)->original.op_BI(ctx, proc, image, colorspace_name);
   }
 }
 
@@ -293,45 +298,48 @@ static pdf_obj *without_alternate_texts(fz_context *ctx, pdf_obj *properties) {
   return copy;
 }
 
+typedef void marked_content_op(fz_context *ctx, pdf_processor *proc, const char *tag, pdf_obj *raw,
+                               pdf_obj *cooked);
+
+static void pass_marked_content(fz_context *ctx, pdf_processor *proc, marked_content_op *op,
+                                const char *tag, pdf_obj *raw, pdf_obj *cooked) {
+  pdf_obj *plain = without_alternate_texts(ctx, cooked);
+  if (plain == NULL) {
+    op(ctx, proc, tag, raw, cooked);
+    return;
+  }
+  fz_try(ctx) { op(ctx, proc, tag, plain, plain); }
+  fz_always(ctx) { pdf_drop_obj(ctx, plain); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
 static void edit_BDC(fz_context *ctx, pdf_processor *proc, const char *tag, pdf_obj *raw,
                      pdf_obj *cooked) {
   zpe_run_tick(ctx);
-  content_level *level = level_of(ctx, proc);
-  pdf_obj *plain = without_alternate_texts(ctx, cooked);
-  if (plain == NULL) {
-    level->original.op_BDC(ctx, proc, tag, raw, cooked);
-    return;
-  }
-  fz_try(ctx) { level->original.op_BDC(ctx, proc, tag, plain, plain); }
-  fz_always(ctx) { pdf_drop_obj(ctx, plain); }
-  fz_catch(ctx) { fz_rethrow(ctx); }
+  pass_marked_content(ctx, proc, level_of(ctx, proc)->original.op_BDC, tag, raw, cooked);
 }
 
 static void edit_DP(fz_context *ctx, pdf_processor *proc, const char *tag, pdf_obj *raw,
                     pdf_obj *cooked) {
   zpe_run_tick(ctx);
-  content_level *level = level_of(ctx, proc);
-  pdf_obj *plain = without_alternate_texts(ctx, cooked);
-  if (plain == NULL) {
-    level->original.op_DP(ctx, proc, tag, raw, cooked);
-    return;
-  }
-  fz_try(ctx) { level->original.op_DP(ctx, proc, tag, plain, plain); }
-  fz_always(ctx) { pdf_drop_obj(ctx, plain); }
-  fz_catch(ctx) { fz_rethrow(ctx); }
+  pass_marked_content(ctx, proc, level_of(ctx, proc)->original.op_DP, tag, raw, cooked);
 }
+
+/* An operator the filter leaves out stays out. */
+#define HOOK(op, hook) \
+  if (proc->op != NULL) proc->op = hook
 
 static void hook_operators(content_level *level) {
   pdf_processor *proc = level->filter;
   level->original = *proc;
-  proc->op_q = edit_q;
-  proc->op_Q = edit_Q;
-  proc->op_cm = edit_cm;
-  proc->op_Do_form = edit_Do_form;
-  proc->op_Do_image = edit_Do_image;
-  proc->op_BI = edit_BI;
-  proc->op_BDC = edit_BDC;
-  proc->op_DP = edit_DP;
+  HOOK(op_q, edit_q);
+  HOOK(op_Q, edit_Q);
+  HOOK(op_cm, edit_cm);
+  HOOK(op_Do_form, edit_Do_form);
+  HOOK(op_Do_image, edit_Do_image);
+  HOOK(op_BI, edit_BI);
+  HOOK(op_BDC, edit_BDC);
+  HOOK(op_DP, edit_DP);
 }
 
 static content_level *new_level(fz_context *ctx, page_editor *ed, pdf_obj *resources,
@@ -370,8 +378,8 @@ static void drop_level(fz_context *ctx, content_level *level) {
 /* Rewrites `stream`, drawn in `base`, into `out`; the resources it still uses
    go into `new_resources`. */
 static void filter_stream(fz_context *ctx, page_editor *ed, fz_buffer *out, pdf_obj *stream,
-                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base,
-                          pdf_obj *form, int form_depth) {
+                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base, pdf_obj *form,
+                          int form_depth) {
   content_level *level = new_level(ctx, ed, resources, base, form, form_depth);
   pdf_processor *writer = NULL;
   fz_var(writer);
@@ -447,8 +455,8 @@ static pdf_obj *overlay_fonts(fz_context *ctx, page_editor *ed) {
 static void draw_overlay(fz_context *ctx, page_editor *ed, fz_rect bounds, fz_buffer *out,
                          pdf_obj *new_resources) {
   const zpe_page_edit *edit = ed->edit;
-  fz_buffer *content = fz_new_buffer_from_copied_data(ctx, (const unsigned char *)edit->overlay,
-                                                      edit->overlay_size);
+  fz_buffer *content =
+      fz_new_buffer_from_copied_data(ctx, (const unsigned char *)edit->overlay, edit->overlay_size);
   pdf_obj *dict = NULL;
   pdf_obj *form = NULL;
   fz_var(dict);
@@ -488,7 +496,8 @@ static void rewrite_contents(fz_context *ctx, page_editor *ed, pdf_page *page, f
   /* The interpreter stops quietly at an abort or after a failed operator;
      neither may pass for a finished edit. */
   if (zpe_current_run(ctx)->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
-  if (ed->result->image_write_failed) fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
+  if (ed->result->image_write_failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
 }
 
 static void edit_loaded_page(fz_context *ctx, page_editor *ed, pdf_page *page) {

@@ -80,7 +80,8 @@ static size_t nearest_showing(const zpe_glyph_matcher *m, const by_x *order,
   for (size_t k = low; k < m->seen_count && order[k].x <= ref->origin[0] + GLYPH_TOLERANCE; k++) {
     uint32_t n = order[k].glyph;
     if (m->plan[n] || !shows(ref, m->seen[n].code_point, m->seen[n].origin)) continue;
-    if (best == m->seen_count || distance(n, ref->glyph) < distance((uint32_t)best, ref->glyph)) best = n;
+    if (best == m->seen_count || distance(n, ref->glyph) < distance((uint32_t)best, ref->glyph))
+      best = n;
   }
   return best;
 }
