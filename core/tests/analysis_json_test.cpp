@@ -142,7 +142,7 @@ TEST(AnalysisJson, PdfAnalysisWithPagesAndEmptyOfficeParts) {
   analysis.detections = {pdf_detection()};
   analysis.warnings = {"Page 2 : aucun texte."};
   analysis.ocr_pages = {0};
-  analysis.format = std::string(pdf_format);
+  analysis.format = std::string(pdf_analysis_format);
   analysis.classification.auto_type = true;
   analysis.classification.auto_profil = true;
   EXPECT_EQ(analysis_json(analysis),

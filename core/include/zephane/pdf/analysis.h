@@ -84,8 +84,8 @@ struct Analysis {
   friend bool operator==(const Analysis&, const Analysis&) = default;
 };
 
-inline constexpr std::string_view pdf_format = "pdf";
-inline constexpr std::string_view image_format = "image";
+inline constexpr std::string_view pdf_analysis_format = "pdf";
+inline constexpr std::string_view image_analysis_format = "image";
 
 // The `format` of an Office or text document: "docx", "xlsx" (converted workbooks
 // included), "pptx", "texte" (text, Markdown and the other text files) or "csv" (CSV and

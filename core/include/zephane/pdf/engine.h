@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "zephane/pdf/ocr_cache.h"
+#include "zephane/pdf/pixels.h"
 #include "zephane/result.h"
 
 namespace zephane::pdf {
@@ -39,20 +40,6 @@ struct PdfPageInfo {
   std::uint32_t form_objects = 0;
   std::uint32_t annotations = 0;  // other than form widgets
   std::uint32_t widgets = 0;
-};
-
-// 8-bit RGBA pixels, rows from the top, 4 × width bytes a row.
-struct RgbaImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-// 8-bit RGB pixels, rows from the top, 3 × width bytes a row.
-struct RgbImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;
 };
 
 // A size in PDF points.

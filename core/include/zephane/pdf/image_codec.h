@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zephane/pdf/pixels.h"
 #include "zephane/result.h"
 
 namespace zephane::pdf {
@@ -17,14 +18,6 @@ enum class ImageFormat : std::uint8_t { png, jpeg, tiff, webp, bmp };
 // The format of a picture, from its first bytes only (never from a file name); nullopt for
 // anything else, other picture formats included.
 std::optional<ImageFormat> image_format(std::string_view bytes);
-
-// An upright, opaque picture: 8-bit red, green, blue for each pixel, rows from the top,
-// no gap between rows (pixels.size() == width × height × 3).
-struct RgbImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;
-};
 
 // What the decoder may take for one picture's pixels: pictures needing more are refused
 // before anything is decoded.

@@ -189,29 +189,34 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
     run->original = *proc;
     run->has_original = 1;
   }
-  proc->op_q = hook_q;
-  proc->op_Q = hook_Q;
-  proc->op_cm = hook_cm;
-  proc->op_m = hook_m;
-  proc->op_l = hook_l;
-  proc->op_c = hook_c;
-  proc->op_re = hook_re;
-  proc->op_S = hook_S;
-  proc->op_f = hook_f;
-  proc->op_fstar = hook_fstar;
-  proc->op_B = hook_B;
-  proc->op_n = hook_n;
-  proc->op_BT = hook_BT;
-  proc->op_ET = hook_ET;
-  proc->op_Tf = hook_Tf;
-  proc->op_Tj = hook_Tj;
-  proc->op_TJ = hook_TJ;
-  proc->op_squote = hook_squote;
-  proc->op_dquote = hook_dquote;
-  proc->op_sh = hook_sh;
-  proc->op_Do_image = hook_Do_image;
-  proc->op_Do_form = hook_Do_form;
-  proc->op_BI = hook_BI;
+  /* MuPDF leaves out the operators its device has no use for (the image ones
+     for a device that draws no image, so the image is not even decoded);
+     those stay left out. */
+#define HOOK(op, hook) proc->op = proc->op != NULL ? hook : NULL
+  HOOK(op_q, hook_q);
+  HOOK(op_Q, hook_Q);
+  HOOK(op_cm, hook_cm);
+  HOOK(op_m, hook_m);
+  HOOK(op_l, hook_l);
+  HOOK(op_c, hook_c);
+  HOOK(op_re, hook_re);
+  HOOK(op_S, hook_S);
+  HOOK(op_f, hook_f);
+  HOOK(op_fstar, hook_fstar);
+  HOOK(op_B, hook_B);
+  HOOK(op_n, hook_n);
+  HOOK(op_BT, hook_BT);
+  HOOK(op_ET, hook_ET);
+  HOOK(op_Tf, hook_Tf);
+  HOOK(op_Tj, hook_Tj);
+  HOOK(op_TJ, hook_TJ);
+  HOOK(op_squote, hook_squote);
+  HOOK(op_dquote, hook_dquote);
+  HOOK(op_sh, hook_sh);
+  HOOK(op_Do_image, hook_Do_image);
+  HOOK(op_Do_form, hook_Do_form);
+  HOOK(op_BI, hook_BI);
+#undef HOOK
   return proc;
 }
 

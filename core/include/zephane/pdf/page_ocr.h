@@ -1,0 +1,54 @@
+#pragma once
+
+// The characters of a page: its text layer, or, for a page that draws something but has
+// no visible character (a scan), the words that OCR reads on its render. OCR results are
+// kept in the engine's cache per (document hash, page index) for the life of the program.
+//
+// Every function that takes the engine or a document must be called while the caller
+// holds the engine (acquire_engine); the cache has its own lock.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "zephane/pdf/analysis.h"
+#include "zephane/pdf/engine.h"
+#include "zephane/pdf/page_char.h"
+#include "zephane/result.h"
+
+namespace zephane::pdf {
+
+// The page (index from 0) of `document`, whose bytes hash to `document_hash`, read by
+// OCR: recognised words in reading order as characters in PDF points on the displayed
+// page, a generated " " between words and "\r", "\n" between lines. From the cache when
+// the page was read before; stored there after a successful reading (none included).
+// Errors: "OCR impossible : image trop grande (…)" for a render past the recogniser's
+// limit (checked before rendering), "Rendu OCR : …", "Encodage PNG : …", and the
+// recogniser's messages. Nothing is cached on failure.
+Result<std::vector<PageChar>> ocr_page(PdfEngine& engine, std::uint64_t document_hash,
+                                       const PdfDocument& document, std::uint16_t page);
+
+struct PageLayer {
+  std::vector<PageChar> chars;
+  bool ocr = false;  // the characters were read by OCR
+};
+
+// The text layer's characters when one is visible, or when the page draws nothing;
+// otherwise ocr_page. Errors: "Lecture du texte : " and the engine's cause, or those of
+// ocr_page.
+Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash,
+                                  const PdfDocument& document, std::uint16_t page);
+
+// The words of a page as rectangles in points, origin at the page's top left, for
+// selecting word by word; a page without text gives the words OCR reads. Errors: those
+// of open_pdf_bytes, "Page introuvable : " and the engine's cause, those of
+// page_text_layer.
+Result<std::vector<Rect>> word_boxes(PdfEngine& engine, std::string_view bytes,
+                                     std::uint16_t page);
+
+// The share of a word's width given to a character when OCR places it: 0.35 for the
+// narrow ones (i, l, punctuation), 0.6 for - / 1 f r t, 1.4 for M W m w @, 1.2 for other
+// capitals, 1 for the rest. Pure.
+float ocr_char_weight(char32_t c);
+
+}  // namespace zephane::pdf

@@ -1,0 +1,70 @@
+#pragma once
+
+// Scans made by the tests: pages of French text drawn by an independent renderer into
+// picture files, and PDFs whose only content is such a picture.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pdf_file.h"
+#include "pdf_test_support.h"
+#include "zephane/pdf/image_codec.h"
+
+namespace zephane::pdf::testing {
+
+// Two lines of French on a page 400 × 120 points (Windows-1252 bytes, Helvetica 20).
+inline std::string french_letter_pdf() {
+  return text_pdf(400, 120, {{80, "Madame H\351l\350ne Gar\347on"},
+                             {40, "r\351side \340 Besan\347on depuis 2019"}});
+}
+
+// The page rendered by poppler's pdftoppm at 150 pixels per inch (so that a picture
+// opened as a document is again 0.48 point a pixel) as "png", "jpeg" or "tiff".
+inline std::string rendered_picture(const std::string& pdf, const std::string& format) {
+  const TempFolder folder;
+  const std::filesystem::path input = folder.path() / "page.pdf";
+  std::ofstream(input, std::ios::binary) << pdf;
+  const std::string command = "pdftoppm -r 150 -" + format + " -singlefile '" + input.string() +
+                              "' '" + (folder.path() / "page").string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string extension = format == "jpeg" ? "jpg" : format == "tiff" ? "tif" : format;
+  return read_file(folder.path() / ("page." + extension));
+}
+
+inline RgbImage rendered_pixels(const std::string& pdf) {
+  Result<RgbImage> picture = decode_image(rendered_picture(pdf, "png"));
+  EXPECT_TRUE(picture) << picture.error();
+  return picture.value_or(RgbImage{});
+}
+
+// A PDF of one page, width × height points as displayed, whose only content is the
+// picture over the whole page, as a scanner writes it. With `rotated` the page is
+// stored on its side with /Rotate 90 and the picture drawn turned, so that it shows
+// upright.
+inline std::string scanned_pdf(const RgbImage& picture, float width, float height,
+                               bool rotated = false) {
+  PdfFile file;
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  const int page = file.reserve();
+  const int image = file.add_stream(
+      "/Type /XObject /Subtype /Image /Width " + std::to_string(picture.width) + " /Height " +
+          std::to_string(picture.height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+      std::string(picture.pixels.begin(), picture.pixels.end()));
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  const std::string placement = rotated ? "0 " + w + " -" + h + " 0 " + h + " 0 cm"
+                                        : w + " 0 0 " + h + " 0 0 cm";
+  const int contents = file.add_stream("", "q " + placement + " /Im0 Do Q");
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  file.set(page, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " +
+                     (rotated ? h + " " + w + "] /Rotate 90" : w + " " + h + "]") +
+                     " /Resources << /XObject << /Im0 " + std::to_string(image) +
+                     " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+  return file.bytes(catalog);
+}
+
+}  // namespace zephane::pdf::testing
