@@ -365,7 +365,9 @@ std::string xml_text_unescaped(const XmlEvent& text) {
   return text::decode_utf8_lossy(text.bytes);
 }
 
-std::string xml_escape(std::string_view text) {
+namespace {
+
+std::string escaped(std::string_view text, bool quotes) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
@@ -373,12 +375,18 @@ std::string xml_escape(std::string_view text) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '"': out += quotes ? "&quot;" : "\""; break;
+      case '\'': out += quotes ? "&apos;" : "'"; break;
       default: out += c;
     }
   }
   return out;
 }
+
+}  // namespace
+
+std::string xml_escape(std::string_view text) { return escaped(text, true); }
+
+std::string xml_escape_markup(std::string_view text) { return escaped(text, false); }
 
 }  // namespace zephane::office

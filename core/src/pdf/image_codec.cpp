@@ -11,7 +11,6 @@
 namespace zephane::pdf {
 namespace {
 
-constexpr int kJpegQuality = 92;
 constexpr int kFastZlibLevel = 1;
 
 // Where the pixel (x, y) of the upright picture is stored: for each source coordinate,
@@ -164,10 +163,10 @@ Result<std::string> encode_png(const RgbImage& image) {
   });
 }
 
-Result<std::string> encode_jpeg(const RgbImage& image) {
-  return encode(image, "Encodage JPEG", [](PIX* pix, l_uint8** data, std::size_t* size) {
+Result<std::string> encode_jpeg(const RgbImage& image, int quality) {
+  return encode(image, "Encodage JPEG", [quality](PIX* pix, l_uint8** data, std::size_t* size) {
     pixSetChromaSampling(pix, 0);
-    return pixWriteMemJpeg(data, size, pix, kJpegQuality, 0);
+    return pixWriteMemJpeg(data, size, pix, quality, 0);
   });
 }
 

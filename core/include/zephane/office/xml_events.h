@@ -108,4 +108,7 @@ std::string xml_text_unescaped(const XmlEvent& text);
 // `text` with "&", "<", ">", the double quote and the apostrophe escaped.
 std::string xml_escape(std::string_view text);
 
+// `text` with "&", "<" and ">" escaped only, quotes kept as they are (formula texts).
+std::string xml_escape_markup(std::string_view text);
+
 }  // namespace zephane::office

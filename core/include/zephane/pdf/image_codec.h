@@ -34,8 +34,11 @@ Result<RgbImage> decode_image(std::string_view bytes);
 // Thread-safe.
 Result<std::string> encode_png(const RgbImage& image);
 
-// Baseline JPEG at quality 92, three components without chroma subsampling, the standard
-// tables scaled by the quality. Message "Encodage JPEG : …". Thread-safe.
-Result<std::string> encode_jpeg(const RgbImage& image);
+// The quality of the pictures an export produces.
+inline constexpr int default_jpeg_quality = 92;
+
+// Baseline JPEG at `quality` (1 to 100), three components without chroma subsampling, the
+// standard tables scaled by the quality. Message "Encodage JPEG : …". Thread-safe.
+Result<std::string> encode_jpeg(const RgbImage& image, int quality = default_jpeg_quality);
 
 }  // namespace zephane::pdf
