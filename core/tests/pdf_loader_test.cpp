@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/engine/engine_functions.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/engine_loader.h"
 #include "zephane/pdf/text_layer.h"
@@ -88,7 +89,9 @@ TEST(EngineLoader, RefusedModulesNameTheirFault) {
   };
   const Case cases[] = {
       {fake_engines / "missing-function", "fonction absente : zpe_render_page"},
-      {fake_engines / "other-version", "version d'interface 2 au lieu de 1"},
+      {fake_engines / "other-version",
+       "version d'interface " + std::to_string(ZPE_INTERFACE_VERSION + 1) + " au lieu de " +
+           std::to_string(ZPE_INTERFACE_VERSION)},
       {broken.path() / "pdf", "dlopen : "},
   };
   for (const Case& c : cases) {

@@ -23,6 +23,17 @@ std::string engine_failure_text(zpe_status status) {
   return "erreur interne du moteur PDF";
 }
 
+namespace {
+
+// The bytes the engine made, as a string, the engine's copy freed.
+std::string taken_bytes(const EngineApi& api, zpe_engine* engine, zpe_bytes* raw) {
+  const auto free_bytes = [&](zpe_bytes* b) { api.bytes_free(engine, b); };
+  std::unique_ptr<zpe_bytes, decltype(free_bytes)> bytes(raw, free_bytes);
+  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->size);
+}
+
+}  // namespace
+
 std::int32_t engine_page_index(std::size_t page) {
   return page <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
              ? static_cast<std::int32_t>(page)
@@ -55,15 +66,30 @@ Result<std::string> PdfEngine::image_document(const RgbImage& picture, PointSize
       api.image_document(impl_->engine, picture.pixels.data(), picture.width, picture.height,
                          page.width, page.height, picture_size.width, picture_size.height, &raw);
   if (status != ZPE_OK) return fail(engine_failure_text(status));
-  const auto free_bytes = [&](zpe_bytes* b) { api.bytes_free(impl_->engine, b); };
-  std::unique_ptr<zpe_bytes, decltype(free_bytes)> bytes(raw, free_bytes);
-  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->size);
+  return taken_bytes(api, impl_->engine, raw);
 }
 
 void PdfEngine::set_time_limit(std::chrono::milliseconds limit) {
   const auto clamped = std::clamp<std::chrono::milliseconds::rep>(
       limit.count(), 0, std::numeric_limits<std::uint32_t>::max());
   impl_->module->api().set_time_limit(impl_->engine, static_cast<std::uint32_t>(clamped));
+}
+
+Result<PdfDocument> PdfEngine::new_document() {
+  zpe_document* created = nullptr;
+  const zpe_status status = impl_->module->api().new_document(impl_->engine, &created);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  return EngineAccess::document(
+      std::make_unique<EngineAccess::Document>(impl_->module, impl_->engine, created));
+}
+
+Result<float> PdfEngine::text_width(std::string_view font, std::string_view text, float size) {
+  float width = 0;
+  const std::string font_name(font);
+  const zpe_status status = impl_->module->api().text_width(
+      impl_->engine, font_name.c_str(), text.data(), text.size(), size, &width);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  return width;
 }
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -118,6 +144,67 @@ Result<RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,
                 row);
   }
   return image;
+}
+
+Result<std::uint32_t> PdfDocument::remove_annotations(std::size_t page) {
+  std::uint32_t removed = 0;
+  const zpe_status status = impl_->api().remove_annotations(impl_->engine, impl_->document,
+                                                            engine_page_index(page), &removed);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  return removed;
+}
+
+std::expected<PageEditResult, PageEditFailure> PdfDocument::edit_page(std::size_t page,
+                                                                      const PageEdit& edit) {
+  std::vector<zpe_glyph_ref> glyphs;
+  glyphs.reserve(edit.glyphs.size());
+  for (const GlyphRef& g : edit.glyphs) {
+    glyphs.push_back({g.glyph, static_cast<std::uint32_t>(g.code_point), {g.origin[0], g.origin[1]}});
+  }
+  std::vector<const char*> fonts;
+  fonts.reserve(edit.overlay_fonts.size());
+  for (const std::string& font : edit.overlay_fonts) fonts.push_back(font.c_str());
+
+  zpe_page_edit request{};
+  request.glyphs = glyphs.data();
+  request.glyph_count = glyphs.size();
+  static_assert(sizeof(std::array<float, 4>) == sizeof(float[4]));
+  request.image_areas = reinterpret_cast<const float(*)[4]>(edit.image_areas.data());
+  request.image_area_count = edit.image_areas.size();
+  request.overlay = edit.overlay.data();
+  request.overlay_size = edit.overlay.size();
+  request.overlay_fonts = fonts.data();
+  request.overlay_font_count = fonts.size();
+
+  std::vector<std::uint8_t> removed(glyphs.size());
+  zpe_page_edit_result raw{};
+  const zpe_status status = impl_->api().edit_page(impl_->engine, impl_->document,
+                                                   engine_page_index(page), &request,
+                                                   removed.data(), &raw);
+  if (status != ZPE_OK) {
+    return std::unexpected(PageEditFailure{raw.image_write_failed != 0, engine_failure_text(status)});
+  }
+  PageEditResult result;
+  result.glyph_removed.assign(removed.begin(), removed.end());
+  result.images_repainted = raw.images_repainted;
+  result.images_unreadable = raw.images_unreadable;
+  result.forms_unrewritten = raw.forms_unrewritten;
+  return result;
+}
+
+Result<void> PdfDocument::append_pages_of(const PdfDocument& source) {
+  const zpe_status status =
+      impl_->api().copy_pages(impl_->engine, source.impl_->document, impl_->document);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  return {};
+}
+
+Result<std::string> PdfDocument::save() const {
+  const EngineApi& api = impl_->api();
+  zpe_bytes* raw = nullptr;
+  const zpe_status status = api.save(impl_->engine, impl_->document, &raw);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  return taken_bytes(api, impl_->engine, raw);
 }
 
 }  // namespace zephane::pdf

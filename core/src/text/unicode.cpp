@@ -198,4 +198,29 @@ std::string decode_windows_1252(std::string_view bytes) {
   return to_utf8(s);
 }
 
+std::string encode_windows_1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const DecodedChar d = decode_at(utf8, i);
+    i += d.length;
+    if (d.code_point < 0x80 || (d.code_point >= 0xA0 && d.code_point <= 0xFF)) {
+      out += static_cast<char>(d.code_point);
+      continue;
+    }
+    // The printable characters the code page puts at 0x80 to 0x9F.
+    static constexpr char16_t high[32] = {
+        u'\u20AC', 0,        u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,        u'\u017D', 0,
+        0,        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0,        u'\u017E', u'\u0178'};
+    char byte = '?';
+    for (std::size_t k = 0; k < 32; ++k) {
+      if (high[k] != 0 && high[k] == d.code_point) byte = static_cast<char>(0x80 + k);
+    }
+    out += byte;
+  }
+  return out;
+}
+
 }  // namespace zephane::text

@@ -12,8 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zephane/pdf/ocr_cache.h"
@@ -48,6 +50,40 @@ struct PointSize {
   float height = 0;
 };
 
+// A glyph to drop, as the page's characters give it: its number, the code
+// point of its first character and that character's origin. The engine drops
+// it only when the glyph of that number shows that character there.
+struct GlyphRef {
+  std::uint32_t glyph = 0;
+  char32_t code_point = 0;
+  std::array<float, 2> origin{};
+};
+
+// What PdfDocument::edit_page does to a page. Boxes and the overlay are in
+// points on the displayed page, origin at the bottom left.
+struct PageEdit {
+  std::vector<GlyphRef> glyphs{};  // strictly ascending glyph numbers
+  // Every pixel of every image drawn under one of these (on the page, in
+  // forms, inline) becomes black.
+  std::vector<std::array<float, 4>> image_areas{};
+  // Content operators drawn over everything; they name their fonts /F0,
+  // /F1, ... after overlay_fonts (standard fonts, WinAnsiEncoding).
+  std::string overlay{};
+  std::vector<std::string> overlay_fonts{};
+};
+
+struct PageEditResult {
+  std::vector<bool> glyph_removed{};  // one per PageEdit::glyphs
+  std::uint32_t images_repainted = 0;
+  std::uint32_t images_unreadable = 0;  // under an area, pixels not decodable
+  std::uint32_t forms_unrewritten = 0;  // drawn as they were, with what they hold
+};
+
+struct PageEditFailure {
+  bool image_writing = false;  // a repainted image could not be written
+  std::string cause;
+};
+
 class PdfDocument;
 
 class PdfEngine {
@@ -69,9 +105,16 @@ class PdfEngine {
   Result<std::string> image_document(const RgbImage& picture, PointSize page,
                                      PointSize picture_size);
 
-  // The time allowed to each run of page content (extraction, rendering);
-  // past it the operation fails instead of hanging on a hostile file.
+  // The time allowed to each run of page content (extraction, rendering,
+  // editing); past it the operation fails instead of hanging on a hostile
+  // file.
   void set_time_limit(std::chrono::milliseconds limit);
+
+  // A new document without pages.
+  Result<PdfDocument> new_document();
+
+  // The advance width in points of `text` (UTF-8) in a standard font.
+  Result<float> text_width(std::string_view font, std::string_view text, float size);
 
  private:
   friend struct EngineAccess;
@@ -93,6 +136,25 @@ class PdfDocument {
   // The displayed page scaled to exactly width × height pixels over white,
   // annotations and form widgets drawn.
   Result<RgbaImage> render(std::size_t page, std::uint32_t width, std::uint32_t height) const;
+
+  // Editing changes the document in memory only.
+
+  // Removes every annotation of the page, whatever its kind, and answers how
+  // many there were.
+  Result<std::uint32_t> remove_annotations(std::size_t page);
+
+  // Rewrites the page's content: drops the glyphs, repaints the images under
+  // the areas, draws the overlay on top; forms are rewritten where each is
+  // drawn, and the page keeps only the resources its content uses.
+  std::expected<PageEditResult, PageEditFailure> edit_page(std::size_t page, const PageEdit& edit);
+
+  // Appends a copy of every page of `source`, each page dictionary holding
+  // only MediaBox, CropBox, Rotate, UserUnit, Resources and Contents. A
+  // source without pages is an error.
+  Result<void> append_pages_of(const PdfDocument& source);
+
+  // The document saved whole as PDF 1.7, unused objects dropped.
+  Result<std::string> save() const;
 
  private:
   friend struct EngineAccess;

@@ -51,5 +51,7 @@ std::string_view trim_white_space(std::string_view text);
 bool is_valid_utf8(std::string_view bytes);
 std::string decode_utf8_lossy(std::string_view bytes);  // invalid sequences become U+FFFD
 std::string decode_windows_1252(std::string_view bytes);
+// UTF-8 text as Windows-1252 bytes; a character it lacks becomes "?".
+std::string encode_windows_1252(std::string_view utf8);
 
 }  // namespace zephane::text

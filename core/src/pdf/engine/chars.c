@@ -114,6 +114,8 @@ static uint32_t letter_at(int ucs, size_t k) {
   return letters != NULL ? (uint32_t)(unsigned char)letters[k] : (uint32_t)ucs;
 }
 
+uint32_t zpe_first_letter(int ucs) { return letter_at(ucs, 0); }
+
 /* Ascent and descent in em. MuPDF gives the font's bounding box, which for
    the standard fonts reaches well into the neighbouring lines: they are kept
    within 0.9 em above and 0.3 em below the baseline, and fonts with absurd

@@ -22,7 +22,7 @@
  * zpe_last_error() describes it for diagnostics (English, not for users).
  *
  * Time: every run of page content (text extraction, object counting,
- * rendering) stops at the engine's time limit and then fails with
+ * rendering, editing) stops at the engine's time limit and then fails with
  * ZPE_ERR_TIMEOUT, so a hostile file cannot hang the host.
  */
 
@@ -201,6 +201,80 @@ ZPE_EXPORT zpe_status zpe_image_document(zpe_engine *engine, const uint8_t *rgb,
                                          uint32_t height, float page_width, float page_height,
                                          float image_width, float image_height, zpe_bytes **out);
 ZPE_EXPORT void zpe_bytes_free(zpe_engine *engine, zpe_bytes *bytes);
+
+/* Editing. The edits change the open document in memory only. */
+
+/* Removes every annotation of the page, whatever its kind (links, comments,
+   pop-ups, form field widgets), and tells how many there were. */
+ZPE_EXPORT zpe_status zpe_remove_annotations(zpe_engine *engine, zpe_document *document,
+                                             int32_t page, uint32_t *removed);
+
+/* A glyph to drop, as zpe_page_chars reported it: its sequence number, the
+   code point of its first character and that character's origin. A glyph is
+   dropped only when the glyph of that number shows this character within
+   half a point of this origin, so an edit never drops another glyph. */
+typedef struct zpe_glyph_ref {
+  uint32_t glyph;
+  uint32_t code_point;
+  float origin[2];
+} zpe_glyph_ref;
+
+/* What zpe_edit_page does to a page. */
+typedef struct zpe_page_edit {
+  /* Glyphs to drop, in strictly ascending glyph order. The others keep
+     their font and exact position. */
+  const zpe_glyph_ref *glyphs;
+  size_t glyph_count;
+  /* Boxes on the displayed page: every pixel of every image drawn under
+     one of them (on the page, in forms, inline) becomes black. */
+  const float (*image_areas)[4];
+  size_t image_area_count;
+  /* Content operators drawn over everything else, in points on the
+     displayed page; they name their fonts /F0, /F1, ... after the entries of
+     overlay_fonts, standard font names drawn in WinAnsiEncoding. */
+  const char *overlay;
+  size_t overlay_size;
+  const char *const *overlay_fonts;
+  size_t overlay_font_count;
+} zpe_page_edit;
+
+typedef struct zpe_page_edit_result {
+  uint32_t images_repainted;  /* image drawings whose pixels were painted */
+  uint32_t images_unreadable; /* image drawings under an area whose pixels cannot be decoded */
+  /* Form drawings that could not be rewritten and were left as they were,
+     with whatever glyphs and images they hold. */
+  uint32_t forms_unrewritten;
+  /* On failure: 1 when it was a repainted image that could not be written. */
+  uint32_t image_write_failed;
+} zpe_page_edit_result;
+
+/* Rewrites the page's content: the glyphs given are dropped, the images
+   under the areas repainted, the overlay drawn on top. Forms are rewritten
+   where each is drawn, and every page keeps only the resources its new
+   content uses. An empty edit still rewrites the content so. `removed`
+   receives, for each glyph given, 1 when it was dropped, else 0. */
+ZPE_EXPORT zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t page,
+                                    const zpe_page_edit *edit, uint8_t *removed,
+                                    zpe_page_edit_result *result);
+
+/* The advance width, in points, of UTF-8 text drawn in a standard font
+   ("Helvetica-Bold", ...) at a size. */
+ZPE_EXPORT zpe_status zpe_text_width(zpe_engine *engine, const char *font, const char *text,
+                                     size_t text_size, float size, float *width);
+
+/* A new document without pages. Close it with zpe_close. */
+ZPE_EXPORT zpe_status zpe_new_document(zpe_engine *engine, zpe_document **out);
+
+/* Appends a copy of every page of `from` to `to`. Each page dictionary
+   keeps only MediaBox, CropBox, Rotate, UserUnit, Resources and Contents,
+   and metadata streams and piece information of the objects they reach
+   are dropped: nothing of `from` outside its pages' drawing comes along.
+   A document without pages gives ZPE_ERR_ARGUMENT. */
+ZPE_EXPORT zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *to);
+
+/* The document saved whole (not incremental) as PDF 1.7, unused objects
+   dropped. */
+ZPE_EXPORT zpe_status zpe_save(zpe_engine *engine, zpe_document *document, zpe_bytes **out);
 
 #ifdef __cplusplus
 }

@@ -4,7 +4,7 @@
 /* The names of the engine module's interface (engine_abi.h declares them),
    apart so that a test can build a module of stubs from the same list. */
 
-#define ZPE_INTERFACE_VERSION 1u
+#define ZPE_INTERFACE_VERSION 2u
 
 /* Every function of the interface, in binding order. */
 #define ZPE_FUNCTIONS(X) \
@@ -22,6 +22,12 @@
   X(render_page)         \
   X(bitmap_free)         \
   X(image_document)      \
-  X(bytes_free)
+  X(bytes_free)          \
+  X(remove_annotations)  \
+  X(edit_page)           \
+  X(text_width)          \
+  X(new_document)        \
+  X(copy_pages)          \
+  X(save)
 
 #endif

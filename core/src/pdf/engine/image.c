@@ -64,23 +64,19 @@ zpe_status zpe_image_document(zpe_engine *engine, const uint8_t *rgb, uint32_t w
   fz_context *ctx = engine->ctx;
   pdf_document *pdf = NULL;
   fz_image *image = NULL;
-  fz_buffer *saved = NULL;
   zpe_bytes *bytes = NULL;
   zpe_status status = ZPE_OK;
   fz_var(pdf);
   fz_var(image);
-  fz_var(saved);
   fz_var(bytes);
   fz_var(status);
   fz_try(ctx) {
     pdf = pdf_create_document(ctx);
     image = image_from_rgb(ctx, rgb, width, height);
     add_image_page(ctx, pdf, image, page_width, page_height, image_width, image_height);
-    saved = zpe_save_pdf(ctx, pdf);
-    bytes = zpe_bytes_from_buffer(ctx, saved);
+    bytes = zpe_save_to_bytes(ctx, pdf);
   }
   fz_always(ctx) {
-    fz_drop_buffer(ctx, saved);
     fz_drop_image(ctx, image);
     pdf_drop_document(ctx, pdf);
   }

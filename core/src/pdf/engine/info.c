@@ -92,9 +92,8 @@ static int32_t normalised_rotation(fz_context *ctx, pdf_page *page) {
 }
 
 static void fill_geometry(fz_context *ctx, pdf_page *page, zpe_page_info *info) {
-  fz_matrix user_to_device;
-  fz_rect bounds = zpe_page_bounds(ctx, page, &user_to_device);
-  fz_matrix m = fz_concat(user_to_device, zpe_device_to_displayed(bounds));
+  fz_rect bounds;
+  fz_matrix m = zpe_user_to_displayed(ctx, page, &bounds);
   info->width = bounds.x1 - bounds.x0;
   info->height = bounds.y1 - bounds.y0;
   info->rotation = normalised_rotation(ctx, page);

@@ -54,6 +54,8 @@ void zpe_run_begin(zpe_engine *engine, zpe_run *run);
 void zpe_run_end(zpe_engine *engine);
 /* Throws FZ_ERROR_ABORT once the current run is past its deadline. */
 void zpe_run_tick(fz_context *ctx);
+/* The run in progress on the context's engine, or NULL. */
+zpe_run *zpe_current_run(fz_context *ctx);
 /* A run processor over `dev` whose content operators check the deadline and
    call the current run's hooks. Its usage ("View") decides which optional
    content is drawn; with none, all of it is. Throws. */
@@ -73,10 +75,26 @@ pdf_page *zpe_load_page(fz_context *ctx, zpe_document *document, int32_t page);
 fz_rect zpe_page_bounds(fz_context *ctx, pdf_page *page, fz_matrix *user_to_device);
 /* MuPDF page space to the displayed page (origin bottom left, y upwards). */
 fz_matrix zpe_device_to_displayed(fz_rect bounds);
+/* PDF user space to the displayed page, and the displayed page's bounds. Throws. */
+fz_matrix zpe_user_to_displayed(fz_context *ctx, pdf_page *page, fz_rect *bounds);
+
+/* A copy of the image with every pixel under one of the areas (boxes on the
+   displayed page) painted black, and its mask opaque there, where
+   `image_to_page` draws the image's unit square; NULL when no pixel lies
+   under an area, or, with *unreadable set, when the pixels cannot be
+   decoded. Throws. */
+fz_image *zpe_repainted_image(fz_context *ctx, fz_image *image, fz_matrix image_to_page,
+                              const float (*areas)[4], size_t count, int *unreadable);
+
+/* The first character the text layer reads for a glyph whose Unicode value
+   is `ucs` (a ligature gives its first letter). */
+uint32_t zpe_first_letter(int ucs);
 
 /* Saving: the document whole (not incremental), PDF 1.7, unused objects
    dropped. Throws. */
 fz_buffer *zpe_save_pdf(fz_context *ctx, pdf_document *pdf);
 zpe_bytes *zpe_bytes_from_buffer(fz_context *ctx, fz_buffer *buffer);
+/* Both: the saved document as bytes for the host. */
+zpe_bytes *zpe_save_to_bytes(fz_context *ctx, pdf_document *pdf);
 
 #endif

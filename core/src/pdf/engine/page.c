@@ -28,3 +28,9 @@ fz_matrix zpe_device_to_displayed(fz_rect bounds) {
   /* x' = x - x0, y' = y1 - y */
   return fz_make_matrix(1, 0, 0, -1, -bounds.x0, bounds.y1);
 }
+
+fz_matrix zpe_user_to_displayed(fz_context *ctx, pdf_page *page, fz_rect *bounds) {
+  fz_matrix user_to_device;
+  *bounds = zpe_page_bounds(ctx, page, &user_to_device);
+  return fz_concat(user_to_device, zpe_device_to_displayed(*bounds));
+}

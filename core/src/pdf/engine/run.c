@@ -30,7 +30,7 @@ void zpe_run_begin(zpe_engine *engine, zpe_run *run) {
 
 void zpe_run_end(zpe_engine *engine) { engine->run = NULL; }
 
-static zpe_run *current_run(fz_context *ctx) {
+zpe_run *zpe_current_run(fz_context *ctx) {
   zpe_engine *engine = fz_user_context(ctx);
   return engine != NULL ? engine->run : NULL;
 }
@@ -40,7 +40,7 @@ static zpe_run *current_run(fz_context *ctx) {
 enum { TICKS_PER_CHECK = 32 };
 
 void zpe_run_tick(fz_context *ctx) {
-  zpe_run *run = current_run(ctx);
+  zpe_run *run = zpe_current_run(ctx);
   if (run == NULL) return;
   if (!run->timed_out) {
     if (run->ticks++ % TICKS_PER_CHECK != 0) return;
@@ -51,7 +51,7 @@ void zpe_run_tick(fz_context *ctx) {
   fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
 }
 
-static const pdf_processor *original(fz_context *ctx) { return &current_run(ctx)->original; }
+static const pdf_processor *original(fz_context *ctx) { return &zpe_current_run(ctx)->original; }
 
 static void hook_q(fz_context *ctx, pdf_processor *proc) {
   zpe_run_tick(ctx);
@@ -119,7 +119,7 @@ static void hook_BT(fz_context *ctx, pdf_processor *proc) {
   zpe_run_tick(ctx);
   /* MuPDF's own BT may still flush an unclosed text object first. */
   original(ctx)->op_BT(ctx, proc);
-  zpe_run *run = current_run(ctx);
+  zpe_run *run = zpe_current_run(ctx);
   if (run->hooks.begin_text != NULL) run->hooks.begin_text(run);
 }
 
@@ -131,7 +131,7 @@ static void hook_ET(fz_context *ctx, pdf_processor *proc) {
 static void hook_Tf(fz_context *ctx, pdf_processor *proc, const char *name, pdf_font_desc *font,
                     float size) {
   zpe_run_tick(ctx);
-  zpe_run *run = current_run(ctx);
+  zpe_run *run = zpe_current_run(ctx);
   if (run->hooks.select_font != NULL && font != NULL) run->hooks.select_font(run, font);
   original(ctx)->op_Tf(ctx, proc, name, font, size);
 }
@@ -182,7 +182,7 @@ static void hook_BI(fz_context *ctx, pdf_processor *proc, fz_image *image,
 
 pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix ctm,
                                      const char *usage, fz_default_colorspaces *default_cs) {
-  zpe_run *run = current_run(ctx);
+  zpe_run *run = zpe_current_run(ctx);
   if (run == NULL) fz_throw(ctx, FZ_ERROR_GENERIC, "no run in progress");
   pdf_processor *proc = pdf_new_run_processor(ctx, dev, ctm, usage, NULL, default_cs, &run->cookie);
   if (!run->has_original) {
@@ -227,7 +227,7 @@ void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, f
   fz_try(ctx) {
     proc = zpe_new_run_processor(ctx, dev, ctm, usage, default_cs);
     pdf_process_contents(ctx, proc, document->pdf, pdf_page_resources(ctx, page),
-                         pdf_page_contents(ctx, page), &current_run(ctx)->cookie);
+                         pdf_page_contents(ctx, page), &zpe_current_run(ctx)->cookie);
     pdf_close_processor(ctx, proc);
   }
   fz_always(ctx) { pdf_drop_processor(ctx, proc); }

@@ -47,6 +47,30 @@ zpe_bytes *zpe_bytes_from_buffer(fz_context *ctx, fz_buffer *buffer) {
   return bytes;
 }
 
+zpe_bytes *zpe_save_to_bytes(fz_context *ctx, pdf_document *pdf) {
+  fz_buffer *saved = zpe_save_pdf(ctx, pdf);
+  zpe_bytes *bytes = NULL;
+  fz_try(ctx) { bytes = zpe_bytes_from_buffer(ctx, saved); }
+  fz_always(ctx) { fz_drop_buffer(ctx, saved); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+  return bytes;
+}
+
+zpe_status zpe_save(zpe_engine *engine, zpe_document *document, zpe_bytes **out) {
+  if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
+  *out = NULL;
+  zpe_clear_error(engine);
+  fz_context *ctx = engine->ctx;
+  zpe_bytes *bytes = NULL;
+  zpe_status status = ZPE_OK;
+  fz_var(bytes);
+  fz_var(status);
+  fz_try(ctx) { bytes = zpe_save_to_bytes(ctx, document->pdf); }
+  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
+  if (status == ZPE_OK) *out = bytes;
+  return status;
+}
+
 void zpe_bytes_free(zpe_engine *engine, zpe_bytes *bytes) {
   (void)engine;
   if (bytes == NULL) return;

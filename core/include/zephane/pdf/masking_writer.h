@@ -1,0 +1,31 @@
+#pragma once
+
+// The masked or pseudonymised copy of a PDF. Sensitive glyphs are removed from the
+// content where they stand (in forms too) and the images under the masks repainted,
+// then black blocks or labelled boxes are drawn over the masks; every annotation is
+// removed, and the pages are copied into a new document that carries nothing else of
+// the source. Must be called while the caller holds the engine (acquire_engine).
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "zephane/export/export_records.h"
+#include "zephane/pdf/engine.h"
+#include "zephane/result.h"
+
+namespace zephane::pdf {
+
+struct MaskedPdf {
+  std::string bytes;
+  exporting::ExportReport report;
+};
+
+// `redactions` in the export's order; those of a page the document lacks are ignored.
+// Errors: open_pdf_bytes' messages unchanged, else pdfium_step_error's for the step that
+// failed; nothing is produced then.
+Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
+                                   std::span<const exporting::Redaction> redactions,
+                                   exporting::ExportMode mode);
+
+}  // namespace zephane::pdf

@@ -1,0 +1,119 @@
+/* New documents, and the copy of a document's pages into one: each page
+ * dictionary is built from the few entries that say how to draw the page,
+ * so nothing else of the source (outlines, information dictionary,
+ * metadata, attached files, forms, scripts, thumbnails, actions) reaches
+ * the copy. */
+
+#include <stdlib.h>
+
+#include "internal.h"
+
+zpe_status zpe_new_document(zpe_engine *engine, zpe_document **out) {
+  if (engine == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
+  *out = NULL;
+  zpe_clear_error(engine);
+  zpe_document *document = calloc(1, sizeof *document);
+  if (document == NULL) return zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory");
+  fz_context *ctx = engine->ctx;
+  pdf_document *pdf = NULL;
+  zpe_status status = ZPE_OK;
+  fz_var(pdf);
+  fz_var(status);
+  fz_try(ctx) { pdf = pdf_create_document(ctx); }
+  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
+  if (status != ZPE_OK) {
+    free(document);
+    return status;
+  }
+  document->pdf = pdf;
+  *out = document;
+  return ZPE_OK;
+}
+
+/* The media box as the engine reads the page: a missing or empty one is US
+   Letter. Written out, so that every reader of the copy sees the same. */
+static pdf_obj *media_box(fz_context *ctx, pdf_document *to, pdf_obj *page) {
+  fz_rect box = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
+  if (fz_is_empty_rect(box)) box = fz_make_rect(0, 0, 612, 792);
+  return pdf_new_rect(ctx, to, box);
+}
+
+static void put_grafted(fz_context *ctx, pdf_graft_map *map, pdf_obj *dict, pdf_obj *key,
+                        pdf_obj *value) {
+  if (value == NULL || pdf_is_null(ctx, value)) return;
+  pdf_dict_put_drop(ctx, dict, key, pdf_graft_mapped_object(ctx, map, value));
+}
+
+static void copy_page(fz_context *ctx, pdf_graft_map *map, pdf_document *to, pdf_obj *page) {
+  pdf_obj *copy = pdf_new_dict(ctx, to, 8);
+  pdf_obj *ref = NULL;
+  fz_var(ref);
+  fz_try(ctx) {
+    pdf_dict_put(ctx, copy, PDF_NAME(Type), PDF_NAME(Page));
+    pdf_dict_put_drop(ctx, copy, PDF_NAME(MediaBox), media_box(ctx, to, page));
+    pdf_obj *crop = pdf_dict_get_inheritable(ctx, page, PDF_NAME(CropBox));
+    if (pdf_is_array(ctx, crop)) put_grafted(ctx, map, copy, PDF_NAME(CropBox), crop);
+    pdf_obj *rotate = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate));
+    if (pdf_is_number(ctx, rotate)) pdf_dict_put_int(ctx, copy, PDF_NAME(Rotate), pdf_to_int(ctx, rotate));
+    pdf_obj *unit = pdf_dict_get(ctx, page, PDF_NAME(UserUnit));
+    if (pdf_is_number(ctx, unit)) pdf_dict_put_real(ctx, copy, PDF_NAME(UserUnit), pdf_to_real(ctx, unit));
+    put_grafted(ctx, map, copy, PDF_NAME(Resources),
+                pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)));
+    put_grafted(ctx, map, copy, PDF_NAME(Contents), pdf_dict_get(ctx, page, PDF_NAME(Contents)));
+    ref = pdf_add_object(ctx, to, copy);
+    pdf_insert_page(ctx, to, -1, ref);
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, ref);
+    pdf_drop_obj(ctx, copy);
+  }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+/* Metadata streams and piece information hang off the objects a page draws
+   (images and forms) as well as off pages. */
+static void drop_object_metadata(fz_context *ctx, pdf_document *pdf) {
+  int count = pdf_xref_len(ctx, pdf);
+  for (int i = 1; i < count; i++) {
+    pdf_obj *ref = pdf_new_indirect(ctx, pdf, i, 0);
+    fz_try(ctx) {
+      pdf_obj *obj = pdf_resolve_indirect(ctx, ref);
+      if (pdf_is_dict(ctx, obj)) {
+        pdf_dict_del(ctx, obj, PDF_NAME(Metadata));
+        pdf_dict_dels(ctx, obj, "PieceInfo");
+      }
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, ref); }
+    fz_catch(ctx) { fz_rethrow(ctx); }
+  }
+}
+
+static void copy_pages(fz_context *ctx, pdf_document *from, pdf_document *to, int count) {
+  pdf_graft_map *map = pdf_new_graft_map(ctx, to);
+  fz_try(ctx) {
+    for (int i = 0; i < count; i++) {
+      zpe_run_tick(ctx);
+      copy_page(ctx, map, to, pdf_lookup_page_obj(ctx, from, i));
+    }
+    drop_object_metadata(ctx, to);
+  }
+  fz_always(ctx) { pdf_drop_graft_map(ctx, map); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *to) {
+  if (engine == NULL || from == NULL || to == NULL || from == to) return ZPE_ERR_ARGUMENT;
+  zpe_clear_error(engine);
+  int32_t count = 0;
+  zpe_status status = zpe_page_count(engine, from, &count);
+  if (status != ZPE_OK) return status;
+  if (count <= 0) return zpe_fail(engine, ZPE_ERR_ARGUMENT, "the document has no pages");
+  fz_context *ctx = engine->ctx;
+  zpe_run run;
+  fz_var(status);
+  zpe_run_begin(engine, &run);
+  fz_try(ctx) { copy_pages(ctx, from->pdf, to->pdf, count); }
+  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
+  zpe_run_end(engine);
+  return status;
+}

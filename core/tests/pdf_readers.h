@@ -1,0 +1,144 @@
+#pragma once
+
+// Independent readers of the PDFs the program produces: pdftotext and pdfimages
+// (poppler), qpdf and tesseract, run on a temporary copy of the bytes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf_test_support.h"
+#include "zephane/pdf/engine.h"
+
+namespace zephane::pdf::testing {
+
+// Standard output of a command made by the tests from their own temporary paths.
+inline std::string command_output(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  if (!pipe) {
+    ADD_FAILURE() << "cannot run " << command;
+    return {};
+  }
+  std::string out;
+  char buffer[4096];
+  std::size_t read = 0;
+  while ((read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, read);
+  return out;
+}
+
+inline std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+// The text pdftotext reads.
+inline std::string pdftotext_of(const std::string& pdf) {
+  TempDir dir;
+  const std::filesystem::path file = dir.write("out.pdf", pdf);
+  return command_output("pdftotext -q " + quoted(file) + " - 2>/dev/null");
+}
+
+// The file as qpdf writes it with every stream decoded and no object streams.
+inline std::string qdf_of(const std::string& pdf) {
+  TempDir dir;
+  const std::filesystem::path file = dir.write("out.pdf", pdf);
+  const std::filesystem::path qdf = dir.path() / "out.qdf";
+  command_output("qpdf --qdf --object-streams=disable " + quoted(file) + " " + quoted(qdf) +
+                 " 2>/dev/null");
+  return file_bytes(qdf);
+}
+
+inline std::string without_white_space(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }),
+             text.end());
+  return text;
+}
+
+// Fails for each value that pdftotext still reads (spaces aside) or that the decoded
+// file still holds.
+inline void expect_nothing_left(const std::string& pdf, const std::vector<std::string>& values) {
+  const std::string text = without_white_space(pdftotext_of(pdf));
+  const std::string raw = qdf_of(pdf);
+  ASSERT_FALSE(raw.empty()) << "qpdf could not read the produced file";
+  for (const std::string& value : values) {
+    EXPECT_EQ(text.find(without_white_space(value)), std::string::npos) << value << " in the text";
+    EXPECT_EQ(raw.find(value), std::string::npos) << value << " in the file";
+  }
+}
+
+// An image as pdfimages writes it (PPM or PGM), 8 bits per sample.
+struct StoredImage {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  std::vector<unsigned char> samples;
+  const unsigned char* pixel(int x, int y) const {
+    return samples.data() + (static_cast<std::size_t>(y) * width + x) * channels;
+  }
+};
+
+inline StoredImage read_pnm(const std::string& bytes) {
+  StoredImage image;
+  char magic[3] = {};
+  int max = 0, consumed = 0;
+  if (std::sscanf(bytes.c_str(), "%2s %d %d %d%n", magic, &image.width, &image.height, &max,
+                  &consumed) != 4) {
+    return image;
+  }
+  image.channels = std::string(magic) == "P6" ? 3 : 1;
+  const std::size_t start = static_cast<std::size_t>(consumed) + 1;
+  image.samples.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+  return image;
+}
+
+// The images the file stores, in pdfimages' order (masks included).
+inline std::vector<StoredImage> stored_images(const std::string& pdf) {
+  TempDir dir;
+  const std::filesystem::path file = dir.write("out.pdf", pdf);
+  command_output("pdfimages -q " + quoted(file) + " " + quoted(dir.path() / "image"));
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().starts_with("image")) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<StoredImage> images;
+  for (const auto& path : files) images.push_back(read_pnm(file_bytes(path)));
+  return images;
+}
+
+// What tesseract reads in French in an RGBA picture.
+inline std::string ocr_of(const RgbaImage& picture) {
+  TempDir dir;
+  std::string ppm = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) +
+                    "\n255\n";
+  for (std::size_t i = 0; i + 3 < picture.pixels.size(); i += 4) {
+    ppm.append(reinterpret_cast<const char*>(&picture.pixels[i]), 3);
+  }
+  const std::filesystem::path file = dir.write("page.ppm", ppm);
+  return command_output("tesseract " + quoted(file) + " - -l fra 2>/dev/null");
+}
+
+inline std::string ocr_of(const StoredImage& image) {
+  RgbaImage picture{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), {}};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned char* p = image.pixel(x, y);
+      const unsigned char grey = p[0];
+      picture.pixels.insert(picture.pixels.end(),
+                            {p[0], image.channels == 3 ? p[1] : grey, image.channels == 3 ? p[2] : grey, 255});
+    }
+  }
+  return ocr_of(picture);
+}
+
+}  // namespace zephane::pdf::testing
