@@ -14,22 +14,6 @@ namespace {
 
 constexpr std::string_view render_step = "Rendu OCR : ";
 
-// The render is drawn over white, so dropping its alpha loses nothing.
-RgbImage opaque(const RgbaImage& render) {
-  RgbImage image;
-  image.width = render.width;
-  image.height = render.height;
-  image.pixels.resize(std::size_t{render.width} * render.height * 3);
-  const std::uint8_t* in = render.pixels.data();
-  std::uint8_t* out = image.pixels.data();
-  for (std::size_t i = 0; i < std::size_t{render.width} * render.height; ++i, in += 4) {
-    *out++ = in[0];
-    *out++ = in[1];
-    *out++ = in[2];
-  }
-  return image;
-}
-
 Result<std::vector<PageChar>> recognise_page(const PdfDocument& document, std::uint16_t page) {
   const Result<PdfPageInfo> info = document.page_info(page);
   if (!info) return fail(std::string(render_step) + info.error());
@@ -45,7 +29,7 @@ Result<std::vector<PageChar>> recognise_page(const PdfDocument& document, std::u
   const Result<RgbaImage> render = document.render(
       page, static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height));
   if (!render) return fail(std::string(render_step) + render.error());
-  const Result<std::string> png = encode_png(opaque(*render));
+  const Result<std::string> png = encode_png(without_alpha(*render));
   if (!png) return fail(png.error());
   Result<std::vector<ScannedLine>> lines = recognize_png(*png);
   if (!lines) return fail(std::move(lines).error());

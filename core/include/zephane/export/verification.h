@@ -29,6 +29,12 @@ struct Verification {
   friend bool operator==(const Verification&, const Verification&) = default;
 };
 
+// The answer of an export that the verification refused and the user did not force:
+// verification_refusal_prefix, then each problem on a line of its own. Pure.
+inline constexpr std::string_view verification_refusal_prefix =
+    "Export annulé : la vérification a trouvé des données encore présentes.";
+std::string verification_refusal_message(const Verification& verification);
+
 // The texts of the treated detections (those whose id is in `ids`), in the analysis'
 // order, that the produced document must no longer hold. Zones drawn by the user, whole
 // cells chosen by the user, and texts that an untreated detection also has (compared

@@ -23,4 +23,8 @@ struct RgbImage {
   std::vector<std::uint8_t> pixels;
 };
 
+// The picture without its alpha channel: for renders, which are drawn over white, nothing
+// is lost. Pure.
+RgbImage without_alpha(const RgbaImage& picture);
+
 }  // namespace zephane::pdf

@@ -25,6 +25,12 @@ bool has_enough_word_chars(std::string_view value) {
 
 }  // namespace
 
+std::string verification_refusal_message(const Verification& verification) {
+  std::string message(verification_refusal_prefix);
+  for (const std::string& problem : verification.problems) message += "\n" + problem;
+  return message;
+}
+
 std::vector<std::string> verification_candidates(std::span<const pdf::Detection> detections,
                                                  const DetectionIds& ids) {
   // A value the user left untreated elsewhere stays in the document on purpose.
