@@ -25,12 +25,7 @@ inline std::string zlib_compressed(const std::string& data) {
 // (Windows-1252 bytes) from the top; with `compressed` the content streams are Flate.
 inline std::string text_pages_pdf(const std::vector<std::vector<std::string>>& pages,
                                   bool compressed = false) {
-  pdf::testing::PdfFile file;
-  const int catalog = file.reserve();
-  const int tree = file.reserve();
-  const int font = file.add(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  std::string kids;
+  std::vector<std::string> contents;
   for (const std::vector<std::string>& lines : pages) {
     std::string content;
     int baseline = 740;
@@ -38,19 +33,10 @@ inline std::string text_pages_pdf(const std::vector<std::vector<std::string>>& p
       content += "BT /F1 12 Tf 50 " + std::to_string(baseline) + " Td (" + line + ") Tj ET\n";
       baseline -= 20;
     }
-    const int contents = compressed
-                             ? file.add_stream("/Filter /FlateDecode", zlib_compressed(content))
-                             : file.add_stream("", content);
-    const int page = file.add("<< /Type /Page /Parent " + std::to_string(tree) +
-                              " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
-                              std::to_string(font) + " 0 R >> >> /Contents " +
-                              std::to_string(contents) + " 0 R >>");
-    kids += std::to_string(page) + " 0 R ";
+    contents.push_back(compressed ? zlib_compressed(content) : content);
   }
-  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
-  file.set(tree, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                     std::to_string(pages.size()) + " >>");
-  return file.bytes(catalog);
+  return pdf::testing::helvetica_pages_pdf(contents, "[0 0 612 792]",
+                                           compressed ? "/Filter /FlateDecode" : "");
 }
 
 }  // namespace zephane::exporting::testing
