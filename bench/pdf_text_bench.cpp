@@ -4,54 +4,25 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "pdf_file.h"
-#include "zephane/pdf/engine_loader.h"
+#include "bench_documents.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int page_count = 100;
-constexpr int lines_per_page = 45;
-
-std::string hundred_page_pdf() {
-  std::vector<std::string> contents;
-  for (int p = 0; p < page_count; ++p) {
-    std::string content = "BT /F1 10 Tf 14 TL 56 780 Td ";
-    for (int line = 0; line < lines_per_page; ++line) {
-      content += "(Le " + std::to_string(line + 1) + " mars, M. Jean-Pierre Dupont, n\351 \340 "
-                 "Lyon, demeurant 12 rue des \311coles, IBAN FR76 3000 6000 0112 3456 7890 189.) '\n";
-    }
-    contents.push_back(content + "ET");
-  }
-  return zephane::pdf::testing::helvetica_pages_pdf(contents, "[0 0 595 842]");
-}
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double run_tool(const std::string& command) {
-  const Clock::time_point start = Clock::now();
-  if (std::system(command.c_str()) != 0) std::abort();
-  return seconds_since(start);
-}
+using zephane::bench::Clock;
+using zephane::bench::hundred_page_pdf;
+using zephane::bench::run_tool;
+using zephane::bench::seconds_since;
 
 void PageCharsAgainstReferenceTools(benchmark::State& state) {
   const std::string pdf = hundred_page_pdf();
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "zephane-bench-100-pages.pdf";
   std::ofstream(file, std::ios::binary) << pdf;
-  const std::filesystem::path module =
-      zephane::pdf::reported_program_path()->parent_path() / "pdf" / "libzephane-pdf.so";
-  zephane::Result<zephane::pdf::PdfEngine> engine = zephane::pdf::PdfEngine::load(module);
+  zephane::Result<zephane::pdf::PdfEngine> engine = zephane::bench::engine_beside_program();
   if (!engine) {
     state.SkipWithError(engine.error().c_str());
     return;
@@ -62,7 +33,7 @@ void PageCharsAgainstReferenceTools(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     zephane::Result<zephane::pdf::PdfDocument> document = zephane::pdf::open_pdf_bytes(*engine, pdf);
     std::size_t chars = 0;
-    for (std::size_t page = 0; page < page_count; ++page) {
+    for (std::size_t page = 0; page < zephane::bench::hundred_pages; ++page) {
       chars += zephane::pdf::page_chars(*document, page)->size();
     }
     benchmark::DoNotOptimize(chars);

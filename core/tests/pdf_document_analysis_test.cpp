@@ -196,7 +196,8 @@ TEST(AnalysePdf, APageThatCannotBeLoadedIsNamedInAWarning) {
   ASSERT_EQ(analysis.warnings.size(), 2u);
   EXPECT_EQ(analysis.warnings[0], "Page(s) sans texte lisible : 1, 2" + no_text_end);
   EXPECT_EQ(analysis.warnings[1],
-            "Page 3 illisible (page illisible) : les pages 3 à 4 n'ont pas été analysées.");
+            "Page 3 impossible à charger (page illisible) : les pages 3 à 4 n'ont pas été "
+            "analysées.");
 }
 
 TEST(AnalysePdf, APdfWithoutPagesHasAnEmptyAnalysis) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image_test_support.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/image_codec.h"
 #include "zephane/pdf/image_to_pdf.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image_test_support.h"
 #include "pdf_file.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/image_codec.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -48,11 +50,10 @@ bool is_known_entity(Category category) {
 
 std::string left_out_warning(std::size_t first, std::size_t count, const std::string& cause) {
   const std::string number = std::to_string(first + 1);
-  if (first + 1 == count) {
-    return "Page " + number + " illisible (" + cause + ") : elle n'a pas été analysée.";
-  }
-  return "Page " + number + " illisible (" + cause + ") : les pages " + number + " à " +
-         std::to_string(count) + " n'ont pas été analysées.";
+  const std::string start = "Page " + number + " impossible à charger (" + cause + ") : ";
+  if (first + 1 == count) return start + "elle n'a pas été analysée.";
+  return start + "les pages " + number + " à " + std::to_string(count) +
+         " n'ont pas été analysées.";
 }
 
 Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
@@ -65,8 +66,8 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
     if (i == max_pages) {
       read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
                               std::to_string(*count) +
-                              " n'ont pas été analysées : un document en a " +
-                              std::to_string(max_pages) + " au plus.");
+                              " n'ont pas été analysées : Zephane analyse " +
+                              std::to_string(max_pages) + " pages au plus.");
       break;
     }
     const Result<PdfPageInfo> info = document.page_info(i);
@@ -141,11 +142,16 @@ std::vector<Detection> detections_of(const std::vector<ReadPage>& pages,
                                      const std::vector<PageText>& texts,
                                      const detect::TermsList& effective_terms) {
   // Values found by the fixed rules alone anywhere in the document are looked for on
-  // every page.
+  // every page. Propagation reads a known finding's category, text and key only, so a
+  // repeat of those adds nothing; leaving repeats out keeps long documents fast.
   std::vector<Finding> known;
+  std::set<std::tuple<Category, std::string, std::string>> seen;
   for (const PageText& text : texts) {
     for (Finding& finding : detect::run_detectors(text.text, {})) {
-      if (is_known_entity(finding.category)) known.push_back(std::move(finding));
+      if (!is_known_entity(finding.category)) continue;
+      if (seen.emplace(finding.category, finding.text, finding.key).second) {
+        known.push_back(std::move(finding));
+      }
     }
   }
   std::vector<Detection> detections;

@@ -29,6 +29,7 @@ Result<std::vector<PageChar>> recognise_page(const PdfDocument& document, std::u
   const Result<RgbaImage> render = document.render(
       page, static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height));
   if (!render) return fail(std::string(render_step) + render.error());
+  // The render is drawn over white, so its alpha carries nothing.
   const Result<std::string> png = encode_png(without_alpha(*render));
   if (!png) return fail(png.error());
   Result<std::vector<ScannedLine>> lines = recognize_png(*png);

@@ -23,8 +23,7 @@ struct RgbImage {
   std::vector<std::uint8_t> pixels;
 };
 
-// The picture without its alpha channel: for renders, which are drawn over white, nothing
-// is lost. Pure.
-RgbImage without_alpha(const RgbaImage& picture);
+// The colours of a picture drawn over white (a page render), its alpha dropped. Pure.
+RgbImage without_alpha(const RgbaImage& image);
 
 }  // namespace zephane::pdf
