@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "pdf_test_support.h"
 #include "zephane/pdf/text_layer.h"
@@ -185,6 +186,57 @@ std::string forms_drawing_each_other() {
                              .resources = "/XObject << /X " + std::to_string(next) + " 0 R >>"});
 }
 
+// The glyph refs of the characters at list positions [first, end).
+std::vector<GlyphRef> refs_of(const std::vector<PageChar>& chars, std::size_t first,
+                              std::size_t end) {
+  std::vector<GlyphRef> refs;
+  for (std::size_t i = first; i < end; ++i) {
+    refs.push_back({*chars[i].glyph, static_cast<char32_t>(chars[i].text[0]), *chars[i].origin});
+  }
+  return refs;
+}
+
+TEST(PdfEngine, EditDropsOnlyGlyphsShowingWhatWasAskedForWhereItWasSaid) {
+  PdfDocument document = open(one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Dupont) Tj ET"}));
+  const std::vector<PageChar> chars = *page_chars(document, 0);
+  PageEdit edit;
+  edit.glyphs = refs_of(chars, 0, 3);
+  edit.glyphs[1].code_point = U'x';
+  edit.glyphs[2].origin[0] += 3;
+  const auto result = document.edit_page(0, edit);
+  ASSERT_TRUE(result) << result.error().cause;
+  EXPECT_EQ(result->glyph_removed, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(page_text_with_offsets(*page_chars(document, 0)).text, "upont");
+}
+
+TEST(PdfEngine, EditRewritesEachDrawingOfAFormApart) {
+  PdfFile file;
+  const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const int form = file.add_stream(
+      "/Type /XObject /Subtype /Form /BBox [0 0 200 50] /Resources << /Font << /F1 " +
+          std::to_string(font) + " 0 R >> >>",
+      "BT /F1 12 Tf 0 10 Td (Dupont) Tj ET");
+  PdfDocument document = open(one_page_pdf(
+      file, {.content = "q 1 0 0 1 72 700 cm /Fm Do Q q 1 0 0 1 72 600 cm /Fm Do Q",
+             .resources = "/XObject << /Fm " + std::to_string(form) + " 0 R >>"}));
+  const std::vector<PageChar> chars = *page_chars(document, 0);
+  ASSERT_EQ(page_text_with_offsets(chars).text, "Dupont\r\nDupont");
+  PageEdit edit;
+  edit.glyphs = refs_of(chars, 8, 14);
+  ASSERT_TRUE(document.edit_page(0, edit));
+  const std::vector<PageChar> after = *page_chars(document, 0);
+  EXPECT_EQ(page_text_with_offsets(after).text, "Dupont");
+  EXPECT_EQ(*after[0].origin, *chars[0].origin) << "the first drawing is untouched";
+}
+
+TEST(PdfEngine, TextWidthInAStandardFont) {
+  // Helvetica-Bold advances, per 1000: [ 333, P E 667, R N 722, S 667, O 778, _ 1 556, ] 333.
+  const Result<float> width = shared_engine().text_width("Helvetica-Bold", "[PERSONNE_1]", 10);
+  ASSERT_TRUE(width) << width.error();
+  EXPECT_NEAR(*width, 73.9, 0.5);
+  EXPECT_FALSE(shared_engine().text_width("Police-Inconnue", "x", 10));
+}
+
 TEST(PdfEngine, HostileContentStopsAtTheTimeLimit) {
   Result<PdfEngine> engine =
       PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
@@ -196,6 +248,7 @@ TEST(PdfEngine, HostileContentStopsAtTheTimeLimit) {
   const std::string stopped = "contenu trop long à traiter (délai dépassé)";
   EXPECT_EQ(page_chars(*hostile, 0).error(), stopped);
   EXPECT_EQ(hostile->render(0, 100, 100).error(), stopped);
+  EXPECT_EQ(hostile->edit_page(0, {}).error().cause, stopped);
   EXPECT_TRUE(hostile->page_info(0)) << "counting does not enter the forms";
 
   Result<PdfDocument> ordinary =

@@ -24,7 +24,8 @@ class PdfFile {
   int reserve() { return add(""); }
   void set(int number, const std::string& body) { objects_.at(number - 1) = body; }
 
-  std::string bytes(int root) const {
+  // `trailer_entries` go into the trailer after /Size and /Root.
+  std::string bytes(int root, const std::string& trailer_entries = "") const {
     std::string out = "%PDF-1.7\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
@@ -39,7 +40,7 @@ class PdfFile {
       out += line;
     }
     out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root " +
-           std::to_string(root) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+           std::to_string(root) + " 0 R " + trailer_entries + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return out;
   }
 

@@ -59,8 +59,9 @@ inline std::string qdf_of(const std::string& pdf) {
 }
 
 inline std::string without_white_space(std::string text) {
-  text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }),
-             text.end());
+  text.erase(
+      std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }),
+      text.end());
   return text;
 }
 
@@ -116,26 +117,36 @@ inline std::vector<StoredImage> stored_images(const std::string& pdf) {
   return images;
 }
 
+// The first page as pdftoppm renders it, at `dpi` (72: one pixel a point).
+inline StoredImage rendered_page(const std::string& pdf, int dpi = 72) {
+  TempDir dir;
+  const std::filesystem::path file = dir.write("out.pdf", pdf);
+  command_output("pdftoppm -q -singlefile -r " + std::to_string(dpi) + " " + quoted(file) + " " +
+                 quoted(dir.path() / "page"));
+  return read_pnm(file_bytes(dir.path() / "page.ppm"));
+}
+
 // What tesseract reads in French in an RGBA picture.
 inline std::string ocr_of(const RgbaImage& picture) {
   TempDir dir;
-  std::string ppm = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) +
-                    "\n255\n";
+  std::string ppm =
+      "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
   for (std::size_t i = 0; i + 3 < picture.pixels.size(); i += 4) {
     ppm.append(reinterpret_cast<const char*>(&picture.pixels[i]), 3);
   }
   const std::filesystem::path file = dir.write("page.ppm", ppm);
-  return command_output("tesseract " + quoted(file) + " - -l fra 2>/dev/null");
+  return command_output("OMP_THREAD_LIMIT=1 tesseract " + quoted(file) + " - -l fra 2>/dev/null");
 }
 
 inline std::string ocr_of(const StoredImage& image) {
-  RgbaImage picture{static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), {}};
+  RgbaImage picture{
+      static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), {}};
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const unsigned char* p = image.pixel(x, y);
       const unsigned char grey = p[0];
-      picture.pixels.insert(picture.pixels.end(),
-                            {p[0], image.channels == 3 ? p[1] : grey, image.channels == 3 ? p[2] : grey, 255});
+      picture.pixels.insert(picture.pixels.end(), {p[0], image.channels == 3 ? p[1] : grey,
+                                                   image.channels == 3 ? p[2] : grey, 255});
     }
   }
   return ocr_of(picture);

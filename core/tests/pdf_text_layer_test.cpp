@@ -135,6 +135,18 @@ TEST(PdfTextLayer, AccentedFrenchText) {
             "Ça coûte œuvre l’été");
 }
 
+TEST(PdfTextLayer, PagesThatDrawImagesAreRead) {
+  PdfFile file;
+  const int image = file.add_stream(
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+      std::string(1, '\x80'));
+  EXPECT_EQ(text_of(one_page_pdf(
+                file, {.content = "q 10 0 0 10 0 0 cm /Im1 Do Q q 9 0 0 9 0 0 cm BI /W 1 /H 1 /CS /G "
+                                  "/BPC 8 ID \x80 EI Q BT /F1 12 Tf 72 700 Td (Texte) Tj ET",
+                       .resources = "/XObject << /Im1 " + std::to_string(image) + " 0 R >>"})),
+            "Texte");
+}
+
 TEST(PdfTextLayer, LigaturesAreReadAsTheirLetters) {
   struct Case {
     const char* name;

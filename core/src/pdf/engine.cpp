@@ -159,7 +159,8 @@ std::expected<PageEditResult, PageEditFailure> PdfDocument::edit_page(std::size_
   std::vector<zpe_glyph_ref> glyphs;
   glyphs.reserve(edit.glyphs.size());
   for (const GlyphRef& g : edit.glyphs) {
-    glyphs.push_back({g.glyph, static_cast<std::uint32_t>(g.code_point), {g.origin[0], g.origin[1]}});
+    const std::uint32_t code_point = g.code_point;
+    glyphs.push_back({g.glyph, code_point, {g.origin[0], g.origin[1]}});
   }
   std::vector<const char*> fonts;
   fonts.reserve(edit.overlay_fonts.size());
@@ -182,7 +183,8 @@ std::expected<PageEditResult, PageEditFailure> PdfDocument::edit_page(std::size_
                                                    engine_page_index(page), &request,
                                                    removed.data(), &raw);
   if (status != ZPE_OK) {
-    return std::unexpected(PageEditFailure{raw.image_write_failed != 0, engine_failure_text(status)});
+    const bool image_writing = raw.image_write_failed != 0;
+    return std::unexpected(PageEditFailure{image_writing, engine_failure_text(status)});
   }
   PageEditResult result;
   result.glyph_removed.assign(removed.begin(), removed.end());

@@ -28,8 +28,9 @@ LabelPlacement starting_place(const MaskItem& item, const std::vector<PageChar>&
   if (item.anchor && *item.anchor < chars.size()) {
     const PageChar& first = chars[*item.anchor];
     const float size = first.font_size > 0 ? first.font_size : default_size;
-    LabelPlacement place = first.origin ? LabelPlacement{(*first.origin)[0], (*first.origin)[1], size, 0}
-                                        : inset_in_box(r, size);
+    LabelPlacement place = first.origin
+                               ? LabelPlacement{(*first.origin)[0], (*first.origin)[1], size, 0}
+                               : inset_in_box(r, size);
     if (std::fabs(first.angle) > rotation_threshold) place.angle = first.angle;
     return place;
   }

@@ -65,8 +65,9 @@ std::string label_text(std::string_view label, const LabelPlacement& place) {
 
 }  // namespace
 
-Result<std::string> mask_overlay(std::span<const MaskItem> items, const std::vector<PageChar>& chars,
-                                 exporting::ExportMode mode, const LabelMeasure& measure) {
+Result<std::string> mask_overlay(std::span<const MaskItem> items,
+                                 const std::vector<PageChar>& chars, exporting::ExportMode mode,
+                                 const LabelMeasure& measure) {
   std::string content;
   for (const MaskItem& item : items) {
     if (mode == exporting::ExportMode::masquer) {

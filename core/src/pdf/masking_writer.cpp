@@ -25,8 +25,9 @@ std::string page_warning(std::size_t page, const std::string& text) {
 }
 
 std::string unrewritten_form_warning(std::size_t page) {
-  return page_warning(page, "un bloc imbriqué n'a pas pu être mis à plat ; la vérification dira "
-                            "si des données subsistent.");
+  return page_warning(page,
+                      "un bloc imbriqué n'a pas pu être mis à plat ; la vérification dira "
+                      "si des données subsistent.");
 }
 
 std::string unremoved_chars_warning(std::size_t page, std::size_t count) {
@@ -59,7 +60,8 @@ std::vector<GlyphRef> sensitive_glyphs(const std::vector<PageChar>& chars,
   glyphs.reserve(numbers.size());
   for (const std::uint32_t glyph : numbers) {
     const PageChar& c = chars[first_char.at(glyph)];
-    glyphs.push_back({glyph, text::decode_at(c.text, 0).code_point, c.origin.value_or(std::array<float, 2>{})});
+    glyphs.push_back(
+        {glyph, text::decode_at(c.text, 0).code_point, c.origin.value_or(std::array<float, 2>{})});
   }
   return glyphs;
 }
@@ -71,7 +73,8 @@ struct Removal {
   std::size_t text_objects = 0;
 };
 
-Removal removal_of(const std::vector<PageChar>& chars, const std::unordered_set<std::uint64_t>& sensitive,
+Removal removal_of(const std::vector<PageChar>& chars,
+                   const std::unordered_set<std::uint64_t>& sensitive,
                    const std::vector<GlyphRef>& glyphs, const std::vector<bool>& removed) {
   std::unordered_set<std::uint32_t> gone;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -95,15 +98,17 @@ Result<void> edit(PdfDocument& document, std::size_t page, const PageEdit& reque
                   PageEditResult& result) {
   auto edited = document.edit_page(page, request);
   if (!edited) {
-    return fail(pdfium_step_error(edited.error().image_writing ? step::image_writing : step::regeneration,
-                                  edited.error().cause));
+    return fail(
+        pdfium_step_error(edited.error().image_writing ? step::image_writing : step::regeneration,
+                          edited.error().cause));
   }
   result = std::move(*edited);
   return {};
 }
 
 Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t page,
-                       std::span<const Redaction> redactions, ExportMode mode, ExportReport& report) {
+                       std::span<const Redaction> redactions, ExportMode mode,
+                       ExportReport& report) {
   const Result<std::uint32_t> annotations = document.remove_annotations(page);
   if (!annotations) return fail(pdfium_step_error(step::page, annotations.error()));
   report.annotations_removed += *annotations;
@@ -136,7 +141,8 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
   for (std::uint32_t i = 0; i < result.forms_unrewritten; ++i) {
     report.warnings.push_back(unrewritten_form_warning(page));
   }
-  if (removal.chars_left > 0) report.warnings.push_back(unremoved_chars_warning(page, removal.chars_left));
+  if (removal.chars_left > 0)
+    report.warnings.push_back(unremoved_chars_warning(page, removal.chars_left));
   for (std::uint32_t i = 0; i < result.images_unreadable; ++i) {
     report.warnings.push_back(unreadable_image_warning(page));
   }
@@ -155,10 +161,13 @@ Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
 
   MaskedPdf out;
   for (std::size_t page = 0; page < *pages; ++page) {
-    const auto found = page <= 0xFFFF ? by_page.find(static_cast<std::uint16_t>(page)) : by_page.end();
+    const auto found =
+        page <= 0xFFFF ? by_page.find(static_cast<std::uint16_t>(page)) : by_page.end();
     const std::span<const Redaction> page_redactions =
-        found != by_page.end() ? std::span<const Redaction>(found->second) : std::span<const Redaction>();
-    if (Result<void> done = mask_page(engine, *document, page, page_redactions, mode, out.report); !done) {
+        found != by_page.end() ? std::span<const Redaction>(found->second)
+                               : std::span<const Redaction>();
+    if (Result<void> done = mask_page(engine, *document, page, page_redactions, mode, out.report);
+        !done) {
       return fail(done.error());
     }
   }

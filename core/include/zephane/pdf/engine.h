@@ -52,7 +52,8 @@ struct PointSize {
 
 // A glyph to drop, as the page's characters give it: its number, the code
 // point of its first character and that character's origin. The engine drops
-// it only when the glyph of that number shows that character there.
+// the glyph of that number when it shows that character there, else the
+// glyph nearest in number that does; never another.
 struct GlyphRef {
   std::uint32_t glyph = 0;
   char32_t code_point = 0;

@@ -25,7 +25,8 @@ inline constexpr std::uint32_t label_text_colour = pack_rgba(30, 50, 110, 255);
 // over its drawn rectangle: in `masquer` mode a black block; in `pseudonymiser` mode a
 // label box, with the item's label over it when it has one, in label_font_name named
 // /F0. Errors: the measure's.
-Result<std::string> mask_overlay(std::span<const MaskItem> items, const std::vector<PageChar>& chars,
-                                 exporting::ExportMode mode, const LabelMeasure& measure);
+Result<std::string> mask_overlay(std::span<const MaskItem> items,
+                                 const std::vector<PageChar>& chars, exporting::ExportMode mode,
+                                 const LabelMeasure& measure);
 
 }  // namespace zephane::pdf

@@ -54,9 +54,11 @@ static void copy_page(fz_context *ctx, pdf_graft_map *map, pdf_document *to, pdf
     pdf_obj *crop = pdf_dict_get_inheritable(ctx, page, PDF_NAME(CropBox));
     if (pdf_is_array(ctx, crop)) put_grafted(ctx, map, copy, PDF_NAME(CropBox), crop);
     pdf_obj *rotate = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate));
-    if (pdf_is_number(ctx, rotate)) pdf_dict_put_int(ctx, copy, PDF_NAME(Rotate), pdf_to_int(ctx, rotate));
+    if (pdf_is_number(ctx, rotate))
+      pdf_dict_put_int(ctx, copy, PDF_NAME(Rotate), pdf_to_int(ctx, rotate));
     pdf_obj *unit = pdf_dict_get(ctx, page, PDF_NAME(UserUnit));
-    if (pdf_is_number(ctx, unit)) pdf_dict_put_real(ctx, copy, PDF_NAME(UserUnit), pdf_to_real(ctx, unit));
+    if (pdf_is_number(ctx, unit))
+      pdf_dict_put_real(ctx, copy, PDF_NAME(UserUnit), pdf_to_real(ctx, unit));
     put_grafted(ctx, map, copy, PDF_NAME(Resources),
                 pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)));
     put_grafted(ctx, map, copy, PDF_NAME(Contents), pdf_dict_get(ctx, page, PDF_NAME(Contents)));

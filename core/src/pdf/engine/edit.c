@@ -16,15 +16,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "glyph_match.h"
 #include "internal.h"
 
 /* Forms nested deeper than this are not drawn, like forms that draw
    themselves. */
 #define MAX_FORM_DEPTH 64
-
-/* How far, in points, a glyph may lie from the origin the text layer gave it
-   and still be that glyph. */
-#define GLYPH_TOLERANCE 0.5f
 
 typedef struct content_level content_level;
 
@@ -36,8 +33,8 @@ struct content_level {
   pdf_obj *resources;     /* a copy of the stream's resources, where drawn copies get names */
   pdf_obj *form;          /* the form drawn, NULL for the page */
   int form_depth;
-  fz_matrix base;         /* the stream's space to the page's user space */
-  fz_matrix *ctm;         /* the current matrix at each q level, relative to base */
+  fz_matrix base; /* the stream's space to the page's user space */
+  fz_matrix *ctm; /* the current matrix at each q level, relative to base */
   size_t depth, capacity;
 };
 
@@ -45,10 +42,8 @@ typedef struct page_editor {
   pdf_document *pdf;
   fz_matrix user_to_page;
   const zpe_page_edit *edit;
-  uint8_t *removed;
+  zpe_glyph_matcher glyphs;
   zpe_page_edit_result *result;
-  uint32_t next_glyph;
-  size_t next_ref;
   unsigned next_name;
   content_level *top;
   pdf_filter_options options;
@@ -75,42 +70,27 @@ static int aborting(fz_context *ctx) {
 
 /* Glyphs. */
 
-static uint32_t scalar_or_replacement(uint32_t c) {
-  return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? 0xFFFD : c;
-}
-
-static int is_glyph(const page_editor *ed, const zpe_glyph_ref *ref, const int *ucs, int ucslen,
-                    fz_matrix trm, fz_matrix ctm) {
-  uint32_t shown = ucslen > 0 ? zpe_first_letter(ucs[0]) : 0xFFFD;
-  if (scalar_or_replacement(shown) != scalar_or_replacement(ref->code_point)) return 0;
-  fz_point origin =
-      fz_transform_point(fz_make_point(0, 0), fz_concat(fz_concat(trm, ctm), ed->user_to_page));
-  return fabsf(origin.x - ref->origin[0]) <= GLYPH_TOLERANCE &&
-         fabsf(origin.y - ref->origin[1]) <= GLYPH_TOLERANCE;
-}
-
 static int on_glyph(fz_context *ctx, void *opaque, int *ucs, int ucslen, fz_matrix trm,
                     fz_matrix ctm, fz_rect bbox) {
   (void)bbox;
   page_editor *ed = opaque;
   zpe_run_tick(ctx);
-  uint32_t glyph = ed->next_glyph++;
-  const zpe_page_edit *edit = ed->edit;
-  while (ed->next_ref < edit->glyph_count && edit->glyphs[ed->next_ref].glyph < glyph) ed->next_ref++;
-  if (ed->next_ref >= edit->glyph_count || edit->glyphs[ed->next_ref].glyph != glyph) return 0;
-  if (!is_glyph(ed, &edit->glyphs[ed->next_ref], ucs, ucslen, trm, ctm)) return 0;
-  ed->removed[ed->next_ref] = 1;
-  return 1;
+  uint32_t shown = ucslen > 0 ? zpe_first_letter(ucs[0]) : 0xFFFD;
+  fz_point origin =
+      fz_transform_point(fz_make_point(0, 0), fz_concat(fz_concat(trm, ctm), ed->user_to_page));
+  return zpe_glyph_decide(ctx, &ed->glyphs, shown, origin);
 }
 
 /* Resources and drawn copies. */
 
 static pdf_obj *resources_copy(fz_context *ctx, pdf_document *pdf, pdf_obj *resources) {
-  pdf_obj *copy = pdf_is_dict(ctx, resources) ? pdf_copy_dict(ctx, resources) : pdf_new_dict(ctx, pdf, 2);
+  pdf_obj *copy =
+      pdf_is_dict(ctx, resources) ? pdf_copy_dict(ctx, resources) : pdf_new_dict(ctx, pdf, 2);
   fz_try(ctx) {
     pdf_obj *xobjects = pdf_dict_get(ctx, copy, PDF_NAME(XObject));
-    pdf_dict_put_drop(ctx, copy, PDF_NAME(XObject),
-                      pdf_is_dict(ctx, xobjects) ? pdf_copy_dict(ctx, xobjects) : pdf_new_dict(ctx, pdf, 4));
+    pdf_dict_put_drop(
+        ctx, copy, PDF_NAME(XObject),
+        pdf_is_dict(ctx, xobjects) ? pdf_copy_dict(ctx, xobjects) : pdf_new_dict(ctx, pdf, 4));
   }
   fz_catch(ctx) {
     pdf_drop_obj(ctx, copy);
@@ -128,8 +108,8 @@ static void fresh_name(page_editor *ed, fz_context *ctx, pdf_obj *xobjects, cons
 
 /* Draws `xobject` (an image when `image` is given, else a form) from the
    stream of `level` under a new name. */
-static void draw_copy(fz_context *ctx, content_level *level, pdf_processor *proc,
-                      pdf_obj *xobject, fz_image *image, pdf_obj *page_res) {
+static void draw_copy(fz_context *ctx, content_level *level, pdf_processor *proc, pdf_obj *xobject,
+                      fz_image *image, pdf_obj *page_res) {
   char name[32];
   pdf_obj *xobjects = pdf_dict_get(ctx, level->resources, PDF_NAME(XObject));
   fresh_name(editor_of(ctx), ctx, xobjects, image != NULL ? "ZpI" : "ZpF", name);
@@ -144,8 +124,8 @@ static void draw_copy(fz_context *ctx, content_level *level, pdf_processor *proc
 /* Content streams. */
 
 static void filter_stream(fz_context *ctx, page_editor *ed, fz_buffer *out, pdf_obj *stream,
-                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base,
-                          pdf_obj *form, int form_depth);
+                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base, pdf_obj *form,
+                          int form_depth);
 
 static pdf_obj *rewritten_form(fz_context *ctx, page_editor *ed, const content_level *level,
                                pdf_obj *form, pdf_obj *page_res) {
@@ -160,7 +140,8 @@ static pdf_obj *rewritten_form(fz_context *ctx, page_editor *ed, const content_l
   fz_var(dict);
   fz_try(ctx) {
     new_resources = pdf_new_dict(ctx, ed->pdf, 4);
-    filter_stream(ctx, ed, content, form, resources, new_resources, base, form, level->form_depth + 1);
+    filter_stream(ctx, ed, content, form, resources, new_resources, base, form,
+                  level->form_depth + 1);
     dict = pdf_copy_dict(ctx, form);
     pdf_dict_del(ctx, dict, PDF_NAME(Filter));
     pdf_dict_del(ctx, dict, PDF_NAME(DecodeParms));
@@ -224,6 +205,7 @@ static void edit_Do_form(fz_context *ctx, pdf_processor *proc, const char *name,
   content_level *level = level_of(ctx, proc);
   if (level->form_depth >= MAX_FORM_DEPTH || is_drawing(level, ctx, form)) return;
   pdf_obj *copy = NULL;
+  fz_var(level);
   fz_var(copy);
   fz_try(ctx) {
     copy = rewritten_form(ctx, ed, level, form, page_res);
@@ -245,8 +227,9 @@ static fz_image *repainted(fz_context *ctx, page_editor *ed, const content_level
   const zpe_page_edit *edit = ed->edit;
   if (edit->image_area_count == 0) return NULL;
   int unreadable = 0;
-  fz_image *copy = zpe_repainted_image(ctx, image, fz_concat(current_matrix(level), ed->user_to_page),
-                                       edit->image_areas, edit->image_area_count, &unreadable);
+  fz_image *copy =
+      zpe_repainted_image(ctx, image, fz_concat(current_matrix(level), ed->user_to_page),
+                          edit->image_areas, edit->image_area_count, &unreadable);
   if (unreadable) ed->result->images_unreadable++;
   return copy;
 }
@@ -313,45 +296,48 @@ static pdf_obj *without_alternate_texts(fz_context *ctx, pdf_obj *properties) {
   return copy;
 }
 
+typedef void marked_content_op(fz_context *ctx, pdf_processor *proc, const char *tag, pdf_obj *raw,
+                               pdf_obj *cooked);
+
+static void pass_marked_content(fz_context *ctx, pdf_processor *proc, marked_content_op *op,
+                                const char *tag, pdf_obj *raw, pdf_obj *cooked) {
+  pdf_obj *plain = without_alternate_texts(ctx, cooked);
+  if (plain == NULL) {
+    op(ctx, proc, tag, raw, cooked);
+    return;
+  }
+  fz_try(ctx) { op(ctx, proc, tag, plain, plain); }
+  fz_always(ctx) { pdf_drop_obj(ctx, plain); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
 static void edit_BDC(fz_context *ctx, pdf_processor *proc, const char *tag, pdf_obj *raw,
                      pdf_obj *cooked) {
   zpe_run_tick(ctx);
-  content_level *level = level_of(ctx, proc);
-  pdf_obj *plain = without_alternate_texts(ctx, cooked);
-  if (plain == NULL) {
-    level->original.op_BDC(ctx, proc, tag, raw, cooked);
-    return;
-  }
-  fz_try(ctx) { level->original.op_BDC(ctx, proc, tag, plain, plain); }
-  fz_always(ctx) { pdf_drop_obj(ctx, plain); }
-  fz_catch(ctx) { fz_rethrow(ctx); }
+  pass_marked_content(ctx, proc, level_of(ctx, proc)->original.op_BDC, tag, raw, cooked);
 }
 
 static void edit_DP(fz_context *ctx, pdf_processor *proc, const char *tag, pdf_obj *raw,
                     pdf_obj *cooked) {
   zpe_run_tick(ctx);
-  content_level *level = level_of(ctx, proc);
-  pdf_obj *plain = without_alternate_texts(ctx, cooked);
-  if (plain == NULL) {
-    level->original.op_DP(ctx, proc, tag, raw, cooked);
-    return;
-  }
-  fz_try(ctx) { level->original.op_DP(ctx, proc, tag, plain, plain); }
-  fz_always(ctx) { pdf_drop_obj(ctx, plain); }
-  fz_catch(ctx) { fz_rethrow(ctx); }
+  pass_marked_content(ctx, proc, level_of(ctx, proc)->original.op_DP, tag, raw, cooked);
 }
+
+/* An operator the filter leaves out stays out. */
+#define HOOK(op, hook) \
+  if (proc->op != NULL) proc->op = hook
 
 static void hook_operators(content_level *level) {
   pdf_processor *proc = level->filter;
   level->original = *proc;
-  proc->op_q = edit_q;
-  proc->op_Q = edit_Q;
-  proc->op_cm = edit_cm;
-  proc->op_Do_form = edit_Do_form;
-  proc->op_Do_image = edit_Do_image;
-  proc->op_BI = edit_BI;
-  proc->op_BDC = edit_BDC;
-  proc->op_DP = edit_DP;
+  HOOK(op_q, edit_q);
+  HOOK(op_Q, edit_Q);
+  HOOK(op_cm, edit_cm);
+  HOOK(op_Do_form, edit_Do_form);
+  HOOK(op_Do_image, edit_Do_image);
+  HOOK(op_BI, edit_BI);
+  HOOK(op_BDC, edit_BDC);
+  HOOK(op_DP, edit_DP);
 }
 
 static content_level *new_level(fz_context *ctx, page_editor *ed, pdf_obj *resources,
@@ -390,8 +376,8 @@ static void drop_level(fz_context *ctx, content_level *level) {
 /* Rewrites `stream`, drawn in `base`, into `out`; the resources it still uses
    go into `new_resources`. */
 static void filter_stream(fz_context *ctx, page_editor *ed, fz_buffer *out, pdf_obj *stream,
-                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base,
-                          pdf_obj *form, int form_depth) {
+                          pdf_obj *resources, pdf_obj *new_resources, fz_matrix base, pdf_obj *form,
+                          int form_depth) {
   content_level *level = new_level(ctx, ed, resources, base, form, form_depth);
   pdf_processor *writer = NULL;
   fz_var(writer);
@@ -442,8 +428,8 @@ static pdf_obj *overlay_fonts(fz_context *ctx, page_editor *ed) {
 static void draw_overlay(fz_context *ctx, page_editor *ed, fz_rect bounds, fz_buffer *out,
                          pdf_obj *new_resources) {
   const zpe_page_edit *edit = ed->edit;
-  fz_buffer *content = fz_new_buffer_from_copied_data(ctx, (const unsigned char *)edit->overlay,
-                                                      edit->overlay_size);
+  fz_buffer *content =
+      fz_new_buffer_from_copied_data(ctx, (const unsigned char *)edit->overlay, edit->overlay_size);
   pdf_obj *dict = NULL;
   pdf_obj *form = NULL;
   fz_var(dict);
@@ -476,22 +462,41 @@ static void draw_overlay(fz_context *ctx, page_editor *ed, fz_rect bounds, fz_bu
 
 /* The page. */
 
+static void rewrite_contents(fz_context *ctx, page_editor *ed, pdf_page *page, fz_buffer *out,
+                             pdf_obj *new_resources) {
+  filter_stream(ctx, ed, out, pdf_page_contents(ctx, page), pdf_page_resources(ctx, page),
+                new_resources, fz_identity, NULL, 0);
+  /* The interpreter stops quietly at an abort or after a failed operator;
+     neither may pass for a finished edit. */
+  if (zpe_current_run(ctx)->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
+  if (ed->result->image_write_failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
+}
+
 static void edit_loaded_page(fz_context *ctx, page_editor *ed, pdf_page *page) {
   fz_rect bounds;
   ed->user_to_page = zpe_user_to_displayed(ctx, page, &bounds);
-  fz_buffer *content = fz_new_buffer(ctx, 4096);
+  fz_buffer *content = NULL;
   pdf_obj *new_resources = NULL;
   pdf_obj *contents = NULL;
+  fz_var(content);
   fz_var(new_resources);
   fz_var(contents);
   fz_try(ctx) {
+    content = fz_new_buffer(ctx, 4096);
     new_resources = pdf_new_dict(ctx, ed->pdf, 4);
-    filter_stream(ctx, ed, content, pdf_page_contents(ctx, page), pdf_page_resources(ctx, page),
-                  new_resources, fz_identity, NULL, 0);
-    /* The interpreter stops quietly at an abort or after a failed operator;
-       neither may pass for a finished edit. */
-    if (zpe_current_run(ctx)->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
-    if (ed->result->image_write_failed) fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
+    rewrite_contents(ctx, ed, page, content, new_resources);
+    if (!zpe_glyph_all_found(&ed->glyphs) && zpe_glyph_plan_second_pass(ctx, &ed->glyphs)) {
+      /* Again from the start; what the first pass made is left unused. */
+      fz_drop_buffer(ctx, content);
+      content = NULL;
+      pdf_drop_obj(ctx, new_resources);
+      new_resources = NULL;
+      memset(ed->result, 0, sizeof *ed->result);
+      content = fz_new_buffer(ctx, 4096);
+      new_resources = pdf_new_dict(ctx, ed->pdf, 4);
+      rewrite_contents(ctx, ed, page, content, new_resources);
+    }
     if (ed->edit->overlay_size > 0) draw_overlay(ctx, ed, bounds, content, new_resources);
     contents = pdf_add_stream(ctx, ed->pdf, content, NULL, 0);
     pdf_dict_put(ctx, page->obj, PDF_NAME(Contents), contents);
@@ -539,7 +544,9 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   memset(&ed, 0, sizeof ed);
   ed.pdf = document->pdf;
   ed.edit = edit;
-  ed.removed = removed;
+  ed.glyphs.refs = edit->glyphs;
+  ed.glyphs.ref_count = edit->glyph_count;
+  ed.glyphs.removed = removed;
   ed.result = result;
   ed.options.opaque = &ed;
   ed.options.text_filter = on_glyph;
@@ -559,6 +566,7 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   fz_always(ctx) { fz_drop_page(ctx, (fz_page *)loaded); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
   zpe_run_end(engine);
+  zpe_glyph_matcher_free(&ed.glyphs);
   if (status != ZPE_OK && edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
   return status;
 }

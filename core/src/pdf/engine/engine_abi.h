@@ -210,9 +210,11 @@ ZPE_EXPORT zpe_status zpe_remove_annotations(zpe_engine *engine, zpe_document *d
                                              int32_t page, uint32_t *removed);
 
 /* A glyph to drop, as zpe_page_chars reported it: its sequence number, the
-   code point of its first character and that character's origin. A glyph is
-   dropped only when the glyph of that number shows this character within
-   half a point of this origin, so an edit never drops another glyph. */
+   code point of its first character and that character's origin. What is
+   dropped is the glyph of that number when it shows this character within
+   half a point of this origin; failing that (content the text layer reads
+   but an edit leaves as it is, such as tiling patterns, shifts the numbers),
+   the glyph nearest in number that does. Never another glyph. */
 typedef struct zpe_glyph_ref {
   uint32_t glyph;
   uint32_t code_point;

@@ -9,10 +9,11 @@
 static float advance_of(fz_context *ctx, const char *name, const char *text) {
   fz_font *font = fz_new_base14_font(ctx, name);
   float width = 0;
+  fz_var(width);
   fz_try(ctx) {
-    while (*text != '\0') {
+    for (const char *next = text; *next != '\0';) {
       int rune = 0;
-      text += fz_chartorune(&rune, text);
+      next += fz_chartorune(&rune, next);
       width += fz_advance_glyph(ctx, font, fz_encode_character(ctx, font, rune), 0);
     }
   }
@@ -21,8 +22,8 @@ static float advance_of(fz_context *ctx, const char *name, const char *text) {
   return width;
 }
 
-zpe_status zpe_text_width(zpe_engine *engine, const char *font, const char *text,
-                          size_t text_size, float size, float *width) {
+zpe_status zpe_text_width(zpe_engine *engine, const char *font, const char *text, size_t text_size,
+                          float size, float *width) {
   if (engine == NULL || font == NULL || (text == NULL && text_size > 0) || width == NULL) {
     return ZPE_ERR_ARGUMENT;
   }

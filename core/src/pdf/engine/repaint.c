@@ -38,7 +38,8 @@ static span corners_span(const fz_point corner[4], fz_point normal) {
 /* The unit cell at (x, y) projected onto `normal`. */
 static span cell_span(float x, float y, fz_point normal) {
   float d = x * normal.x + y * normal.y;
-  span s = {d + fminf(0, normal.x) + fminf(0, normal.y), d + fmaxf(0, normal.x) + fmaxf(0, normal.y)};
+  span s = {d + fminf(0, normal.x) + fminf(0, normal.y),
+            d + fmaxf(0, normal.x) + fmaxf(0, normal.y)};
   return s;
 }
 
@@ -62,7 +63,8 @@ static size_t paint_parallelogram(fz_pixmap *pix, const fz_point corner[4],
     max_y = fmaxf(max_y, corner[i].y);
   }
   int col0 = (int)fmaxf(floorf(min_x), 0), row0 = (int)fmaxf(floorf(min_y), 0);
-  int col1 = (int)fminf(ceilf(max_x), (float)pix->w), row1 = (int)fminf(ceilf(max_y), (float)pix->h);
+  int col1 = (int)fminf(ceilf(max_x), (float)pix->w),
+      row1 = (int)fminf(ceilf(max_y), (float)pix->h);
 
   size_t painted = 0;
   int n = pix->n;
@@ -88,17 +90,17 @@ static size_t paint_areas(fz_pixmap *pix, fz_matrix image_to_page, const float (
   static const unsigned char opaque[1] = {255};
   const unsigned char *value = pix->colorspace != NULL ? black : opaque;
   /* Image space has its first row at the top: v = 1 - row / h. */
-  fz_matrix to_pixels = fz_concat(fz_invert_matrix(image_to_page),
-                                  fz_make_matrix((float)pix->w, 0, 0, -(float)pix->h, 0, (float)pix->h));
+  fz_matrix to_pixels =
+      fz_concat(fz_invert_matrix(image_to_page),
+                fz_make_matrix((float)pix->w, 0, 0, -(float)pix->h, 0, (float)pix->h));
   fz_rect box = fz_transform_rect(fz_unit_rect, image_to_page);
   size_t painted = 0;
   for (size_t i = 0; i < count; i++) {
     const float *a = areas[i];
     if (!overlaps(box, a)) continue;
-    fz_point corner[4] = {fz_transform_point_xy(a[0], a[1], to_pixels),
-                          fz_transform_point_xy(a[2], a[1], to_pixels),
-                          fz_transform_point_xy(a[2], a[3], to_pixels),
-                          fz_transform_point_xy(a[0], a[3], to_pixels)};
+    fz_point corner[4] = {
+        fz_transform_point_xy(a[0], a[1], to_pixels), fz_transform_point_xy(a[2], a[1], to_pixels),
+        fz_transform_point_xy(a[2], a[3], to_pixels), fz_transform_point_xy(a[0], a[3], to_pixels)};
     painted += paint_parallelogram(pix, corner, value);
   }
   return painted;
