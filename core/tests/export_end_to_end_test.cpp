@@ -39,7 +39,7 @@ struct Source {
   std::string out_name;  // of the masked copy; "-masque" becomes "-pseudonymise"
   detect::TermsList terms{};
   std::vector<std::string> must_treat{};  // among the treated texts
-  std::string repeated{};  // a person met twice, who must get one label
+  std::string repeated{};                 // a person met twice, who must get one label
   BatchStatus status = BatchStatus::ok;
 };
 
@@ -147,8 +147,7 @@ void export_and_check(const Source& source, ExportMode mode) {
     const Result<pdf::RgbImage> before = pdf::decode_image(source.bytes);
     const Result<pdf::RgbImage> after = pdf::decode_image(pdf::testing::file_bytes(output));
     ASSERT_TRUE(before && after);
-    EXPECT_EQ(pdf::image_format(pdf::testing::file_bytes(output)),
-              pdf::image_format(source.bytes));
+    EXPECT_EQ(pdf::image_format(pdf::testing::file_bytes(output)), pdf::image_format(source.bytes));
     EXPECT_EQ(after->width, before->width);
     EXPECT_EQ(after->height, before->height);
   }
@@ -189,7 +188,9 @@ std::string workbook(const std::string& name) {
   return pdf::testing::read_file(office::testing::fixture("workbooks/" + name));
 }
 
-const detect::TermsList dupont_terms = {"personne\x1FJean Dupont", "personne\x1F" "Dupont"};
+const detect::TermsList dupont_terms = {"personne\x1FJean Dupont",
+                                        "personne\x1F"
+                                        "Dupont"};
 
 std::vector<Source> sources() {
   const std::string letter =

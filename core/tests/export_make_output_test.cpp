@@ -83,14 +83,15 @@ TEST(MakeOutput, PlanOfBothModes) {
     const ExportPlan& plan = outcome->plan;
     ASSERT_EQ(plan.redactions.size(), 3u);
     const bool labelled = mode == ExportMode::pseudonymiser;
-    EXPECT_EQ(plan.redactions[0].label, labelled ? std::optional<std::string>("[PERSONNE_1]")
-                                                 : std::nullopt);
+    EXPECT_EQ(plan.redactions[0].label,
+              labelled ? std::optional<std::string>("[PERSONNE_1]") : std::nullopt);
     EXPECT_EQ(plan.redactions[1].label, plan.redactions[0].label);
     // The generalised value takes the place of a label.
     EXPECT_EQ(plan.redactions[2].general, "Île-de-France");
     EXPECT_EQ(plan.redactions[2].label, std::nullopt);
     // Labels are numbered and correspondences built in both modes.
-    EXPECT_EQ(state.labels, (std::map<std::string, std::string>{{"PERSONNE:dupont", "[PERSONNE_1]"}}));
+    EXPECT_EQ(state.labels,
+              (std::map<std::string, std::string>{{"PERSONNE:dupont", "[PERSONNE_1]"}}));
     EXPECT_EQ(plan.correspondences,
               (std::vector<table::Correspondence>{
                   {"[PERSONNE_1]", "Nom de personne", {"Jean Dupont", "Dupont"}}}));
@@ -137,11 +138,10 @@ TEST(MakeOutput, OcrDetectionsKeepTheirBoxesAndNameTheirPagesOnce) {
 
 TEST(MakeOutput, AFailedVerificationFailsTheExportAndKeepsTheLabels) {
   // The OCR re-read cannot load page 4 of a one-page PDF.
-  const pdf::OpenedInput input{testing::text_pages_pdf({{"Rien"}}), "pdf", pdf::PdfInput{},
-                               false};
+  const pdf::OpenedInput input{testing::text_pages_pdf({{"Rien"}}), "pdf", pdf::PdfInput{}, false};
   PseudonymState state;
-  const Result<ExportOutcome> outcome = make_output(
-      shared_engine(), input, ocr_detections({3}), {"o0"}, ExportMode::masquer, state);
+  const Result<ExportOutcome> outcome =
+      make_output(shared_engine(), input, ocr_detections({3}), {"o0"}, ExportMode::masquer, state);
   ASSERT_FALSE(outcome);
   EXPECT_TRUE(outcome.error().starts_with("Page : ")) << outcome.error();
   EXPECT_EQ(state.counters.at("PERSONNE"), 1u);
@@ -150,8 +150,8 @@ TEST(MakeOutput, AFailedVerificationFailsTheExportAndKeepsTheLabels) {
 TEST(MakeOutput, IdsThatMatchNothingAreAnErrorAndNoIdsACleanedCopy) {
   const TextCase c;
   PseudonymState state;
-  const Result<ExportOutcome> stale = make_output(shared_engine(), c.input, c.detections,
-                                                  {"p9-9"}, ExportMode::pseudonymiser, state);
+  const Result<ExportOutcome> stale = make_output(shared_engine(), c.input, c.detections, {"p9-9"},
+                                                  ExportMode::pseudonymiser, state);
   ASSERT_FALSE(stale);
   EXPECT_EQ(stale.error(), no_matching_detection_message);
   EXPECT_EQ(state, PseudonymState{});
@@ -169,8 +169,8 @@ TEST(MakeOutput, AWriterFailureComesBackUnchangedAndKeepsTheLabels) {
                                 pdf::OfficeInput{office::DocumentKind::word}, false};
   const TextCase c;
   PseudonymState state;
-  const Result<ExportOutcome> outcome = make_output(shared_engine(), broken, c.detections,
-                                                    {"b1-2"}, ExportMode::pseudonymiser, state);
+  const Result<ExportOutcome> outcome = make_output(shared_engine(), broken, c.detections, {"b1-2"},
+                                                    ExportMode::pseudonymiser, state);
   ASSERT_FALSE(outcome);
   EXPECT_TRUE(outcome.error().starts_with("Ce fichier n'est pas un document Office valide"))
       << outcome.error();
@@ -190,8 +190,9 @@ TEST(MakeOutput, AValueInAPartTheWriterLeavesIsRefused) {
       "docx", pdf::OfficeInput{office::DocumentKind::word}, false};
   const pdf::Analysis analysis = analysed(input, {"personne\x1FJean Dupont"});
   PseudonymState state;
-  const Result<ExportOutcome> outcome = make_output(
-      shared_engine(), input, analysis.detections, enabled_ids(analysis), ExportMode::masquer, state);
+  const Result<ExportOutcome> outcome =
+      make_output(shared_engine(), input, analysis.detections, enabled_ids(analysis),
+                  ExportMode::masquer, state);
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_FALSE(outcome->verification.ok);
   EXPECT_EQ(verification_refusal_message(outcome->verification),
@@ -323,15 +324,17 @@ TEST_F(BatchFile, PicturesAreToBeReviewedAndTheCorrespondencesComeInPseudonymise
 
   const fs::path text = dir_.write("notes.txt", "Contrat de Jean Dupont.\n");
   const detect::TermsList terms = {"personne\x1FJean Dupont"};
-  const Result<std::vector<table::Correspondence>> masked = process(text, ExportMode::masquer, terms);
+  const Result<std::vector<table::Correspondence>> masked =
+      process(text, ExportMode::masquer, terms);
   ASSERT_TRUE(masked) << masked.error();
   EXPECT_TRUE(masked->empty());
   const Result<std::vector<table::Correspondence>> pseudonymised =
       process(text, ExportMode::pseudonymiser, terms);
   ASSERT_TRUE(pseudonymised) << pseudonymised.error();
   // The state is the batch's: the masked file already gave the person its label.
-  EXPECT_EQ(*pseudonymised, (std::vector<table::Correspondence>{
-                                {"[PERSONNE_1]", "Nom de personne", {"Jean Dupont"}}}));
+  EXPECT_EQ(
+      *pseudonymised,
+      (std::vector<table::Correspondence>{{"[PERSONNE_1]", "Nom de personne", {"Jean Dupont"}}}));
   EXPECT_EQ(item_.detections, 1u);
   EXPECT_EQ(pdf::testing::file_bytes(dir_.path() / "notes-pseudonymise.txt"),
             "Contrat de [PERSONNE_1].\n");

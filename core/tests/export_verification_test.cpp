@@ -33,10 +33,10 @@ TEST(NormalizeForMatch, FoldsAndJoinsTheGroupsOfNumbers) {
       {"\xC3\x89LODIE", "elodie"},
       {"L\xE2\x80\x99\xC3\xA9t\xC3\xA9", "l'ete"},
       {"  Jean \t Dupont ", " jean dupont "},
-      {"Jean\xC2\xA0\xC2\xA0" "Dupont", "jean dupont"},
+      {"Jean\u00A0\u00A0Dupont", "jean dupont"},
       {"Jean-Pierre Martin.", "jean-pierre martin."},
       {"n\xC2\xB0 12 - B", "n\xC2\xB0 12 - b"},  // the separators do not stand between digits
-      {"3 -\n4", "3 - 4"},  // a line break is no separator of a number
+      {"3 -\n4", "3 - 4"},                       // a line break is no separator of a number
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_for_match(c.text), c.normalised) << c.text;
 }
@@ -53,8 +53,8 @@ TEST(FindWholeWords, NeedsNoLetterOrDigitOnEitherSide) {
       {"dupont", "dupont", true},
       {"m. dupont.", "dupont", true},
       {"adupont", "dupont", false},
-      {"\xC3\xA9" "dupont", "dupont", false},  // an accented letter before it
-      {"bananas ana", "ana", true},            // found after overlapping misses
+      {"\u00E9dupont", "dupont", false},  // an accented letter before it
+      {"bananas ana", "ana", true},       // found after overlapping misses
       {"bananas", "ana", false},
       {"061234567812 rue", "0612345678", false},
       {"tel 0612345678.", "0612345678", true},
@@ -74,9 +74,9 @@ pdf::Detection detection(std::string id, std::string text) {
 
 TEST(VerificationValues, TreatedTextsWithoutZonesCellsOrValuesLeftElsewhere) {
   std::vector<pdf::Detection> detections = {
-      detection("p1-1", "Jean Dupont"), detection("p1-2", "Martin"),
+      detection("p1-1", "Jean Dupont"),    detection("p1-2", "Martin"),
       detection("p1-3", "MARTIN"),  // left unticked: Martin stays in the document
-      detection("p1-4", "Zone"),    detection("b1-c1", "Cellule"),
+      detection("p1-4", "Zone"),           detection("b1-c1", "Cellule"),
       detection("p2-1", "06 12 34 56 78"),
   };
   detections[3].area = pdf::Box{0, 0, 10, 10};
@@ -88,8 +88,8 @@ TEST(VerificationValues, TreatedTextsWithoutZonesCellsOrValuesLeftElsewhere) {
 }
 
 TEST(VerificationValues, NormalisedSortedOnceAndLongEnough) {
-  const std::vector<std::string> candidates = {"Élodie", "ELODIE", "06.12.34.56.78", "Al",
-                                               "a-b", "J.-P.", "Ana", "06 12 34 56 78"};
+  const std::vector<std::string> candidates = {"Élodie", "ELODIE", "06.12.34.56.78", "Al", "a-b",
+                                               "J.-P.",  "Ana",    "06 12 34 56 78"};
   EXPECT_EQ(verification_values(candidates),
             (std::vector<std::string>{"0612345678", "ana", "elodie"}));
 }
@@ -99,9 +99,8 @@ TEST(VerificationValues, NormalisedSortedOnceAndLongEnough) {
 std::string word_package(const std::string& body, const std::string& core = "") {
   std::vector<office::ZipEntry> members = {
       {"[Content_Types].xml", "<Types/>"},
-      {"word/document.xml",
-       "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t>" + body +
-           "</w:t></w:r></w:p></w:body></w:document>"},
+      {"word/document.xml", "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t>" + body +
+                                "</w:t></w:r></w:p></w:body></w:document>"},
   };
   if (!core.empty()) members.push_back({"docProps/core.xml", core});
   return office::testing::make_package(members);
@@ -111,43 +110,43 @@ TEST(OfficeVerification, FindsValuesInBlocksAndInEveryMarkupMember) {
   const std::vector<std::string> values = {"dupont", "jean martin", "l'ete"};
   // "Dupont" in the text and in a property; "Jean Martin" only in an attribute, written
   // with a character reference; "L'été" nowhere.
-  const std::string bytes = word_package(
-      "Madame Dupont-Durand",
-      "<cp:coreProperties xmlns:cp=\"urn:cp\" auteur=\"Jean&#x20;Martin\">Dupont</cp:coreProperties>");
+  const std::string bytes = word_package("Madame Dupont-Durand",
+                                         "<cp:coreProperties xmlns:cp=\"urn:cp\" "
+                                         "auteur=\"Jean&#x20;Martin\">Dupont</cp:coreProperties>");
   const Result<Verification> verification =
       verify_office_output(bytes, office::DocumentKind::word, values);
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_FALSE(verification->ok);
   EXPECT_EQ(verification->checked_values, 3u);
-  EXPECT_EQ(verification->problems,
-            (std::vector<std::string>{
-                "« dupont » est encore présent dans le document produit.",
-                "« jean martin » est encore présent dans le document produit."}));
+  EXPECT_EQ(
+      verification->problems,
+      (std::vector<std::string>{"« dupont » est encore présent dans le document produit.",
+                                "« jean martin » est encore présent dans le document produit."}));
 }
 
 TEST(OfficeVerification, APlantedCopyInAnUntouchedPartIsFound) {
   for (office::testing::OfficeFixture fixture : office::testing::office_fixtures()) {
     fixture.members.push_back({"customXml/item9.xml", "<note>Jean Dupont</note>"});
-    const Result<Verification> verification = verify_office_output(
-        office::testing::make_package(fixture.members), fixture.kind, std::vector<std::string>{"jean dupont"});
+    const Result<Verification> verification =
+        verify_office_output(office::testing::make_package(fixture.members), fixture.kind,
+                             std::vector<std::string>{"jean dupont"});
     ASSERT_TRUE(verification) << verification.error();
-    EXPECT_EQ(verification->problems, (std::vector<std::string>{
-                                          "« jean dupont » est encore présent dans le document "
-                                          "produit."}))
+    EXPECT_EQ(verification->problems,
+              (std::vector<std::string>{"« jean dupont » est encore présent dans le document "
+                                        "produit."}))
         << fixture.extension;
   }
 }
 
 TEST(OfficeVerification, TextFilesAreSearchedLineByLine) {
   const std::vector<std::string> values = {"0612345678", "dupont", "durand"};
-  const Result<Verification> verification = verify_office_output(
-      "Nom;T\xC3\xA9l\xC3\xA9phone\r\nDUPONT;06.12.34.56.78\r\nDurandal;x\r\n",
-      office::DocumentKind::delimited, values);
+  const Result<Verification> verification =
+      verify_office_output("Nom;T\xC3\xA9l\xC3\xA9phone\r\nDUPONT;06.12.34.56.78\r\nDurandal;x\r\n",
+                           office::DocumentKind::delimited, values);
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_EQ(verification->problems,
-            (std::vector<std::string>{
-                "« 0612345678 » est encore présent dans le document produit.",
-                "« dupont » est encore présent dans le document produit."}));
+            (std::vector<std::string>{"« 0612345678 » est encore présent dans le document produit.",
+                                      "« dupont » est encore présent dans le document produit."}));
 }
 
 TEST(OfficeVerification, NothingToSearchStillReadsTheOutputBack) {
@@ -168,21 +167,21 @@ TEST(OfficeVerification, NothingToSearchStillReadsTheOutputBack) {
 TEST(PdfVerification, EachPageThenTheRawContentValueByValue) {
   // "Dupont" readable on pages 1 and 3 and in the content streams; "Ana" on page 2 is too
   // short for the raw content; the telephone, grouped, is found in both.
-  const std::string pdf = text_pages_pdf({{"M. Dupont"}, {"Ana", "06 12 34 56 78"},
-                                          {"Signature : DUPONT"}});
+  const std::string pdf =
+      text_pages_pdf({{"M. Dupont"}, {"Ana", "06 12 34 56 78"}, {"Signature : DUPONT"}});
   const std::vector<std::string> values = {"0612345678", "ana", "dupont", "martin"};
   const Result<Verification> verification =
       verify_pdf_output(pdf::testing::shared_engine(), pdf, values, {});
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_EQ(verification->checked_values, 4u);
-  EXPECT_EQ(verification->problems,
-            (std::vector<std::string>{
-                "« 0612345678 » est encore lisible dans le texte de la page 2.",
-                "« 0612345678 » apparaît encore dans le contenu brut du fichier.",
-                "« ana » est encore lisible dans le texte de la page 2.",
-                "« dupont » est encore lisible dans le texte de la page 1.",
-                "« dupont » est encore lisible dans le texte de la page 3.",
-                "« dupont » apparaît encore dans le contenu brut du fichier."}));
+  EXPECT_EQ(
+      verification->problems,
+      (std::vector<std::string>{"« 0612345678 » est encore lisible dans le texte de la page 2.",
+                                "« 0612345678 » apparaît encore dans le contenu brut du fichier.",
+                                "« ana » est encore lisible dans le texte de la page 2.",
+                                "« dupont » est encore lisible dans le texte de la page 1.",
+                                "« dupont » est encore lisible dans le texte de la page 3.",
+                                "« dupont » apparaît encore dans le contenu brut du fichier."}));
 }
 
 TEST(PdfVerification, CompressedStreamsAreInflatedAndReadAsUtf8AndUtf16) {
@@ -228,10 +227,10 @@ TEST(PdfVerification, AnUnreadableOutputOrPageFailsTheVerification) {
   const int pages = file.reserve();
   const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   const int contents = file.add_stream("", "BT /F1 12 Tf 50 100 Td (Dupont) Tj ET");
-  const int page = file.add("<< /Type /Page /Parent " + std::to_string(pages) +
-                            " 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 " +
-                            std::to_string(font) + " 0 R >> >> /Contents " +
-                            std::to_string(contents) + " 0 R >>");
+  const int page =
+      file.add("<< /Type /Page /Parent " + std::to_string(pages) +
+               " 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 " + std::to_string(font) +
+               " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
   file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 2 >>");
   const Result<Verification> missing_page =
@@ -248,10 +247,10 @@ TEST(PdfVerification, OcrPagesAreReadAgain) {
   const Result<Verification> verification =
       verify_pdf_output(pdf::testing::shared_engine(), scan, values, ocr_pages);
   ASSERT_TRUE(verification) << verification.error();
-  EXPECT_EQ(verification->problems,
-            (std::vector<std::string>{
-                "« besancon » est encore lisible (OCR) sur la page 1.",
-                "« helene garcon » est encore lisible (OCR) sur la page 1."}));
+  EXPECT_EQ(
+      verification->problems,
+      (std::vector<std::string>{"« besancon » est encore lisible (OCR) sur la page 1.",
+                                "« helene garcon » est encore lisible (OCR) sur la page 1."}));
 
   const std::vector<std::uint16_t> beyond = {3};
   const Result<Verification> no_page =
@@ -265,8 +264,8 @@ TEST(RawContent, StreamsAreInflatedWithinTheirCaps) {
   const std::string file = "1 0 obj\n<< >>\nstream\r\n" + zlib_compressed(big) +
                            "\nendstream\n2 0 obj\nstream\n" + zlib_compressed("Dupont") +
                            "endstream\n3 0 obj\nstream\nnot zlib data\nendstream\n"
-                           "4 0 obj\nstream\n" + zlib_compressed("Martin").substr(0, 6) +
-                           "endstream\n";
+                           "4 0 obj\nstream\n" +
+                           zlib_compressed("Martin").substr(0, 6) + "endstream\n";
   const auto pieces = [&](const detail::InflateLimits& limits) {
     std::vector<std::size_t> sizes;
     detail::for_each_raw_piece(file, limits,

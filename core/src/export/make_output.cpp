@@ -52,8 +52,7 @@ Result<Verification> verify_copy(pdf::PdfEngine& engine, const pdf::OpenedInput&
 
 Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const pdf::OpenedInput& input,
                                   std::span<const pdf::Detection> detections,
-                                  const DetectionIds& ids, ExportMode mode,
-                                  PseudonymState& state) {
+                                  const DetectionIds& ids, ExportMode mode, PseudonymState& state) {
   std::vector<pdf::Detection> treated;
   for (const pdf::Detection& detection : detections) {
     if (ids.contains(detection.id)) treated.push_back(detection);

@@ -65,8 +65,8 @@ Result<TemporaryFile> create_beside(const std::filesystem::path& path) {
                   static_cast<unsigned long long>(counter++ & 0xFFFF));
     std::filesystem::path candidate = path.parent_path() / (base + suffix + ".tmp");
     // The mode is filtered by the umask, as for any file the user creates.
-    const int fd = ::open(candidate.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return TemporaryFile(std::move(candidate), fd);
     if (errno != EEXIST) return fail(write_error(errno));
   }

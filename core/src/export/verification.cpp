@@ -1,8 +1,9 @@
+#include "zephane/export/verification.h"
+
 #include <algorithm>
 #include <unordered_set>
 
 #include "zephane/export/match_text.h"
-#include "zephane/export/verification.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::exporting {

@@ -30,7 +30,7 @@ struct Item {
   BatchStatus status = BatchStatus::erreur;
   std::string message{};
   std::uint64_t detections = 0;  // every detection of the analysis
-  std::uint64_t treated = 0;  // those treated by default
+  std::uint64_t treated = 0;     // those treated by default
   std::vector<std::string> warnings{};
   friend bool operator==(const Item&, const Item&) = default;
 };

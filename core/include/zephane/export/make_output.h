@@ -22,7 +22,7 @@ namespace zephane::exporting {
 
 // What the export derives from the detections before any writer runs.
 struct ExportPlan {
-  std::vector<Redaction> redactions{};  // one per treated detection, in their order
+  std::vector<Redaction> redactions{};      // one per treated detection, in their order
   std::vector<std::string> search_texts{};  // verification_candidates of the export
   std::vector<table::Correspondence> correspondences{};  // of this document alone
   std::vector<std::uint16_t> ocr_pages{};  // pages with a treated OCR detection, ascending
@@ -54,7 +54,6 @@ inline constexpr std::string_view no_matching_detection_message =
 // "Encodage JPEG : …". The caller holds the engine and has exclusive use of `state`.
 Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const pdf::OpenedInput& input,
                                   std::span<const pdf::Detection> detections,
-                                  const DetectionIds& ids, ExportMode mode,
-                                  PseudonymState& state);
+                                  const DetectionIds& ids, ExportMode mode, PseudonymState& state);
 
 }  // namespace zephane::exporting

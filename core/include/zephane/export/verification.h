@@ -22,7 +22,7 @@ using DetectionIds = std::set<std::string, std::less<>>;
 
 // Members in the order of their JSON form.
 struct Verification {
-  bool ok = true;  // no problem was found
+  bool ok = true;                    // no problem was found
   std::uint64_t checked_values = 0;  // distinct values searched for
   // One French line per value found, each quoting the normalised value.
   std::vector<std::string> problems{};
