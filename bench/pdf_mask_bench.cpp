@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,15 +13,12 @@
 
 namespace {
 
+using zephane::bench::Clock;
 using zephane::bench::hundred_pages;
+using zephane::bench::seconds_since;
 using zephane::exporting::Redaction;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t values_per_page = 10;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The name on the first ten lines of every page.
 std::vector<Redaction> ten_names_a_page(const zephane::pdf::PdfDocument& document) {

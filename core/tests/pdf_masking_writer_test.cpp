@@ -118,12 +118,14 @@ TEST(PdfMaskingWriter, RemovesTheValueAndKeepsItsNeighboursInPlace) {
   EXPECT_EQ(out.report, (ExportReport{.zones = 1, .text_objects_rewritten = 1}));
 }
 
+const std::string helvetica =
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+
 // A page whose content draws the form /Fm1 with `form` as its content, in a form that
 // moves and scales what it draws.
 std::string page_with_form(const std::string& page_content, const std::string& form) {
   testing::PdfFile file;
-  const int font =
-      file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const int font = file.add(helvetica);
   const int xobject = file.add_stream(
       "/Type /XObject /Subtype /Form /BBox [0 0 300 100] /Matrix [1.5 0 0 1.5 20 -10] "
       "/Resources << /Font << /F1 " +
@@ -452,8 +454,7 @@ TEST(PdfMaskingWriter, MasksAScannedPageByItsOcrBoxes) {
 // character and place. Text inside the pattern cannot be removed, and says so.
 TEST(PdfMaskingWriter, GlyphsAfterAPatternAreFoundAndPatternTextIsReported) {
   testing::PdfFile file;
-  const int font =
-      file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const int font = file.add(helvetica);
   const int pattern = file.add_stream(
       "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 60 20] /XStep 60 "
       "/YStep 20 /Resources << /Font << /F1 " +

@@ -252,15 +252,21 @@ static void draw_repainted(fz_context *ctx, page_editor *ed, content_level *leve
   fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
-static void edit_Do_image(fz_context *ctx, pdf_processor *proc, const char *name, fz_image *image) {
+/* Draws the repainted copy of the image when some of it lies under an area;
+   0 when it stays as it is. */
+static int drew_repainted(fz_context *ctx, pdf_processor *proc, fz_image *image) {
   zpe_run_tick(ctx);
   page_editor *ed = editor_of(ctx);
   content_level *level = level_of(ctx, proc);
   fz_image *copy = repainted(ctx, ed, level, image);
-  if (copy == NULL) {
-    level->original.op_Do_image(ctx, proc, name, image);
-  } else {
-    draw_repainted(ctx, ed, level, proc, copy);
+  if (copy == NULL) return 0;
+  draw_repainted(ctx, ed, level, proc, copy);
+  return 1;
+}
+
+static void edit_Do_image(fz_context *ctx, pdf_processor *proc, const char *name, fz_image *image) {
+  if (!drew_repainted(ctx, proc, image)) {
+    level_of(ctx, proc)->original.op_Do_image(ctx, proc, name, image);
   }
 }
 
@@ -268,14 +274,8 @@ static void edit_Do_image(fz_context *ctx, pdf_processor *proc, const char *name
    only the images it read from a file. */
 static void edit_BI(fz_context *ctx, pdf_processor *proc, fz_image *image,
                     const char *colorspace_name) {
-  zpe_run_tick(ctx);
-  page_editor *ed = editor_of(ctx);
-  content_level *level = level_of(ctx, proc);
-  fz_image *copy = repainted(ctx, ed, level, image);
-  if (copy == NULL) {
-    level->original.op_BI(ctx, proc, image, colorspace_name);
-  } else {
-    draw_repainted(ctx, ed, level, proc, copy);
+  if (!drew_repainted(ctx, proc, image)) {
+    level_of(ctx, proc)->original.op_BI(ctx, proc, image, colorspace_name);
   }
 }
 

@@ -180,9 +180,6 @@ static void hook_BI(fz_context *ctx, pdf_processor *proc, fz_image *image,
   original(ctx)->op_BI(ctx, proc, image, colorspace_name);
 }
 
-#define HOOK(op, hook) \
-  if (proc->op != NULL) proc->op = hook
-
 pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix ctm,
                                      const char *usage, fz_default_colorspaces *default_cs) {
   zpe_run *run = zpe_current_run(ctx);
@@ -192,8 +189,10 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
     run->original = *proc;
     run->has_original = 1;
   }
-  /* MuPDF leaves out the operators a device has no use for (images, for a
-     device that takes only text); those stay out. */
+  /* MuPDF leaves out the operators its device has no use for (the image ones
+     for a device that draws no image, so the image is not even decoded);
+     those stay left out. */
+#define HOOK(op, hook) proc->op = proc->op != NULL ? hook : NULL
   HOOK(op_q, hook_q);
   HOOK(op_Q, hook_Q);
   HOOK(op_cm, hook_cm);
@@ -217,6 +216,7 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
   HOOK(op_Do_image, hook_Do_image);
   HOOK(op_Do_form, hook_Do_form);
   HOOK(op_BI, hook_BI);
+#undef HOOK
   return proc;
 }
 
