@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "pdf_file.h"
 #include "zephane/pdf/engine_loader.h"
@@ -20,30 +21,16 @@ inline constexpr std::size_t hundred_pages = 100;
 // A4 pages of 45 lines of French in Helvetica 10, each with a date, a name, a place, an
 // address and an IBAN.
 inline std::string hundred_page_pdf() {
-  pdf::testing::PdfFile file;
-  const int catalog = file.reserve();
-  const int pages = file.reserve();
-  const int font = file.add(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  std::string kids;
+  std::vector<std::string> contents;
   for (std::size_t p = 0; p < hundred_pages; ++p) {
     std::string content = "BT /F1 10 Tf 14 TL 56 780 Td ";
     for (int line = 0; line < 45; ++line) {
       content += "(Le " + std::to_string(line + 1) + " mars, M. Jean-Pierre Dupont, n\351 \340 "
                  "Lyon, demeurant 12 rue des \311coles, IBAN FR76 3000 6000 0112 3456 7890 189.) '\n";
     }
-    content += "ET";
-    const int contents = file.add_stream("", content);
-    const int page = file.add("<< /Type /Page /Parent " + std::to_string(pages) +
-                              " 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 " +
-                              std::to_string(font) + " 0 R >> >> /Contents " +
-                              std::to_string(contents) + " 0 R >>");
-    kids += std::to_string(page) + " 0 R ";
+    contents.push_back(content + "ET");
   }
-  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-  file.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                      std::to_string(hundred_pages) + " >>");
-  return file.bytes(catalog);
+  return pdf::testing::helvetica_pages_pdf(contents, "[0 0 595 842]");
 }
 
 inline double seconds_since(Clock::time_point start) {

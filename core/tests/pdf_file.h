@@ -48,4 +48,30 @@ class PdfFile {
   std::vector<std::string> objects_;
 };
 
+// A PDF of one page per content stream, each page `media_box` large with Helvetica
+// (WinAnsiEncoding) as /F1. `stream_entries` go into every content stream's dictionary
+// (a /Filter for contents given encoded).
+inline std::string helvetica_pages_pdf(const std::vector<std::string>& contents,
+                                       const std::string& media_box = "[0 0 612 792]",
+                                       const std::string& stream_entries = "") {
+  PdfFile file;
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  const int font = file.add(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  std::string kids;
+  for (const std::string& content : contents) {
+    const int stream = file.add_stream(stream_entries, content);
+    const int page = file.add("<< /Type /Page /Parent " + std::to_string(pages) +
+                              " 0 R /MediaBox " + media_box + " /Resources << /Font << /F1 " +
+                              std::to_string(font) + " 0 R >> >> /Contents " +
+                              std::to_string(stream) + " 0 R >>");
+    kids += std::to_string(page) + " 0 R ";
+  }
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  file.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                      std::to_string(contents.size()) + " >>");
+  return file.bytes(catalog);
+}
+
 }  // namespace zephane::pdf::testing

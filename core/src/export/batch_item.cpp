@@ -1,0 +1,115 @@
+#include "zephane/export/batch_item.h"
+
+#include <system_error>
+#include <variant>
+
+#include "zephane/detect/category.h"
+#include "zephane/export/make_output.h"
+#include "zephane/export/match_text.h"
+#include "zephane/export/output_file.h"
+#include "zephane/export/output_name.h"
+#include "zephane/pdf/document_analysis.h"
+#include "zephane/pdf/input_opener.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::exporting {
+
+namespace {
+
+// Whether the verification quoted `value` in one of its problems.
+bool reported(const Verification& verification, const std::string& value) {
+  const std::string quoted = "« " + value + " »";
+  for (const std::string& problem : verification.problems) {
+    if (problem.starts_with(quoted)) return true;
+  }
+  return false;
+}
+
+// The category labels, in category order and each once, of the treated detections whose
+// value the verification still found.
+std::string remaining_kinds(std::span<const pdf::Detection> detections, const DetectionIds& ids,
+                            const Verification& verification) {
+  bool found[detect::category_count] = {};
+  for (const pdf::Detection& detection : detections) {
+    if (!ids.contains(detection.id)) continue;
+    const std::string value = normalize_for_match(detection.text);
+    if (reported(verification, value)) found[static_cast<std::size_t>(detection.category)] = true;
+  }
+  std::string kinds;
+  for (std::size_t c = 0; c < detect::category_count; ++c) {
+    if (!found[c]) continue;
+    if (!kinds.empty()) kinds += ", ";
+    kinds += detect::category_label(static_cast<detect::Category>(c));
+  }
+  return kinds;
+}
+
+std::string refusal(std::string_view kinds) {
+  std::string message(batch_refusal_message);
+  if (!kinds.empty()) message += " Données concernées : " + std::string(kinds) + ".";
+  return message;
+}
+
+// Writes over the claimed name; on failure the claimed empty file goes too.
+Result<std::filesystem::path> write_output(const std::filesystem::path& folder,
+                                           const std::filesystem::path& source, ExportMode mode,
+                                           std::string_view extension, std::string_view bytes) {
+  Result<std::filesystem::path> claimed = claim_output_name(folder, source, mode, extension);
+  if (!claimed) return claimed;
+  if (Result<void> written = write_output_file(*claimed, bytes); !written) {
+    std::error_code ignored;
+    std::filesystem::remove(*claimed, ignored);
+    return fail(std::move(written).error());
+  }
+  return claimed;
+}
+
+std::string success_message(std::uint64_t treated, BatchStatus status) {
+  if (treated == 0) return "Aucune donnée détectée : copie nettoyée (métadonnées retirées).";
+  const std::string count = std::to_string(treated);
+  if (status == BatchStatus::a_relire) {
+    return count + " donnée(s) traitée(s), vérifié. Lu par OCR : relisez le résultat.";
+  }
+  return count + " donnée(s) traitée(s), vérifié.";
+}
+
+}  // namespace
+
+Result<std::vector<table::Correspondence>> process_batch_file(
+    pdf::PdfEngine& engine, const std::filesystem::path& path, const std::filesystem::path& folder,
+    ExportMode mode, const detect::TermsList& terms, PseudonymState& state, Item& item) {
+  Result<pdf::OpenedInput> input = pdf::open_input(engine, path);
+  if (!input) return fail(std::move(input).error());
+  Result<pdf::Analysis> analysis = pdf::analyse_document(engine, *input, terms);
+  if (!analysis) return fail(std::move(analysis).error());
+  item.detections = analysis->detections.size();
+  item.warnings = analysis->warnings;
+
+  DetectionIds ids;
+  for (const pdf::Detection& detection : analysis->detections) {
+    if (detection.enabled) ids.insert(detection.id);
+  }
+  item.treated = ids.size();
+
+  Result<ExportOutcome> outcome =
+      make_output(engine, *input, analysis->detections, ids, mode, state);
+  if (!outcome) return fail(std::move(outcome).error());
+  if (!outcome->verification.ok) {
+    item.status = BatchStatus::refuse;
+    return fail(refusal(remaining_kinds(analysis->detections, ids, outcome->verification)));
+  }
+
+  Result<std::filesystem::path> written =
+      write_output(folder, path, mode, input->out_ext, outcome->bytes);
+  if (!written) return fail(std::move(written).error());
+  item.output = text::decode_utf8_lossy(written->native());
+  const bool read_by_ocr = !analysis->ocr_pages.empty();
+  const bool picture = std::holds_alternative<pdf::ImageInput>(input->kind);
+  item.status = read_by_ocr || picture ? BatchStatus::a_relire : BatchStatus::ok;
+  item.message = success_message(item.treated, item.status);
+
+  if (mode == ExportMode::masquer) return std::vector<table::Correspondence>{};
+  return std::move(outcome->plan.correspondences);
+}
+
+}  // namespace zephane::exporting

@@ -1,0 +1,89 @@
+#include "zephane/export/make_output.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "export/image_output.h"
+#include "zephane/office/office_output.h"
+#include "zephane/pdf/masking_writer.h"
+
+namespace zephane::exporting {
+
+namespace {
+
+struct Written {
+  std::string bytes;
+  ExportReport report;
+};
+
+std::vector<std::uint16_t> ocr_pages_of(std::span<const pdf::Detection> treated) {
+  std::vector<std::uint16_t> pages;
+  for (const pdf::Detection& detection : treated) {
+    if (detection.ocr) pages.push_back(detection.page);
+  }
+  std::ranges::sort(pages);
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  return pages;
+}
+
+Result<Written> write_copy(pdf::PdfEngine& engine, const pdf::OpenedInput& input,
+                           std::span<const Redaction> redactions, ExportMode mode) {
+  if (const auto* office_input = std::get_if<pdf::OfficeInput>(&input.kind)) {
+    Result<office::OfficeOutput> written =
+        office::write_office_output(input.bytes, office_input->document_kind, redactions, mode);
+    if (!written) return fail(std::move(written).error());
+    return Written{std::move(written->bytes), std::move(written->report)};
+  }
+  Result<pdf::MaskedPdf> written = pdf::write_masked_pdf(engine, input.bytes, redactions, mode);
+  if (!written) return fail(std::move(written).error());
+  return Written{std::move(written->bytes), std::move(written->report)};
+}
+
+Result<Verification> verify_copy(pdf::PdfEngine& engine, const pdf::OpenedInput& input,
+                                 std::string_view bytes, const ExportPlan& plan) {
+  const std::vector<std::string> values = verification_values(plan.search_texts);
+  if (const auto* office_input = std::get_if<pdf::OfficeInput>(&input.kind)) {
+    return verify_office_output(bytes, office_input->document_kind, values);
+  }
+  return verify_pdf_output(engine, bytes, values, plan.ocr_pages);
+}
+
+}  // namespace
+
+Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const pdf::OpenedInput& input,
+                                  std::span<const pdf::Detection> detections,
+                                  const DetectionIds& ids, ExportMode mode, PseudonymState& state) {
+  std::vector<pdf::Detection> treated;
+  for (const pdf::Detection& detection : detections) {
+    if (ids.contains(detection.id)) treated.push_back(detection);
+  }
+  if (!ids.empty() && treated.empty()) return fail(std::string(no_matching_detection_message));
+
+  const DocumentLabels labels = assign_labels(state, treated);
+  ExportPlan plan;
+  for (const pdf::Detection& detection : treated) {
+    plan.redactions.push_back(make_redaction(detection, mode, labels));
+  }
+  plan.search_texts = verification_candidates(detections, ids);
+  plan.correspondences = build_correspondences(treated, labels);
+  plan.ocr_pages = ocr_pages_of(treated);
+
+  Result<Written> written = write_copy(engine, input, plan.redactions, mode);
+  if (!written) return fail(std::move(written).error());
+  Result<Verification> verification = verify_copy(engine, input, written->bytes, plan);
+  if (!verification) return fail(std::move(verification).error());
+
+  ExportOutcome outcome{.bytes = std::move(written->bytes),
+                        .report = std::move(written->report),
+                        .verification = std::move(*verification),
+                        .plan = std::move(plan)};
+  if (const auto* picture = std::get_if<pdf::ImageInput>(&input.kind)) {
+    Result<std::string> image =
+        detail::picture_from_pdf(engine, outcome.bytes, *picture, input.out_ext);
+    if (!image) return fail(std::move(image).error());
+    outcome.bytes = std::move(*image);
+  }
+  return outcome;
+}
+
+}  // namespace zephane::exporting

@@ -1,0 +1,119 @@
+#include <vector>
+
+#include "export/raw_content.h"
+#include "zephane/export/match_text.h"
+#include "zephane/export/verification.h"
+#include "zephane/pdf/page_ocr.h"
+#include "zephane/pdf/step_error.h"
+#include "zephane/pdf/text_layer.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::exporting {
+
+namespace {
+
+// Shorter values are searched in the pages only: in the raw bytes of a file they would
+// turn up by chance.
+constexpr std::size_t min_raw_value_chars = 4;
+
+std::string page_number(std::size_t index) { return std::to_string(index + 1); }
+
+// The normalised text of every page, to the page count: a page whose text cannot be read
+// fails the verification rather than ending it.
+Result<std::vector<std::string>> page_texts(const pdf::PdfDocument& document) {
+  const Result<std::size_t> count = document.page_count();
+  if (!count) return fail(pdf::pdfium_step_error(pdf::step::page, count.error()));
+  std::vector<std::string> texts;
+  texts.reserve(*count);
+  for (std::size_t page = 0; page < *count; ++page) {
+    const Result<std::vector<pdf::PageChar>> chars = pdf::page_chars(document, page);
+    if (!chars) return fail(pdf::pdfium_step_error(pdf::step::text, chars.error()));
+    texts.push_back(normalize_for_match(pdf::page_text_with_offsets(*chars).text));
+  }
+  return texts;
+}
+
+// For each value, whether it is in the raw content; values too short are not searched.
+std::vector<bool> found_in_raw_content(std::string_view bytes,
+                                       std::span<const std::string> values) {
+  std::vector<bool> found(values.size(), false);
+  std::vector<std::size_t> pending;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (text::count_chars(values[i]) >= min_raw_value_chars) pending.push_back(i);
+  }
+  if (pending.empty()) return found;
+  // Piece by piece, so the memory held is one stream's, not the whole file's inflated.
+  detail::for_each_raw_piece(bytes, {}, [&](std::string_view piece) {
+    if (pending.empty()) return;
+    const std::string text = normalize_for_match(piece);
+    std::erase_if(pending, [&](std::size_t i) {
+      if (!find_whole_words(text, values[i])) return false;
+      found[i] = true;
+      return true;
+    });
+  });
+  return found;
+}
+
+// The problems of a fresh OCR of each listed page, page by page.
+Result<std::vector<std::string>> ocr_problems(pdf::PdfEngine& engine, std::string_view bytes,
+                                              const pdf::PdfDocument& document,
+                                              std::span<const std::string> values,
+                                              std::span<const std::uint16_t> ocr_pages) {
+  std::vector<std::string> problems;
+  // The produced bytes have their own hash: the analysis' OCR of the source is not reused.
+  const std::uint64_t hash = pdf::document_hash(bytes);
+  for (const std::uint16_t page : ocr_pages) {
+    const Result<pdf::PdfPageInfo> info = document.page_info(page);
+    if (!info) return fail(pdf::pdfium_step_error(pdf::step::page, info.error()));
+    Result<std::vector<pdf::PageChar>> chars = pdf::ocr_page(engine, hash, document, page);
+    if (!chars) return fail(std::move(chars).error());
+    const std::string text = normalize_for_match(pdf::page_text_with_offsets(*chars).text);
+    for (const std::string& value : values) {
+      if (find_whole_words(text, value)) {
+        problems.push_back("« " + value + " » est encore lisible (OCR) sur la page " +
+                           page_number(page) + ".");
+      }
+    }
+  }
+  return problems;
+}
+
+}  // namespace
+
+Result<Verification> verify_pdf_output(pdf::PdfEngine& engine, std::string_view bytes,
+                                       std::span<const std::string> values,
+                                       std::span<const std::uint16_t> ocr_pages) {
+  const Result<pdf::PdfDocument> document = pdf::open_pdf_bytes(engine, bytes);
+  if (!document) return fail(document.error());
+  const Result<std::vector<std::string>> pages = page_texts(*document);
+  if (!pages) return fail(pages.error());
+  const std::vector<bool> in_raw = found_in_raw_content(bytes, values);
+
+  Verification verification;
+  verification.checked_values = values.size();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string& value = values[i];
+    for (std::size_t page = 0; page < pages->size(); ++page) {
+      if (find_whole_words((*pages)[page], value)) {
+        verification.problems.push_back("« " + value +
+                                        " » est encore lisible dans le texte de la page " +
+                                        page_number(page) + ".");
+      }
+    }
+    if (in_raw[i]) {
+      verification.problems.push_back("« " + value +
+                                      " » apparaît encore dans le contenu brut du fichier.");
+    }
+  }
+  if (!ocr_pages.empty()) {
+    Result<std::vector<std::string>> read =
+        ocr_problems(engine, bytes, *document, values, ocr_pages);
+    if (!read) return fail(std::move(read).error());
+    for (std::string& problem : *read) verification.problems.push_back(std::move(problem));
+  }
+  verification.ok = verification.problems.empty();
+  return verification;
+}
+
+}  // namespace zephane::exporting

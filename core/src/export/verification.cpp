@@ -1,0 +1,62 @@
+#include "zephane/export/verification.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "zephane/export/match_text.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::exporting {
+
+namespace {
+
+// A value must hold this many letters or digits to be searched: shorter ones would be
+// found by chance in any document.
+constexpr std::size_t min_value_word_chars = 3;
+
+bool has_enough_word_chars(std::string_view value) {
+  std::size_t count = 0;
+  for (std::size_t offset = 0; offset < value.size();) {
+    const text::DecodedChar c = text::decode_at(value, offset);
+    if (text::is_alphanumeric(c.code_point) && ++count >= min_value_word_chars) return true;
+    offset += c.length;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string verification_refusal_message(const Verification& verification) {
+  std::string message(verification_refusal_prefix);
+  for (const std::string& problem : verification.problems) message += "\n" + problem;
+  return message;
+}
+
+std::vector<std::string> verification_candidates(std::span<const pdf::Detection> detections,
+                                                 const DetectionIds& ids) {
+  // A value the user left untreated elsewhere stays in the document on purpose.
+  std::unordered_set<std::string> left;
+  for (const pdf::Detection& detection : detections) {
+    if (!ids.contains(detection.id)) left.insert(normalize_for_match(detection.text));
+  }
+  std::vector<std::string> candidates;
+  for (const pdf::Detection& detection : detections) {
+    if (!ids.contains(detection.id) || detection.area || detection.cell) continue;
+    if (left.contains(normalize_for_match(detection.text))) continue;
+    candidates.push_back(detection.text);
+  }
+  return candidates;
+}
+
+std::vector<std::string> verification_values(std::span<const std::string> candidates) {
+  std::vector<std::string> values;
+  for (const std::string& candidate : candidates) {
+    std::string value = normalize_for_match(candidate);
+    if (has_enough_word_chars(value)) values.push_back(std::move(value));
+  }
+  std::ranges::sort(values);
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+}  // namespace zephane::exporting

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export_test_support.h"
+#include "office_test_support.h"
+#include "pdf_readers.h"
+#include "scan_test_support.h"
+#include "zephane/export/batch_item.h"
+#include "zephane/export/make_output.h"
+#include "zephane/export/output_file.h"
+#include "zephane/pdf/document_analysis.h"
+#include "zephane/pdf/image_codec.h"
+
+namespace zephane::exporting {
+namespace {
+
+namespace fs = std::filesystem;
+using detect::Category;
+using pdf::testing::shared_engine;
+using pdf::testing::TempDir;
+
+pdf::Analysis analysed(const pdf::OpenedInput& input, const detect::TermsList& terms = {}) {
+  Result<pdf::Analysis> analysis = pdf::analyse_document(shared_engine(), input, terms);
+  EXPECT_TRUE(analysis) << analysis.error();
+  return analysis.value_or(pdf::Analysis{});
+}
+
+DetectionIds enabled_ids(const pdf::Analysis& analysis) {
+  DetectionIds ids;
+  for (const pdf::Detection& d : analysis.detections) {
+    if (d.enabled) ids.insert(d.id);
+  }
+  return ids;
+}
+
+pdf::OpenedInput text_input(std::string text) {
+  return {std::move(text), "txt", pdf::OfficeInput{office::DocumentKind::text}, false};
+}
+
+pdf::Detection in_block(std::string id, std::uint32_t block, std::uint64_t start, std::string text,
+                        Category category, std::string key) {
+  pdf::Detection d;
+  d.id = std::move(id);
+  d.block = block;
+  d.char_start = start;
+  d.char_end = start + text.size();
+  d.text = std::move(text);
+  d.category = category;
+  d.category_label = std::string(detect::category_label(category));
+  d.key = std::move(key);
+  d.enabled = true;
+  return d;
+}
+
+// Line 0 "Jean Dupont et Marie Curie", line 1 "Dupont", line 2 "Cellule Paris".
+struct TextCase {
+  pdf::OpenedInput input = text_input("Jean Dupont et Marie Curie\nDupont\nCellule Paris\n");
+  std::vector<pdf::Detection> detections = [] {
+    std::vector<pdf::Detection> list = {
+        in_block("b1-1", 0, 0, "Jean Dupont", Category::personne, "PERSONNE:dupont"),
+        in_block("b1-2", 0, 15, "Marie Curie", Category::personne, "PERSONNE:curie"),
+        in_block("b2-1", 1, 0, "Dupont", Category::personne, "PERSONNE:dupont"),
+        in_block("b3-1", 2, 8, "Paris", Category::lieu, "LIEU:paris"),
+    };
+    list[3].general = "Île-de-France";
+    return list;
+  }();
+};
+
+TEST(MakeOutput, PlanOfBothModes) {
+  const TextCase c;
+  const DetectionIds ids = {"b1-1", "b2-1", "b3-1", "inconnu"};
+  for (const ExportMode mode : {ExportMode::masquer, ExportMode::pseudonymiser}) {
+    PseudonymState state;
+    const Result<ExportOutcome> outcome =
+        make_output(shared_engine(), c.input, c.detections, ids, mode, state);
+    ASSERT_TRUE(outcome) << outcome.error();
+    const ExportPlan& plan = outcome->plan;
+    ASSERT_EQ(plan.redactions.size(), 3u);
+    const bool labelled = mode == ExportMode::pseudonymiser;
+    EXPECT_EQ(plan.redactions[0].label,
+              labelled ? std::optional<std::string>("[PERSONNE_1]") : std::nullopt);
+    EXPECT_EQ(plan.redactions[1].label, plan.redactions[0].label);
+    // The generalised value takes the place of a label.
+    EXPECT_EQ(plan.redactions[2].general, "Île-de-France");
+    EXPECT_EQ(plan.redactions[2].label, std::nullopt);
+    // Labels are numbered and correspondences built in both modes.
+    EXPECT_EQ(state.labels,
+              (std::map<std::string, std::string>{{"PERSONNE:dupont", "[PERSONNE_1]"}}));
+    EXPECT_EQ(plan.correspondences,
+              (std::vector<table::Correspondence>{
+                  {"[PERSONNE_1]", "Nom de personne", {"Jean Dupont", "Dupont"}}}));
+    // "Marie Curie" is left untreated; the zone-less, cell-less treated texts are searched.
+    EXPECT_EQ(plan.search_texts, (std::vector<std::string>{"Jean Dupont", "Dupont", "Paris"}));
+    EXPECT_TRUE(plan.ocr_pages.empty());
+    EXPECT_TRUE(outcome->verification.ok) << outcome->verification.problems.front();
+    EXPECT_EQ(outcome->verification.checked_values, 3u);
+    EXPECT_EQ(outcome->bytes, labelled ? "[PERSONNE_1] et Marie Curie\n[PERSONNE_1]\nCellule "
+                                         "Île-de-France\n"
+                                       : "██████ et Marie Curie\n██████\nCellule Île-de-France\n");
+  }
+}
+
+// Detections of "Dupont" read by OCR on the pages given, with the ids o0, o1, …
+std::vector<pdf::Detection> ocr_detections(std::initializer_list<std::uint16_t> pages) {
+  std::vector<pdf::Detection> detections;
+  for (const std::uint16_t page : pages) {
+    pdf::Detection d = in_block("o" + std::to_string(detections.size()), 0, 0, "Dupont",
+                                Category::personne, "PERSONNE:dupont");
+    d.block.reset();
+    d.page = page;
+    d.ocr = true;
+    d.boxes = {{10, 10, 50, 20}};
+    detections.push_back(d);
+  }
+  return detections;
+}
+
+TEST(MakeOutput, OcrDetectionsKeepTheirBoxesAndNameTheirPagesOnce) {
+  const pdf::OpenedInput input{testing::text_pages_pdf({{"Rien"}, {"Rien"}, {"Rien"}, {"Rien"}}),
+                               "pdf", pdf::PdfInput{}, false};
+  const std::vector<pdf::Detection> detections = ocr_detections({3, 1, 3});
+  PseudonymState state;
+  const Result<ExportOutcome> outcome = make_output(shared_engine(), input, detections,
+                                                    {"o0", "o1", "o2"}, ExportMode::masquer, state);
+  ASSERT_TRUE(outcome) << outcome.error();
+  EXPECT_EQ(outcome->plan.ocr_pages, (std::vector<std::uint16_t>{1, 3}));
+  EXPECT_EQ(outcome->plan.redactions[0].char_start, 0u);
+  EXPECT_EQ(outcome->plan.redactions[0].char_end, 0u);
+  EXPECT_EQ(outcome->plan.redactions[0].boxes, detections[0].boxes);
+  EXPECT_TRUE(outcome->verification.ok);
+}
+
+TEST(MakeOutput, AFailedVerificationFailsTheExportAndKeepsTheLabels) {
+  // The OCR re-read cannot load page 4 of a one-page PDF.
+  const pdf::OpenedInput input{testing::text_pages_pdf({{"Rien"}}), "pdf", pdf::PdfInput{}, false};
+  PseudonymState state;
+  const Result<ExportOutcome> outcome =
+      make_output(shared_engine(), input, ocr_detections({3}), {"o0"}, ExportMode::masquer, state);
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().starts_with("Page : ")) << outcome.error();
+  EXPECT_EQ(state.counters.at("PERSONNE"), 1u);
+}
+
+TEST(MakeOutput, IdsThatMatchNothingAreAnErrorAndNoIdsACleanedCopy) {
+  const TextCase c;
+  PseudonymState state;
+  const Result<ExportOutcome> stale = make_output(shared_engine(), c.input, c.detections, {"p9-9"},
+                                                  ExportMode::pseudonymiser, state);
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error(), no_matching_detection_message);
+  EXPECT_EQ(state, PseudonymState{});
+
+  const Result<ExportOutcome> none =
+      make_output(shared_engine(), c.input, c.detections, {}, ExportMode::pseudonymiser, state);
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_EQ(none->plan, ExportPlan{});
+  EXPECT_EQ(none->verification, (Verification{.ok = true, .checked_values = 0, .problems = {}}));
+  EXPECT_EQ(none->bytes, c.input.bytes);
+}
+
+TEST(MakeOutput, AWriterFailureComesBackUnchangedAndKeepsTheLabels) {
+  const pdf::OpenedInput broken{"pas une archive", "docx",
+                                pdf::OfficeInput{office::DocumentKind::word}, false};
+  const TextCase c;
+  PseudonymState state;
+  const Result<ExportOutcome> outcome = make_output(shared_engine(), broken, c.detections, {"b1-2"},
+                                                    ExportMode::pseudonymiser, state);
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().starts_with("Ce fichier n'est pas un document Office valide"))
+      << outcome.error();
+  EXPECT_EQ(state.labels.at("PERSONNE:curie"), "[PERSONNE_1]");
+}
+
+// --- refusals ---
+
+TEST(MakeOutput, AValueInAPartTheWriterLeavesIsRefused) {
+  const pdf::OpenedInput input{
+      office::testing::make_package(
+          {{"[Content_Types].xml", "<Types/>"},
+           {"word/document.xml",
+            "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t>Jean Dupont signe.</w:t></w:r>"
+            "</w:p></w:body></w:document>"},
+           {"customXml/item1.xml", "<client>Jean Dupont</client>"}}),
+      "docx", pdf::OfficeInput{office::DocumentKind::word}, false};
+  const pdf::Analysis analysis = analysed(input, {"personne\x1FJean Dupont"});
+  PseudonymState state;
+  const Result<ExportOutcome> outcome =
+      make_output(shared_engine(), input, analysis.detections, enabled_ids(analysis),
+                  ExportMode::masquer, state);
+  ASSERT_TRUE(outcome) << outcome.error();
+  EXPECT_FALSE(outcome->verification.ok);
+  EXPECT_EQ(verification_refusal_message(outcome->verification),
+            "Export annulé : la vérification a trouvé des données encore présentes.\n"
+            "« jean dupont » est encore présent dans le document produit.");
+}
+
+// The scanned letter with its name detected, and the detection's boxes moved off the
+// name, as if the name were where the writer cannot reach it.
+struct MissedScan {
+  pdf::OpenedInput input;
+  std::vector<pdf::Detection> detections;
+  DetectionIds ids;
+};
+
+MissedScan missed_scan(const pdf::OpenedInput& input) {
+  MissedScan scan{input, analysed(input).detections, {}};
+  for (pdf::Detection& d : scan.detections) {
+    if (d.category != Category::personne) continue;
+    scan.ids.insert(d.id);
+    for (pdf::Box& box : d.boxes) box = {1, 1, 2, 2};
+  }
+  EXPECT_FALSE(scan.ids.empty());
+  return scan;
+}
+
+TEST(MakeOutput, AValueTheWriterCannotReachInAPictureIsRefusedAndThePictureStillMade) {
+  const TempDir dir;
+  const std::string jpeg =
+      pdf::testing::rendered_picture(pdf::testing::french_letter_pdf(), "jpeg");
+  Result<pdf::OpenedInput> opened = pdf::open_input(shared_engine(), dir.write("lettre.jpg", jpeg));
+  ASSERT_TRUE(opened) << opened.error();
+  const MissedScan scan = missed_scan(*opened);
+  PseudonymState state;
+  const Result<ExportOutcome> outcome = make_output(shared_engine(), scan.input, scan.detections,
+                                                    scan.ids, ExportMode::masquer, state);
+  ASSERT_TRUE(outcome) << outcome.error();
+  EXPECT_EQ(outcome->verification.problems,
+            std::vector<std::string>{"« helene garcon » est encore lisible (OCR) sur la page 1."});
+  EXPECT_TRUE(verification_refusal_message(outcome->verification)
+                  .starts_with(std::string(verification_refusal_prefix) + "\n« helene"));
+  // The picture comes back as a JPEG of the source's own size.
+  EXPECT_TRUE(outcome->bytes.starts_with("\xFF\xD8\xFF"));
+  const Result<pdf::RgbImage> source = pdf::decode_image(jpeg);
+  const Result<pdf::RgbImage> produced = pdf::decode_image(outcome->bytes);
+  ASSERT_TRUE(source && produced);
+  EXPECT_EQ(produced->width, source->width);
+  EXPECT_EQ(produced->height, source->height);
+}
+
+// --- the batch item ---
+
+class BatchFile : public ::testing::Test {
+ protected:
+  Result<std::vector<table::Correspondence>> process(const fs::path& file, ExportMode mode,
+                                                     const detect::TermsList& terms = {}) {
+    item_ = Item{.source = file.string(), .name = file.filename().string()};
+    return process_batch_file(shared_engine(), file, dir_.path(), mode, terms, state_, item_);
+  }
+  std::vector<std::string> folder_names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(names);
+    return names;
+  }
+
+  TempDir dir_;
+  PseudonymState state_;
+  Item item_;
+};
+
+TEST_F(BatchFile, NamesTheCopyAfterTheSourceAndSkipsTakenNames) {
+  const std::string pdf = testing::text_pages_pdf({{"Lettre de Jean Dupont"}});
+  const fs::path source = dir_.write("X.pdf", pdf);
+  const detect::TermsList terms = {"personne\x1FJean Dupont"};
+  ASSERT_TRUE(process(source, ExportMode::masquer, terms));
+  EXPECT_EQ(item_.output, (dir_.path() / "X-masque.pdf").string());
+  EXPECT_EQ(item_.status, BatchStatus::ok);
+  EXPECT_EQ(item_.message, "1 donnée(s) traitée(s), vérifié.");
+  ASSERT_TRUE(process(source, ExportMode::masquer, terms));
+  EXPECT_EQ(item_.output, (dir_.path() / "X-masque 2.pdf").string());
+  EXPECT_EQ(folder_names(), (std::vector<std::string>{"X-masque 2.pdf", "X-masque.pdf", "X.pdf"}));
+}
+
+TEST_F(BatchFile, ADanglingLinkAtTheNameIsNeverFollowed) {
+  const fs::path source = dir_.write("X.pdf", testing::text_pages_pdf({{"Rien"}}));
+  const fs::path target = dir_.path() / "ailleurs.pdf";
+  fs::create_symlink(target, dir_.path() / "X-masque.pdf");
+  ASSERT_TRUE(process(source, ExportMode::masquer));
+  EXPECT_EQ(item_.output, (dir_.path() / "X-masque 2.pdf").string());
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(fs::is_symlink(dir_.path() / "X-masque.pdf"));
+  EXPECT_EQ(item_.message, "Aucune donnée détectée : copie nettoyée (métadonnées retirées).");
+}
+
+TEST_F(BatchFile, ARefusedCopyIsNotWrittenAndItsMessageNamesKindsNotValues) {
+  const fs::path source = dir_.write(
+      "lettre.docx",
+      office::testing::make_package(
+          {{"[Content_Types].xml", "<Types/>"},
+           {"word/document.xml",
+            "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t>Jean Dupont, "
+            "jean.dupont@exemple.fr</w:t></w:r></w:p></w:body></w:document>"},
+           {"customXml/item1.xml", "<client>Jean Dupont jean.dupont@exemple.fr</client>"}}));
+  const Result<std::vector<table::Correspondence>> result =
+      process(source, ExportMode::pseudonymiser, {"personne\x1FJean Dupont"});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "Non écrit : la vérification a trouvé des données encore présentes. Données "
+            "concernées : Nom de personne, Adresse e-mail.");
+  EXPECT_EQ(item_.status, BatchStatus::refuse);
+  EXPECT_EQ(item_.output, std::nullopt);
+  EXPECT_EQ(item_.treated, 2u);
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"lettre.docx"});
+}
+
+TEST_F(BatchFile, PicturesAreToBeReviewedAndTheCorrespondencesComeInPseudonymiserModeOnly) {
+  const Result<std::string> blank =
+      pdf::encode_png(pdf::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)});
+  ASSERT_TRUE(blank);
+  const Result<std::vector<table::Correspondence>> picture =
+      process(dir_.write("blanc.tif", *blank), ExportMode::pseudonymiser);
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_EQ(item_.output, (dir_.path() / "blanc-pseudonymise.png").string());
+  EXPECT_EQ(item_.status, BatchStatus::a_relire);
+  EXPECT_EQ(item_.message, "Aucune donnée détectée : copie nettoyée (métadonnées retirées).");
+
+  const fs::path text = dir_.write("notes.txt", "Contrat de Jean Dupont.\n");
+  const detect::TermsList terms = {"personne\x1FJean Dupont"};
+  const Result<std::vector<table::Correspondence>> masked =
+      process(text, ExportMode::masquer, terms);
+  ASSERT_TRUE(masked) << masked.error();
+  EXPECT_TRUE(masked->empty());
+  const Result<std::vector<table::Correspondence>> pseudonymised =
+      process(text, ExportMode::pseudonymiser, terms);
+  ASSERT_TRUE(pseudonymised) << pseudonymised.error();
+  // The state is the batch's: the masked file already gave the person its label.
+  EXPECT_EQ(
+      *pseudonymised,
+      (std::vector<table::Correspondence>{{"[PERSONNE_1]", "Nom de personne", {"Jean Dupont"}}}));
+  EXPECT_EQ(item_.detections, 1u);
+  EXPECT_EQ(pdf::testing::file_bytes(dir_.path() / "notes-pseudonymise.txt"),
+            "Contrat de [PERSONNE_1].\n");
+}
+
+TEST_F(BatchFile, FailuresOfTheOpenerComeBackUnchanged) {
+  const Result<std::vector<table::Correspondence>> result =
+      process(dir_.write("lettre.doc", "x"), ExportMode::masquer);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(item_.status, BatchStatus::erreur);
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"lettre.doc"});
+}
+
+// --- writing the file ---
+
+TEST(OutputFile, ReplacesTheEntryWholeAndNeverFollowsALink) {
+  const TempDir dir;
+  const fs::path target = dir.write("cible.txt", "à garder");
+  const fs::path link = dir.path() / "sortie.txt";
+  fs::create_symlink(target, link);
+  ASSERT_TRUE(write_output_file(link, "nouveau"));
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(pdf::testing::file_bytes(link), "nouveau");
+  EXPECT_EQ(pdf::testing::file_bytes(target), "à garder");
+
+  const Result<void> nowhere = write_output_file(dir.path() / "absent" / "sortie.txt", "x");
+  ASSERT_FALSE(nowhere);
+  EXPECT_EQ(nowhere.error(), "Écriture impossible : No such file or directory");
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+}  // namespace
+}  // namespace zephane::exporting

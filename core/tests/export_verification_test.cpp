@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/raw_content.h"
+#include "export_test_support.h"
+#include "office_output_fixtures.h"
+#include "office_test_support.h"
+#include "pdf_test_support.h"
+#include "scan_test_support.h"
+#include "zephane/export/match_text.h"
+#include "zephane/export/verification.h"
+
+namespace zephane::exporting {
+namespace {
+
+using testing::text_pages_pdf;
+using testing::zlib_compressed;
+
+TEST(NormalizeForMatch, FoldsAndJoinsTheGroupsOfNumbers) {
+  const struct {
+    const char* text;
+    const char* normalised;
+  } cases[] = {
+      {"06 12 34 56 78", "0612345678"},
+      {"06.12.34.56.78", "0612345678"},
+      {"0612345678", "0612345678"},
+      {"12-03-2020", "12032020"},
+      {"1 - 2", "12"},
+      {"1\xC2\xA0\x32", "12"},  // a no-break space between digits
+      {"06 12 34 56 78 12 rue", "061234567812 rue"},
+      {"\xC3\x89LODIE", "elodie"},
+      {"L\xE2\x80\x99\xC3\xA9t\xC3\xA9", "l'ete"},
+      {"  Jean \t Dupont ", " jean dupont "},
+      {"Jean\u00A0\u00A0Dupont", "jean dupont"},
+      {"Jean-Pierre Martin.", "jean-pierre martin."},
+      {"n\xC2\xB0 12 - B", "n\xC2\xB0 12 - b"},  // the separators do not stand between digits
+      {"3 -\n4", "3 - 4"},                       // a line break is no separator of a number
+  };
+  for (const auto& c : cases) EXPECT_EQ(normalize_for_match(c.text), c.normalised) << c.text;
+}
+
+TEST(FindWholeWords, NeedsNoLetterOrDigitOnEitherSide) {
+  const struct {
+    const char* haystack;
+    const char* needle;
+    bool found;
+  } cases[] = {
+      {"duponts", "dupont", false},
+      {"dupont-martin", "dupont", true},
+      {"<w:t>dupont</w:t>", "dupont", true},
+      {"dupont", "dupont", true},
+      {"m. dupont.", "dupont", true},
+      {"adupont", "dupont", false},
+      {"\u00E9dupont", "dupont", false},  // an accented letter before it
+      {"bananas ana", "ana", true},       // found after overlapping misses
+      {"bananas", "ana", false},
+      {"061234567812 rue", "0612345678", false},
+      {"tel 0612345678.", "0612345678", true},
+      {"anything", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(find_whole_words(c.haystack, c.needle), c.found) << c.haystack << " / " << c.needle;
+  }
+}
+
+pdf::Detection detection(std::string id, std::string text) {
+  pdf::Detection d;
+  d.id = std::move(id);
+  d.text = std::move(text);
+  return d;
+}
+
+TEST(VerificationValues, TreatedTextsWithoutZonesCellsOrValuesLeftElsewhere) {
+  std::vector<pdf::Detection> detections = {
+      detection("p1-1", "Jean Dupont"),    detection("p1-2", "Martin"),
+      detection("p1-3", "MARTIN"),  // left unticked: Martin stays in the document
+      detection("p1-4", "Zone"),           detection("b1-c1", "Cellule"),
+      detection("p2-1", "06 12 34 56 78"),
+  };
+  detections[3].area = pdf::Box{0, 0, 10, 10};
+  detections[4].cell = "0!A1";
+  const DetectionIds ids = {"p1-1", "p1-2", "p1-4", "b1-c1", "p2-1", "absent"};
+  EXPECT_EQ(verification_candidates(detections, ids),
+            (std::vector<std::string>{"Jean Dupont", "06 12 34 56 78"}));
+  EXPECT_TRUE(verification_candidates(detections, {}).empty());
+}
+
+TEST(VerificationValues, NormalisedSortedOnceAndLongEnough) {
+  const std::vector<std::string> candidates = {"Élodie", "ELODIE", "06.12.34.56.78", "Al", "a-b",
+                                               "J.-P.",  "Ana",    "06 12 34 56 78"};
+  EXPECT_EQ(verification_values(candidates),
+            (std::vector<std::string>{"0612345678", "ana", "elodie"}));
+}
+
+// --- Office and text outputs ---
+
+std::string word_package(const std::string& body, const std::string& core = "") {
+  std::vector<office::ZipEntry> members = {
+      {"[Content_Types].xml", "<Types/>"},
+      {"word/document.xml", "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t>" + body +
+                                "</w:t></w:r></w:p></w:body></w:document>"},
+  };
+  if (!core.empty()) members.push_back({"docProps/core.xml", core});
+  return office::testing::make_package(members);
+}
+
+TEST(OfficeVerification, FindsValuesInBlocksAndInEveryMarkupMember) {
+  const std::vector<std::string> values = {"dupont", "jean martin", "l'ete"};
+  // "Dupont" in the text and in a property; "Jean Martin" only in an attribute, written
+  // with a character reference; "L'été" nowhere.
+  const std::string bytes = word_package("Madame Dupont-Durand",
+                                         "<cp:coreProperties xmlns:cp=\"urn:cp\" "
+                                         "auteur=\"Jean&#x20;Martin\">Dupont</cp:coreProperties>");
+  const Result<Verification> verification =
+      verify_office_output(bytes, office::DocumentKind::word, values);
+  ASSERT_TRUE(verification) << verification.error();
+  EXPECT_FALSE(verification->ok);
+  EXPECT_EQ(verification->checked_values, 3u);
+  EXPECT_EQ(
+      verification->problems,
+      (std::vector<std::string>{"« dupont » est encore présent dans le document produit.",
+                                "« jean martin » est encore présent dans le document produit."}));
+}
+
+TEST(OfficeVerification, APlantedCopyInAnUntouchedPartIsFound) {
+  for (office::testing::OfficeFixture fixture : office::testing::office_fixtures()) {
+    fixture.members.push_back({"customXml/item9.xml", "<note>Jean Dupont</note>"});
+    const Result<Verification> verification =
+        verify_office_output(office::testing::make_package(fixture.members), fixture.kind,
+                             std::vector<std::string>{"jean dupont"});
+    ASSERT_TRUE(verification) << verification.error();
+    EXPECT_EQ(verification->problems,
+              (std::vector<std::string>{"« jean dupont » est encore présent dans le document "
+                                        "produit."}))
+        << fixture.extension;
+  }
+}
+
+TEST(OfficeVerification, TextFilesAreSearchedLineByLine) {
+  const std::vector<std::string> values = {"0612345678", "dupont", "durand"};
+  const Result<Verification> verification =
+      verify_office_output("Nom;T\xC3\xA9l\xC3\xA9phone\r\nDUPONT;06.12.34.56.78\r\nDurandal;x\r\n",
+                           office::DocumentKind::delimited, values);
+  ASSERT_TRUE(verification) << verification.error();
+  EXPECT_EQ(verification->problems,
+            (std::vector<std::string>{"« 0612345678 » est encore présent dans le document produit.",
+                                      "« dupont » est encore présent dans le document produit."}));
+}
+
+TEST(OfficeVerification, NothingToSearchStillReadsTheOutputBack) {
+  const Result<Verification> clean =
+      verify_office_output(word_package("Rien"), office::DocumentKind::word, {});
+  ASSERT_TRUE(clean) << clean.error();
+  EXPECT_EQ(*clean, (Verification{.ok = true, .checked_values = 0, .problems = {}}));
+
+  const Result<Verification> broken =
+      verify_office_output("pas une archive", office::DocumentKind::word, {});
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().starts_with("Ce fichier n'est pas un document Office valide"))
+      << broken.error();
+}
+
+// --- PDF outputs ---
+
+TEST(PdfVerification, EachPageThenTheRawContentValueByValue) {
+  // "Dupont" readable on pages 1 and 3 and in the content streams; "Ana" on page 2 is too
+  // short for the raw content; the telephone, grouped, is found in both.
+  const std::string pdf =
+      text_pages_pdf({{"M. Dupont"}, {"Ana", "06 12 34 56 78"}, {"Signature : DUPONT"}});
+  const std::vector<std::string> values = {"0612345678", "ana", "dupont", "martin"};
+  const Result<Verification> verification =
+      verify_pdf_output(pdf::testing::shared_engine(), pdf, values, {});
+  ASSERT_TRUE(verification) << verification.error();
+  EXPECT_EQ(verification->checked_values, 4u);
+  EXPECT_EQ(
+      verification->problems,
+      (std::vector<std::string>{"« 0612345678 » est encore lisible dans le texte de la page 2.",
+                                "« 0612345678 » apparaît encore dans le contenu brut du fichier.",
+                                "« ana » est encore lisible dans le texte de la page 2.",
+                                "« dupont » est encore lisible dans le texte de la page 1.",
+                                "« dupont » est encore lisible dans le texte de la page 3.",
+                                "« dupont » apparaît encore dans le contenu brut du fichier."}));
+}
+
+TEST(PdfVerification, CompressedStreamsAreInflatedAndReadAsUtf8AndUtf16) {
+  pdf::testing::PdfFile file;
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  const int page = file.add("<< /Type /Page /Parent " + std::to_string(pages) +
+                            " 0 R /MediaBox [0 0 200 200] >>");
+  // Not drawn: only the raw search can see these.
+  file.add_stream("/Filter /FlateDecode", zlib_compressed("(Jean Dupont) Tj"));
+  file.add_stream("/Filter /FlateDecode",
+                  zlib_compressed(std::string("\0G\0a\0r\0\xE7\0o\0n", 12)));
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  const std::vector<std::string> values = {"garcon", "jean dupont"};
+  const Result<Verification> verification =
+      verify_pdf_output(pdf::testing::shared_engine(), file.bytes(catalog), values, {});
+  ASSERT_TRUE(verification) << verification.error();
+  EXPECT_EQ(verification->problems,
+            (std::vector<std::string>{
+                "« garcon » apparaît encore dans le contenu brut du fichier.",
+                "« jean dupont » apparaît encore dans le contenu brut du fichier."}));
+}
+
+TEST(PdfVerification, ACleanOutputIsOk) {
+  const Result<Verification> verification = verify_pdf_output(
+      pdf::testing::shared_engine(), text_pages_pdf({{"[PERSONNE_1] habite [LIEU_1]"}}, true),
+      std::vector<std::string>{"dupont", "paris"}, {});
+  ASSERT_TRUE(verification) << verification.error();
+  EXPECT_EQ(*verification, (Verification{.ok = true, .checked_values = 2, .problems = {}}));
+}
+
+TEST(PdfVerification, AnUnreadableOutputOrPageFailsTheVerification) {
+  const Result<Verification> unreadable =
+      verify_pdf_output(pdf::testing::shared_engine(), "pas un PDF", {}, {});
+  ASSERT_FALSE(unreadable);
+  EXPECT_TRUE(unreadable.error().starts_with("PDF illisible")) << unreadable.error();
+
+  // The tree counts a second page it does not hold: the walk must not stop there as if the
+  // document ended.
+  pdf::testing::PdfFile file;
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const int contents = file.add_stream("", "BT /F1 12 Tf 50 100 Td (Dupont) Tj ET");
+  const int page =
+      file.add("<< /Type /Page /Parent " + std::to_string(pages) +
+               " 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 " + std::to_string(font) +
+               " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 2 >>");
+  const Result<Verification> missing_page =
+      verify_pdf_output(pdf::testing::shared_engine(), file.bytes(catalog), {}, {});
+  ASSERT_FALSE(missing_page);
+  EXPECT_TRUE(missing_page.error().starts_with("Texte : ")) << missing_page.error();
+}
+
+TEST(PdfVerification, OcrPagesAreReadAgain) {
+  const std::string scan = pdf::testing::scanned_pdf(
+      pdf::testing::rendered_pixels(pdf::testing::french_letter_pdf()), 400, 120);
+  const std::vector<std::string> values = {"besancon", "helene garcon", "lyon"};
+  const std::vector<std::uint16_t> ocr_pages = {0};
+  const Result<Verification> verification =
+      verify_pdf_output(pdf::testing::shared_engine(), scan, values, ocr_pages);
+  ASSERT_TRUE(verification) << verification.error();
+  EXPECT_EQ(
+      verification->problems,
+      (std::vector<std::string>{"« besancon » est encore lisible (OCR) sur la page 1.",
+                                "« helene garcon » est encore lisible (OCR) sur la page 1."}));
+
+  const std::vector<std::uint16_t> beyond = {3};
+  const Result<Verification> no_page =
+      verify_pdf_output(pdf::testing::shared_engine(), scan, values, beyond);
+  ASSERT_FALSE(no_page);
+  EXPECT_TRUE(no_page.error().starts_with("Page : ")) << no_page.error();
+}
+
+TEST(RawContent, StreamsAreInflatedWithinTheirCaps) {
+  const std::string big(100000, 'a');
+  const std::string file = "1 0 obj\n<< >>\nstream\r\n" + zlib_compressed(big) +
+                           "\nendstream\n2 0 obj\nstream\n" + zlib_compressed("Dupont") +
+                           "endstream\n3 0 obj\nstream\nnot zlib data\nendstream\n"
+                           "4 0 obj\nstream\n" +
+                           zlib_compressed("Martin").substr(0, 6) + "endstream\n";
+  const auto pieces = [&](const detail::InflateLimits& limits) {
+    std::vector<std::size_t> sizes;
+    detail::for_each_raw_piece(file, limits,
+                               [&](std::string_view piece) { sizes.push_back(piece.size()); });
+    // The first piece is the whole file, its binary bytes each one U+FFFD.
+    EXPECT_GE(sizes.at(0), file.size());
+    sizes.erase(sizes.begin());
+    return sizes;
+  };
+  // Each stream as UTF-8 and UTF-16 (100000 "a" give 50000 units "慡"); the
+  // damaged data gives nothing, the cut one what it inflated ("Mar").
+  EXPECT_EQ(pieces({}), (std::vector<std::size_t>{100000, 150000, 6, 9, 3, 3}));
+  // Cut at 1000 bytes a stream, then nothing past 1003 bytes in all.
+  EXPECT_EQ(pieces({.per_stream = 1000, .total = 1003}),
+            (std::vector<std::size_t>{1000, 1500, 3, 3}));
+}
+
+}  // namespace
+}  // namespace zephane::exporting
