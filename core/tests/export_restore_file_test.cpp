@@ -8,7 +8,7 @@
 #include "office_package_builders.h"
 #include "pdf_readers.h"
 #include "pdf_test_support.h"
-#include "restore_report_printer.h"
+#include "restore_test_support.h"
 #include "zephane/office/office_document.h"
 #include "zephane/office/text_blocks.h"
 

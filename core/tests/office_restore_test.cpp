@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 
 #include "office_output_fixtures.h"
 #include "office_package_builders.h"
 #include "office_test_support.h"
-#include "restore_report_printer.h"
+#include "restore_test_support.h"
 #include "zephane/office/office_output.h"
 #include "zephane/office/text_blocks.h"
 #include "zephane/text/unicode.h"
@@ -22,43 +21,14 @@ using exporting::Redaction;
 using table::Correspondence;
 using table::RestoreReport;
 using testing::TestSheet;
+using testing::unzipped;
+using testing::element_texts;
 
 
 std::vector<Correspondence> table_of(const std::map<std::string, std::vector<std::string>>& labels) {
   std::vector<Correspondence> entries;
   for (const auto& [label, values] : labels) entries.push_back({label, "Nom de personne", values});
   return entries;
-}
-
-// The member's bytes as the system's unzip gives them.
-std::string unzipped(const std::string& package, const std::string& member) {
-  const testing::TempFile archive(package);
-  const auto out = testing::run_command("unzip -p '" + archive.path().string() + "' '" + member + "'");
-  EXPECT_EQ(out.status, 0) << member;
-  return out.out;
-}
-
-std::string unescaped(std::string text) {
-  static const std::vector<std::pair<std::string, std::string>> entities = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, character] : entities) {
-    for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
-      text.replace(at, entity.size(), character);
-    }
-  }
-  return text;
-}
-
-// The texts of the text-bearing elements of an XML part joined in document order (the
-// export may move a value's characters from one run to another).
-std::string element_texts(const std::string& xml) {
-  static const std::regex element("<(?:\\w+:)?(?:t|delText|v)(?:\\s[^>]*)?>([^<]*)</");
-  std::string texts;
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator();
-       ++it) {
-    texts += unescaped((*it)[1].str());
-  }
-  return texts;
 }
 
 // The treatments an analysis would give: every occurrence of each value in every block,

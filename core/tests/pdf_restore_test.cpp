@@ -10,7 +10,7 @@
 #include "pdf_readers.h"
 #include "pdf_redactions.h"
 #include "pdf_test_support.h"
-#include "restore_report_printer.h"
+#include "restore_test_support.h"
 #include "zephane/pdf/masking_writer.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -123,32 +123,11 @@ TEST(PdfRestore, AValueNoFontCanDrawLeavesItsLabelAndIsReported) {
   EXPECT_TRUE(reads(out.bytes, "Durand")) << pdftotext_of(out.bytes);
 }
 
-// Two pages, each with its own text objects.
-std::string two_pages(const std::string& first, const std::string& second) {
-  testing::PdfFile file;
-  const int catalog = file.reserve();
-  const int pages = file.reserve();
-  const int font = file.add(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  std::string kids;
-  for (const std::string& content : {first, second}) {
-    const int stream = file.add_stream("", content);
-    kids += std::to_string(file.add("<< /Type /Page /Parent " + std::to_string(pages) +
-                                    " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
-                                    std::to_string(font) + " 0 R >> >> /Contents " +
-                                    std::to_string(stream) + " 0 R >>")) +
-            " 0 R ";
-  }
-  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-  file.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count 2 >>");
-  return file.bytes(catalog);
-}
-
 TEST(PdfRestore, UnknownLabelsStayAndAreListedOnceInTheirOrder) {
-  const std::string pdf =
-      two_pages("BT /F1 12 Tf 72 700 Td ([LIEU_1]) Tj ET BT /F1 12 Tf 72 680 Td ( [LIEU_2] ) Tj ET "
-                "BT /F1 12 Tf 72 660 Td ([PERSONNE_1]) Tj ET",
-                "BT /F1 12 Tf 72 700 Td ([LIEU_1]) Tj ET");
+  const std::string pdf = testing::helvetica_pages_pdf(
+      {"BT /F1 12 Tf 72 700 Td ([LIEU_1]) Tj ET BT /F1 12 Tf 72 680 Td ( [LIEU_2] ) Tj ET "
+       "BT /F1 12 Tf 72 660 Td ([PERSONNE_1]) Tj ET",
+       "BT /F1 12 Tf 72 700 Td ([LIEU_1]) Tj ET"});
   const table::RestoredFile out = restored(pdf, {{"[personne_1]", "Nom de personne", {"Durand"}}});
   EXPECT_EQ(out.report, (RestoreReport{.replaced = 1, .unknown = {"[LIEU_2]", "[LIEU_1]"}}));
   EXPECT_TRUE(reads(out.bytes, "Durand"));
