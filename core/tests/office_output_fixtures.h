@@ -3,13 +3,18 @@
 // Small but complete Word, Excel and PowerPoint packages holding personal data in every
 // place a writer must reach, with the values an analysis would treat in them.
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "office_test_support.h"
+#include "zephane/export/export_records.h"
 #include "zephane/office/document_kind.h"
+#include "zephane/office/text_blocks.h"
 #include "zephane/office/zip_archive.h"
+#include "zephane/text/unicode.h"
 
 namespace zephane::office::testing {
 
@@ -500,6 +505,39 @@ inline OfficeFixture presentation_fixture() {
                   "docProps/app.xml", "docProps/custom.xml", "docProps/thumbnail.png"},
   };
   return fixture;
+}
+
+// The treatments an analysis would give the package: every occurrence of each value in
+// every block, the first value listed winning at one place, with its label when
+// `labelled`.
+inline std::vector<exporting::Redaction> value_treatments(const std::vector<ZipEntry>& members,
+                                                          DocumentKind kind,
+                                                          const std::vector<TreatedValue>& values,
+                                                          bool labelled) {
+  const auto document = read_office_document(make_package(members), kind);
+  EXPECT_TRUE(document) << document.error();
+  std::vector<exporting::Redaction> treatments;
+  if (!document) return treatments;
+  for (const TextBlock& block : document_blocks(*document)) {
+    const std::string& text = block.text;
+    for (std::size_t at = 0; at < text.size();) {
+      const auto value = std::find_if(values.begin(), values.end(), [&](const auto& v) {
+        return text.compare(at, v.text.size(), v.text) == 0;
+      });
+      if (value == values.end()) {
+        ++at;
+        continue;
+      }
+      exporting::Redaction treatment;
+      treatment.block = block.index;
+      treatment.char_start = text::count_chars(std::string_view(text).substr(0, at));
+      treatment.char_end = treatment.char_start + text::count_chars(value->text);
+      if (labelled) treatment.label = value->label;
+      treatments.push_back(treatment);
+      at += value->text.size();
+    }
+  }
+  return treatments;
 }
 
 inline std::vector<OfficeFixture> office_fixtures() {

@@ -34,29 +34,9 @@ std::string quoted(const std::filesystem::path& path) { return "'" + path.string
 // The treatments an analysis would give: every occurrence of each value in every block,
 // the first value listed winning at one place, and the fixture's whole cells.
 std::vector<Redaction> treatments_for(const OfficeFixture& fixture, ExportMode mode) {
-  const auto document = read_office_document(testing::make_package(fixture.members), fixture.kind);
-  EXPECT_TRUE(document) << document.error();
-  std::vector<Redaction> treatments;
-  if (!document) return treatments;
   const bool labelled = mode == ExportMode::pseudonymiser;
-  for (const TextBlock& block : document_blocks(*document)) {
-    const std::string& text = block.text;
-    for (std::size_t at = 0; at < text.size();) {
-      const auto value = std::find_if(fixture.values.begin(), fixture.values.end(),
-                                      [&](const auto& v) { return text.compare(at, v.text.size(), v.text) == 0; });
-      if (value == fixture.values.end()) {
-        ++at;
-        continue;
-      }
-      Redaction treatment;
-      treatment.block = block.index;
-      treatment.char_start = text::count_chars(std::string_view(text).substr(0, at));
-      treatment.char_end = treatment.char_start + text::count_chars(value->text);
-      if (labelled) treatment.label = value->label;
-      treatments.push_back(treatment);
-      at += value->text.size();
-    }
-  }
+  std::vector<Redaction> treatments =
+      testing::value_treatments(fixture.members, fixture.kind, fixture.values, labelled);
   for (const auto& cell : fixture.cells) {
     Redaction treatment;
     treatment.cell = cell.cell;

@@ -31,34 +31,9 @@ std::vector<Correspondence> table_of(const std::map<std::string, std::vector<std
   return entries;
 }
 
-// The treatments an analysis would give: every occurrence of each value in every block,
-// the first value listed winning at one place.
 std::vector<Redaction> pseudonymising(const std::vector<ZipEntry>& members, DocumentKind kind,
                                       const std::vector<testing::TreatedValue>& values) {
-  const auto document = read_office_document(testing::make_package(members), kind);
-  EXPECT_TRUE(document) << document.error();
-  std::vector<Redaction> treatments;
-  if (!document) return treatments;
-  for (const TextBlock& block : document_blocks(*document)) {
-    const std::string& text = block.text;
-    for (std::size_t at = 0; at < text.size();) {
-      const auto value = std::find_if(values.begin(), values.end(), [&](const auto& v) {
-        return text.compare(at, v.text.size(), v.text) == 0;
-      });
-      if (value == values.end()) {
-        ++at;
-        continue;
-      }
-      Redaction treatment;
-      treatment.block = block.index;
-      treatment.char_start = text::count_chars(std::string_view(text).substr(0, at));
-      treatment.char_end = treatment.char_start + text::count_chars(value->text);
-      treatment.label = value->label;
-      treatments.push_back(treatment);
-      at += value->text.size();
-    }
-  }
-  return treatments;
+  return testing::value_treatments(members, kind, values, true);
 }
 
 TEST(OfficeRestore, PseudonymisedPackagesOfEveryKindComeBackWithTheirTexts) {

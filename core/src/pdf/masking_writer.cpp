@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pdf/page_copy.h"
 #include "zephane/pdf/mask_drawing.h"
 #include "zephane/pdf/mask_geometry.h"
 #include "zephane/pdf/masking_records.h"
@@ -172,13 +173,8 @@ Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
     }
   }
 
-  Result<PdfDocument> copy = engine.new_document();
-  if (!copy) return fail(pdfium_step_error(step::new_document, copy.error()));
-  if (Result<void> copied = copy->append_pages_of(*document); !copied) {
-    return fail(pdfium_step_error(step::page_copy, copied.error()));
-  }
-  Result<std::string> saved = copy->save();
-  if (!saved) return fail(pdfium_step_error(step::saving, saved.error()));
+  Result<std::string> saved = detail::saved_copy_of_pages(engine, *document);
+  if (!saved) return fail(std::move(saved.error()));
   out.bytes = std::move(*saved);
   return out;
 }

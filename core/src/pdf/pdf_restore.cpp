@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "pdf/page_copy.h"
 #include "pdf/content_operators.h"
 #include "pdf/pdf_restore_labels.h"
 #include "zephane/pdf/masking_records.h"
@@ -166,13 +167,8 @@ Result<table::RestoredFile> regenerate_pdf(PdfEngine& engine, std::string_view b
       return fail(std::move(restored.error()));
     }
   }
-  Result<PdfDocument> copy = engine.new_document();
-  if (!copy) return fail(pdfium_step_error(step::new_document, copy.error()));
-  if (Result<void> copied = copy->append_pages_of(*source); !copied) {
-    return fail(pdfium_step_error(step::page_copy, copied.error()));
-  }
-  Result<std::string> saved = copy->save();
-  if (!saved) return fail(pdfium_step_error(step::saving, saved.error()));
+  Result<std::string> saved = detail::saved_copy_of_pages(engine, *source);
+  if (!saved) return fail(std::move(saved.error()));
   out.bytes = std::move(*saved);
   return out;
 }

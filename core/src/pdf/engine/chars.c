@@ -50,21 +50,11 @@ typedef struct capture_device {
   uint32_t pending_text_object;
 } capture_device;
 
-static void *grow(fz_context *ctx, void *items, size_t *capacity, size_t needed, size_t size) {
-  if (needed <= *capacity) return items;
-  size_t next = *capacity ? *capacity * 2 : 64;
-  while (next < needed) next *= 2;
-  void *grown = realloc(items, next * size);
-  if (grown == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
-  *capacity = next;
-  return grown;
-}
-
 static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) {
   for (size_t i = 0; i < dev->font_count; i++) {
     if (dev->fonts[i].font == font) return (uint32_t)i;
   }
-  dev->fonts = grow(ctx, dev->fonts, &dev->font_capacity, dev->font_count + 1, sizeof *dev->fonts);
+  dev->fonts = zpe_grow(ctx, dev->fonts, &dev->font_capacity, dev->font_count + 1, sizeof *dev->fonts);
   dev->fonts[dev->font_count].font = fz_keep_font(ctx, font);
   dev->fonts[dev->font_count].flags = 0;
   return (uint32_t)dev->font_count++;
@@ -136,7 +126,7 @@ static fz_point point_at(fz_matrix m, float x, float y) {
 }
 
 static void add_char(fz_context *ctx, capture_device *dev, const raw_char *c) {
-  dev->chars = grow(ctx, dev->chars, &dev->capacity, dev->count + 1, sizeof *dev->chars);
+  dev->chars = zpe_grow(ctx, dev->chars, &dev->capacity, dev->count + 1, sizeof *dev->chars);
   dev->chars[dev->count++] = *c;
 }
 

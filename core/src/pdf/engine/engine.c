@@ -147,3 +147,13 @@ zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document, int32_t *c
   *count = status == ZPE_OK ? pages : 0;
   return status;
 }
+
+void *zpe_grow(fz_context *ctx, void *items, size_t *capacity, size_t needed, size_t size) {
+  if (needed <= *capacity) return items;
+  size_t next = *capacity ? *capacity * 2 : 64;
+  while (next < needed) next *= 2;
+  void *grown = realloc(items, next * size);
+  if (grown == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+  *capacity = next;
+  return grown;
+}

@@ -20,13 +20,7 @@ static void fill_path(fz_context *ctx, fz_device *device, const fz_path *path, i
   fill_device *dev = (fill_device *)device;
   zpe_run_tick(ctx);
   if (cs == NULL || color == NULL) return;
-  if (dev->count == dev->capacity) {
-    size_t capacity = dev->capacity ? dev->capacity * 2 : 32;
-    zpe_fill *grown = realloc(dev->fills, capacity * sizeof *grown);
-    if (grown == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
-    dev->fills = grown;
-    dev->capacity = capacity;
-  }
+  dev->fills = zpe_grow(ctx, dev->fills, &dev->capacity, dev->count + 1, sizeof *dev->fills);
   zpe_fill *fill = &dev->fills[dev->count];
   fz_rect box = fz_bound_path(ctx, path, NULL, fz_concat(ctm, dev->to_displayed));
   fill->box[0] = box.x0;

@@ -20,13 +20,7 @@ static int shows(const zpe_glyph_ref *ref, uint32_t code_point, fz_point origin)
 }
 
 static void log_seen(fz_context *ctx, zpe_glyph_matcher *m, uint32_t code_point, fz_point origin) {
-  if (m->seen_count == m->seen_capacity) {
-    size_t capacity = m->seen_capacity ? m->seen_capacity * 2 : 256;
-    zpe_glyph_seen *grown = realloc(m->seen, capacity * sizeof *grown);
-    if (grown == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
-    m->seen = grown;
-    m->seen_capacity = capacity;
-  }
+  m->seen = zpe_grow(ctx, m->seen, &m->seen_capacity, m->seen_count + 1, sizeof *m->seen);
   m->seen[m->seen_count].code_point = code_point;
   m->seen[m->seen_count].origin = origin;
   m->seen_count++;

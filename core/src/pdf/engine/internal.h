@@ -48,6 +48,10 @@ zpe_status zpe_fail(zpe_engine *engine, zpe_status status, const char *message);
    kind of a failure that is neither memory nor the time limit. */
 zpe_status zpe_caught(zpe_engine *engine, zpe_status fallback);
 
+/* `items` with room for `needed` items of `size` bytes, its capacity doubled as often
+   as that takes (from 64); throws when memory runs out, `items` then unchanged. */
+void *zpe_grow(fz_context *ctx, void *items, size_t *capacity, size_t needed, size_t size);
+
 /* Runs. zpe_run_begin clears the run, arms its deadline and makes it
    current; zpe_run_end makes it no longer current. Both never throw. */
 void zpe_run_begin(zpe_engine *engine, zpe_run *run);

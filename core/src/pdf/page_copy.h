@@ -1,0 +1,18 @@
+#pragma once
+
+// The last steps of every PDF the writers produce: the pages copied into a new
+// document, which is saved whole.
+
+#include <string>
+
+#include "zephane/pdf/engine.h"
+#include "zephane/result.h"
+
+namespace zephane::pdf::detail {
+
+// The bytes of a new document holding a copy of every page of `source` and nothing
+// else of it. Errors: pdfium_step_error's for "Nouveau document", "Copie des pages" or
+// "Enregistrement".
+Result<std::string> saved_copy_of_pages(PdfEngine& engine, const PdfDocument& source);
+
+}  // namespace zephane::pdf::detail
