@@ -17,13 +17,15 @@ using table::RestoredFile;
 
 constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 
-Result<RestoredFile> restore_text_file(const TextFile& file, const detail::Entries& entries) {
+using Entries = std::vector<table::Correspondence>;
+
+Result<RestoredFile> restore_text_file(const TextFile& file, const table::LabelFinder& labels) {
   std::string whole;
   for (std::size_t i = 0; i < file.lines.size() && i < file.endings.size(); ++i) {
     whole += file.lines[i];
     whole += file.endings[i];
   }
-  Result<table::RestoredText> restored = table::restore_text(whole, entries);
+  Result<table::RestoredText> restored = labels.restore(whole);
   if (!restored) return fail(std::move(restored.error()));
   RestoredFile out;
   // Like the export: the mark tells readers that the file is UTF-8.
@@ -36,7 +38,7 @@ Result<RestoredFile> restore_text_file(const TextFile& file, const detail::Entri
 // The labels as the export wrote them into formula string constants, filter criteria and
 // cached values, with their values; a later entry wins over an earlier one, as in
 // restore_text.
-Result<ReplacementPattern> label_replacements(const detail::Entries& entries) {
+Result<ReplacementPattern> label_replacements(const Entries& entries) {
   std::vector<ReplacementPair> pairs;
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     pairs.push_back({.find = std::string(text::trim_white_space(entry->pseudonym)),
@@ -54,38 +56,38 @@ Result<bool> holds_label(const XmlPart& part, const ReplacementPattern& labels) 
 }
 
 Result<RestoredFile> restore_package(const OfficePackage& package, DocumentKind kind,
-                                     const detail::Entries& entries) {
+                                     const table::LabelFinder& labels, const Entries& entries) {
   std::vector<NewTexts> new_texts(package.parts.size());
   std::vector<CellContents> cell_contents(package.parts.size());
   std::vector<SheetRename> renames;
   RestoredFile out;
   if (kind == DocumentKind::excel) {
-    if (Result<void> cells = detail::restore_label_cells(package, entries, cell_contents); !cells) {
+    if (Result<void> cells = detail::restore_label_cells(package, labels, cell_contents); !cells) {
       return fail(std::move(cells.error()));
     }
     Result<std::vector<SheetRename>> sheets =
-        detail::restore_sheet_names(package, entries, out.report);
+        detail::restore_sheet_names(package, labels, out.report);
     if (!sheets) return fail(std::move(sheets.error()));
     renames = std::move(*sheets);
   }
   if (Result<void> paragraphs =
-          detail::restore_paragraphs(package, entries, new_texts, out.report);
+          detail::restore_paragraphs(package, labels, new_texts, out.report);
       !paragraphs) {
     return fail(std::move(paragraphs.error()));
   }
 
-  Result<ReplacementPattern> labels = label_replacements(entries);
-  if (!labels) return fail(std::move(labels.error()));
+  Result<ReplacementPattern> written_labels = label_replacements(entries);
+  if (!written_labels) return fail(std::move(written_labels.error()));
   ReplacedMembers replaced;
   for (std::size_t i = 0; i < package.parts.size(); ++i) {
     const XmlPart& part = package.parts[i];
     if (new_texts[i].empty() && cell_contents[i].empty() && renames.empty()) {
-      Result<bool> label_inside = holds_label(part, *labels);
+      Result<bool> label_inside = holds_label(part, *written_labels);
       if (!label_inside) return fail(std::move(label_inside.error()));
       if (!*label_inside) continue;
     }
     replaced[part.name] =
-        rewrite_xml_part(part, new_texts[i], {}, renames, *labels, cell_contents[i]);
+        rewrite_xml_part(part, new_texts[i], {}, renames, *written_labels, cell_contents[i]);
   }
   if (!renames.empty()) {
     for (const ZipEntry& entry : package.entries) {
@@ -107,8 +109,10 @@ Result<RestoredFile> restore_office_file(std::string_view bytes, DocumentKind ki
   Result<OfficeDocument> document = read_office_document(bytes, kind);
   if (!document) return fail(std::move(document.error()));
   try {
-    if (const TextFile* file = document->text_file()) return restore_text_file(*file, entries);
-    return restore_package(*document->package(), kind, entries);
+    Result<table::LabelFinder> labels = table::LabelFinder::build(entries);
+    if (!labels) return fail(std::move(labels.error()));
+    if (const TextFile* file = document->text_file()) return restore_text_file(*file, *labels);
+    return restore_package(*document->package(), kind, *labels, entries);
   } catch (const std::bad_alloc&) {
     return fail("Mémoire insuffisante pour restaurer le document.");
   }

@@ -48,7 +48,7 @@ std::optional<std::string> restored_cell_number(std::string_view value, bool dat
   return number;
 }
 
-Result<void> restore_label_cells(const OfficePackage& package, const Entries& entries,
+Result<void> restore_label_cells(const OfficePackage& package, const table::LabelFinder& labels,
                                  std::vector<CellContents>& cell_contents) {
   static const text::Regex whole_label = text::Regex::compile_fixed("^\\[[A-Z][A-Z0-9_]*_\\d+\\]$");
   const StyleKinds style_kinds = read_cell_styles(package.entries);
@@ -62,7 +62,7 @@ Result<void> restore_label_cells(const OfficePackage& package, const Entries& en
     Result<bool> is_label = whole_label.search(label);
     if (!is_label) return fail(std::move(is_label.error()));
     if (!*is_label) continue;
-    Result<table::RestoredText> restored = table::restore_text(label, entries);
+    Result<table::RestoredText> restored = labels.restore(label);
     if (!restored) return fail(std::move(restored.error()));
     if (restored->report.replaced == 0) continue;
 
@@ -82,25 +82,25 @@ Result<void> restore_label_cells(const OfficePackage& package, const Entries& en
 }
 
 Result<std::vector<SheetRename>> restore_sheet_names(const OfficePackage& package,
-                                                     const Entries& entries,
+                                                     const table::LabelFinder& labels,
                                                      table::RestoreReport& report) {
   static const text::Regex bare_label =
       text::Regex::compile_fixed("\\b([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\\d+)\\b");
   std::vector<SheetRename> renames;
   for (std::size_t position = 0; position < package.sheets.size(); ++position) {
     const std::string& name = package.sheets[position].name;
-    Result<std::vector<text::RegexMatch>> labels = bare_label.find_all(name);
-    if (!labels) return fail(std::move(labels.error()));
-    if (labels->empty()) continue;
+    Result<std::vector<text::RegexMatch>> bare = bare_label.find_all(name);
+    if (!bare) return fail(std::move(bare.error()));
+    if (bare->empty()) continue;
     std::string bracketed;
     std::size_t copied = 0;
-    for (const text::RegexMatch& label : *labels) {
+    for (const text::RegexMatch& label : *bare) {
       bracketed.append(name, copied, label.whole.start - copied);
       bracketed += "[" + std::string(label.text(name)) + "]";
       copied = label.whole.end;
     }
     bracketed.append(name, copied);
-    Result<table::RestoredText> restored = table::restore_text(bracketed, entries);
+    Result<table::RestoredText> restored = labels.restore(bracketed);
     if (!restored) return fail(std::move(restored.error()));
     if (restored->report.replaced == 0 || restored->text == bracketed) continue;
 

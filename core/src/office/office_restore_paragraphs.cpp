@@ -4,19 +4,19 @@
 
 namespace zephane::office::detail {
 
-Result<void> restore_paragraphs(const OfficePackage& package, const Entries& entries,
+Result<void> restore_paragraphs(const OfficePackage& package, const table::LabelFinder& labels,
                                 std::vector<NewTexts>& new_texts, table::RestoreReport& report) {
   for (const Paragraph& paragraph : package.paragraphs) {
     if (paragraph.part >= new_texts.size()) continue;
     // Over the whole text, so that a label whose pieces lie in several runs is found.
     const std::string whole = paragraph.text();
-    Result<std::vector<table::LabelMatch>> labels = table::find_labels(whole, entries);
-    if (!labels) return fail(std::move(labels.error()));
+    Result<std::vector<table::LabelMatch>> found_labels = labels.find(whole);
+    if (!found_labels) return fail(std::move(found_labels.error()));
     std::vector<RangeReplacement> values;
     table::RestoreReport found;
     std::size_t counted_bytes = 0;
     std::uint64_t counted_chars = 0;
-    for (table::LabelMatch& label : *labels) {
+    for (table::LabelMatch& label : *found_labels) {
       const std::string_view written(whole.data() + label.start, label.end - label.start);
       if (!label.value) {
         found.unknown.emplace_back(written);  // once each, by the merge

@@ -14,11 +14,11 @@ namespace zephane::table {
 
 namespace {
 
-using LabelKey = std::pair<std::string, std::uint32_t>;  // upper-case prefix, number
+using LabelKey = std::pair<std::string, std::uint32_t>;  // as LabelFinder's
 
 struct LabelTable {
   std::vector<std::string> prefixes;  // distinct, in the order first met
-  std::map<LabelKey, std::string_view> values;
+  std::map<LabelKey, std::string> values;
 };
 
 // ASCII digits, at most 4294967295, after an optional single "+" when allowed.
@@ -56,7 +56,7 @@ LabelTable read_labels(const std::vector<Correspondence>& entries) {
     auto key = read_pseudonym(entry.pseudonym);
     if (!key) continue;
     if (seen.insert(key->first).second) labels.prefixes.push_back(key->first);
-    labels.values.insert_or_assign(std::move(*key), longest_value(entry.values));
+    labels.values.insert_or_assign(std::move(*key), std::string(longest_value(entry.values)));
   }
   return labels;
 }
@@ -116,18 +116,25 @@ std::string_view longest_value(const std::vector<std::string>& values) {
   return longest;
 }
 
-Result<std::vector<LabelMatch>> find_labels(std::string_view text,
-                                            const std::vector<Correspondence>& entries) {
+Result<LabelFinder> LabelFinder::build(const std::vector<Correspondence>& entries) {
   LabelTable labels = read_labels(entries);
-  std::vector<LabelMatch> found;
-  if (labels.prefixes.empty()) return found;
+  LabelFinder finder;
+  if (labels.prefixes.empty()) return finder;
   sort_patterns_longest_first(labels.prefixes);
   auto pattern = text::Regex::compile(restore_pattern(labels.prefixes));
   // Valid by construction: only the engine's size limit can refuse it.
   if (!pattern) {
     return fail("Restauration impossible : la table contient trop de libellés différents.");
   }
-  auto matches = pattern->find_all(text);
+  finder.pattern_ = std::move(*pattern);
+  finder.values_ = std::move(labels.values);
+  return finder;
+}
+
+Result<std::vector<LabelMatch>> LabelFinder::find(std::string_view text) const {
+  std::vector<LabelMatch> found;
+  if (!pattern_) return found;
+  auto matches = pattern_->find_all(text);
   if (!matches) return std::unexpected(std::move(matches).error());
   found.reserve(matches->size());
   for (const text::RegexMatch& match : *matches) {
@@ -137,17 +144,14 @@ Result<std::vector<LabelMatch>> find_labels(std::string_view text,
     const LabelKey key{text::to_upper_full(text::fold_text(prefix)),
                        parse_label_number(number, false).value_or(0)};
     LabelMatch label{.start = match.whole.start, .end = match.whole.end, .value = {}};
-    if (const auto value = labels.values.find(key); value != labels.values.end()) {
-      label.value = std::string(value->second);
-    }
+    if (const auto value = values_.find(key); value != values_.end()) label.value = value->second;
     found.push_back(std::move(label));
   }
   return found;
 }
 
-Result<RestoredText> restore_text(std::string_view text,
-                                  const std::vector<Correspondence>& entries) {
-  auto labels = find_labels(text, entries);
+Result<RestoredText> LabelFinder::restore(std::string_view text) const {
+  auto labels = find(text);
   if (!labels) return std::unexpected(std::move(labels).error());
   RestoredText restored;
   std::unordered_set<std::string_view> listed_unknown;
@@ -166,6 +170,13 @@ Result<RestoredText> restore_text(std::string_view text,
   }
   restored.text.append(text.substr(copied));
   return restored;
+}
+
+Result<RestoredText> restore_text(std::string_view text,
+                                  const std::vector<Correspondence>& entries) {
+  Result<LabelFinder> finder = LabelFinder::build(entries);
+  if (!finder) return std::unexpected(std::move(finder).error());
+  return finder->restore(text);
 }
 
 namespace {

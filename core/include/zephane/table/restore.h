@@ -4,13 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zephane/result.h"
 #include "zephane/table/table.h"
+#include "zephane/text/regex.h"
 
 namespace zephane::table {
 
@@ -48,10 +51,24 @@ struct LabelMatch {
   std::optional<std::string> value;
 };
 
-// The labels of `text` as restore_text recognises them, from left to right, not
-// overlapping. Errors: those of restore_text. Pure; any thread.
-Result<std::vector<LabelMatch>> find_labels(std::string_view text,
-                                            const std::vector<Correspondence>& entries);
+// The labels of a table compiled once, for restoring many texts with them.
+class LabelFinder {
+ public:
+  // Errors: those of restore_text.
+  static Result<LabelFinder> build(const std::vector<Correspondence>& entries);
+
+  // The labels of `text` as restore_text recognises them, from left to right, not
+  // overlapping. Errors: a text too complex to search. Thread-safe.
+  Result<std::vector<LabelMatch>> find(std::string_view text) const;
+
+  // As restore_text with the finder's table.
+  Result<RestoredText> restore(std::string_view text) const;
+
+ private:
+  using LabelKey = std::pair<std::string, std::uint32_t>;  // upper-case prefix, number
+  std::optional<text::Regex> pattern_;  // none when no entry can be read
+  std::map<LabelKey, std::string> values_;
+};
 
 // `text` with every pseudonym label of `entries` replaced by the longest value of its
 // entry. A label is recognised in any letter case, with accents on its vowels, with or
