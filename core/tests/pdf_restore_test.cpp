@@ -204,6 +204,31 @@ TEST(PdfRestore, ValuesFitTheirBoxes) {
   EXPECT_TRUE(reads(out.bytes, "Dupont"));
 }
 
+TEST(PdfRestore, TurnedTextAndPagesGetTheirValuesWhereTheLabelsWere) {
+  const std::vector<testing::PageSpec> pages = {
+      {.content = "BT /F1 12 Tf 0 1 -1 0 300 200 Tm (Client AB ici.) Tj ET"},
+      {.content = "BT /F1 12 Tf 150 700 Td (Client AB ici.) Tj ET", .page_entries = "/Rotate 90"},
+      {.content = "BT /F1 12 Tf 150 700 Td (Client AB ici.) Tj ET",
+       .media_box = "[100 100 712 892]"},
+  };
+  for (const testing::PageSpec& spec : pages) {
+    SCOPED_TRACE(spec.content + spec.page_entries + spec.media_box);
+    const std::string source = one_page_pdf(spec);
+    const std::vector<PageChar> before = chars_of(source);
+    const PageChar& first = *std::ranges::find(before, std::string("A"), &PageChar::text);
+    const std::string pdf = pseudonymised(source, {{"AB", "[PERSONNE_1]"}});
+    const table::RestoredFile out = restored(pdf, {{"[PERSONNE_1]", "", {"Dupont"}}});
+    ASSERT_EQ(out.report.replaced, 1u);
+    EXPECT_TRUE(reads(out.bytes, "Dupont")) << pdftotext_of(out.bytes);
+    const std::vector<PageChar> after = chars_of(out.bytes);
+    const auto value = std::ranges::find(after, std::string("D"), &PageChar::text);
+    ASSERT_NE(value, after.end());
+    EXPECT_NEAR(value->angle, first.angle, 0.5);
+    EXPECT_NEAR((*value->origin)[0], (*first.origin)[0], 0.5);
+    EXPECT_NEAR((*value->origin)[1], (*first.origin)[1], 0.5);
+  }
+}
+
 TEST(PdfRestore, AnEntryWithoutValuesRemovesItsLabel) {
   const std::string pdf = one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td ([PERSONNE_1]) Tj ET"});
   const table::RestoredFile out = restored(pdf, {{"[PERSONNE_1]", "", {}}});
