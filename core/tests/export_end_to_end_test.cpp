@@ -233,7 +233,7 @@ std::vector<Source> sources() {
        .reader = Reader::package,
        .out_name = "Lettre-masque.docx",
        .terms = dupont_terms,
-       .must_treat = {"Jean Dupont"},
+       .must_treat = {"Jean Dupont", "jean.dupont@exemple.fr"},
        .repeated = "Jean Dupont"},
       {.name = "Clients.xlsx",
        .bytes = package(office::testing::workbook_fixture()),

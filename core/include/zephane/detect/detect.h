@@ -25,8 +25,11 @@ std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms
 // 100 for the user's own terms (reason beginning "Ajouté par vous"), else the category's.
 int finding_priority(const Finding& finding);
 
+inline constexpr int finding_priority_of_user_terms = 100;
+
 // Keeps, by priority, then longer span, then earlier start (a stable order), each finding
-// that overlaps none kept before it; the kept findings come back sorted by start.
+// that overlaps none kept before it; the kept findings come back sorted by start. A finding
+// that wholly holds a shorter user term ranks as high as the term, so it is kept whole.
 std::vector<Finding> resolve_overlaps(std::vector<Finding> findings);
 
 }  // namespace zephane::detect
