@@ -134,41 +134,40 @@ std::string_view slice(std::string_view subject, Span span) {
 
 }  // namespace
 
-struct Regex::Code {
-  CodePtr code;
-  std::uint32_t captures = 0;
-};
-
 namespace {
 
-// One search call over one subject: the subject's encoding is checked by the first
-// match, and the time budget covers every match the call makes.
+struct Compiled {
+  CodePtr code;
+  std::uint32_t captures = 0;
+  std::uint32_t max_lookbehind = 0;  // characters an attempt may read before its start
+  bool jit = false;                  // machine code exists, so the fast entry applies
+};
+
+// One search call over one subject: the subject's encoding is checked once, before the
+// first match, and the time budget covers every match the call makes.
 class Search {
  public:
-  Search(const pcre2_code* code, std::uint32_t captures, std::string_view subject)
+  Search(const Compiled& code, std::string_view subject)
       : code_(code),
-        captures_(captures),
         subject_(subject),
         deadline_(std::chrono::steady_clock::now() + search_budget) {}
 
   Result<std::optional<RegexMatch>> next(std::size_t from) {
     if (from > subject_.size()) return std::nullopt;
-    Scratch* scratch = thread_scratch(captures_ + 1);
+    if (!checked_) {
+      if (Result<void> encoding = check_encoding(from); !encoding) return fail(encoding.error());
+      checked_ = true;
+    }
+    Scratch* scratch = thread_scratch(code_.captures + 1);
     if (scratch == nullptr) return fail(std::string(regex_limit_message));
     std::size_t window = from;
     for (;;) {
       if (std::chrono::steady_clock::now() > deadline_) return fail(std::string(regex_limit_message));
       const std::size_t last_start = std::min(window + start_window, subject_.size());
       pcre2_set_offset_limit(scratch->context.get(), last_start);
-      const int rc = pcre2_match(code_, code_units(subject_), subject_.size(), window,
-                                 checked_ ? PCRE2_NO_UTF_CHECK : 0, scratch->data.get(),
-                                 scratch->context.get());
-      if (rc >= 0) {
-        checked_ = true;
-        return to_match(scratch->data.get(), rc);
-      }
+      const int rc = match_at(window, *scratch);
+      if (rc >= 0) return to_match(scratch->data.get(), rc);
       if (rc != PCRE2_ERROR_NOMATCH) return fail(search_fault(rc));
-      checked_ = true;
       if (last_start >= subject_.size()) return std::nullopt;
       window = last_start + 1;
       while (window < subject_.size() && !is_boundary(subject_, window)) ++window;
@@ -176,12 +175,39 @@ class Search {
   }
 
  private:
+  // The engine's own check, made once: the start on a character boundary, and valid UTF-8
+  // from as far back as an attempt may look to the end of the subject.
+  Result<void> check_encoding(std::size_t from) const {
+    if (from > 0 && !is_boundary(subject_, from)) {
+      return fail(search_fault(PCRE2_ERROR_BADUTFOFFSET));
+    }
+    std::size_t checked_from = from;
+    for (std::uint32_t i = 0; i < code_.max_lookbehind && checked_from > 0; ++i) {
+      checked_from = previous_lead_byte(checked_from);
+    }
+    if (!is_valid_utf8(subject_.substr(checked_from))) return fail(search_fault(PCRE2_ERROR_UTF8_ERR1));
+    return {};
+  }
+
+  // The engine steps back over continuation bytes without decoding them.
+  std::size_t previous_lead_byte(std::size_t offset) const {
+    --offset;
+    while (offset > 0 && (static_cast<unsigned char>(subject_[offset]) & 0xC0) == 0x80) --offset;
+    return offset;
+  }
+
+  int match_at(std::size_t start, Scratch& scratch) const {
+    const auto match = code_.jit ? pcre2_jit_match : pcre2_match;
+    return match(code_.code.get(), code_units(subject_), subject_.size(), start, PCRE2_NO_UTF_CHECK,
+                 scratch.data.get(), scratch.context.get());
+  }
+
   RegexMatch to_match(pcre2_match_data* data, int rc) const {
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     RegexMatch match;
     match.whole = {ovector[0], ovector[1]};
-    match.groups.reserve(captures_);
-    for (std::uint32_t i = 1; i <= captures_; ++i) {
+    match.groups.reserve(code_.captures);
+    for (std::uint32_t i = 1; i <= code_.captures; ++i) {
       const bool set = static_cast<int>(i) < rc && ovector[2 * i] != PCRE2_UNSET;
       match.groups.push_back(set ? std::optional<Span>(Span{ovector[2 * i], ovector[2 * i + 1]})
                                  : std::nullopt);
@@ -189,14 +215,15 @@ class Search {
     return match;
   }
 
-  const pcre2_code* code_;
-  std::uint32_t captures_;
+  const Compiled& code_;
   std::string_view subject_;
   std::chrono::steady_clock::time_point deadline_;
   bool checked_ = false;
 };
 
 }  // namespace
+
+struct Regex::Code : Compiled {};
 
 std::optional<std::string_view> RegexMatch::group(std::string_view subject, std::size_t n) const {
   if (n == 0 || n > groups.size() || !groups[n - 1]) return std::nullopt;
@@ -226,11 +253,12 @@ Result<Regex> Regex::compile(std::string_view pattern) {
   // Where the JIT is unavailable (no support, executable memory refused) the
   // interpreter runs the same pattern under the same limits.
   pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
-  std::uint32_t captures = 0;
-  pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
   auto shared = std::make_shared<Code>();
+  pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &shared->captures);
+  pcre2_pattern_info(code.get(), PCRE2_INFO_MAXLOOKBEHIND, &shared->max_lookbehind);
+  std::size_t jit_size = 0;
+  shared->jit = pcre2_pattern_info(code.get(), PCRE2_INFO_JITSIZE, &jit_size) == 0 && jit_size > 0;
   shared->code = std::move(code);
-  shared->captures = captures;
   return Regex(std::move(shared));
 }
 
@@ -247,12 +275,12 @@ Regex Regex::compile_fixed(std::string_view pattern) {
 std::size_t Regex::capture_count() const { return code_->captures; }
 
 Result<std::optional<RegexMatch>> Regex::find(std::string_view subject, std::size_t from) const {
-  Search search(code_->code.get(), code_->captures, subject);
+  Search search(*code_, subject);
   return search.next(from);
 }
 
 Result<std::vector<RegexMatch>> Regex::find_all(std::string_view subject) const {
-  Search search(code_->code.get(), code_->captures, subject);
+  Search search(*code_, subject);
   std::vector<RegexMatch> matches;
   std::size_t from = 0;
   while (from <= subject.size()) {
