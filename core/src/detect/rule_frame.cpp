@@ -15,6 +15,7 @@
 #include "zephane/doctypes/doctype.h"
 #include "zephane/profiles/profile.h"
 #include "zephane/text/folding.h"
+#include "zephane/text/regex.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect {
@@ -138,6 +139,8 @@ bool treats_every_date(const TermsList& terms,
 }  // namespace
 
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms) {
+  // Every rule searches this text: its encoding is checked once and its places sorted once.
+  const text::SearchedText searched(text);
   const std::vector<const profiles::Profile*> profiles_selected = selected_profiles(terms);
   std::vector<Finding> findings;
 
