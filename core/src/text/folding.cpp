@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
 
 #include "zephane/text/unicode.h"
 
@@ -91,6 +93,50 @@ void for_each_word(std::string_view text, Visit visit) {
 struct FoldedText {
   std::string text;
   std::vector<std::size_t> source_offset;
+};
+
+// The places of a folded text sorted by the pair of bytes that starts there (hashed into
+// buckets), so that a text searched for many needles only compares at the places where
+// their first two bytes stand. Ascending within each bucket.
+class PairIndex {
+ public:
+  explicit PairIndex(std::string_view folded) {
+    if (folded.size() < 2 || folded.size() > max_size) return;
+    std::array<std::uint32_t, bucket_count> counts{};
+    for (std::size_t at = 0; at + 1 < folded.size(); ++at) ++counts[bucket_of(folded, at)];
+    for (std::size_t bucket = 0; bucket < bucket_count; ++bucket) {
+      starts_[bucket + 1] = starts_[bucket] + counts[bucket];
+    }
+    places_.resize(starts_.back());
+    std::array<std::uint32_t, bucket_count> filled{};
+    for (std::size_t at = 0; at + 1 < folded.size(); ++at) {
+      const std::size_t bucket = bucket_of(folded, at);
+      places_[starts_[bucket] + filled[bucket]++] = static_cast<std::uint32_t>(at);
+    }
+  }
+
+  // Whether the index holds the places (a text too short or too long has none).
+  bool ready() const { return !places_.empty(); }
+
+  // The places whose first two bytes may be those of `needle` (two bytes or more).
+  std::span<const std::uint32_t> candidates(std::string_view needle) const {
+    const std::size_t bucket = bucket_of(needle, 0);
+    return std::span<const std::uint32_t>(places_).subspan(starts_[bucket],
+                                                           starts_[bucket + 1] - starts_[bucket]);
+  }
+
+ private:
+  static constexpr std::size_t bucket_count = 1024;
+  static constexpr std::size_t max_size = std::size_t{1} << 31;
+
+  static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
+    const std::uint32_t pair = (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 8) |
+                               static_cast<unsigned char>(bytes[at + 1]);
+    return (pair * 2654435761u) >> 22;
+  }
+
+  std::vector<std::uint32_t> places_;
+  std::array<std::uint32_t, bucket_count + 1> starts_{};
 };
 
 // A line break between two letters of the same case joins them in tolerant mode, so a
@@ -253,15 +299,28 @@ void merge_tolerant(std::vector<ByteRange>& ranges, const std::vector<ByteRange>
 }
 
 // The ranges of `text` whose folded form is `needle` standing as a whole.
+// The first place at or after `from` where `needle` stands in `haystack`, as
+// std::string_view::find gives it, looking only at the index's candidates when there is one.
+std::size_t find_needle(std::string_view haystack, const PairIndex* index, std::string_view needle,
+                        std::size_t from) {
+  if (index == nullptr || !index->ready() || needle.size() < 2) return haystack.find(needle, from);
+  const std::span<const std::uint32_t> places = index->candidates(needle);
+  auto place = std::lower_bound(places.begin(), places.end(), from);
+  for (; place != places.end(); ++place) {
+    if (haystack.compare(*place, needle.size(), needle) == 0) return *place;
+  }
+  return std::string_view::npos;
+}
+
 std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& folded,
-                                     std::string_view needle) {
+                                     std::string_view needle, const PairIndex* index = nullptr) {
   std::vector<ByteRange> ranges;
   const std::string_view haystack = folded.text;
   const auto& map = folded.source_offset;
 
   std::size_t p = 0;
   while (p <= haystack.size()) {
-    const std::size_t c = haystack.find(needle, p);
+    const std::size_t c = find_needle(haystack, index, needle, p);
     if (c == std::string_view::npos) break;
     const std::size_t after = c + needle.size();
     if (!alphanumeric_before(haystack, c) && !alphanumeric_at(haystack, after)) {
@@ -354,12 +413,16 @@ struct TermSearch::Folds {
   explicit Folds(std::string_view source) : text(source) {
     fold_with_offsets(text, &exact, &tolerant);
     folds_differ = exact.text != tolerant.text || exact.source_offset != tolerant.source_offset;
+    exact_index.emplace(exact.text);
+    if (folds_differ) tolerant_index.emplace(tolerant.text);
   }
 
   std::string_view text;
   FoldedText exact;
   FoldedText tolerant;
   bool folds_differ = true;
+  std::optional<PairIndex> exact_index;
+  std::optional<PairIndex> tolerant_index;
 };
 
 TermSearch::TermSearch(std::string_view text) : folds_(std::make_unique<const Folds>(text)) {}
@@ -371,8 +434,8 @@ TermSearch& TermSearch::operator=(TermSearch&&) noexcept = default;
 std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
   const Folds& folds = *folds_;
   const auto search = [&](std::string_view needle, MatchMode mode) {
-    if (mode == MatchMode::exact) return search_folded(folds.text, folds.exact, needle);
-    return search_folded(folds.text, folds.tolerant, needle);
+    if (mode == MatchMode::exact) return search_folded(folds.text, folds.exact, needle, &*folds.exact_index);
+    return search_folded(folds.text, folds.tolerant, needle, &*folds.tolerant_index);
   };
   return term_occurrences(term, search, folds.folds_differ);
 }
