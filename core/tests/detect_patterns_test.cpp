@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +116,56 @@ TEST(DetectionRegexes, MatchTheirShapes) {
   for (const PatternCase& c : cases) {
     SCOPED_TRACE(c.subject);
     EXPECT_EQ(first_match(c), c.found);
+  }
+}
+
+std::string read_fixture(const std::string& name) {
+  std::ifstream file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The places where the patterns start their search are derived from the patterns; searching
+// only there finds every match that trying each position finds, over whole documents and
+// over a text that packs the patterns' own words, digits and separators together.
+TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
+  using R = DetectionRegexes;
+  const Pattern patterns[] = {
+      &R::email_address,   &R::phone_number,     &R::iban_number,    &R::nir_number,
+      &R::card_number,     &R::siret_number,     &R::siren_number,   &R::street,
+      &R::postcode_city,   &R::numeric_date,     &R::written_date,   &R::plate_number,
+      &R::civil_title,     &R::plural_titles,    &R::initial_caps,   &R::firstname_caps,
+      &R::nee_epouse,      &R::law_firm,         &R::birth_place,    &R::birth_lead_in,
+      &R::announced_number, &R::reference_code,  &R::company_form,   &R::societe_name,
+      &R::nationality,     &R::ipv4_address,     &R::ipv6_address,   &R::mac_address,
+      &R::postcode_nl_city, &R::portalis_number, &R::name_function,  &R::dotted_company,
+      &R::comma_continuation};
+  std::vector<std::string> texts;
+  for (const char* name : {"bail", "contrat_travail", "courrier_medical", "jugement", "lettre_avocat"}) {
+    texts.push_back(read_fixture(std::string(name) + ".txt"));
+  }
+  texts.push_back(
+      ",SAINT-DENIS\nMme Élodie DUPONT, juge ; M. J.-P. MARTIN née KHELIFI à Lyon (69)\n"
+      "\u017Firen 123 456 782 RCS N°\u00A0AB-12 réf. 12/05/2020 1er août 2021 +33 (0)6 12 34 56 78\n"
+      "0612345678 FR76 3000 6000 0112 3456 7890 189 2 69 05 2A 123 456 88 4970 1012 3456 7893\n"
+      "443 061 841 00047 8 bis rue des Lilas, LYON 75001 Paris CEDEX 08 AB-123-CD REF-12-34\n"
+      "a.b@c.fr 10.0.0.1 fe80::1 00:1A-2B:3C-4D:5E Nationalité : française Portalis : "
+      "ABCD-E-FGH-1234 SARL DURAND & FILS SAS S.A.R.L. BATIR société Logis Cabinet DURAND et "
+      "MARTIN Messieurs Jean et Paul DURAND né le 3 mai 1990 à Saint-Nazaire \u212Aarl");
+  for (const Pattern pattern : patterns) {
+    const text::Regex& derived = detection_regexes().*pattern;
+    const text::Regex every = derived.without_start_hint();
+    for (const std::string& text : texts) {
+      const auto expected = every.find_all(text);
+      ASSERT_TRUE(expected.has_value());
+      const text::SearchedText shared(text);
+      const auto found = derived.find_all(text);
+      ASSERT_TRUE(found.has_value());
+      ASSERT_EQ(found->size(), expected->size()) << text.substr(0, 40);
+      for (std::size_t i = 0; i < found->size(); ++i) {
+        EXPECT_EQ((*found)[i].whole, (*expected)[i].whole);
+        EXPECT_EQ((*found)[i].groups, (*expected)[i].groups);
+      }
+    }
   }
 }
 

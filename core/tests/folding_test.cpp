@@ -116,6 +116,8 @@ struct SurnameCase {
   std::optional<std::string> surname;
 };
 
+// Also where a candidate refused for the letter before it hides a later one ("a a" in
+// "ba a a"), and on a text whose tolerant fold joins nothing.
 TEST(Folding, TermSearchGivesTheOccurrencesOfEachTerm) {
   const std::string text = "Jean DUPONT, jean dupont\nDu\npont, DU\nPONT et l’Étoile (Élodie).";
   const TermSearch search(text);
@@ -123,6 +125,12 @@ TEST(Folding, TermSearchGivesTheOccurrencesOfEachTerm) {
     EXPECT_EQ(search.occurrences(term), find_term_occurrences(text, term)) << term;
   }
   EXPECT_EQ(search.occurrences("Dupont").size(), 4u);
+  for (const std::string other : {"ba a a", "ab ab ab", "plan an\nan", "Du pont, DU PONT"}) {
+    const TermSearch other_search(other);
+    for (const char* term : {"a a", "ab ab", "an", "dupont", "du pont", "a"}) {
+      EXPECT_EQ(other_search.occurrences(term), find_term_occurrences(other, term)) << term;
+    }
+  }
 }
 
 TEST(Folding, SurnameWord) {

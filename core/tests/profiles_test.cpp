@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace zephane::profiles {
@@ -72,6 +76,39 @@ TEST(Profiles, EveryFieldOfTheTableHasOneSharedPatternPerKey) {
   EXPECT_NE(&pattern_of(field_of("rh", "SALARIE")), &pattern_of(field_of("gestionnaire", "SALARIE")));
   const ProfileField weak_urssaf{"", "", "urssaf", false};
   EXPECT_NE(&pattern_of(weak_urssaf), &pattern_of(field_of("rh", "URSSAF")));
+}
+
+// Field and court patterns only start where the engine could begin a match; over documents
+// full of their words they find what trying every position finds.
+TEST(Profiles, StartPlacesOfFieldPatternsLoseNoMatch) {
+  std::vector<std::string> texts;
+  for (const char* name : {"jugement", "lettre_avocat", "bail"}) {
+    std::ifstream file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name + ".txt", std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  texts.emplace_back(
+      "N° RG 24/01234, Toque : P123, réf. dossier 123 ; répertoire général n° 12 ; PV n° 45,\n"
+      "n° de pourvoi 12-345 ; Numéro de sinistre : S-9 ; n°\u00A0adhérent 77 ; code client "
+      "ABC12 ; TVA intracommunautaire FR12345678901 ; N° SIRET 443 061 841 00047 ; RPPS "
+      "10101010101 ; matricule : 42 ; tribunal judiciaire de Lyon ; cour d’appel de "
+      "Saint-Denis ; conseil de prud'hommes de Paris ; IPP 123456 ; n° de lot 12 B");
+  std::vector<const text::Regex*> patterns{&build_court_regex()};
+  for (const Profile& profile : profiles()) {
+    for (const ProfileField& field : profile.fields) patterns.push_back(&pattern_of(field));
+  }
+  for (const text::Regex* pattern : patterns) {
+    const text::Regex every = pattern->without_start_hint();
+    for (const std::string& text : texts) {
+      const auto expected = every.find_all(text);
+      const text::SearchedText shared(text);
+      const auto found = pattern->find_all(text);
+      ASSERT_TRUE(expected.has_value() && found.has_value());
+      ASSERT_EQ(found->size(), expected->size());
+      for (std::size_t i = 0; i < found->size(); ++i) {
+        EXPECT_EQ((*found)[i].whole, (*expected)[i].whole);
+      }
+    }
+  }
 }
 
 struct MatchCase {

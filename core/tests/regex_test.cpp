@@ -213,5 +213,70 @@ TEST(Regex, RunawaySearchesGiveTheLimitMessage) {
   EXPECT_EQ(found->size(), names.size() / 12);
 }
 
+// Every match of `regex` in `subject` as spans, or the fault.
+Result<std::vector<std::vector<std::optional<Span>>>> all_spans(const Regex& regex,
+                                                                std::string_view subject) {
+  const Result<std::vector<RegexMatch>> found = regex.find_all(subject);
+  if (!found) return fail(found.error());
+  std::vector<std::vector<std::optional<Span>>> spans;
+  for (const RegexMatch& match : *found) {
+    spans.push_back({match.whole});
+    spans.back().insert(spans.back().end(), match.groups.begin(), match.groups.end());
+  }
+  return spans;
+}
+
+// Derived start places and a shared text only spare the engine work: a search finds what
+// trying every position finds, alone or sharing its text, at the start of a text, after an
+// accented letter, with the non-ASCII letters that fold to "k" and "s", with look-behinds
+// (no places are derived) and with an empty match at the end.
+TEST(Regex, DerivedStartPlacesFindWhatEveryPositionFinds) {
+  const std::vector<std::string> patterns = {
+      "\\bépouse", "\\b[A-Z][a-z]+\\b", "(?i)\\bkilo", "(?i)sous\\b", "^,[ ]*([A-Z]+)",
+      "(?:^|[\\s(])[A-Z]\\.", "\\b\\d{2}[/.]\\d{2}\\b", "(?<=M\\. )[A-Z]\\w+", "x*$",
+      "Jean|Jean-Pierre", "(?i)n[°º][ ]*\\d+", "\\B\\d", "’[a-z]+", "[^\\d\n]+\\d"};
+  const std::vector<std::string> subjects = {
+      "",
+      ",ABC et M. Dupont",
+      "née épouse Martin, xépouse",
+      "\u212Ailo KILO kilo \u017Fous SOUS",
+      "éKilo 12/03 1203 ab12 N° 45 nº12 l’été",
+      "Ligne\n\u00A0J. Dupont (M. Martin) x",
+      "Jean-Pierre et Jeanne\r\n",
+      "日本語 Dupont 12.05 \u2009A.",
+  };
+  for (const std::string& pattern : patterns) {
+    const Regex derived = Regex::compile_fixed(pattern, StartPlaces::derived);
+    const Regex every = derived.without_start_hint();
+    for (const std::string& subject : subjects) {
+      const auto expected = all_spans(every, subject);
+      ASSERT_TRUE(expected.has_value()) << pattern;
+      EXPECT_EQ(all_spans(derived, subject), expected) << pattern << " in " << subject;
+      const SearchedText shared(subject);
+      EXPECT_EQ(all_spans(derived, subject), expected) << pattern << " sharing " << subject;
+    }
+  }
+}
+
+// A shared text spares the encoding check of its slices, not of other texts or of a
+// search that starts inside a character.
+TEST(Regex, SharedTextKeepsEveryEncodingFault) {
+  const Regex regex = Regex::compile_fixed("\\w+", StartPlaces::derived);
+  const std::string bad = "abc \xFF def";
+  {
+    const SearchedText shared(bad);
+    EXPECT_FALSE(regex.find_all(bad).has_value());
+    EXPECT_FALSE(regex.find(std::string_view(bad).substr(4)).has_value());
+  }
+  const std::string good = "élève et maître";
+  const SearchedText shared(good);
+  EXPECT_FALSE(regex.find(good, 1).has_value());
+  EXPECT_FALSE(regex.find(std::string_view(good).substr(1)).has_value());  // cut inside "é"
+  EXPECT_FALSE(regex.find_all(bad).has_value());
+  const Result<std::vector<RegexMatch>> words = regex.find_all(std::string_view(good).substr(7));
+  ASSERT_TRUE(words.has_value());
+  EXPECT_EQ(words->size(), 2u);
+}
+
 }  // namespace
 }  // namespace zephane::text

@@ -1,13 +1,15 @@
 #include "zephane/detect/detect.h"
 
+#include "detect/shared_search.h"
 #include "zephane/detect/propagation.h"
 
 namespace zephane::detect {
 
 std::vector<Finding> detect(std::string_view text, const TermsList& terms) {
-  std::vector<Finding> findings = run_detectors(text, terms);
+  const text::TermSearch search(text);
+  std::vector<Finding> findings = run_detectors(text, terms, search);
   const std::vector<Finding> known = findings;
-  propagate_detections(text, findings, known);
+  propagate_detections(text, findings, known, search);
   return resolve_overlaps(std::move(findings));
 }
 

@@ -16,7 +16,9 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
   return out;
 }
 
-text::Regex fixed(std::string_view source) { return text::Regex::compile_fixed(source); }
+text::Regex fixed(std::string_view source) {
+  return text::Regex::compile_fixed(source, text::StartPlaces::derived);
+}
 
 std::string join_first_names() {
   std::string out;

@@ -7,6 +7,7 @@
 
 #include "detect/finding_order.h"
 #include "detect/reasons.h"
+#include "detect/shared_search.h"
 #include "detect/words.h"
 #include "zephane/detect/word_lists.h"
 #include "zephane/text/folding.h"
@@ -182,8 +183,12 @@ std::vector<std::string> name_words(std::string_view name) {
 
 void propagate_detections(std::string_view text, std::vector<Finding>& findings,
                           const std::vector<Finding>& known) {
+  propagate_detections(text, findings, known, text::TermSearch(text));
+}
+
+void propagate_detections(std::string_view text, std::vector<Finding>& findings,
+                          const std::vector<Finding>& known, const text::TermSearch& search) {
   const FirstNameIndex index = first_name_index(known);
-  const text::TermSearch search(text);
   const std::size_t existing = findings.size();
   std::vector<Finding> added;
   std::set<std::pair<std::string, std::string>> searched;

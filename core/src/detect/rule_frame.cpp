@@ -10,11 +10,13 @@
 #include "detect/field_rules.h"
 #include "detect/name_rules.h"
 #include "detect/reasons.h"
+#include "detect/shared_search.h"
 #include "zephane/detect/detect.h"
 #include "zephane/detect/rules.h"
 #include "zephane/doctypes/doctype.h"
 #include "zephane/profiles/profile.h"
 #include "zephane/text/folding.h"
+#include "zephane/text/regex.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect {
@@ -102,17 +104,19 @@ void find_profession_values(std::string_view text, const TermsList& terms,
   }
 }
 
-// Every occurrence of each user term, whatever its case or accents, untrimmed.
+// Every occurrence of each user term, whatever its case or accents, untrimmed. The text is
+// folded for the search only when a term is searched, unless `shared` is given.
 void find_user_terms(std::string_view text, const TermsList& terms,
-                     std::vector<Finding>& findings) {
-  std::optional<text::TermSearch> search;
+                     const text::TermSearch* shared, std::vector<Finding>& findings) {
+  std::optional<text::TermSearch> own;
   for (const std::string& term : terms) {
     if (is_option_term(term)) continue;
     const UserTerm user_term = parse_user_term(term);
     const std::string key =
         std::string(category_prefix(user_term.category)) + ":" + text::match_key(user_term.value);
-    if (!search) search.emplace(text);
-    for (const text::ByteRange& range : search->occurrences(user_term.value)) {
+    if (shared == nullptr && !own) own.emplace(text);
+    const text::TermSearch& search = shared != nullptr ? *shared : *own;
+    for (const text::ByteRange& range : search.occurrences(user_term.value)) {
       Finding found;
       found.text = std::string(text.substr(range.start, range.end - range.start));
       found.reason = std::string(user_term_reason);
@@ -135,9 +139,11 @@ bool treats_every_date(const TermsList& terms,
   return type != nullptr && type->dates_all;
 }
 
-}  // namespace
-
-std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms) {
+// The engine; `search`, when given, is the caller's fold of the text.
+std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
+                               const text::TermSearch* search) {
+  // Every rule searches this text: its encoding is checked once and its places sorted once.
+  const text::SearchedText searched(text);
   const std::vector<const profiles::Profile*> profiles_selected = selected_profiles(terms);
   std::vector<Finding> findings;
 
@@ -147,10 +153,21 @@ std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms
   find_profession_values(text, terms, profiles_selected, findings);
   // A rule stopped by the pattern engine's limits keeps what it found; the others still run.
   for (const Rule rule : fixed_rules) (void)rule(text, findings);
-  find_user_terms(text, terms, findings);
+  find_user_terms(text, terms, search, findings);
   apply_date_policy(findings, treats_every_date(terms, profiles_selected),
                     date_parts_option(terms));
   return findings;
+}
+
+}  // namespace
+
+std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms) {
+  return run_rules(text, terms, nullptr);
+}
+
+std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
+                                   const text::TermSearch& search) {
+  return run_rules(text, terms, &search);
 }
 
 }  // namespace zephane::detect

@@ -84,15 +84,18 @@ Result<const text::Regex*> profile_field_regex(const ProfileField& field, Keywor
   if (const auto found = cache.patterns.find(key); found != cache.patterns.end()) {
     return &found->second;
   }
+  // Each field's pattern runs over every page of every document of its profession.
   Result<text::Regex> compiled = text::Regex::compile(
-      field.strong ? strong_pattern(field.keywords, edges) : weak_pattern(field.keywords, edges));
+      field.strong ? strong_pattern(field.keywords, edges) : weak_pattern(field.keywords, edges),
+      text::StartPlaces::derived);
   if (!compiled) return fail("Erreur interne : motif de champ invalide. " + compiled.error());
   const auto stored = cache.patterns.emplace(std::move(key), std::move(*compiled)).first;
   return &stored->second;
 }
 
 const text::Regex& build_court_regex() {
-  static const text::Regex* const court = new text::Regex(text::Regex::compile_fixed(court_pattern));
+  static const text::Regex* const court =
+      new text::Regex(text::Regex::compile_fixed(court_pattern, text::StartPlaces::derived));
   return *court;
 }
 

@@ -1,6 +1,9 @@
 #include "zephane/text/folding.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
 
 #include "zephane/text/unicode.h"
 
@@ -11,17 +14,43 @@ namespace {
 constexpr char32_t right_single_quotation_mark = U'\u2019';
 constexpr std::size_t tolerant_min_alphanumerics = 5;
 
-// Appends the folded form of one character. Folding each character alone gives the
-// same result as folding a whole text: NFD only reorders marks, and marks are dropped.
-void append_folded(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
-    return;
-  }
+// Characters below this are folded from a table made once: the Latin blocks hold nearly
+// every character of a French text.
+constexpr char32_t latin_end = 0x250;
+
+char ascii_lower(unsigned char c) {
+  return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Folding each character alone gives the same result as folding a whole text: NFD only
+// reorders marks, and marks are dropped.
+void append_folded_by_database(std::string& out, char32_t c) {
   for (const char32_t part : nfd_char(c)) {
     if (is_mark(part)) continue;
     const char32_t lower = simple_lower(part);
     append_utf8(out, lower == right_single_quotation_mark ? U'\'' : lower);
+  }
+}
+
+const std::array<std::string, latin_end>& latin_folds() {
+  static const std::array<std::string, latin_end> folds = [] {
+    std::array<std::string, latin_end> out;
+    for (char32_t c = 0; c < latin_end; ++c) append_folded_by_database(out[c], c);
+    return out;
+  }();
+  return folds;
+}
+
+// Appends the folded form of one character.
+void append_folded(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(ascii_lower(static_cast<unsigned char>(c)));
+  } else if (c < latin_end) {
+    out += latin_folds()[c];
+  } else {
+    append_folded_by_database(out, c);
   }
 }
 
@@ -66,6 +95,50 @@ struct FoldedText {
   std::vector<std::size_t> source_offset;
 };
 
+// The places of a folded text sorted by the pair of bytes that starts there (hashed into
+// buckets), so that a text searched for many needles only compares at the places where
+// their first two bytes stand. Ascending within each bucket.
+class PairIndex {
+ public:
+  explicit PairIndex(std::string_view folded) {
+    if (folded.size() < 2 || folded.size() > max_size) return;
+    std::array<std::uint32_t, bucket_count> counts{};
+    for (std::size_t at = 0; at + 1 < folded.size(); ++at) ++counts[bucket_of(folded, at)];
+    for (std::size_t bucket = 0; bucket < bucket_count; ++bucket) {
+      starts_[bucket + 1] = starts_[bucket] + counts[bucket];
+    }
+    places_.resize(starts_.back());
+    std::array<std::uint32_t, bucket_count> filled{};
+    for (std::size_t at = 0; at + 1 < folded.size(); ++at) {
+      const std::size_t bucket = bucket_of(folded, at);
+      places_[starts_[bucket] + filled[bucket]++] = static_cast<std::uint32_t>(at);
+    }
+  }
+
+  // Whether the index holds the places (a text too short or too long has none).
+  bool ready() const { return !places_.empty(); }
+
+  // The places whose first two bytes may be those of `needle` (two bytes or more).
+  std::span<const std::uint32_t> candidates(std::string_view needle) const {
+    const std::size_t bucket = bucket_of(needle, 0);
+    return std::span<const std::uint32_t>(places_).subspan(starts_[bucket],
+                                                           starts_[bucket + 1] - starts_[bucket]);
+  }
+
+ private:
+  static constexpr std::size_t bucket_count = 1024;
+  static constexpr std::size_t max_size = std::size_t{1} << 31;
+
+  static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
+    const std::uint32_t pair = (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 8) |
+                               static_cast<unsigned char>(bytes[at + 1]);
+    return (pair * 2654435761u) >> 22;
+  }
+
+  std::vector<std::uint32_t> places_;
+  std::array<std::uint32_t, bucket_count + 1> starts_{};
+};
+
 // A line break between two letters of the same case joins them in tolerant mode, so a
 // word the text layer cut at a line end is found whole.
 bool joins_across(std::string_view text, std::size_t run_start, std::size_t run_end,
@@ -76,33 +149,120 @@ bool joins_across(std::string_view text, std::size_t run_start, std::size_t run_
   return is_letter(prev) && is_letter(next) && is_upper(prev) == is_upper(next);
 }
 
-FoldedText fold_with_offsets(std::string_view text, MatchMode mode) {
-  FoldedText folded;
-  folded.text.reserve(text.size());
-  folded.source_offset.reserve(text.size() + 1);
+// Writes one fold: bytes and their source offsets go into buffers sized for the usual
+// case, one folded byte per source byte, which grow when a character folds longer.
+class FoldWriter {
+ public:
+  FoldWriter(FoldedText& out, std::size_t expected) : out_(out) {
+    out_.text.resize(expected);
+    out_.source_offset.resize(expected);
+  }
+
+  // The ASCII characters text[start, end), none of them white space.
+  void put_ascii(std::string_view text, std::size_t start, std::size_t end) {
+    const std::size_t count = end - start;
+    reserve(count);
+    // Local pointers: stores through a char pointer would otherwise reload every member.
+    char* const bytes = out_.text.data() + size_;
+    std::size_t* const offsets = out_.source_offset.data() + size_;
+    for (std::size_t k = 0; k < count; ++k) {
+      bytes[k] = ascii_lower(static_cast<unsigned char>(text[start + k]));
+      offsets[k] = start + k;
+    }
+    size_ += count;
+  }
+
+  void put(std::string_view piece, std::size_t source) {
+    reserve(piece.size());
+    piece.copy(out_.text.data() + size_, piece.size());
+    std::fill_n(out_.source_offset.data() + size_, piece.size(), source);
+    size_ += piece.size();
+  }
+
+  bool ends_with_space() const { return size_ > 0 && out_.text[size_ - 1] == ' '; }
+
+  void finish(std::size_t text_size) {
+    out_.text.resize(size_);
+    out_.source_offset.resize(size_);
+    out_.source_offset.push_back(text_size);
+  }
+
+ private:
+  void reserve(std::size_t more) {
+    if (size_ + more <= out_.text.size()) return;
+    const std::size_t capacity = std::max(out_.text.size() * 2, size_ + more);
+    out_.text.resize(capacity);
+    out_.source_offset.resize(capacity);
+  }
+
+  FoldedText& out_;
+  std::size_t size_ = 0;
+};
+
+// The exact and the tolerant folds of `text` (either may be left out) in one walk: they
+// differ only at the white space that a tolerant fold drops between two letters.
+void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tolerant) {
+  std::vector<FoldWriter> writers;
+  writers.reserve(2);
+  for (FoldedText* folded : {exact, tolerant}) {
+    if (folded != nullptr) writers.emplace_back(*folded, text.size());
+  }
+  FoldWriter* const exact_writer = exact != nullptr ? &writers.front() : nullptr;
+  FoldWriter* const tolerant_writer = tolerant != nullptr ? &writers.back() : nullptr;
+  std::string piece;
   std::size_t i = 0;
   while (i < text.size()) {
+    const auto is_plain_ascii = [&](std::size_t at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      return byte < 0x80 && !is_ascii_white_space(byte);
+    };
+    if (is_plain_ascii(i)) {
+      std::size_t end = i + 1;
+      while (end < text.size() && is_plain_ascii(end)) ++end;
+      for (FoldWriter& writer : writers) writer.put_ascii(text, i, end);
+      i = end;
+      continue;
+    }
     const DecodedChar d = decode_at(text, i);
     if (!is_white_space(d.code_point)) {
-      append_folded(folded.text, d.code_point);
-      folded.source_offset.resize(folded.text.size(), i);
+      piece.clear();
+      append_folded(piece, d.code_point);
+      for (FoldWriter& writer : writers) writer.put(piece, i);
       i += d.length;
       continue;
     }
     const std::size_t run_start = i;
     bool has_line_feed = false;
     while (i < text.size()) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (byte < 0x80) {
+        if (!is_ascii_white_space(byte)) break;
+        has_line_feed = has_line_feed || byte == '\n';
+        ++i;
+        continue;
+      }
       const DecodedChar w = decode_at(text, i);
       if (!is_white_space(w.code_point)) break;
-      has_line_feed = has_line_feed || w.code_point == U'\n';
       i += w.length;
     }
-    if (mode == MatchMode::tolerant && joins_across(text, run_start, i, has_line_feed)) continue;
-    if (!folded.text.empty() && folded.text.back() == ' ') continue;
-    folded.text.push_back(' ');
-    folded.source_offset.push_back(run_start);
+    // A character that folds to nothing (a mark) can leave the last space in place; a
+    // fold never holds two spaces in a row.
+    if (exact_writer != nullptr && !exact_writer->ends_with_space()) exact_writer->put(" ", run_start);
+    if (tolerant_writer != nullptr && !joins_across(text, run_start, i, has_line_feed) &&
+        !tolerant_writer->ends_with_space()) {
+      tolerant_writer->put(" ", run_start);
+    }
   }
-  folded.source_offset.push_back(text.size());
+  for (FoldWriter& writer : writers) writer.finish(text.size());
+}
+
+FoldedText fold_with_offsets(std::string_view text, MatchMode mode) {
+  FoldedText folded;
+  if (mode == MatchMode::exact) {
+    fold_with_offsets(text, &folded, nullptr);
+  } else {
+    fold_with_offsets(text, nullptr, &folded);
+  }
   return folded;
 }
 
@@ -139,15 +299,28 @@ void merge_tolerant(std::vector<ByteRange>& ranges, const std::vector<ByteRange>
 }
 
 // The ranges of `text` whose folded form is `needle` standing as a whole.
+// The first place at or after `from` where `needle` stands in `haystack`, as
+// std::string_view::find gives it, looking only at the index's candidates when there is one.
+std::size_t find_needle(std::string_view haystack, const PairIndex* index, std::string_view needle,
+                        std::size_t from) {
+  if (index == nullptr || !index->ready() || needle.size() < 2) return haystack.find(needle, from);
+  const std::span<const std::uint32_t> places = index->candidates(needle);
+  auto place = std::lower_bound(places.begin(), places.end(), from);
+  for (; place != places.end(); ++place) {
+    if (haystack.compare(*place, needle.size(), needle) == 0) return *place;
+  }
+  return std::string_view::npos;
+}
+
 std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& folded,
-                                     std::string_view needle) {
+                                     std::string_view needle, const PairIndex* index = nullptr) {
   std::vector<ByteRange> ranges;
   const std::string_view haystack = folded.text;
   const auto& map = folded.source_offset;
 
   std::size_t p = 0;
   while (p <= haystack.size()) {
-    const std::size_t c = haystack.find(needle, p);
+    const std::size_t c = find_needle(haystack, index, needle, p);
     if (c == std::string_view::npos) break;
     const std::size_t after = c + needle.size();
     if (!alphanumeric_before(haystack, c) && !alphanumeric_at(haystack, after)) {
@@ -174,14 +347,16 @@ std::string term_needle(std::string_view term) {
 }
 
 // The exact ranges, then the tolerant ones that overlap none before them, sorted.
-template <typename TolerantFold>
-std::vector<ByteRange> term_occurrences(std::string_view text, const FoldedText& exact,
-                                        TolerantFold tolerant, std::string_view term) {
+// `search(needle, mode)` gives the ranges of one fold. When both folds are the same, the
+// tolerant search could add nothing and is left out.
+template <typename Search>
+std::vector<ByteRange> term_occurrences(std::string_view term, Search search,
+                                        bool folds_differ) {
   const std::string needle = term_needle(term);
   if (needle.empty()) return {};
-  std::vector<ByteRange> ranges = search_folded(text, exact, needle);
-  if (count_alphanumerics(needle) < tolerant_min_alphanumerics) return ranges;
-  merge_tolerant(ranges, search_folded(text, tolerant(), needle));
+  std::vector<ByteRange> ranges = search(needle, MatchMode::exact);
+  if (!folds_differ || count_alphanumerics(needle) < tolerant_min_alphanumerics) return ranges;
+  merge_tolerant(ranges, search(needle, MatchMode::tolerant));
   std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
     return a.start != b.start ? a.start < b.start : a.end < b.end;
   });
@@ -194,6 +369,12 @@ std::string fold_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(ascii_lower(byte));
+      ++i;
+      continue;
+    }
     const DecodedChar d = decode_at(text, i);
     append_folded(out, d.code_point);
     i += d.length;
@@ -221,27 +402,42 @@ std::vector<ByteRange> match_folded_words(std::string_view text, std::string_vie
 
 std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_view term) {
   const FoldedText exact = fold_with_offsets(text, MatchMode::exact);
-  return term_occurrences(text, exact, [&] { return fold_with_offsets(text, MatchMode::tolerant); },
-                          term);
+  const auto search = [&](std::string_view needle, MatchMode mode) {
+    if (mode == MatchMode::exact) return search_folded(text, exact, needle);
+    return search_folded(text, fold_with_offsets(text, MatchMode::tolerant), needle);
+  };
+  return term_occurrences(term, search, true);
 }
 
 struct TermSearch::Folds {
+  explicit Folds(std::string_view source) : text(source) {
+    fold_with_offsets(text, &exact, &tolerant);
+    folds_differ = exact.text != tolerant.text || exact.source_offset != tolerant.source_offset;
+    exact_index.emplace(exact.text);
+    if (folds_differ) tolerant_index.emplace(tolerant.text);
+  }
+
   std::string_view text;
   FoldedText exact;
   FoldedText tolerant;
+  bool folds_differ = true;
+  std::optional<PairIndex> exact_index;
+  std::optional<PairIndex> tolerant_index;
 };
 
-TermSearch::TermSearch(std::string_view text)
-    : folds_(std::make_unique<const Folds>(Folds{text, fold_with_offsets(text, MatchMode::exact),
-                                                 fold_with_offsets(text, MatchMode::tolerant)})) {}
+TermSearch::TermSearch(std::string_view text) : folds_(std::make_unique<const Folds>(text)) {}
 
 TermSearch::~TermSearch() = default;
 TermSearch::TermSearch(TermSearch&&) noexcept = default;
 TermSearch& TermSearch::operator=(TermSearch&&) noexcept = default;
 
 std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
-  return term_occurrences(folds_->text, folds_->exact,
-                          [&]() -> const FoldedText& { return folds_->tolerant; }, term);
+  const Folds& folds = *folds_;
+  const auto search = [&](std::string_view needle, MatchMode mode) {
+    if (mode == MatchMode::exact) return search_folded(folds.text, folds.exact, needle, &*folds.exact_index);
+    return search_folded(folds.text, folds.tolerant, needle, &*folds.tolerant_index);
+  };
+  return term_occurrences(term, search, folds.folds_differ);
 }
 
 std::optional<std::string_view> surname_word(std::string_view name) {

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "text/pattern_classes.h"
+#include "text/start_table.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::text {
@@ -31,7 +33,9 @@ constexpr std::uint32_t heap_limit_kib = 64 * 1024;
 constexpr std::size_t jit_stack_start = 32 * 1024;
 constexpr std::size_t jit_stack_max = 1024 * 1024;
 constexpr std::size_t start_window = 256;
+constexpr std::size_t window_cost = 16;  // places one engine call is worth, for the budget
 constexpr std::chrono::seconds search_budget{3};
+constexpr std::size_t index_size_limit = std::size_t{1} << 32;  // places fit 32 bits
 
 struct CodeFree {
   void operator()(pcre2_code* p) const { pcre2_code_free(p); }
@@ -134,54 +138,156 @@ std::string_view slice(std::string_view subject, Span span) {
 
 }  // namespace
 
-struct Regex::Code {
-  CodePtr code;
-  std::uint32_t captures = 0;
-};
-
 namespace {
 
-// One search call over one subject: the subject's encoding is checked by the first
-// match, and the time budget covers every match the call makes.
+struct Compiled {
+  CodePtr code;
+  std::uint32_t captures = 0;
+  std::uint32_t max_lookbehind = 0;  // characters an attempt may read before its start
+  bool jit = false;                  // machine code exists, so the fast entry applies
+  std::shared_ptr<const StartTable> starts;  // derived places, when asked for
+};
+
+// A text that many searches share (SearchedText), on the thread that made it.
+struct SharedText {
+  std::string_view text;
+  bool valid = false;
+  std::optional<StartIndex> index;  // built on the first search that can use it
+  SharedText* outer = nullptr;
+
+  // Whether `subject` is the text or a slice of it cut on character boundaries.
+  bool covers(std::string_view subject) const {
+    if (!valid || subject.data() < text.data() ||
+        subject.data() + subject.size() > text.data() + text.size()) {
+      return false;
+    }
+    const auto offset = static_cast<std::size_t>(subject.data() - text.data());
+    return is_boundary(text, offset) && is_boundary(text, offset + subject.size());
+  }
+
+  bool is_whole(std::string_view subject) const {
+    return subject.data() == text.data() && subject.size() == text.size();
+  }
+};
+
+thread_local SharedText* innermost_shared_text = nullptr;
+
+SharedText* shared_text_covering(std::string_view subject) {
+  for (SharedText* shared = innermost_shared_text; shared != nullptr; shared = shared->outer) {
+    if (shared->covers(subject)) return shared;
+  }
+  return nullptr;
+}
+
+// One search call over one subject: the subject's encoding is checked once, before the
+// first match, and the time budget covers every match the call makes.
 class Search {
  public:
-  Search(const pcre2_code* code, std::uint32_t captures, std::string_view subject)
+  Search(const Compiled& code, const StartHint* hint, bool derived, std::string_view subject)
       : code_(code),
-        captures_(captures),
+        hint_(hint),
+        table_(hint == nullptr && derived ? code.starts.get() : nullptr),
         subject_(subject),
+        shared_(shared_text_covering(subject)),
         deadline_(std::chrono::steady_clock::now() + search_budget) {}
 
   Result<std::optional<RegexMatch>> next(std::size_t from) {
     if (from > subject_.size()) return std::nullopt;
-    Scratch* scratch = thread_scratch(captures_ + 1);
-    if (scratch == nullptr) return fail(std::string(regex_limit_message));
-    std::size_t window = from;
-    for (;;) {
-      if (std::chrono::steady_clock::now() > deadline_) return fail(std::string(regex_limit_message));
-      const std::size_t last_start = std::min(window + start_window, subject_.size());
-      pcre2_set_offset_limit(scratch->context.get(), last_start);
-      const int rc = pcre2_match(code_, code_units(subject_), subject_.size(), window,
-                                 checked_ ? PCRE2_NO_UTF_CHECK : 0, scratch->data.get(),
-                                 scratch->context.get());
-      if (rc >= 0) {
-        checked_ = true;
-        return to_match(scratch->data.get(), rc);
-      }
-      if (rc != PCRE2_ERROR_NOMATCH) return fail(search_fault(rc));
+    if (!checked_) {
+      if (Result<void> encoding = check_encoding(from); !encoding) return fail(encoding.error());
       checked_ = true;
-      if (last_start >= subject_.size()) return std::nullopt;
-      window = last_start + 1;
-      while (window < subject_.size() && !is_boundary(subject_, window)) ++window;
+    }
+    Scratch* scratch = thread_scratch(code_.captures + 1);
+    if (scratch == nullptr) return fail(std::string(regex_limit_message));
+    std::size_t position = from;
+    for (;;) {
+      if (budget_spent()) return fail(std::string(regex_limit_message));
+      const std::optional<Span> window = window_from(position);
+      if (!window) return std::nullopt;
+      const std::size_t start = boundary_at_or_after(std::max(window->start, position));
+      const std::size_t last = std::min(window->end, subject_.size());
+      if (start <= last) {
+        tried_ += last - start + 1;
+        pcre2_set_offset_limit(scratch->context.get(), last);
+        const int rc = match_at(start, *scratch);
+        if (rc >= 0) return to_match(scratch->data.get(), rc);
+        if (rc != PCRE2_ERROR_NOMATCH) return fail(search_fault(rc));
+      }
+      if (last >= subject_.size()) return std::nullopt;
+      position = last + 1;
     }
   }
 
  private:
+  // The engine's own check, made once: the start on a character boundary, and valid UTF-8
+  // from as far back as an attempt may look to the end of the subject.
+  Result<void> check_encoding(std::size_t from) const {
+    if (from > 0 && !is_boundary(subject_, from)) {
+      return fail(search_fault(PCRE2_ERROR_BADUTFOFFSET));
+    }
+    if (shared_ != nullptr) return {};
+    std::size_t checked_from = from;
+    for (std::uint32_t i = 0; i < code_.max_lookbehind && checked_from > 0; ++i) {
+      checked_from = previous_lead_byte(checked_from);
+    }
+    if (!is_valid_utf8(subject_.substr(checked_from))) return fail(search_fault(PCRE2_ERROR_UTF8_ERR1));
+    return {};
+  }
+
+  // The engine steps back over continuation bytes without decoding them.
+  std::size_t previous_lead_byte(std::size_t offset) const {
+    --offset;
+    while (offset > 0 && (static_cast<unsigned char>(subject_[offset]) & 0xC0) == 0x80) --offset;
+    return offset;
+  }
+
+  // The clock is read once the windows tried since the last reading hold a full window's
+  // worth of places (derived windows are small and many).
+  bool budget_spent() {
+    tried_ += window_cost;
+    if (tried_ < start_window) return false;
+    tried_ = 0;
+    return std::chrono::steady_clock::now() > deadline_;
+  }
+
+  std::optional<Span> window_from(std::size_t position) {
+    if (hint_ != nullptr) return hint_->window(subject_, position);
+    if (table_ != nullptr) {
+      if (const StartTable::Starts* starts = shared_starts()) {
+        return StartTable::window_in(*starts, subject_.size(), position);
+      }
+      return table_->window(subject_, position);
+    }
+    return Span{position, std::min(position + start_window, subject_.size())};
+  }
+
+  // The table's places in the shared text, when this search is of the whole of one.
+  const StartTable::Starts* shared_starts() {
+    if (starts_ == nullptr && shared_ != nullptr && shared_->is_whole(subject_) &&
+        subject_.size() < index_size_limit) {
+      if (!shared_->index) shared_->index.emplace(shared_->text);
+      starts_ = &shared_->index->starts_of(*table_);
+    }
+    return starts_;
+  }
+
+  std::size_t boundary_at_or_after(std::size_t offset) const {
+    while (offset < subject_.size() && !is_boundary(subject_, offset)) ++offset;
+    return offset;
+  }
+
+  int match_at(std::size_t start, Scratch& scratch) const {
+    const auto match = code_.jit ? pcre2_jit_match : pcre2_match;
+    return match(code_.code.get(), code_units(subject_), subject_.size(), start, PCRE2_NO_UTF_CHECK,
+                 scratch.data.get(), scratch.context.get());
+  }
+
   RegexMatch to_match(pcre2_match_data* data, int rc) const {
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     RegexMatch match;
     match.whole = {ovector[0], ovector[1]};
-    match.groups.reserve(captures_);
-    for (std::uint32_t i = 1; i <= captures_; ++i) {
+    match.groups.reserve(code_.captures);
+    for (std::uint32_t i = 1; i <= code_.captures; ++i) {
       const bool set = static_cast<int>(i) < rc && ovector[2 * i] != PCRE2_UNSET;
       match.groups.push_back(set ? std::optional<Span>(Span{ovector[2 * i], ovector[2 * i + 1]})
                                  : std::nullopt);
@@ -189,14 +295,20 @@ class Search {
     return match;
   }
 
-  const pcre2_code* code_;
-  std::uint32_t captures_;
+  const Compiled& code_;
+  const StartHint* hint_;
+  const StartTable* table_;
   std::string_view subject_;
+  SharedText* shared_;
+  const StartTable::Starts* starts_ = nullptr;
   std::chrono::steady_clock::time_point deadline_;
+  std::size_t tried_ = start_window;  // the first window reads the clock
   bool checked_ = false;
 };
 
 }  // namespace
+
+struct Regex::Code : Compiled {};
 
 std::optional<std::string_view> RegexMatch::group(std::string_view subject, std::size_t n) const {
   if (n == 0 || n > groups.size() || !groups[n - 1]) return std::nullopt;
@@ -205,9 +317,16 @@ std::optional<std::string_view> RegexMatch::group(std::string_view subject, std:
 
 std::string_view RegexMatch::text(std::string_view subject) const { return slice(subject, whole); }
 
-Regex::Regex(std::shared_ptr<const Code> code) : code_(std::move(code)) {}
+Regex::Regex(std::shared_ptr<const Code> code, std::shared_ptr<const StartHint> hint, bool derived)
+    : code_(std::move(code)), hint_(std::move(hint)), derived_(derived) {}
 
-Result<Regex> Regex::compile(std::string_view pattern) {
+Regex Regex::with_start_hint(std::shared_ptr<const StartHint> hint) const {
+  return Regex(code_, std::move(hint), derived_);
+}
+
+Regex Regex::without_start_hint() const { return Regex(code_, nullptr, false); }
+
+Result<Regex> Regex::compile(std::string_view pattern, StartPlaces places) {
   int error = 0;
   PCRE2_SIZE error_offset = 0;
   const std::string expanded = expand_unicode_classes(pattern);
@@ -226,16 +345,18 @@ Result<Regex> Regex::compile(std::string_view pattern) {
   // Where the JIT is unavailable (no support, executable memory refused) the
   // interpreter runs the same pattern under the same limits.
   pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
-  std::uint32_t captures = 0;
-  pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
   auto shared = std::make_shared<Code>();
+  pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &shared->captures);
+  pcre2_pattern_info(code.get(), PCRE2_INFO_MAXLOOKBEHIND, &shared->max_lookbehind);
+  std::size_t jit_size = 0;
+  shared->jit = pcre2_pattern_info(code.get(), PCRE2_INFO_JITSIZE, &jit_size) == 0 && jit_size > 0;
   shared->code = std::move(code);
-  shared->captures = captures;
-  return Regex(std::move(shared));
+  if (places == StartPlaces::derived) shared->starts = StartTable::derive(expanded, compile_options);
+  return Regex(std::move(shared), nullptr, true);
 }
 
-Regex Regex::compile_fixed(std::string_view pattern) {
-  Result<Regex> compiled = compile(pattern);
+Regex Regex::compile_fixed(std::string_view pattern, StartPlaces places) {
+  Result<Regex> compiled = compile(pattern, places);
   if (!compiled) {
     std::fprintf(stderr, "Motif interne invalide « %.*s » : %s\n", static_cast<int>(pattern.size()),
                  pattern.data(), compiled.error().c_str());
@@ -247,12 +368,12 @@ Regex Regex::compile_fixed(std::string_view pattern) {
 std::size_t Regex::capture_count() const { return code_->captures; }
 
 Result<std::optional<RegexMatch>> Regex::find(std::string_view subject, std::size_t from) const {
-  Search search(code_->code.get(), code_->captures, subject);
+  Search search(*code_, hint_.get(), derived_, subject);
   return search.next(from);
 }
 
 Result<std::vector<RegexMatch>> Regex::find_all(std::string_view subject) const {
-  Search search(code_->code.get(), code_->captures, subject);
+  Search search(*code_, hint_.get(), derived_, subject);
   std::vector<RegexMatch> matches;
   std::size_t from = 0;
   while (from <= subject.size()) {
@@ -291,6 +412,17 @@ Result<std::vector<std::string_view>> Regex::split(std::string_view subject) con
   pieces.push_back(subject.substr(piece_start));
   return pieces;
 }
+
+struct SearchedText::Members : SharedText {};
+
+SearchedText::SearchedText(std::string_view text) : members_(std::make_unique<Members>()) {
+  members_->text = text;
+  members_->valid = is_valid_utf8(text);
+  members_->outer = innermost_shared_text;
+  innermost_shared_text = members_.get();
+}
+
+SearchedText::~SearchedText() { innermost_shared_text = members_->outer; }
 
 std::string escape_regex(std::string_view literal) {
   std::string out;

@@ -39,14 +39,41 @@ struct RegexMatch {
   std::string_view text(std::string_view subject) const;
 };
 
+// Where the matches of a pattern may begin, so that a search passes over the places where
+// none can. A hint must never rule out a place where the pattern matches; it is shared by
+// every search of its pattern, from any thread.
+class StartHint {
+ public:
+  virtual ~StartHint() = default;
+
+  // The first window of places at or after `from` where a match may begin, `start` to
+  // `end` inclusive: no match begins between `from` and `start`. When none begins in the
+  // window either, the search asks again from `end` + 1. None when no match can begin at or
+  // after `from`.
+  virtual std::optional<Span> window(std::string_view subject, std::size_t from) const = 0;
+};
+
+// How a search chooses the places where it tries its pattern.
+enum class StartPlaces {
+  every,    // every position, in windows
+  derived,  // only where the engine, asked once at compile time, could begin a match
+};
+
 class Regex {
  public:
-  // Compiles `pattern`; a fault gives a French message naming the position.
-  static Result<Regex> compile(std::string_view pattern);
+  // Compiles `pattern`; a fault gives a French message naming the position. `derived`
+  // costs a few milliseconds more and pays off on patterns searched over many texts.
+  static Result<Regex> compile(std::string_view pattern,
+                               StartPlaces places = StartPlaces::every);
 
   // For the program's own fixed patterns: a compile failure is a programming error
   // and aborts with the pattern and the fault on standard error.
-  static Regex compile_fixed(std::string_view pattern);
+  static Regex compile_fixed(std::string_view pattern, StartPlaces places = StartPlaces::every);
+
+  // The same compiled pattern with `hint` choosing its places (over the derived ones); and
+  // the same trying every position, the form that checks a hint.
+  Regex with_start_hint(std::shared_ptr<const StartHint> hint) const;
+  Regex without_start_hint() const;
 
   std::size_t capture_count() const;
 
@@ -67,8 +94,28 @@ class Regex {
 
  private:
   struct Code;
-  explicit Regex(std::shared_ptr<const Code> code);
+  Regex(std::shared_ptr<const Code> code, std::shared_ptr<const StartHint> hint, bool derived);
   std::shared_ptr<const Code> code_;
+  std::shared_ptr<const StartHint> hint_;
+  bool derived_ = true;  // whether the places derived at compile time, if any, are used
+};
+
+// One text searched by many patterns. While the object lives, the calling thread's searches
+// of the text, or of a slice of it cut on character boundaries, skip the encoding check that
+// each search otherwise makes (the text is checked once, here; a text that is not valid UTF-8
+// changes nothing), and the searches of the whole text by patterns with derived start places
+// share one pass over it that sorts its places by first character. The text must stay in
+// place and unchanged while the object lives; objects nest.
+class SearchedText {
+ public:
+  explicit SearchedText(std::string_view text);
+  ~SearchedText();
+  SearchedText(const SearchedText&) = delete;
+  SearchedText& operator=(const SearchedText&) = delete;
+
+ private:
+  struct Members;
+  std::unique_ptr<Members> members_;
 };
 
 // `literal` with every pattern-special character escaped, so it matches itself.

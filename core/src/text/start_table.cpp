@@ -1,0 +1,364 @@
+#include "text/start_table.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <bit>
+#include <string>
+
+#include "zephane/text/unicode.h"
+
+namespace zephane::text {
+
+namespace {
+
+// Candidates closer than this share one engine call: the engine passes over the few places
+// between them faster than a second call would start.
+constexpr std::size_t merge_gap = 8;
+
+// Third characters are learnt only while the pairs of first characters stay this few, which
+// keeps the learning to a few milliseconds for any pattern.
+constexpr std::size_t third_pairs_limit = 400;
+
+// A character before the start standing for each context: not a word character, and one.
+constexpr std::array<char, 2> context_chars{' ', 'a'};
+
+struct CodeFree {
+  void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+};
+struct MatchDataFree {
+  void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+};
+
+bool is_known(char32_t c) {
+  return c < StartTable::latin_end ||
+         (c >= StartTable::punctuation_start && c < StartTable::punctuation_end);
+}
+
+std::size_t known_index(char32_t c) {
+  return c < StartTable::latin_end ? c : StartTable::latin_end + (c - StartTable::punctuation_start);
+}
+
+template <typename Visit>
+void for_each_known(Visit visit) {
+  for (char32_t c = 0; c < StartTable::latin_end; ++c) visit(c);
+  for (char32_t c = StartTable::punctuation_start; c < StartTable::punctuation_end; ++c) visit(c);
+}
+
+// Asks the engine whether a match can begin at a place of a short probe: a complete or
+// partial match anchored there.
+class Prober {
+ public:
+  Prober(std::string_view expanded, std::uint32_t options) {
+    int error = 0;
+    PCRE2_SIZE error_offset = 0;
+    // No start optimisation may refuse a short subject that a longer one would match.
+    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expanded.data()), expanded.size(),
+                              options | PCRE2_ANCHORED | PCRE2_NO_START_OPTIMIZE |
+                                  PCRE2_NO_AUTO_POSSESS,
+                              &error, &error_offset, nullptr));
+    if (!code_) return;
+    jit_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_PARTIAL_HARD) == 0;
+    data_.reset(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
+  }
+
+  bool ready() const { return code_ && data_; }
+
+  // Whether a match may begin after the first character of `probe[0, length)`.
+  bool may_match(const char* probe, std::size_t length, std::size_t start = 1) const {
+    const auto match = jit_ ? pcre2_jit_match : pcre2_match;
+    const int rc = match(code_.get(), reinterpret_cast<PCRE2_SPTR>(probe), length, start,
+                         PCRE2_PARTIAL_HARD, data_.get(), nullptr);
+    // Any other answer (a limit, say) rules nothing out.
+    return rc != PCRE2_ERROR_NOMATCH;
+  }
+
+ private:
+  std::unique_ptr<pcre2_code, CodeFree> code_;
+  std::unique_ptr<pcre2_match_data, MatchDataFree> data_;
+  bool jit_ = false;
+};
+
+// Which known characters are word characters for the engine's word boundaries, learnt once:
+// a boundary stands between the character and a space when it is one.
+const std::array<bool, StartTable::known_count>& known_word_chars() {
+  static const std::array<bool, StartTable::known_count> words = [] {
+    std::array<bool, StartTable::known_count> out{};
+    const Prober boundary("\\b", PCRE2_UTF | PCRE2_UCP);
+    for_each_known([&](char32_t c) {
+      std::string probe;
+      append_utf8(probe, c);
+      probe += ' ';
+      out[known_index(c)] =
+          boundary.ready() && boundary.may_match(probe.data(), probe.size(), probe.size() - 1);
+    });
+    return out;
+  }();
+  return words;
+}
+
+bool reads_before_start(std::string_view expanded) {
+  // A look-behind (or a named group, which is harmless but cannot be told apart cheaply).
+  for (const std::string_view opening :
+       {"(?<", "(*positive_lookbehind", "(*negative_lookbehind", "(*plb", "(*nlb"}) {
+    if (expanded.find(opening) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Writes `c` (below U+10000) as UTF-8 at `out`; returns the bytes written.
+std::size_t encode_utf8(char32_t c, char* out) {
+  std::string bytes;
+  append_utf8(bytes, c);
+  bytes.copy(out, bytes.size());
+  return bytes.size();
+}
+
+// The character of a valid text at `at` (`at` on a lead byte), U+FFFD when cut short.
+char32_t decode_known_width(const unsigned char* bytes, std::size_t size, std::size_t at) {
+  const unsigned char lead = bytes[at];
+  if (lead < 0xE0) {
+    if (at + 1 >= size) return 0xFFFD;
+    return static_cast<char32_t>(((lead & 0x1Fu) << 6) | (bytes[at + 1] & 0x3Fu));
+  }
+  if (lead < 0xF0) {
+    if (at + 2 >= size) return 0xFFFD;
+    return static_cast<char32_t>(((lead & 0x0Fu) << 12) | ((bytes[at + 1] & 0x3Fu) << 6) |
+                                 (bytes[at + 2] & 0x3Fu));
+  }
+  return 0x10000;  // beyond the known blocks
+}
+
+}  // namespace
+
+std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
+                                                     std::uint32_t options) {
+  if (reads_before_start(expanded)) return nullptr;
+  const Prober prober(expanded, options);
+  if (!prober.ready()) return nullptr;
+  auto shared = std::make_shared<StartTable>();
+  StartTable& table = *shared;
+  table.word_chars_ = &known_word_chars();
+
+  // The probes: the context character, then one to three characters (in the debug build
+  // of the tests, plain arrays keep the thousands of probes cheap).
+  char probe[8] = {};
+  std::size_t pair_count = 0;
+  for (unsigned context = 0; context < 2; ++context) {
+    probe[0] = context_chars[context];
+    const auto bit = static_cast<std::uint8_t>(1u << context);
+    for_each_known([&](char32_t first) {
+      const std::size_t length = 1 + encode_utf8(first, probe + 1);
+      if (!prober.may_match(probe, length)) return;
+      table.first_[known_index(first)] |= bit;
+      if (first >= 0x80) return;
+      std::uint16_t* pairs = table.pairs_.data() + first * 128;
+      for (unsigned second = 0; second < 0x80; ++second) {
+        probe[2] = static_cast<char>(second);
+        if (!prober.may_match(probe, 3)) continue;
+        if ((pairs[second] & context_bits) == 0) ++pair_count;
+        pairs[second] = static_cast<std::uint16_t>(pairs[second] | bit);
+      }
+    });
+  }
+
+  if (pair_count <= third_pairs_limit) {
+    for (unsigned index = 0; index < table.pairs_.size(); ++index) {
+      const std::uint16_t pair = table.pairs_[index];
+      if ((pair & context_bits) == 0) continue;
+      Thirds& thirds = table.thirds_.emplace_back();
+      for (unsigned context = 0; context < 2; ++context) {
+        if ((pair & (1u << context)) == 0) continue;
+        probe[0] = context_chars[context];
+        probe[1] = static_cast<char>(index / 128);
+        probe[2] = static_cast<char>(index % 128);
+        bool allowed[128];
+        for (unsigned third = 0; third < 0x80; ++third) {
+          probe[3] = static_cast<char>(third);
+          allowed[third] = prober.may_match(probe, 4);
+        }
+        for (unsigned third = 0; third < 0x80; ++third) thirds.by_context[context][third] = allowed[third];
+      }
+      table.pairs_[index] = static_cast<std::uint16_t>(pair | (table.thirds_.size() << 2));
+    }
+  }
+
+  // A first byte may begin a match when one of its characters may, or when it begins
+  // characters the table does not know (from C9 on, and all of E2 beyond the punctuation).
+  for (unsigned byte = 0; byte < 0x80; ++byte) table.lead_bytes_[byte] = table.first_[byte] != 0;
+  for (unsigned byte = 0xC9; byte < 0x100; ++byte) table.lead_bytes_[byte] = true;
+  for (char32_t c = 0x80; c < latin_end; ++c) {
+    if (table.first_[known_index(c)] != 0) table.lead_bytes_[0xC0 | (c >> 6)] = true;
+  }
+  for (unsigned context = 0; context <= StartIndex::unknown_context; ++context) {
+    const std::uint16_t contexts =
+        context == StartIndex::unknown_context ? context_bits : static_cast<std::uint16_t>(1u << context);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (!table.lead_bytes_[byte]) continue;
+      if (byte < 0x80 && (table.first_[byte] & contexts) == 0) continue;
+      table.buckets_.push_back(static_cast<std::uint16_t>(
+          StartIndex::bucket_of(context, static_cast<unsigned char>(byte))));
+    }
+  }
+  return shared;
+}
+
+std::optional<Span> StartTable::window(std::string_view subject, std::size_t from) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(subject.data());
+  const std::size_t size = subject.size();
+  // The table learnt its answers after a character; the start of the subject is left to
+  // the engine ("^" matches only there).
+  std::size_t at = from;
+  if (at > 0) at = next_start(bytes, size, at);
+  // A match may still begin at the very end (an empty one, say).
+  if (at >= size) return Span{size, size};
+  std::size_t last = at;
+  for (std::size_t next = at + 1; next < size && next <= last + merge_gap; ++next) {
+    if (lead_bytes_[bytes[next]] && may_start_at(bytes, size, next)) last = next;
+  }
+  return Span{at, last};
+}
+
+std::size_t StartTable::next_start(const unsigned char* bytes, std::size_t size,
+                                   std::size_t at) const {
+  for (;; ++at) {
+    while (at + 4 <= size && !lead_bytes_[bytes[at]] && !lead_bytes_[bytes[at + 1]] &&
+           !lead_bytes_[bytes[at + 2]] && !lead_bytes_[bytes[at + 3]]) {
+      at += 4;
+    }
+    while (at < size && !lead_bytes_[bytes[at]]) ++at;
+    if (at >= size || may_start_at(bytes, size, at)) return at;
+  }
+}
+
+bool StartTable::may_start_at(const unsigned char* bytes, std::size_t size, std::size_t at) const {
+  // The table alone rules out most places, before the character in front is looked at.
+  const std::uint16_t allowed = allowed_at(bytes, size, at, context_bits);
+  return allowed != 0 && allowed_at(bytes, size, at, allowed & contexts_before(bytes, size, at)) != 0;
+}
+
+std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,
+                                     std::uint16_t contexts) const {
+  const unsigned char first = bytes[at];
+  std::uint16_t allowed = 0;
+  std::size_t thirds = 0;
+  if (first >= 0x80) {
+    const char32_t c = decode_known_width(bytes, size, at);
+    if (!is_known(c)) return contexts;
+    allowed = first_[known_index(c)];
+  } else if (at + 1 >= size || bytes[at + 1] >= 0x80) {
+    allowed = first_[first];
+  } else {
+    const std::uint16_t pair = pairs_[first * 128 + bytes[at + 1]];
+    allowed = pair & context_bits;
+    thirds = pair >> 2;
+  }
+  allowed &= contexts;
+  if (allowed == 0 || thirds == 0 || at + 2 >= size || bytes[at + 2] >= 0x80) return allowed;
+  const Thirds& next = thirds_[thirds - 1];
+  std::uint16_t third_allowed = 0;
+  if ((allowed & after_other) != 0 && next.by_context[0][bytes[at + 2]]) third_allowed |= after_other;
+  if ((allowed & after_word) != 0 && next.by_context[1][bytes[at + 2]]) third_allowed |= after_word;
+  return third_allowed;
+}
+
+StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
+  const std::string_view text = index.text();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  Starts starts(size / 64 + 1);
+  const auto mark = [&](std::size_t at) { starts[at / 64] |= std::uint64_t{1} << (at % 64); };
+  // The start is left to the engine, and an empty match may begin at the end.
+  mark(0);
+  mark(size);
+  for (const std::uint16_t bucket : buckets_) {
+    const unsigned context = bucket / 256;
+    const std::uint16_t contexts = context == StartIndex::unknown_context
+                                       ? context_bits
+                                       : static_cast<std::uint16_t>(1u << context);
+    for (const std::uint32_t at : index.places(bucket)) {
+      if (allowed_at(bytes, size, at, contexts) != 0) mark(at);
+    }
+  }
+  return starts;
+}
+
+std::optional<Span> StartTable::window_in(const Starts& starts, std::size_t size,
+                                          std::size_t from) {
+  const auto next_set = [&](std::size_t at) -> std::optional<std::size_t> {
+    if (at > size) return std::nullopt;
+    std::size_t word = at / 64;
+    std::uint64_t bits = starts[word] & (~std::uint64_t{0} << (at % 64));
+    while (bits == 0) {
+      if (++word >= starts.size()) return std::nullopt;
+      bits = starts[word];
+    }
+    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+  };
+  const std::optional<std::size_t> first = next_set(from);
+  if (!first) return std::nullopt;
+  std::size_t last = *first;
+  while (const std::optional<std::size_t> next = next_set(last + 1)) {
+    if (*next > last + merge_gap) break;
+    last = *next;
+  }
+  return Span{*first, last};
+}
+
+std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_t size,
+                                          std::size_t at) const {
+  std::size_t before = at - 1;
+  while (before > 0 && (bytes[before] & 0xC0) == 0x80) --before;
+  const char32_t previous =
+      bytes[before] < 0x80 ? bytes[before] : decode_known_width(bytes, size, before);
+  if (!is_known(previous)) return context_bits;
+  return (*word_chars_)[known_index(previous)] ? after_word : after_other;
+}
+
+StartIndex::StartIndex(std::string_view text) : text_(text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const std::array<bool, StartTable::known_count>& word_chars = known_word_chars();
+  constexpr std::uint16_t no_bucket = 0xFFFF;
+  std::vector<std::uint16_t> bucket_at(size, no_bucket);
+  std::array<std::uint32_t, 3 * 256> counts{};
+  unsigned context = 0;  // of the character before the next place
+  for (std::size_t at = 0; at < size;) {
+    std::size_t length = 1;
+    char32_t c = bytes[at];
+    if (c >= 0x80) {
+      c = decode_known_width(bytes, size, at);
+      length = bytes[at] < 0xE0 ? 2 : bytes[at] < 0xF0 ? 3 : 4;
+    }
+    if (at > 0) {
+      const unsigned bucket = bucket_of(context, bytes[at]);
+      bucket_at[at] = static_cast<std::uint16_t>(bucket);
+      ++counts[bucket];
+    }
+    context = !is_known(c) ? unknown_context : word_chars[known_index(c)] ? 1 : 0;
+    at += length;
+  }
+  for (std::size_t bucket = 0; bucket < counts.size(); ++bucket) {
+    bucket_starts_[bucket + 1] = bucket_starts_[bucket] + counts[bucket];
+  }
+  places_.resize(bucket_starts_.back());
+  std::array<std::uint32_t, 3 * 256> filled{};
+  for (std::size_t at = 0; at < size; ++at) {
+    const std::uint16_t bucket = bucket_at[at];
+    if (bucket == no_bucket) continue;
+    places_[bucket_starts_[bucket] + filled[bucket]++] = static_cast<std::uint32_t>(at);
+  }
+}
+
+std::span<const std::uint32_t> StartIndex::places(unsigned bucket) const {
+  return std::span<const std::uint32_t>(places_).subspan(
+      bucket_starts_[bucket], bucket_starts_[bucket + 1] - bucket_starts_[bucket]);
+}
+
+const StartTable::Starts& StartIndex::starts_of(const StartTable& table) const {
+  const auto found = starts_.find(&table);
+  if (found != starts_.end()) return found->second;
+  return starts_.emplace(&table, table.starts_in(*this)).first->second;
+}
+
+}  // namespace zephane::text

@@ -1,0 +1,112 @@
+#pragma once
+
+// The places of a text where a pattern's match can begin, learnt from the engine itself, and
+// the index of a text that lets many patterns share one pass over it.
+//
+// A search tries every position of its subject, and for most patterns nearly every attempt
+// fails on its first two or three characters. The table records, for each kind of character
+// before the start (a word character or not) and each first one to three characters, whether
+// the engine can match, or partly match, from there: it asks the engine with partial
+// matching on those few characters, so the answer is exact for the pattern as compiled. A
+// place the table rules out cannot begin a match; the others are left to the engine.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "zephane/text/regex.h"
+
+namespace zephane::text {
+
+class StartIndex;
+
+class StartTable final : public StartHint {
+ public:
+  // One bit for each place of a text, from 0 to its size included.
+  using Starts = std::vector<std::uint64_t>;
+
+  // The table of `expanded` (a pattern after expand_unicode_classes) compiled with
+  // `options`, or null when the pattern reads before its start more than a word boundary
+  // does (a look-behind) or the engine refuses it.
+  static std::shared_ptr<const StartTable> derive(std::string_view expanded,
+                                                  std::uint32_t options);
+
+  std::optional<Span> window(std::string_view subject, std::size_t from) const override;
+
+  // The places of the index's text where a match may begin.
+  Starts starts_in(const StartIndex& index) const;
+  // The first window of `starts` (of a text of `size` bytes) at or after `from`.
+  static std::optional<Span> window_in(const Starts& starts, std::size_t size, std::size_t from);
+
+  // The characters whose first character the table knows: Latin letters and the general
+  // punctuation block hold nearly every character of a French text.
+  static constexpr char32_t latin_end = 0x250;
+  static constexpr char32_t punctuation_start = 0x2000;
+  static constexpr char32_t punctuation_end = 0x2070;
+  static constexpr std::size_t known_count = latin_end + (punctuation_end - punctuation_start);
+
+ private:
+  // Contexts of a start, as bits: after a character that is not a word character, and after
+  // one. A character before the start that the table does not know allows both.
+  static constexpr std::uint8_t after_other = 1;
+  static constexpr std::uint8_t after_word = 2;
+  static constexpr std::uint16_t context_bits = 3;
+
+  struct Thirds {
+    std::array<std::bitset<128>, 2> by_context;
+  };
+
+  // The first place at or after `at` (not the start of the subject) where a match may begin,
+  // or `size`.
+  std::size_t next_start(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  bool may_start_at(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  // The contexts among `contexts` in which the characters at `at` may begin a match.
+  std::uint16_t allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,
+                           std::uint16_t contexts) const;
+  // The contexts that the character before `at` (not the start) allows.
+  std::uint16_t contexts_before(const unsigned char* bytes, std::size_t size,
+                                std::size_t at) const;
+
+  std::array<bool, 256> lead_bytes_{};  // first bytes of the characters that may begin a match
+  std::array<std::uint8_t, known_count> first_{};  // contexts allowing each first character
+  // For each pair of first ASCII characters: the contexts allowing it, and above them the
+  // place in `thirds_` plus one of the third characters allowed after it (0: not learnt).
+  std::array<std::uint16_t, 128 * 128> pairs_{};
+  std::vector<Thirds> thirds_;
+  const std::array<bool, known_count>* word_chars_ = nullptr;  // shared by every table
+  // The buckets of an index (context and first byte) that may hold a start.
+  std::vector<std::uint16_t> buckets_;
+};
+
+// The places of one valid UTF-8 text (under 4 GiB) sorted into buckets by their first byte
+// and by the character before them: not a word character, a word character, or one the
+// tables do not know. The start of the text is in no bucket. Each table's starts are worked
+// out on first request and kept; one thread only.
+class StartIndex {
+ public:
+  static constexpr unsigned unknown_context = 2;
+
+  explicit StartIndex(std::string_view text);
+
+  std::string_view text() const { return text_; }
+  std::span<const std::uint32_t> places(unsigned bucket) const;
+  const StartTable::Starts& starts_of(const StartTable& table) const;
+
+  static constexpr unsigned bucket_of(unsigned context, unsigned char first_byte) {
+    return context * 256 + first_byte;
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<std::uint32_t> places_;
+  std::array<std::uint32_t, 3 * 256 + 1> bucket_starts_{};
+  mutable std::unordered_map<const StartTable*, StartTable::Starts> starts_;
+};
+
+}  // namespace zephane::text
