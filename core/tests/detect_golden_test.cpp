@@ -118,5 +118,16 @@ TEST(Detect, OddTextsNeverFail) {
   EXPECT_FALSE(detect(crowded, {std::string("personne") + term_separator + "Jean"}).empty());
 }
 
+TEST(Detect, AnUnsearchedTextIsReportedNotTakenForClean) {
+  SearchProblems problems;
+  EXPECT_TRUE(detect("M. \xFF\xFE Dupont", {}, &problems).empty());
+  ASSERT_EQ(problems.size(), 1u) << "each message once, whatever the number of rules stopped";
+  EXPECT_NE(problems[0].find("UTF-8"), std::string::npos) << problems[0];
+
+  SearchProblems none;
+  EXPECT_FALSE(detect("Contact : M. Jean DUPONT, 06 12 34 56 78.", {}, &none).empty());
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
 }  // namespace zephane::detect

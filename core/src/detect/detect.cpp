@@ -5,9 +5,10 @@
 
 namespace zephane::detect {
 
-std::vector<Finding> detect(std::string_view text, const TermsList& terms) {
+std::vector<Finding> detect(std::string_view text, const TermsList& terms,
+                            SearchProblems* problems) {
   const text::TermSearch search(text);
-  std::vector<Finding> findings = run_detectors(text, terms, search);
+  std::vector<Finding> findings = run_detectors(text, terms, search, problems);
   const std::vector<Finding> known = findings;
   propagate_detections(text, findings, known, search);
   return resolve_overlaps(std::move(findings));

@@ -87,20 +87,35 @@ std::vector<UserField> user_fields(const TermsList& terms) {
   return fields;
 }
 
+// Keeps the message of a rule the pattern engine stopped; the rule keeps what it found.
+class ProblemLog {
+ public:
+  explicit ProblemLog(SearchProblems* problems) : problems_(problems) {}
+  void note(const RuleStatus& status) {
+    if (status || problems_ == nullptr) return;
+    if (std::find(problems_->begin(), problems_->end(), status.error()) == problems_->end()) {
+      problems_->push_back(status.error());
+    }
+  }
+
+ private:
+  SearchProblems* problems_;
+};
+
 bool is_switched_off(const std::vector<std::string>& codes, std::string_view code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 void find_profession_values(std::string_view text, const TermsList& terms,
                             const std::vector<const profiles::Profile*>& profiles_selected,
-                            std::vector<Finding>& findings) {
+                            std::vector<Finding>& findings, ProblemLog& log) {
   const std::vector<std::string> off = switched_off_codes(terms);
   for (const profiles::Profile* profile : profiles_selected) {
     for (const profiles::ProfileField& field : profile->fields) {
       if (is_switched_off(off, field.code)) continue;
-      (void)find_profile_field_values(text, *profile, field, findings);
+      log.note(find_profile_field_values(text, *profile, field, findings));
     }
-    if (profile->court_cities) (void)find_court_places(text, findings);
+    if (profile->court_cities) log.note(find_court_places(text, findings));
   }
 }
 
@@ -141,18 +156,19 @@ bool treats_every_date(const TermsList& terms,
 
 // The engine; `search`, when given, is the caller's fold of the text.
 std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
-                               const text::TermSearch* search) {
+                               const text::TermSearch* search, SearchProblems* problems) {
   // Every rule searches this text: its encoding is checked once and its places sorted once.
   const text::SearchedText searched(text);
   const std::vector<const profiles::Profile*> profiles_selected = selected_profiles(terms);
   std::vector<Finding> findings;
+  ProblemLog log(problems);
 
   for (const UserField& field : user_fields(terms)) {
-    (void)find_user_field_values(text, field, findings);
+    log.note(find_user_field_values(text, field, findings));
   }
-  find_profession_values(text, terms, profiles_selected, findings);
-  // A rule stopped by the pattern engine's limits keeps what it found; the others still run.
-  for (const Rule rule : fixed_rules) (void)rule(text, findings);
+  find_profession_values(text, terms, profiles_selected, findings, log);
+  // A rule stopped by the pattern engine keeps what it found; the others still run.
+  for (const Rule rule : fixed_rules) log.note(rule(text, findings));
   find_user_terms(text, terms, search, findings);
   apply_date_policy(findings, treats_every_date(terms, profiles_selected),
                     date_parts_option(terms));
@@ -161,13 +177,14 @@ std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
 
 }  // namespace
 
-std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms) {
-  return run_rules(text, terms, nullptr);
+std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
+                                   SearchProblems* problems) {
+  return run_rules(text, terms, nullptr, problems);
 }
 
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
-                                   const text::TermSearch& search) {
-  return run_rules(text, terms, &search);
+                                   const text::TermSearch& search, SearchProblems* problems) {
+  return run_rules(text, terms, &search, problems);
 }
 
 }  // namespace zephane::detect

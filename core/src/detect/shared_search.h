@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zephane/detect/detect.h"
 #include "zephane/detect/finding.h"
 #include "zephane/detect/terms.h"
 #include "zephane/text/folding.h"
@@ -14,7 +15,7 @@ namespace zephane::detect {
 
 // run_detectors, searching the user's terms with `search` (made for `text`).
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
-                                   const text::TermSearch& search);
+                                   const text::TermSearch& search, SearchProblems* problems);
 
 // propagate_detections, searching the known values with `search` (made for `text`).
 void propagate_detections(std::string_view text, std::vector<Finding>& findings,

@@ -1,5 +1,7 @@
 #include "zephane/office/analysis.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -26,6 +28,19 @@ bool is_known_category(Category category) {
          category == Category::societe || category == Category::identifiant;
 }
 
+// A block the pattern engine could not search in full is named, so that the user reviews it
+// rather than take it for clean.
+void note_incomplete_search(const TextBlock& block, const detect::SearchProblems& problems,
+                            std::vector<std::string>& warnings) {
+  for (const std::string& problem : problems) {
+    std::string warning = "« " + block.label + " » : " + problem +
+                          " Relisez ce passage vous-même avant d'exporter.";
+    if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
+      warnings.push_back(std::move(warning));
+    }
+  }
+}
+
 std::string joined_text(const std::vector<TextBlock>& blocks) {
   std::string joined;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -39,11 +54,15 @@ std::string joined_text(const std::vector<TextBlock>& blocks) {
 // each block also finds those first met in another. A repeated value (a city on every
 // row) is kept once: propagation searches each value and key once per text anyway, and
 // the list is gone through for every block.
-std::vector<Finding> known_findings(const std::vector<TextBlock>& blocks) {
+std::vector<Finding> known_findings(const std::vector<TextBlock>& blocks,
+                                    std::vector<std::string>& search_warnings) {
   std::vector<Finding> known;
   std::set<std::tuple<Category, std::string, std::string, bool>> seen;
   for (const TextBlock& block : blocks) {
-    for (Finding& finding : detect::run_detectors(block.text, {})) {
+    detect::SearchProblems problems;
+    std::vector<Finding> found = detect::run_detectors(block.text, {}, &problems);
+    note_incomplete_search(block, problems, search_warnings);
+    for (Finding& finding : found) {
       if (!is_known_category(finding.category)) continue;
       const bool derived = finding.reason.starts_with("Même ");
       if (!seen.emplace(finding.category, finding.text, finding.key, derived).second) continue;
@@ -72,11 +91,14 @@ pdf::Detection engine_detection(const TextBlock& block, Finding finding, std::si
 }
 
 std::vector<pdf::Detection> block_detections(const std::vector<TextBlock>& blocks,
-                                             const detect::TermsList& effective_terms) {
-  const std::vector<Finding> known = known_findings(blocks);
+                                             const detect::TermsList& effective_terms,
+                                             std::vector<std::string>& search_warnings) {
+  const std::vector<Finding> known = known_findings(blocks, search_warnings);
   std::vector<pdf::Detection> detections;
   for (const TextBlock& block : blocks) {
-    std::vector<Finding> findings = detect::detect(block.text, effective_terms);
+    detect::SearchProblems problems;
+    std::vector<Finding> findings = detect::detect(block.text, effective_terms, &problems);
+    note_incomplete_search(block, problems, search_warnings);
     detect::propagate_detections(block.text, findings, known);
     std::size_t n = 0;
     for (Finding& finding : findings) {
@@ -97,7 +119,8 @@ Result<pdf::Analysis> analyse_office_document(std::string_view bytes, DocumentKi
       doctypes::classify_document(joined_text(blocks), terms);
 
   pdf::Analysis analysis;
-  analysis.detections = block_detections(blocks, classified.effective_terms);
+  std::vector<std::string> search_warnings;
+  analysis.detections = block_detections(blocks, classified.effective_terms, search_warnings);
   std::vector<pdf::Detection>& detections = analysis.detections;
   detect::unify_name_keys(detections);
 
@@ -119,6 +142,7 @@ Result<pdf::Analysis> analyse_office_document(std::string_view bytes, DocumentKi
   if (auto hidden = detail::hidden_sheets_warning(analysis.sheets)) {
     analysis.warnings.push_back(std::move(*hidden));
   }
+  std::move(search_warnings.begin(), search_warnings.end(), std::back_inserter(analysis.warnings));
   analysis.format = std::string(pdf::analysis_format(kind));
   analysis.blocks = std::move(blocks);
   analysis.classification = std::move(classified.classification);

@@ -138,16 +138,33 @@ void place_findings(const ReadPage& page, const PageText& text,
   }
 }
 
+// A page the pattern engine could not search in full is named, so that the user reviews
+// it rather than take it for clean.
+void note_incomplete_search(const ReadPage& page, const detect::SearchProblems& problems,
+                            std::vector<std::string>& warnings) {
+  for (const std::string& problem : problems) {
+    std::string warning = "Page " + std::to_string(page.info.index + 1u) + " : " + problem +
+                          " Relisez cette page vous-même avant d'exporter.";
+    if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
+      warnings.push_back(std::move(warning));
+    }
+  }
+}
+
 std::vector<Detection> detections_of(const std::vector<ReadPage>& pages,
                                      const std::vector<PageText>& texts,
-                                     const detect::TermsList& effective_terms) {
+                                     const detect::TermsList& effective_terms,
+                                     std::vector<std::string>& search_warnings) {
   // Values found by the fixed rules alone anywhere in the document are looked for on
   // every page. Propagation reads a known finding's category, text and key only, so a
   // repeat of those adds nothing; leaving repeats out keeps long documents fast.
   std::vector<Finding> known;
   std::set<std::tuple<Category, std::string, std::string>> seen;
-  for (const PageText& text : texts) {
-    for (Finding& finding : detect::run_detectors(text.text, {})) {
+  for (std::size_t p = 0; p < texts.size(); ++p) {
+    detect::SearchProblems problems;
+    std::vector<Finding> found = detect::run_detectors(texts[p].text, {}, &problems);
+    note_incomplete_search(pages[p], problems, search_warnings);
+    for (Finding& finding : found) {
       if (!is_known_entity(finding.category)) continue;
       if (seen.emplace(finding.category, finding.text, finding.key).second) {
         known.push_back(std::move(finding));
@@ -156,7 +173,9 @@ std::vector<Detection> detections_of(const std::vector<ReadPage>& pages,
   }
   std::vector<Detection> detections;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms);
+    detect::SearchProblems problems;
+    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, &problems);
+    note_incomplete_search(pages[p], problems, search_warnings);
     detect::propagate_detections(texts[p].text, findings, known);
     place_findings(pages[p], texts[p], findings, detections);
   }
@@ -238,8 +257,11 @@ Result<Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes,
     analysis.pages.push_back(page.info);
     if (page.info.ocr) analysis.ocr_pages.push_back(page.info.index);
   }
-  analysis.detections = detections_of(read->pages, texts, classified.effective_terms);
+  std::vector<std::string> search_warnings;
+  analysis.detections =
+      detections_of(read->pages, texts, classified.effective_terms, search_warnings);
   analysis.warnings = page_warnings(analysis, read->pages);
+  for (std::string& warning : search_warnings) analysis.warnings.push_back(std::move(warning));
   for (std::string& warning : read->warnings) analysis.warnings.push_back(std::move(warning));
   analysis.format = std::string(pdf_analysis_format);
   analysis.classification = std::move(classified.classification);

@@ -3,6 +3,7 @@
 // The detection of personal data in one text: the rule engine, and the driver that adds
 // the other occurrences of what it found and resolves overlaps.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,16 +12,23 @@
 
 namespace zephane::detect {
 
+// Why a text was not searched in full: the French message of each rule the pattern engine
+// stopped (its limits, or a text that is not valid UTF-8), each message once. The findings
+// are then incomplete, and the caller must say so rather than present the text as clean.
+using SearchProblems = std::vector<std::string>;
+
 // The findings of one text (a PDF page or an Office block), spans as byte offsets into it:
 // the rules' findings and the other occurrences of the persons, places, companies and
 // identifiers among them, without overlaps, sorted by start. `terms` is the effective
 // terms list of the document's classification. Never fails; any thread.
-std::vector<Finding> detect(std::string_view text, const TermsList& terms);
+std::vector<Finding> detect(std::string_view text, const TermsList& terms,
+                            SearchProblems* problems = nullptr);
 
 // Every rule in its fixed order, then the user's terms and the date policy; the findings
 // may overlap. With an empty terms list only the fixed rules apply (the first pass of a
 // document's analysis). Never fails; any thread.
-std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms);
+std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
+                                   SearchProblems* problems = nullptr);
 
 // 100 for the user's own terms (reason beginning "Ajouté par vous"), else the category's.
 int finding_priority(const Finding& finding);
