@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers of the picture and OCR tests: fixtures, temporary folders, environment variables
+// Helpers of the picture and OCR tests: fixtures, environment variables
 // set for one test, and pages of text drawn by an independent renderer.
 
 #include <gtest/gtest.h>
@@ -10,44 +10,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "test_files.h"
+
 namespace zephane::pdf::testing {
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::read_file;
+using test_files::TempFolder;
 
 inline std::string image_fixture(const std::string& name) {
   const std::string bytes = read_file(std::filesystem::path(ZEPHANE_FIXTURES) / "images" / name);
   EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }
-
-// A new empty folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zephane-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Sets (or, with nullopt, removes) environment variables for the life of the object.
 class ScopedEnvironment {
