@@ -10,20 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "test_files.h"
 #include "zephane/detect/detect.h"
 
 namespace zephane::detect {
 namespace {
 
+using test_files::read_file;
+
 std::string fixture_path(const std::string& name) {
   return std::string(ZEPHANE_FIXTURES) + "/detect/" + name;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 TermsList read_terms(const std::string& path) {

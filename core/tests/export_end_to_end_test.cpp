@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using pdf::testing::command_output;
 using pdf::testing::quoted;
 using pdf::testing::shared_engine;
-using pdf::testing::TempDir;
+using pdf::testing::TempFolder;
 
 // How the produced file is read back.
 enum class Reader { pdf_text, pdf_scan, picture, package, text };
@@ -56,12 +56,12 @@ std::string tesseract_of_file(const fs::path& picture) {
 // values can be looked for: the texts of the PDF tools, the OCR of a picture (folded,
 // letters and digits only), every markup member of a package, a text file's bytes.
 std::string read_back(Reader reader, const fs::path& file) {
-  const std::string bytes = pdf::testing::file_bytes(file);
+  const std::string bytes = pdf::testing::read_file(file);
   switch (reader) {
     case Reader::pdf_text:
       return pdf::testing::pdftotext_of(bytes);
     case Reader::pdf_scan: {
-      const TempDir dir;
+      const TempFolder dir;
       return text::match_key(
           tesseract_of_file(dir.write("page.png", pdf::testing::rendered_png(bytes))));
     }
@@ -108,7 +108,7 @@ std::vector<std::string> treated_texts(const fs::path& file, const detect::Terms
 
 void export_and_check(const Source& source, ExportMode mode) {
   SCOPED_TRACE(source.name + (mode == ExportMode::masquer ? " masquer" : " pseudonymiser"));
-  const TempDir dir;
+  const TempFolder dir;
   const fs::path path = dir.write(source.name, source.bytes);
   const std::vector<std::string> treated = treated_texts(path, source.terms);
   for (const std::string& value : source.must_treat) {
@@ -129,7 +129,7 @@ void export_and_check(const Source& source, ExportMode mode) {
   EXPECT_EQ(item.output, output.string());
   EXPECT_EQ(item.status, source.status) << item.message;
   EXPECT_EQ(item.treated, treated.size());
-  EXPECT_EQ(pdf::testing::file_bytes(path), source.bytes) << "the source changed";
+  EXPECT_EQ(pdf::testing::read_file(path), source.bytes) << "the source changed";
   ASSERT_TRUE(fs::is_regular_file(output));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
       << "only the source and the copy are in the folder";
@@ -140,14 +140,14 @@ void export_and_check(const Source& source, ExportMode mode) {
     EXPECT_FALSE(holds(source.reader, read, value)) << value << " is still in " << out_name;
   }
   if (source.reader == Reader::pdf_text) {
-    pdf::testing::expect_nothing_left(pdf::testing::file_bytes(output), treated);
+    pdf::testing::expect_nothing_left(pdf::testing::read_file(output), treated);
   }
   if (source.reader == Reader::picture) {
     // Back in the source's format family and at its own pixel size.
     const Result<pdf::RgbImage> before = pdf::decode_image(source.bytes);
-    const Result<pdf::RgbImage> after = pdf::decode_image(pdf::testing::file_bytes(output));
+    const Result<pdf::RgbImage> after = pdf::decode_image(pdf::testing::read_file(output));
     ASSERT_TRUE(before && after);
-    EXPECT_EQ(pdf::image_format(pdf::testing::file_bytes(output)), pdf::image_format(source.bytes));
+    EXPECT_EQ(pdf::image_format(pdf::testing::read_file(output)), pdf::image_format(source.bytes));
     EXPECT_EQ(after->width, before->width);
     EXPECT_EQ(after->height, before->height);
   }

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using detect::Category;
 using pdf::testing::shared_engine;
-using pdf::testing::TempDir;
+using pdf::testing::TempFolder;
 
 pdf::Analysis analysed(const pdf::OpenedInput& input, const detect::TermsList& terms = {}) {
   Result<pdf::Analysis> analysis = pdf::analyse_document(shared_engine(), input, terms);
@@ -220,7 +220,7 @@ MissedScan missed_scan(const pdf::OpenedInput& input) {
 }
 
 TEST(MakeOutput, AValueTheWriterCannotReachInAPictureIsRefusedAndThePictureStillMade) {
-  const TempDir dir;
+  const TempFolder dir;
   const std::string jpeg =
       pdf::testing::rendered_picture(pdf::testing::french_letter_pdf(), "jpeg");
   Result<pdf::OpenedInput> opened = pdf::open_input(shared_engine(), dir.write("lettre.jpg", jpeg));
@@ -261,7 +261,7 @@ class BatchFile : public ::testing::Test {
     return names;
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   PseudonymState state_;
   Item item_;
 };
@@ -336,7 +336,7 @@ TEST_F(BatchFile, PicturesAreToBeReviewedAndTheCorrespondencesComeInPseudonymise
       *pseudonymised,
       (std::vector<table::Correspondence>{{"[PERSONNE_1]", "Nom de personne", {"Jean Dupont"}}}));
   EXPECT_EQ(item_.detections, 1u);
-  EXPECT_EQ(pdf::testing::file_bytes(dir_.path() / "notes-pseudonymise.txt"),
+  EXPECT_EQ(pdf::testing::read_file(dir_.path() / "notes-pseudonymise.txt"),
             "Contrat de [PERSONNE_1].\n");
 }
 
@@ -351,14 +351,14 @@ TEST_F(BatchFile, FailuresOfTheOpenerComeBackUnchanged) {
 // --- writing the file ---
 
 TEST(OutputFile, ReplacesTheEntryWholeAndNeverFollowsALink) {
-  const TempDir dir;
+  const TempFolder dir;
   const fs::path target = dir.write("cible.txt", "à garder");
   const fs::path link = dir.path() / "sortie.txt";
   fs::create_symlink(target, link);
   ASSERT_TRUE(write_output_file(link, "nouveau"));
   EXPECT_FALSE(fs::is_symlink(link));
-  EXPECT_EQ(pdf::testing::file_bytes(link), "nouveau");
-  EXPECT_EQ(pdf::testing::file_bytes(target), "à garder");
+  EXPECT_EQ(pdf::testing::read_file(link), "nouveau");
+  EXPECT_EQ(pdf::testing::read_file(target), "à garder");
 
   const Result<void> nowhere = write_output_file(dir.path() / "absent" / "sortie.txt", "x");
   ASSERT_FALSE(nowhere);

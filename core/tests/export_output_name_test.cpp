@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "test_files.h"
 #include "zephane/export/output_name.h"
 
 namespace zephane::exporting {
@@ -15,17 +14,10 @@ namespace fs = std::filesystem;
 
 class OutputName : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zephane-names-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void touch(const std::string& name) { std::ofstream(folder_.path() / name) << "x"; }
+  fs::path in_folder(const std::string& name) const { return folder_.path() / name; }
 
-  void touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
-  fs::path in_folder(const std::string& name) const { return folder_ / name; }
-
-  fs::path folder_;
+  const test_files::TempFolder folder_;
 };
 
 TEST_F(OutputName, NameIsStemSuffixAndExtension) {
@@ -50,7 +42,7 @@ TEST_F(OutputName, NameIsStemSuffixAndExtension) {
       {"", ExportMode::pseudonymiser, "pdf", "document-pseudonymise.pdf"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(default_output_name(folder_, c.source, c.mode, c.extension), in_folder(c.name))
+    EXPECT_EQ(default_output_name(folder_.path(), c.source, c.mode, c.extension), in_folder(c.name))
         << c.source;
   }
 }
@@ -58,26 +50,26 @@ TEST_F(OutputName, NameIsStemSuffixAndExtension) {
 TEST_F(OutputName, TakenNamesAreSkippedWithANumber) {
   const fs::path source = "/ailleurs/Contrat.pdf";
   touch("Contrat-masque.pdf");
-  EXPECT_EQ(default_output_name(folder_, source, ExportMode::masquer, "pdf"),
+  EXPECT_EQ(default_output_name(folder_.path(), source, ExportMode::masquer, "pdf"),
             in_folder("Contrat-masque 2.pdf"));
   // A sub-folder with the name counts as taken too.
   fs::create_directory(in_folder("Contrat-masque 2.pdf"));
   touch("Contrat-masque 4.pdf");
-  EXPECT_EQ(default_output_name(folder_, source, ExportMode::masquer, "pdf"),
+  EXPECT_EQ(default_output_name(folder_.path(), source, ExportMode::masquer, "pdf"),
             in_folder("Contrat-masque 3.pdf"));
   // Other modes and extensions have their own names.
-  EXPECT_EQ(default_output_name(folder_, source, ExportMode::pseudonymiser, "pdf"),
+  EXPECT_EQ(default_output_name(folder_.path(), source, ExportMode::pseudonymiser, "pdf"),
             in_folder("Contrat-pseudonymise.pdf"));
 }
 
 TEST_F(OutputName, ASymbolicLinkAtTheNameIsTakenAndNeverFollowed) {
   const fs::path target = in_folder("cible-hors-dossier");
   fs::create_symlink(target, in_folder("Contrat-masque.pdf"));  // dangling
-  EXPECT_EQ(default_output_name(folder_, "/x/Contrat.pdf", ExportMode::masquer, "pdf"),
+  EXPECT_EQ(default_output_name(folder_.path(), "/x/Contrat.pdf", ExportMode::masquer, "pdf"),
             in_folder("Contrat-masque 2.pdf"));
 
   const Result<fs::path> claimed =
-      claim_output_name(folder_, "/x/Contrat.pdf", ExportMode::masquer, "pdf");
+      claim_output_name(folder_.path(), "/x/Contrat.pdf", ExportMode::masquer, "pdf");
   ASSERT_TRUE(claimed) << claimed.error();
   EXPECT_EQ(*claimed, in_folder("Contrat-masque 2.pdf"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
@@ -87,21 +79,21 @@ TEST_F(OutputName, ASymbolicLinkAtTheNameIsTakenAndNeverFollowed) {
 TEST_F(OutputName, ClaimingCreatesTheFileSoTwoClaimsNeverShareAName) {
   // Two sources with one file name from different folders, written into one folder.
   const Result<fs::path> first =
-      claim_output_name(folder_, "/a/report.pdf", ExportMode::masquer, "pdf");
+      claim_output_name(folder_.path(), "/a/report.pdf", ExportMode::masquer, "pdf");
   const Result<fs::path> second =
-      claim_output_name(folder_, "/b/report.pdf", ExportMode::masquer, "pdf");
+      claim_output_name(folder_.path(), "/b/report.pdf", ExportMode::masquer, "pdf");
   ASSERT_TRUE(first && second);
   EXPECT_EQ(*first, in_folder("report-masque.pdf"));
   EXPECT_EQ(*second, in_folder("report-masque 2.pdf"));
   EXPECT_TRUE(fs::is_regular_file(*first));
   EXPECT_EQ(fs::file_size(*first), 0u);
-  EXPECT_EQ(default_output_name(folder_, "/c/report.pdf", ExportMode::masquer, "pdf"),
+  EXPECT_EQ(default_output_name(folder_.path(), "/c/report.pdf", ExportMode::masquer, "pdf"),
             in_folder("report-masque 3.pdf"));
 }
 
 TEST_F(OutputName, ClaimInAMissingFolderFailsWithTheCause) {
   const Result<fs::path> claimed =
-      claim_output_name(folder_ / "absent", "/a/report.pdf", ExportMode::masquer, "pdf");
+      claim_output_name(folder_.path() / "absent", "/a/report.pdf", ExportMode::masquer, "pdf");
   ASSERT_FALSE(claimed);
   EXPECT_TRUE(claimed.error().starts_with("Écriture impossible : ")) << claimed.error();
   EXPECT_GT(claimed.error().size(), std::string("Écriture impossible : ").size());

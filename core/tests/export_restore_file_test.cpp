@@ -21,7 +21,7 @@ using table::RestoreReport;
 const std::vector<Correspondence> entries = {{"[PERSONNE_1]", "Nom de personne", {"Jean Dupont"}}};
 
 Result<table::RestoredFile> restore_named(const std::string& name, const std::string& bytes) {
-  const pdf::testing::TempDir dir;
+  const pdf::testing::TempFolder dir;
   return restore_file(pdf::testing::shared_engine(), dir.write(name, bytes), entries);
 }
 
@@ -40,7 +40,7 @@ TEST(RestoreFile, PicturesAndOtherFormatsAreRefused) {
 }
 
 TEST(RestoreFile, AMissingFileIsAReadFailureWhateverItsExtension) {
-  const pdf::testing::TempDir dir;
+  const pdf::testing::TempFolder dir;
   for (const char* name : {"absent.pdf", "absent.zip"}) {
     const auto restored = restore_file(pdf::testing::shared_engine(), dir.path() / name, entries);
     ASSERT_FALSE(restored);

@@ -1,53 +1,31 @@
 #pragma once
 
-// Helpers of the picture and OCR tests: fixtures, temporary folders, environment variables
+// Helpers of the picture and OCR tests: fixtures, environment variables
 // set for one test, and pages of text drawn by an independent renderer.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pdf_file.h"
+#include "test_files.h"
+
 namespace zephane::pdf::testing {
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::read_file;
+using test_files::TempFolder;
 
 inline std::string image_fixture(const std::string& name) {
   const std::string bytes = read_file(std::filesystem::path(ZEPHANE_FIXTURES) / "images" / name);
   EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }
-
-// A new empty folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zephane-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Sets (or, with nullopt, removes) environment variables for the life of the object.
 class ScopedEnvironment {
@@ -88,41 +66,30 @@ inline std::string text_pdf(double width, double height, const std::vector<TextL
   for (const TextLine& line : lines)
     content +=
         "BT /F1 20 Tf 36 " + std::to_string(line.baseline) + " Td (" + line.text + ") Tj ET\n";
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-          std::to_string(height) + "] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-  };
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t offset : offsets) {
-    char entry[21];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    pdf += entry;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  PdfFile file;
+  const int catalog = file.add("<< /Type /Catalog /Pages 2 0 R >>");
+  file.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  file.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+           std::to_string(height) + "] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>");
+  file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  file.add_stream("", content);
+  return file.bytes(catalog);
 }
 
-// The page rendered to PNG by poppler's pdftoppm at 250 pixels per inch.
-inline std::string rendered_png(const std::string& pdf) {
+// The page rendered by poppler's pdftoppm at `dpi` pixels per inch as "png", "jpeg" or
+// "tiff".
+inline std::string pdftoppm_rendered(const std::string& pdf, int dpi, const std::string& format) {
   const TempFolder folder;
-  const std::filesystem::path input = folder.path() / "page.pdf";
-  std::ofstream(input, std::ios::binary) << pdf;
-  const std::string command = "pdftoppm -r 250 -png -singlefile '" + input.string() + "' '" +
+  const std::filesystem::path input = folder.write("page.pdf", pdf);
+  const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -" + format +
+                              " -singlefile '" + input.string() + "' '" +
                               (folder.path() / "page").string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return read_file(folder.path() / "page.png");
+  const std::string extension = format == "jpeg" ? "jpg" : format == "tiff" ? "tif" : format;
+  return read_file(folder.path() / ("page." + extension));
 }
+
+// The page rendered to PNG at 250 pixels per inch.
+inline std::string rendered_png(const std::string& pdf) { return pdftoppm_rendered(pdf, 250, "png"); }
 
 }  // namespace zephane::pdf::testing

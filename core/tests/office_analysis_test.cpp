@@ -10,11 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "office_package_builders.h"
+#include "test_files.h"
 #include "zephane/pdf/analysis_json.h"
 
 namespace zephane::office {
 namespace {
 
+using test_files::read_file;
 using testing::inline_cell;
 using testing::make_package;
 using testing::number_cell;
@@ -106,11 +108,6 @@ std::vector<Document> documents() {
   };
 }
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class OfficeAnalysis : public ::testing::TestWithParam<Document> {};
 
 TEST_P(OfficeAnalysis, GivesTheReviewedAnalysis) {
@@ -121,7 +118,7 @@ TEST_P(OfficeAnalysis, GivesTheReviewedAnalysis) {
   actual.erase("classification");
 
   const auto path = testing::fixture("analysis/" + document.name + ".json");
-  const std::string expected_text = read_text(path);
+  const std::string expected_text = read_file(path);
   ASSERT_FALSE(expected_text.empty()) << path;
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(expected_text);
   if (actual != expected) {

@@ -4,16 +4,14 @@
 // package writer, and independent tools run on produced bytes.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "test_files.h"
 #include "zephane/office/office_document.h"
 #include "zephane/office/package_writer.h"
 
@@ -31,34 +29,13 @@ inline OfficeDocument read_package(const std::vector<ZipEntry>& members, Documen
   return document ? std::move(*document) : OfficeDocument{};
 }
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::read_file;
+using test_files::TempFile;
 
 inline std::filesystem::path fixture(const std::string& name) {
   const char* dir = std::getenv("ZEPHANE_FIXTURES");
   return std::filesystem::path(dir ? dir : ZEPHANE_FIXTURES) / "office" / name;
 }
-
-// A file in the temporary folder, removed with the object.
-class TempFile {
- public:
-  explicit TempFile(const std::string& bytes) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zephane-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    if (fd >= 0) close(fd);
-    path_ = pattern;
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
-  ~TempFile() { std::filesystem::remove(path_); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Standard output of a shell command and its exit status.
 struct CommandOutput {

@@ -18,7 +18,7 @@ namespace {
 
 using detect::Category;
 using testing::shared_engine;
-using testing::TempDir;
+using testing::TempFolder;
 
 const std::string ocr_warning_end =
     ". La lecture d'une image peut manquer ou mal lire une donnée : relisez chaque page et tracez "
@@ -36,7 +36,7 @@ Analysis analysed(const OpenedInput& input, const detect::TermsList& terms = {})
 Analysis analysed_pdf(const std::string& pdf) { return analysed({pdf, "pdf", PdfInput{}, false}); }
 
 Analysis analysed_file(const std::string& name, const std::string& bytes) {
-  const TempDir dir;
+  const TempFolder dir;
   Result<OpenedInput> opened = open_input(shared_engine(), dir.write(name, bytes));
   EXPECT_TRUE(opened) << opened.error();
   return opened ? analysed(*opened) : Analysis{};
@@ -68,7 +68,7 @@ struct PopplerWord {
   float x_min, y_min, x_max, y_max;
 };
 std::vector<PopplerWord> poppler_words(const std::string& pdf) {
-  const TempDir dir;
+  const TempFolder dir;
   const auto input = dir.write("page.pdf", pdf);
   const auto output = dir.path() / "page.html";
   const std::string command = "pdftotext -bbox '" + input.string() + "' '" + output.string() + "'";

@@ -138,7 +138,7 @@ TEST(PdfEngine, ImageDocumentShowsThePictureFromTheBottomLeftCorner) {
   const Result<std::string> pdf = shared_engine().image_document(picture, {200, 100}, {100, 50});
   ASSERT_TRUE(pdf) << pdf.error();
   EXPECT_EQ(pdf->substr(0, 8), "%PDF-1.7");
-  testing::TempDir folder;
+  testing::TempFolder folder;
   const std::string check = "qpdf --check '" + folder.write("image.pdf", *pdf).string() + "' >/dev/null";
   EXPECT_EQ(std::system(check.c_str()), 0) << "an independent reader accepts the file";
 

@@ -22,7 +22,7 @@ namespace {
 using office::DocumentKind;
 using testing::image_fixture;
 using testing::shared_engine;
-using testing::TempDir;
+using testing::TempFolder;
 
 const std::string supported_formats =
     "Formats pris en charge : PDF, Word (.docx), Excel (.xlsx, .xls, .ods), PowerPoint (.pptx), "
@@ -68,7 +68,7 @@ TEST(OpenInput, OpensPdfOfficeAndTextFilesByTheirExtensionAlone) {
       {"page.HTML", OfficeInput{DocumentKind::text}, "html"},
       {"notes.md", OfficeInput{DocumentKind::text}, "md"},
   };
-  const TempDir dir;
+  const TempFolder dir;
   // The content is not looked at: a .docx that is plain text opens here.
   const std::string bytes = "du texte, pas un document";
   for (const Case& c : cases) {
@@ -113,7 +113,7 @@ TEST(OpenInput, RefusesWhatItCannotRewriteBeforeReadingTheFile) {
       {"archive.", supported_formats},
       {"sans_point", supported_formats},
   };
-  const TempDir dir;  // empty: none of these files exists
+  const TempFolder dir;  // empty: none of these files exists
   for (const auto& [name, message] : cases) {
     Result<OpenedInput> opened = open_input(shared_engine(), dir.path() / name);
     ASSERT_FALSE(opened) << name;
@@ -128,7 +128,7 @@ TEST(OpenInput, TheListOfSupportedFormatsNamesNoRefusedOne) {
 }
 
 TEST(OpenInput, FilesThatCannotBeReadGiveTheReadMessage) {
-  const TempDir dir;
+  const TempFolder dir;
   std::filesystem::create_directory(dir.path() / "dossier.pdf");
   ASSERT_EQ(::mkfifo((dir.path() / "tube.txt").c_str(), 0600), 0);
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -146,7 +146,7 @@ TEST(OpenInput, FilesThatCannotBeReadGiveTheReadMessage) {
 }
 
 TEST(OpenInput, RefusesFilesLargerThanTwoGibibytes) {
-  const TempDir dir;
+  const TempFolder dir;
   const std::filesystem::path big = dir.write("gros.pdf", "");
   std::filesystem::resize_file(big, max_input_size + 1);  // sparse: nothing is written
   Result<OpenedInput> opened = open_input(shared_engine(), big);
@@ -155,7 +155,7 @@ TEST(OpenInput, RefusesFilesLargerThanTwoGibibytes) {
 }
 
 TEST(OpenInput, ConvertsLegacyWorkbooksToXlsx) {
-  const TempDir dir;
+  const TempFolder dir;
   for (const char* name : {"workbook.ods", "workbook.xls"}) {
     SCOPED_TRACE(name);
     const std::string extension = std::string(name).substr(9);
@@ -211,7 +211,7 @@ TEST(OpenInput, PicturesBecomeOnePagePdfsShowingThemAtTheirOwnPixelSize) {
       // Stored 32 × 24 on its side: the page is built from the upright picture.
       {"quadrants-orientation-6.tif", "tourné.tif", "png"},
   };
-  const TempDir dir;
+  const TempFolder dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string bytes = image_fixture(c.fixture);
@@ -255,7 +255,7 @@ TEST(OpenInput, APictureOfAStandardPaperSizeGetsThatPage) {
 }
 
 TEST(OpenInput, RefusesPicturesItCannotDecode) {
-  const TempDir dir;
+  const TempFolder dir;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"animation.png", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
       {"vide.jpg", ""},

@@ -14,7 +14,7 @@ namespace zephane::pdf {
 namespace {
 
 using testing::module_folder_beside_program;
-using testing::TempDir;
+using testing::TempFolder;
 
 const std::filesystem::path fake_engines = ZEPHANE_FAKE_ENGINES;
 const std::string load_failure = " : Chargement du moteur PDF impossible : ";
@@ -44,7 +44,7 @@ TEST(EngineLoader, FindsTheModuleBesideTheProgram) {
 }
 
 TEST(EngineLoader, NoModuleAnywhereIsRecordedAndAnswered) {
-  TempDir empty;
+  TempFolder empty;
   EngineSlot slot;
   PdfiumLoadError record;
   const std::string printed =
@@ -68,7 +68,7 @@ TEST(EngineLoader, EmptySlotWithoutDetailAnswersTheMessageAlone) {
 }
 
 TEST(EngineLoader, AFailedFirstCandidateIsDiscardedWhenTheSecondLoads) {
-  TempDir broken;
+  TempFolder broken;
   broken.write("pdf/libzephane-pdf.so", "not a shared object");
   EngineSlot slot;
   PdfiumLoadError record;
@@ -81,7 +81,7 @@ TEST(EngineLoader, AFailedFirstCandidateIsDiscardedWhenTheSecondLoads) {
 }
 
 TEST(EngineLoader, RefusedModulesNameTheirFault) {
-  TempDir broken;
+  TempFolder broken;
   broken.write("pdf/libzephane-pdf.so", "not a shared object");
   struct Case {
     std::filesystem::path folder;

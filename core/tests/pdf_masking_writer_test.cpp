@@ -471,7 +471,7 @@ TEST(PdfMaskingWriter, MarkedContentLosesTheTextsItStandsFor) {
 
 TEST(PdfMaskingWriter, FailuresGiveTheirMessages) {
   const std::filesystem::path fixtures = std::filesystem::path(ZEPHANE_FIXTURES) / "pdf";
-  const std::string protected_pdf = testing::file_bytes(fixtures / "password-protected.pdf");
+  const std::string protected_pdf = testing::read_file(fixtures / "password-protected.pdf");
   EXPECT_EQ(write_masked_pdf(shared_engine(), protected_pdf, {}, ExportMode::masquer).error(),
             "Ce PDF est protégé par un mot de passe.");
   EXPECT_TRUE(write_masked_pdf(shared_engine(), "pas un PDF", {}, ExportMode::masquer)

@@ -9,8 +9,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,28 +32,23 @@ inline std::string command_output(const std::string& command) {
   return out;
 }
 
-inline std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 // The text pdftotext reads.
 inline std::string pdftotext_of(const std::string& pdf) {
-  TempDir dir;
+  TempFolder dir;
   const std::filesystem::path file = dir.write("out.pdf", pdf);
   return command_output("pdftotext -q " + quoted(file) + " - 2>/dev/null");
 }
 
 // The file as qpdf writes it with every stream decoded and no object streams.
 inline std::string qdf_of(const std::string& pdf) {
-  TempDir dir;
+  TempFolder dir;
   const std::filesystem::path file = dir.write("out.pdf", pdf);
   const std::filesystem::path qdf = dir.path() / "out.qdf";
   command_output("qpdf --qdf --object-streams=disable " + quoted(file) + " " + quoted(qdf) +
                  " 2>/dev/null");
-  return file_bytes(qdf);
+  return read_file(qdf);
 }
 
 inline std::string without_white_space(std::string text) {
@@ -104,7 +97,7 @@ inline StoredImage read_pnm(const std::string& bytes) {
 
 // The images the file stores, in pdfimages' order (masks included).
 inline std::vector<StoredImage> stored_images(const std::string& pdf) {
-  TempDir dir;
+  TempFolder dir;
   const std::filesystem::path file = dir.write("out.pdf", pdf);
   command_output("pdfimages -q " + quoted(file) + " " + quoted(dir.path() / "image"));
   std::vector<std::filesystem::path> files;
@@ -113,22 +106,22 @@ inline std::vector<StoredImage> stored_images(const std::string& pdf) {
   }
   std::sort(files.begin(), files.end());
   std::vector<StoredImage> images;
-  for (const auto& path : files) images.push_back(read_pnm(file_bytes(path)));
+  for (const auto& path : files) images.push_back(read_pnm(read_file(path)));
   return images;
 }
 
 // The first page as pdftoppm renders it, at `dpi` (72: one pixel a point).
 inline StoredImage rendered_page(const std::string& pdf, int dpi = 72) {
-  TempDir dir;
+  TempFolder dir;
   const std::filesystem::path file = dir.write("out.pdf", pdf);
   command_output("pdftoppm -q -singlefile -r " + std::to_string(dpi) + " " + quoted(file) + " " +
                  quoted(dir.path() / "page"));
-  return read_pnm(file_bytes(dir.path() / "page.ppm"));
+  return read_pnm(read_file(dir.path() / "page.ppm"));
 }
 
 // What tesseract reads in French in an RGBA picture.
 inline std::string ocr_of(const RgbaImage& picture) {
-  TempDir dir;
+  TempFolder dir;
   std::string ppm =
       "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
   for (std::size_t i = 0; i + 3 < picture.pixels.size(); i += 4) {

@@ -108,7 +108,7 @@ TEST(PdfRestore, ValuesOutsideWindows1252AreDrawnInAnEmbeddedFont) {
   EXPECT_EQ(out.report.replaced, 3u);
   for (const Treated& t : real) EXPECT_TRUE(reads(out.bytes, t.value)) << t.value << pdftotext_of(out.bytes);
   const std::string fonts = testing::command_output(
-      "pdffonts " + testing::quoted(testing::TempDir().write("out.pdf", out.bytes)) + " 2>&1");
+      "pdffonts " + testing::quoted(testing::TempFolder().write("out.pdf", out.bytes)) + " 2>&1");
   EXPECT_NE(fonts.find("DejaVu Sans"), std::string::npos) << fonts;
 }
 
@@ -238,7 +238,7 @@ TEST(PdfRestore, AnEntryWithoutValuesRemovesItsLabel) {
 
 TEST(PdfRestore, FailuresGiveTheirMessages) {
   const std::filesystem::path fixtures = std::filesystem::path(ZEPHANE_FIXTURES) / "pdf";
-  const std::string protected_pdf = testing::file_bytes(fixtures / "password-protected.pdf");
+  const std::string protected_pdf = testing::read_file(fixtures / "password-protected.pdf");
   EXPECT_EQ(regenerate_pdf(shared_engine(), protected_pdf, {}).error(),
             "Ce PDF est protégé par un mot de passe.");
   EXPECT_TRUE(regenerate_pdf(shared_engine(), "pas un PDF", {}).error().starts_with("PDF illisible : "));

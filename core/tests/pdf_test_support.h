@@ -1,18 +1,16 @@
 #pragma once
 
 // Pages written by the tests, the engine module built beside the test
-// program, and temporary folders.
+// program, and the shared file helpers.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "pdf_file.h"
+#include "test_files.h"
 #include "zephane/pdf/engine.h"
 #include "zephane/pdf/engine_loader.h"
 
@@ -75,32 +73,7 @@ inline PdfEngine& shared_engine() {
   return engine;
 }
 
-// A fresh folder, removed with everything in it at the end of the scope.
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("zephane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
-  std::filesystem::path write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path file = path_ / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using test_files::read_file;
+using test_files::TempFolder;
 
 }  // namespace zephane::pdf::testing

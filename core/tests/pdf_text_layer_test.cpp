@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -20,8 +19,9 @@ namespace {
 using testing::one_page_pdf;
 using testing::PageSpec;
 using testing::PdfFile;
+using testing::read_file;
 using testing::shared_engine;
-using testing::TempDir;
+using testing::TempFolder;
 
 const std::filesystem::path fixtures = std::filesystem::path(ZEPHANE_FIXTURES) / "pdf";
 
@@ -35,11 +35,6 @@ std::vector<PageChar> chars_of(const std::string& pdf) {
 }
 
 std::string text_of(const std::string& pdf) { return page_text_with_offsets(chars_of(pdf)).text; }
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A page showing `shown` in a Type 3 font whose ToUnicode map holds
 // `mappings` (bfchar entries), each code one em wide at size 20.
@@ -182,7 +177,7 @@ TEST(PdfTextLayer, ALoneSurrogateBecomesTheReplacementCharacter) {
 
 // Word boxes from poppler's pdftotext, top-left origin: x min, y min, x max, y max.
 std::vector<std::array<float, 4>> poppler_words(const std::string& pdf) {
-  TempDir folder;
+  TempFolder folder;
   const std::filesystem::path file = folder.write("page.pdf", pdf);
   const std::string command = "pdftotext -cropbox -bbox '" + file.string() + "' -";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

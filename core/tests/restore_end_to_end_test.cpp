@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using office::ZipEntry;
 using pdf::testing::shared_engine;
-using pdf::testing::TempDir;
+using pdf::testing::TempFolder;
 using pdf::testing::without_white_space;
 
 // One page of Helvetica lines whose characters outside ASCII have codes of their own,
@@ -158,7 +158,7 @@ class RestoreEndToEnd : public ::testing::TestWithParam<Source> {};
 
 TEST_P(RestoreEndToEnd, PseudonymisedThenRestoredGivesTheTextBack) {
   const Source& source = GetParam();
-  const TempDir dir;
+  const TempFolder dir;
   const fs::path path = dir.write(source.name, source.bytes);
   PseudonymState state;
   Item item{.source = path.string(), .name = source.name};

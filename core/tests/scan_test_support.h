@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,14 +24,7 @@ inline std::string french_letter_pdf() {
 // The page rendered by poppler's pdftoppm at 150 pixels per inch (so that a picture
 // opened as a document is again 0.48 point a pixel) as "png", "jpeg" or "tiff".
 inline std::string rendered_picture(const std::string& pdf, const std::string& format) {
-  const TempFolder folder;
-  const std::filesystem::path input = folder.path() / "page.pdf";
-  std::ofstream(input, std::ios::binary) << pdf;
-  const std::string command = "pdftoppm -r 150 -" + format + " -singlefile '" + input.string() +
-                              "' '" + (folder.path() / "page").string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string extension = format == "jpeg" ? "jpg" : format == "tiff" ? "tif" : format;
-  return read_file(folder.path() / ("page." + extension));
+  return pdftoppm_rendered(pdf, 150, format);
 }
 
 inline RgbImage rendered_pixels(const std::string& pdf) {

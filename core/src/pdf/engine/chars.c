@@ -414,45 +414,37 @@ static char_list_storage *build_list(fz_context *ctx, const capture_device *dev)
   return storage;
 }
 
+typedef struct chars_pass {
+  capture_device *dev;
+  char_list_storage *storage;
+} chars_pass;
+
+static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
+                              fz_matrix user_to_device, void *data) {
+  (void)user_to_device;
+  chars_pass *pass = data;
+  pass->dev = new_capture_device(ctx, zpe_device_to_displayed(bounds));
+  run->hooks.begin_text = on_begin_text;
+  run->hooks.select_font = on_select_font;
+  run->hook_data = pass->dev;
+  return &pass->dev->super;
+}
+
+static void finish_chars(fz_context *ctx, zpe_run *run, fz_device *dev, void *data) {
+  (void)run;
+  (void)dev;
+  chars_pass *pass = data;
+  pass->storage = build_list(ctx, pass->dev);
+}
+
 zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t page,
                           zpe_char_list **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  zpe_status checked = zpe_enter_page(engine, document, page);
-  if (checked != ZPE_OK) return checked;
-  fz_context *ctx = engine->ctx;
-  zpe_run run;
-  pdf_page *loaded = NULL;
-  capture_device *dev = NULL;
-  char_list_storage *storage = NULL;
-  zpe_status status = ZPE_OK;
-  fz_var(loaded);
-  fz_var(dev);
-  fz_var(storage);
-  fz_var(status);
-
-  zpe_run_begin(engine, &run);
-  fz_try(ctx) {
-    loaded = zpe_load_page(ctx, document, page);
-    fz_matrix user_to_device;
-    fz_rect bounds = zpe_page_bounds(ctx, loaded, &user_to_device);
-    dev = new_capture_device(ctx, zpe_device_to_displayed(bounds));
-    run.hooks.begin_text = on_begin_text;
-    run.hooks.select_font = on_select_font;
-    run.hook_data = dev;
-    /* Without a usage no optional content is hidden: text that a viewer
-       hides is still in the file, and is found. */
-    zpe_run_contents(ctx, document, loaded, &dev->super, user_to_device, NULL, NULL);
-    fz_close_device(ctx, &dev->super);
-    storage = build_list(ctx, dev);
-  }
-  fz_always(ctx) {
-    fz_drop_device(ctx, (fz_device *)dev);
-    fz_drop_page(ctx, (fz_page *)loaded);
-  }
-  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
-  zpe_run_end(engine);
-  if (status == ZPE_OK) *out = &storage->list;
+  chars_pass chars = {NULL, NULL};
+  const zpe_page_pass pass = {start_chars, NULL, finish_chars, &chars};
+  zpe_status status = zpe_pass_page(engine, document, page, &pass);
+  if (status == ZPE_OK) *out = &chars.storage->list;
   return status;
 }
 

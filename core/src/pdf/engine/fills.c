@@ -37,52 +37,36 @@ static void drop_fill_device(fz_context *ctx, fz_device *device) {
   free(((fill_device *)device)->fills);
 }
 
+static fz_device *start_fills(fz_context *ctx, zpe_run *run, fz_rect bounds,
+                              fz_matrix user_to_device, void *data) {
+  (void)run;
+  (void)user_to_device;
+  (void)data;
+  fill_device *dev = fz_new_derived_device(ctx, fill_device);
+  dev->super.fill_path = fill_path;
+  dev->super.drop_device = drop_fill_device;
+  dev->to_displayed = zpe_device_to_displayed(bounds);
+  return &dev->super;
+}
+
+static void finish_fills(fz_context *ctx, zpe_run *run, fz_device *device, void *data) {
+  /* A run stopped at the deadline ends quietly; a part of the fills may not pass for all. */
+  if (run->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
+  fill_device *dev = (fill_device *)device;
+  zpe_fill_list *list = calloc(1, sizeof *list);
+  if (list == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+  list->count = dev->count;
+  list->fills = dev->fills;
+  dev->fills = NULL;
+  *(zpe_fill_list **)data = list;
+}
+
 zpe_status zpe_page_fills(zpe_engine *engine, zpe_document *document, int32_t page,
                           zpe_fill_list **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  zpe_status checked = zpe_enter_page(engine, document, page);
-  if (checked != ZPE_OK) return checked;
-  zpe_fill_list *list = calloc(1, sizeof *list);
-  if (list == NULL) return zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory");
-  fz_context *ctx = engine->ctx;
-  zpe_run run;
-  pdf_page *loaded = NULL;
-  fill_device *dev = NULL;
-  zpe_status status = ZPE_OK;
-  fz_var(loaded);
-  fz_var(dev);
-  fz_var(status);
-
-  zpe_run_begin(engine, &run);
-  fz_try(ctx) {
-    loaded = zpe_load_page(ctx, document, page);
-    fz_matrix user_to_device;
-    fz_rect bounds = zpe_page_bounds(ctx, loaded, &user_to_device);
-    dev = fz_new_derived_device(ctx, fill_device);
-    dev->super.fill_path = fill_path;
-    dev->super.drop_device = drop_fill_device;
-    dev->to_displayed = zpe_device_to_displayed(bounds);
-    zpe_run_contents(ctx, document, loaded, &dev->super, user_to_device, NULL, NULL);
-    /* A run stopped at the deadline ends quietly; a part of the fills may not pass for all. */
-    if (run.timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
-    fz_close_device(ctx, &dev->super);
-    list->count = dev->count;
-    list->fills = dev->fills;
-    dev->fills = NULL;
-  }
-  fz_always(ctx) {
-    fz_drop_device(ctx, (fz_device *)dev);
-    fz_drop_page(ctx, (fz_page *)loaded);
-  }
-  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
-  zpe_run_end(engine);
-  if (status != ZPE_OK) {
-    zpe_fill_list_free(engine, list);
-    return status;
-  }
-  *out = list;
-  return ZPE_OK;
+  const zpe_page_pass pass = {start_fills, NULL, finish_fills, out};
+  return zpe_pass_page(engine, document, page, &pass);
 }
 
 void zpe_fill_list_free(zpe_engine *engine, zpe_fill_list *list) {

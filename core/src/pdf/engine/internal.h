@@ -77,6 +77,23 @@ pdf_page *zpe_load_page(fz_context *ctx, zpe_document *document, int32_t page);
 /* The page's displayed bounds, and the transform from user space to MuPDF's
    page space (origin top left, y downwards). Throws. */
 fz_rect zpe_page_bounds(fz_context *ctx, pdf_page *page, fz_matrix *user_to_device);
+/* One pass of a page's content through a device made for it. `start` makes
+   the device (it may set the run's hooks); `draw` runs the content into it,
+   or, when NULL, the page's content stream runs with all optional content
+   shown; `finish` takes the results from the closed device. All three throw;
+   what they keep in `data` outlives the pass. */
+typedef struct zpe_page_pass {
+  fz_device *(*start)(fz_context *ctx, zpe_run *run, fz_rect bounds, fz_matrix user_to_device,
+                      void *data);
+  void (*draw)(fz_context *ctx, zpe_run *run, zpe_document *document, pdf_page *page,
+               fz_device *dev, void *data);
+  void (*finish)(fz_context *ctx, zpe_run *run, fz_device *dev, void *data);
+  void *data;
+} zpe_page_pass;
+/* Enters the page, runs the pass under the time limit and drops the page and
+   the device; a failure neither of memory nor of time is ZPE_ERR_PAGE. */
+zpe_status zpe_pass_page(zpe_engine *engine, zpe_document *document, int32_t page,
+                         const zpe_page_pass *pass);
 /* MuPDF page space to the displayed page (origin bottom left, y upwards). */
 fz_matrix zpe_device_to_displayed(fz_rect bounds);
 /* PDF user space to the displayed page, and the displayed page's bounds. Throws. */

@@ -72,6 +72,42 @@ static zpe_bitmap *copy_bitmap(fz_context *ctx, fz_pixmap *pix, uint32_t width, 
   return bitmap;
 }
 
+typedef struct render_pass {
+  uint32_t width, height;
+  fz_matrix ctm;
+  fz_pixmap *pix;
+  zpe_bitmap *bitmap;
+} render_pass;
+
+static fz_device *start_render(fz_context *ctx, zpe_run *run, fz_rect bounds,
+                               fz_matrix user_to_device, void *data) {
+  (void)run;
+  render_pass *pass = data;
+  float page_width = bounds.x1 - bounds.x0;
+  float page_height = bounds.y1 - bounds.y0;
+  if (!(page_width > 0) || !(page_height > 0)) fz_throw(ctx, FZ_ERROR_GENERIC, "empty page");
+  pass->ctm = fz_concat(fz_concat(user_to_device, fz_translate(-bounds.x0, -bounds.y0)),
+                        fz_scale((float)pass->width / page_width,
+                                 (float)pass->height / page_height));
+  pass->pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), (int)pass->width, (int)pass->height, NULL, 1);
+  fz_clear_pixmap_with_value(ctx, pass->pix, 255);
+  return fz_new_draw_device(ctx, fz_identity, pass->pix);
+}
+
+static void draw_render(fz_context *ctx, zpe_run *run, zpe_document *document, pdf_page *page,
+                        fz_device *dev, void *data) {
+  const render_pass *pass = data;
+  draw_page(ctx, run, document, page, dev, pass->ctm,
+            fz_make_rect(0, 0, (float)pass->width, (float)pass->height));
+}
+
+static void finish_render(fz_context *ctx, zpe_run *run, fz_device *dev, void *data) {
+  (void)run;
+  (void)dev;
+  render_pass *pass = data;
+  pass->bitmap = copy_bitmap(ctx, pass->pix, pass->width, pass->height);
+}
+
 zpe_status zpe_render_page(zpe_engine *engine, zpe_document *document, int32_t page,
                            uint32_t width, uint32_t height, zpe_bitmap **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
@@ -81,47 +117,11 @@ zpe_status zpe_render_page(zpe_engine *engine, zpe_document *document, int32_t p
       (uint64_t)width * height > ZPE_MAX_RENDER_PIXELS) {
     return zpe_fail(engine, ZPE_ERR_ARGUMENT, "bitmap size out of range");
   }
-  zpe_status checked = zpe_enter_page(engine, document, page);
-  if (checked != ZPE_OK) return checked;
-  fz_context *ctx = engine->ctx;
-  zpe_run run;
-  pdf_page *loaded = NULL;
-  fz_pixmap *pix = NULL;
-  fz_device *dev = NULL;
-  zpe_bitmap *bitmap = NULL;
-  zpe_status status = ZPE_OK;
-  fz_var(loaded);
-  fz_var(pix);
-  fz_var(dev);
-  fz_var(bitmap);
-  fz_var(status);
-
-  zpe_run_begin(engine, &run);
-  fz_try(ctx) {
-    loaded = zpe_load_page(ctx, document, page);
-    fz_matrix user_to_device;
-    fz_rect bounds = zpe_page_bounds(ctx, loaded, &user_to_device);
-    float page_width = bounds.x1 - bounds.x0;
-    float page_height = bounds.y1 - bounds.y0;
-    if (!(page_width > 0) || !(page_height > 0)) fz_throw(ctx, FZ_ERROR_GENERIC, "empty page");
-    fz_matrix ctm = fz_concat(fz_concat(user_to_device, fz_translate(-bounds.x0, -bounds.y0)),
-                              fz_scale((float)width / page_width, (float)height / page_height));
-    pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), (int)width, (int)height, NULL, 1);
-    fz_clear_pixmap_with_value(ctx, pix, 255);
-    dev = fz_new_draw_device(ctx, fz_identity, pix);
-    draw_page(ctx, &run, document, loaded, dev, ctm,
-              fz_make_rect(0, 0, (float)width, (float)height));
-    fz_close_device(ctx, dev);
-    bitmap = copy_bitmap(ctx, pix, width, height);
-  }
-  fz_always(ctx) {
-    fz_drop_device(ctx, dev);
-    fz_drop_pixmap(ctx, pix);
-    fz_drop_page(ctx, (fz_page *)loaded);
-  }
-  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
-  zpe_run_end(engine);
-  if (status == ZPE_OK) *out = bitmap;
+  render_pass render = {width, height, fz_identity, NULL, NULL};
+  const zpe_page_pass pass = {start_render, draw_render, finish_render, &render};
+  zpe_status status = zpe_pass_page(engine, document, page, &pass);
+  fz_drop_pixmap(engine->ctx, render.pix);
+  if (status == ZPE_OK) *out = render.bitmap;
   return status;
 }
 
