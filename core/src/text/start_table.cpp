@@ -132,13 +132,14 @@ char32_t decode_known_width(const unsigned char* bytes, std::size_t size, std::s
 }  // namespace
 
 std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
-                                                     std::uint32_t options) {
+                                                     std::uint32_t options, StartCheck check) {
   if (reads_before_start(expanded)) return nullptr;
   const Prober prober(expanded, options);
   if (!prober.ready()) return nullptr;
   auto shared = std::make_shared<StartTable>();
   StartTable& table = *shared;
   table.word_chars_ = &known_word_chars();
+  table.check_ = check;
 
   // The probes: the context character, then one to three characters (in the debug build
   // of the tests, plain arrays keep the thousands of probes cheap).
@@ -206,17 +207,23 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
 std::optional<Span> StartTable::window(std::string_view subject, std::size_t from) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(subject.data());
   const std::size_t size = subject.size();
-  // The table learnt its answers after a character; the start of the subject is left to
-  // the engine ("^" matches only there).
   std::size_t at = from;
-  if (at > 0) at = next_start(bytes, size, at);
-  // A match may still begin at the very end (an empty one, say).
-  if (at >= size) return Span{size, size};
+  while (at <= size && !may_start_here(subject, at)) at = at < size ? next_start(bytes, size, at + 1) : size + 1;
+  if (at > size) return std::nullopt;
   std::size_t last = at;
-  for (std::size_t next = at + 1; next < size && next <= last + merge_gap; ++next) {
-    if (lead_bytes_[bytes[next]] && may_start_at(bytes, size, next)) last = next;
+  for (std::size_t next = at + 1; next <= size && next <= last + merge_gap; ++next) {
+    if (may_start_here(subject, next)) last = next;
   }
   return Span{at, last};
+}
+
+bool StartTable::may_start_here(std::string_view subject, std::size_t at) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(subject.data());
+  // The table learnt its answers after a character; the start of the subject is left to
+  // the engine ("^" matches only there), and so is its end (an empty match, say).
+  const bool table_allows =
+      at == 0 || at == subject.size() || (lead_bytes_[bytes[at]] && may_start_at(bytes, subject.size(), at));
+  return table_allows && (check_ == nullptr || check_(subject, at));
 }
 
 std::size_t StartTable::next_start(const unsigned char* bytes, std::size_t size,
@@ -262,49 +269,6 @@ std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t siz
   return third_allowed;
 }
 
-StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
-  const std::string_view text = index.text();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  Starts starts(size / 64 + 1);
-  const auto mark = [&](std::size_t at) { starts[at / 64] |= std::uint64_t{1} << (at % 64); };
-  // The start is left to the engine, and an empty match may begin at the end.
-  mark(0);
-  mark(size);
-  for (const std::uint16_t bucket : buckets_) {
-    const unsigned context = bucket / 256;
-    const std::uint16_t contexts = context == StartIndex::unknown_context
-                                       ? context_bits
-                                       : static_cast<std::uint16_t>(1u << context);
-    for (const std::uint32_t at : index.places(bucket)) {
-      if (allowed_at(bytes, size, at, contexts) != 0) mark(at);
-    }
-  }
-  return starts;
-}
-
-std::optional<Span> StartTable::window_in(const Starts& starts, std::size_t size,
-                                          std::size_t from) {
-  const auto next_set = [&](std::size_t at) -> std::optional<std::size_t> {
-    if (at > size) return std::nullopt;
-    std::size_t word = at / 64;
-    std::uint64_t bits = starts[word] & (~std::uint64_t{0} << (at % 64));
-    while (bits == 0) {
-      if (++word >= starts.size()) return std::nullopt;
-      bits = starts[word];
-    }
-    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-  };
-  const std::optional<std::size_t> first = next_set(from);
-  if (!first) return std::nullopt;
-  std::size_t last = *first;
-  while (const std::optional<std::size_t> next = next_set(last + 1)) {
-    if (*next > last + merge_gap) break;
-    last = *next;
-  }
-  return Span{*first, last};
-}
-
 std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_t size,
                                           std::size_t at) const {
   std::size_t before = at - 1;
@@ -313,6 +277,40 @@ std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_
       bytes[before] < 0x80 ? bytes[before] : decode_known_width(bytes, size, before);
   if (!is_known(previous)) return context_bits;
   return (*word_chars_)[known_index(previous)] ? after_word : after_other;
+}
+
+StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
+  const std::string_view text = index.text();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::vector<std::uint64_t> marks(size / 64 + 1);
+  const auto mark = [&](std::size_t at) { marks[at / 64] |= std::uint64_t{1} << (at % 64); };
+  if (may_start_here(text, 0)) mark(0);
+  if (may_start_here(text, size)) mark(size);
+  for (const std::uint16_t bucket : buckets_) {
+    const unsigned context = bucket / 256;
+    const std::uint16_t contexts = context == StartIndex::unknown_context
+                                       ? context_bits
+                                       : static_cast<std::uint16_t>(1u << context);
+    for (const std::uint32_t at : index.places(bucket)) {
+      if (allowed_at(bytes, size, at, contexts) != 0 && (check_ == nullptr || check_(text, at))) {
+        mark(at);
+      }
+    }
+  }
+  // The marked places, in windows of neighbours.
+  Starts windows;
+  for (std::size_t word = 0; word < marks.size(); ++word) {
+    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (!windows.empty() && at <= windows.back().end + merge_gap) {
+        windows.back().end = at;
+      } else {
+        windows.push_back({at, at});
+      }
+    }
+  }
+  return windows;
 }
 
 StartIndex::StartIndex(std::string_view text) : text_(text) {

@@ -26,23 +26,24 @@ namespace zephane::text {
 
 class StartIndex;
 
-class StartTable final : public StartHint {
+class StartTable {
  public:
-  // One bit for each place of a text, from 0 to its size included.
-  using Starts = std::vector<std::uint64_t>;
+  // Windows of places where a match may begin, `start` to `end` inclusive, in text order:
+  // places close together share a window, and so one engine call.
+  using Starts = std::vector<Span>;
 
   // The table of `expanded` (a pattern after expand_unicode_classes) compiled with
-  // `options`, or null when the pattern reads before its start more than a word boundary
-  // does (a look-behind) or the engine refuses it.
-  static std::shared_ptr<const StartTable> derive(std::string_view expanded,
-                                                  std::uint32_t options);
+  // `options`, narrowed by `check` when given, or null when the pattern reads before its
+  // start more than a word boundary does (a look-behind) or the engine refuses it.
+  static std::shared_ptr<const StartTable> derive(std::string_view expanded, std::uint32_t options,
+                                                  StartCheck check);
 
-  std::optional<Span> window(std::string_view subject, std::size_t from) const override;
+  // The first window of places at or after `from` where a match may begin (no match begins
+  // between `from` and its start), or none.
+  std::optional<Span> window(std::string_view subject, std::size_t from) const;
 
-  // The places of the index's text where a match may begin.
+  // The windows of the index's text.
   Starts starts_in(const StartIndex& index) const;
-  // The first window of `starts` (of a text of `size` bytes) at or after `from`.
-  static std::optional<Span> window_in(const Starts& starts, std::size_t size, std::size_t from);
 
   // The characters whose first character the table knows: Latin letters and the general
   // punctuation block hold nearly every character of a French text.
@@ -65,6 +66,9 @@ class StartTable final : public StartHint {
   // The first place at or after `at` (not the start of the subject) where a match may begin,
   // or `size`.
   std::size_t next_start(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  // Whether a match may begin at `at`, from 0 to the size of the subject included.
+  bool may_start_here(std::string_view subject, std::size_t at) const;
+  // The table's answer for a place inside the subject.
   bool may_start_at(const unsigned char* bytes, std::size_t size, std::size_t at) const;
   // The contexts among `contexts` in which the characters at `at` may begin a match.
   std::uint16_t allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,
@@ -82,6 +86,7 @@ class StartTable final : public StartHint {
   const std::array<bool, known_count>* word_chars_ = nullptr;  // shared by every table
   // The buckets of an index (context and first byte) that may hold a start.
   std::vector<std::uint16_t> buckets_;
+  StartCheck check_ = nullptr;
 };
 
 // The places of one valid UTF-8 text (under 4 GiB) sorted into buckets by their first byte
