@@ -197,8 +197,8 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
     for (unsigned byte = 0; byte < 256; ++byte) {
       if (!table.lead_bytes_[byte]) continue;
       if (byte < 0x80 && (table.first_[byte] & contexts) == 0) continue;
-      table.buckets_.push_back(static_cast<std::uint16_t>(
-          StartIndex::bucket_of(context, static_cast<unsigned char>(byte))));
+      const unsigned bucket = StartIndex::bucket_of(context, static_cast<unsigned char>(byte));
+      table.buckets_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
     }
   }
   return shared;
@@ -287,14 +287,27 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
   const auto mark = [&](std::size_t at) { marks[at / 64] |= std::uint64_t{1} << (at % 64); };
   if (may_start_here(text, 0)) mark(0);
   if (may_start_here(text, size)) mark(size);
-  for (const std::uint16_t bucket : buckets_) {
-    const unsigned context = bucket / 256;
-    const std::uint16_t contexts = context == StartIndex::unknown_context
-                                       ? context_bits
-                                       : static_cast<std::uint16_t>(1u << context);
-    for (const std::uint32_t at : index.places(bucket)) {
-      if (allowed_at(bytes, size, at, contexts) != 0 && (check_ == nullptr || check_(text, at))) {
-        mark(at);
+  // Only the buckets both allowed and filled: most of them are empty in a given text.
+  const BucketSet& filled = index.filled();
+  for (std::size_t word = 0; word < buckets_.size(); ++word) {
+    for (std::uint64_t bits = buckets_[word] & filled[word]; bits != 0; bits &= bits - 1) {
+      const auto bucket = static_cast<unsigned>(word * 64 + std::countr_zero(bits));
+      const unsigned context = bucket / 256;
+      const std::uint16_t contexts = context == StartIndex::unknown_context
+                                         ? context_bits
+                                         : static_cast<std::uint16_t>(1u << context);
+      // Every place of a bucket starts with the same byte: for ASCII, its row of pairs rules
+      // out most of them before the full test.
+      const unsigned first = bucket % 256;
+      const std::uint16_t* const pair_row = first < 0x80 ? pairs_.data() + first * 128 : nullptr;
+      for (const std::uint32_t at : index.places(bucket)) {
+        if (pair_row != nullptr && at + 1 < size && bytes[at + 1] < 0x80 &&
+            (pair_row[bytes[at + 1]] & contexts) == 0) {
+          continue;
+        }
+        if (allowed_at(bytes, size, at, contexts) != 0 && (check_ == nullptr || check_(text, at))) {
+          mark(at);
+        }
       }
     }
   }
@@ -338,6 +351,7 @@ StartIndex::StartIndex(std::string_view text) : text_(text) {
   }
   for (std::size_t bucket = 0; bucket < counts.size(); ++bucket) {
     bucket_starts_[bucket + 1] = bucket_starts_[bucket] + counts[bucket];
+    if (counts[bucket] != 0) filled_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
   }
   places_.resize(bucket_starts_.back());
   std::array<std::uint32_t, 3 * 256> filled{};
@@ -348,10 +362,6 @@ StartIndex::StartIndex(std::string_view text) : text_(text) {
   }
 }
 
-std::span<const std::uint32_t> StartIndex::places(unsigned bucket) const {
-  return std::span<const std::uint32_t>(places_).subspan(
-      bucket_starts_[bucket], bucket_starts_[bucket + 1] - bucket_starts_[bucket]);
-}
 
 const StartTable::Starts& StartIndex::starts_of(const StartTable& table) const {
   const auto found = starts_.find(&table);

@@ -26,6 +26,9 @@ namespace zephane::text {
 
 class StartIndex;
 
+// A set of the buckets of an index (a context and a first byte each), as bits.
+using BucketSet = std::array<std::uint64_t, 3 * 256 / 64>;
+
 class StartTable {
  public:
   // Windows of places where a match may begin, `start` to `end` inclusive, in text order:
@@ -84,8 +87,8 @@ class StartTable {
   std::array<std::uint16_t, 128 * 128> pairs_{};
   std::vector<Thirds> thirds_;
   const std::array<bool, known_count>* word_chars_ = nullptr;  // shared by every table
-  // The buckets of an index (context and first byte) that may hold a start.
-  std::vector<std::uint16_t> buckets_;
+  // The buckets of an index that may hold a start.
+  BucketSet buckets_{};
   StartCheck check_ = nullptr;
 };
 
@@ -100,7 +103,12 @@ class StartIndex {
   explicit StartIndex(std::string_view text);
 
   std::string_view text() const { return text_; }
-  std::span<const std::uint32_t> places(unsigned bucket) const;
+  // The buckets holding at least one place.
+  const BucketSet& filled() const { return filled_; }
+  std::span<const std::uint32_t> places(unsigned bucket) const {
+    return std::span<const std::uint32_t>(places_).subspan(
+        bucket_starts_[bucket], bucket_starts_[bucket + 1] - bucket_starts_[bucket]);
+  }
   const StartTable::Starts& starts_of(const StartTable& table) const;
 
   static constexpr unsigned bucket_of(unsigned context, unsigned char first_byte) {
@@ -111,6 +119,7 @@ class StartIndex {
   std::string_view text_;
   std::vector<std::uint32_t> places_;
   std::array<std::uint32_t, 3 * 256 + 1> bucket_starts_{};
+  BucketSet filled_{};
   mutable std::unordered_map<const StartTable*, StartTable::Starts> starts_;
 };
 
