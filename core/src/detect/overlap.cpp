@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 
 #include "detect/finding_order.h"
 #include "detect/reasons.h"
@@ -11,24 +12,32 @@ int finding_priority(const Finding& finding) {
 }
 
 std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
-  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-    const int pa = finding_priority(a);
-    const int pb = finding_priority(b);
-    if (pa != pb) return pa > pb;
-    const std::uint64_t la = a.end - a.start;
-    const std::uint64_t lb = b.end - b.start;
+  // Positions into the list are sorted and kept, so each finding moves once, at the end.
+  std::vector<int> priorities;
+  priorities.reserve(findings.size());
+  for (const Finding& finding : findings) priorities.push_back(finding_priority(finding));
+  std::vector<std::size_t> order(findings.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (priorities[a] != priorities[b]) return priorities[a] > priorities[b];
+    const std::uint64_t la = findings[a].end - findings[a].start;
+    const std::uint64_t lb = findings[b].end - findings[b].start;
     if (la != lb) return la > lb;
-    return a.start < b.start;
+    return findings[a].start < findings[b].start;
   });
-  std::vector<Finding> kept;
-  for (Finding& candidate : findings) {
-    const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const Finding& k) {
-      return spans_overlap(candidate.start, candidate.end, k.start, k.end);
+  std::vector<std::size_t> kept;
+  for (const std::size_t candidate : order) {
+    const Finding& c = findings[candidate];
+    const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](std::size_t k) {
+      return spans_overlap(c.start, c.end, findings[k].start, findings[k].end);
     });
-    if (!overlaps) kept.push_back(std::move(candidate));
+    if (!overlaps) kept.push_back(candidate);
   }
-  sort_by_start(kept);
-  return kept;
+  std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+    return findings[a].start < findings[b].start;
+  });
+  apply_order(findings, kept);
+  return findings;
 }
 
 }  // namespace zephane::detect
