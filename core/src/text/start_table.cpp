@@ -3,7 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <bit>
+#include <memory>
 #include <string>
 
 #include "zephane/text/unicode.h"
@@ -63,6 +65,13 @@ class Prober {
   }
 
   bool ready() const { return code_ && data_; }
+
+  // Whether `probe[start, length)` matches whole, as at the very end of a text.
+  bool may_match_complete(const char* probe, std::size_t length, std::size_t start) const {
+    const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(probe), length, start, 0,
+                               data_.get(), nullptr);
+    return rc != PCRE2_ERROR_NOMATCH;
+  }
 
   // Whether a match may begin after the first character of `probe[0, length)`.
   bool may_match(const char* probe, std::size_t length, std::size_t start = 1) const {
@@ -153,26 +162,44 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
       if (!prober.may_match(probe, length)) return;
       table.first_[known_index(first)] |= bit;
       if (first >= 0x80) return;
-      std::uint16_t* pairs = table.pairs_.data() + first * 128;
+      std::uint16_t* pairs = table.pairs_.data() + first * pair_row_size;
       for (unsigned second = 0; second < 0x80; ++second) {
         probe[2] = static_cast<char>(second);
         if (!prober.may_match(probe, 3)) continue;
         if ((pairs[second] & context_bits) == 0) ++pair_count;
         pairs[second] = static_cast<std::uint16_t>(pairs[second] | bit);
       }
+      // The accented letters of French (U+00C0 to U+00FF) as second characters too.
+      probe[2] = static_cast<char>(0xC3);
+      for (unsigned second = 0x80; second < 0xC0; ++second) {
+        probe[3] = static_cast<char>(second);
+        if (prober.may_match(probe, 4)) pairs[0x80 + (second & 0x3F)] |= bit;
+      }
     });
   }
+
+  // At the start of the subject no character stands before; at its end only an empty
+  // match can begin.
+  for_each_known([&](char32_t first) {
+    const std::size_t length = encode_utf8(first, probe);
+    table.first_at_start_[known_index(first)] = prober.may_match(probe, length, 0);
+  });
+  for (const char before : context_chars) {
+    probe[0] = before;
+    table.empty_at_end_ = table.empty_at_end_ || prober.may_match_complete(probe, 1, 1);
+  }
+  table.empty_at_end_ = table.empty_at_end_ || prober.may_match_complete(probe, 0, 0);
 
   if (pair_count <= third_pairs_limit) {
     for (unsigned index = 0; index < table.pairs_.size(); ++index) {
       const std::uint16_t pair = table.pairs_[index];
-      if ((pair & context_bits) == 0) continue;
+      if ((pair & context_bits) == 0 || index % pair_row_size >= 0x80) continue;
       Thirds& thirds = table.thirds_.emplace_back();
       for (unsigned context = 0; context < 2; ++context) {
         if ((pair & (1u << context)) == 0) continue;
         probe[0] = context_chars[context];
-        probe[1] = static_cast<char>(index / 128);
-        probe[2] = static_cast<char>(index % 128);
+        probe[1] = static_cast<char>(index / pair_row_size);
+        probe[2] = static_cast<char>(index % pair_row_size);
         bool allowed[128];
         for (unsigned third = 0; third < 0x80; ++third) {
           probe[3] = static_cast<char>(third);
@@ -221,8 +248,15 @@ bool StartTable::may_start_here(std::string_view subject, std::size_t at) const 
   const auto* bytes = reinterpret_cast<const unsigned char*>(subject.data());
   // The table learnt its answers after a character; the start of the subject is left to
   // the engine ("^" matches only there), and so is its end (an empty match, say).
-  const bool table_allows =
-      at == 0 || at == subject.size() || (lead_bytes_[bytes[at]] && may_start_at(bytes, subject.size(), at));
+  bool table_allows = false;
+  if (at == subject.size()) {
+    table_allows = empty_at_end_;
+  } else if (at == 0) {
+    const char32_t c = bytes[0] < 0x80 ? bytes[0] : decode_known_width(bytes, subject.size(), 0);
+    table_allows = !is_known(c) || first_at_start_[known_index(c)];
+  } else {
+    table_allows = lead_bytes_[bytes[at]] && may_start_at(bytes, subject.size(), at);
+  }
   return table_allows && (check_ == nullptr || check_(subject, at));
 }
 
@@ -253,12 +287,16 @@ std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t siz
     const char32_t c = decode_known_width(bytes, size, at);
     if (!is_known(c)) return contexts;
     allowed = first_[known_index(c)];
-  } else if (at + 1 >= size || bytes[at + 1] >= 0x80) {
+  } else if (at + 1 >= size) {
     allowed = first_[first];
-  } else {
-    const std::uint16_t pair = pairs_[first * 128 + bytes[at + 1]];
+  } else if (bytes[at + 1] < 0x80) {
+    const std::uint16_t pair = pairs_[first * pair_row_size + bytes[at + 1]];
     allowed = pair & context_bits;
     thirds = pair >> 2;
+  } else if (bytes[at + 1] == 0xC3 && at + 2 < size) {
+    allowed = pairs_[first * pair_row_size + 0x80 + (bytes[at + 2] & 0x3F)] & context_bits;
+  } else {
+    allowed = first_[first];
   }
   allowed &= contexts;
   if (allowed == 0 || thirds == 0 || at + 2 >= size || bytes[at + 2] >= 0x80) return allowed;
@@ -299,7 +337,8 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
       // Every place of a bucket starts with the same byte: for ASCII, its row of pairs rules
       // out most of them before the full test.
       const unsigned first = bucket % 256;
-      const std::uint16_t* const pair_row = first < 0x80 ? pairs_.data() + first * 128 : nullptr;
+      const std::uint16_t* const pair_row =
+          first < 0x80 ? pairs_.data() + first * pair_row_size : nullptr;
       for (const std::uint32_t at : index.places(bucket)) {
         if (pair_row != nullptr && at + 1 < size && bytes[at + 1] < 0x80 &&
             (pair_row[bytes[at + 1]] & contexts) == 0) {
@@ -330,38 +369,44 @@ StartIndex::StartIndex(std::string_view text) : text_(text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::array<bool, StartTable::known_count>& word_chars = known_word_chars();
+  std::array<std::uint8_t, 128> ascii_context{};
+  for (unsigned c = 0; c < 128; ++c) ascii_context[c] = word_chars[c] ? 1 : 0;
+
+  // The bucket of each place, or none inside a character and at the start of the text.
   constexpr std::uint16_t no_bucket = 0xFFFF;
-  std::vector<std::uint16_t> bucket_at(size, no_bucket);
+  const auto bucket_at = std::make_unique_for_overwrite<std::uint16_t[]>(size);
   std::array<std::uint32_t, 3 * 256> counts{};
   unsigned context = 0;  // of the character before the next place
   for (std::size_t at = 0; at < size;) {
-    std::size_t length = 1;
-    char32_t c = bytes[at];
-    if (c >= 0x80) {
-      c = decode_known_width(bytes, size, at);
-      length = bytes[at] < 0xE0 ? 2 : bytes[at] < 0xF0 ? 3 : 4;
-    }
+    const unsigned char byte = bytes[at];
+    std::uint16_t bucket = no_bucket;
     if (at > 0) {
-      const unsigned bucket = bucket_of(context, bytes[at]);
-      bucket_at[at] = static_cast<std::uint16_t>(bucket);
+      bucket = static_cast<std::uint16_t>(bucket_of(context, byte));
       ++counts[bucket];
     }
+    bucket_at[at] = bucket;
+    if (byte < 0x80) {
+      context = ascii_context[byte];
+      ++at;
+      continue;
+    }
+    const char32_t c = decode_known_width(bytes, size, at);
     context = !is_known(c) ? unknown_context : word_chars[known_index(c)] ? 1 : 0;
-    at += length;
+    const std::size_t end = std::min(size, at + (byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4));
+    for (++at; at < end; ++at) bucket_at[at] = no_bucket;
   }
   for (std::size_t bucket = 0; bucket < counts.size(); ++bucket) {
     bucket_starts_[bucket + 1] = bucket_starts_[bucket] + counts[bucket];
     if (counts[bucket] != 0) filled_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
   }
   places_.resize(bucket_starts_.back());
-  std::array<std::uint32_t, 3 * 256> filled{};
+  std::array<std::uint32_t, 3 * 256> filled = {};
   for (std::size_t at = 0; at < size; ++at) {
     const std::uint16_t bucket = bucket_at[at];
     if (bucket == no_bucket) continue;
     places_[bucket_starts_[bucket] + filled[bucket]++] = static_cast<std::uint32_t>(at);
   }
 }
-
 
 const StartTable::Starts& StartIndex::starts_of(const StartTable& table) const {
   const auto found = starts_.find(&table);

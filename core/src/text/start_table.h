@@ -82,9 +82,14 @@ class StartTable {
 
   std::array<bool, 256> lead_bytes_{};  // first bytes of the characters that may begin a match
   std::array<std::uint8_t, known_count> first_{};  // contexts allowing each first character
-  // For each pair of first ASCII characters: the contexts allowing it, and above them the
-  // place in `thirds_` plus one of the third characters allowed after it (0: not learnt).
-  std::array<std::uint16_t, 128 * 128> pairs_{};
+  // For a first ASCII character, one entry for each second character: ASCII, then U+00C0
+  // to U+00FF (the accented letters of French).
+  static constexpr std::size_t pair_row_size = 128 + 64;
+  // For each pair of first characters: the contexts allowing it, and above them the place
+  // in `thirds_` plus one of the ASCII third characters allowed after it (0: not learnt).
+  std::array<std::uint16_t, 128 * pair_row_size> pairs_{};
+  std::array<bool, known_count> first_at_start_{};  // first characters of the subject
+  bool empty_at_end_ = false;  // an empty match can begin at the end of the subject
   std::vector<Thirds> thirds_;
   const std::array<bool, known_count>* word_chars_ = nullptr;  // shared by every table
   // The buckets of an index that may hold a start.
