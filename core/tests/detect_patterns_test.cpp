@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -124,9 +125,10 @@ std::string read_fixture(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The places where the patterns start their search are derived from the patterns; searching
-// only there finds every match that trying each position finds, over whole documents and
-// over a text that packs the patterns' own words, digits and separators together.
+// The places where the patterns start their search are derived from the patterns and
+// narrowed by their start checks; searching only there finds every match that trying each
+// position finds, over whole documents and over texts that pack the patterns' own words,
+// digits and separators together.
 TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
   using R = DetectionRegexes;
   const Pattern patterns[] = {
@@ -151,16 +153,49 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
       "a.b@c.fr 10.0.0.1 fe80::1 00:1A-2B:3C-4D:5E Nationalité : française Portalis : "
       "ABCD-E-FGH-1234 SARL DURAND & FILS SAS S.A.R.L. BATIR société Logis Cabinet DURAND et "
       "MARTIN Messieurs Jean et Paul DURAND né le 3 mai 1990 à Saint-Nazaire \u212Aarl");
+  // The edges of each start check: the longest and shortest runs, every separator.
+  texts.push_back(
+      "J. DUPONT a.b-c+d%e_f@x.fr \u017Fam@x.fr \u212Aim@x.fr 1 85 05 78 006 084 91 "
+      "2\n69 05 2A 123 456 4970-1012-3456-7893 4970\n1012 3456 7893 4970101234567893 "
+      "443\n061 841 00047 44306184100047 1234 rue des Lilas 3bis avenue Foch 12, rue X "
+      "5 ter quai Y 7b rue Z F-75001 Paris 75001  Paris 1/1/2020 31.12.1999 05-03-2024 "
+      "1ER MARS 2024 3  avril 2024 AB 123 CD (M. DURAND) \u00A0É. MARTIN \tJ.-P. DUPONT "
+      "Marie\nCURIE Élodie  MARTIN ABCDE-12-34 A-12-345-67 SANOFI PASTEUR SA L'OREAL SA "
+      "EURL MARTIN GIE ALPHA BNP & CO SA 192.168.1.1 FE80::1 "
+      "2001:0db8:0000:0000:0000:ff00:0042:8329 00-1A:2B-3C:4D-5E aa:bb:cc:dd:ee:ff "
+      "75001 \nPARIS 75001\r\nLYON Marie-Claire MARTIN , greffière Éric L’HOMME, président");
+  // Short texts drawn from the patterns' own pieces, where a start check that refuses too
+  // much shows; the same draw on every run.
+  const char* const pieces[] = {
+      "0",  "1",  "2",   "5",   "00",   "33",  "+",     " ",   "  ",   "\n",   "\r\n", "-",
+      ".",  "/",  ",",   ":",   "(",    "@",   "_",     "a",   "e",    "k",    "A",    "B",
+      "F",  "I",  "S",   "SA",  "SAS",  "é",   "É",     "Ÿ",   "’",    "'",    "°",    "\u00A0",
+      "\u2009", "\u017F", "\u212A", "\u0663", "2A", "M.", "Mme", "Dr", "née", "le", "à",
+      "rue", "bis", "1er", "mars", "Jean", "Marie", "DUPONT", "N°", "réf.", "RG", "RCS",
+      "SELARL", "Cabinet", "et", "&", "société", "nationalité", "fe80", "::", "ab", "ff",
+      "juge", "greffier", "CEDEX", "F-", "x@y.fr", "12345", "FR76", "J.", "(M.", ", juge"};
+  std::uint32_t draw = 12345;
+  const auto next = [&] {
+    draw = draw * 1103515245u + 12345u;
+    return draw >> 16;
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::string piece_text;
+    for (std::uint32_t k = 0, length = 1 + next() % 24; k < length; ++k) {
+      piece_text += pieces[next() % std::size(pieces)];
+    }
+    texts.push_back(piece_text);
+  }
   for (const Pattern pattern : patterns) {
     const text::Regex& derived = detection_regexes().*pattern;
-    const text::Regex every = derived.without_start_hint();
+    const text::Regex every = derived.every_place();
     for (const std::string& text : texts) {
       const auto expected = every.find_all(text);
       ASSERT_TRUE(expected.has_value());
       const text::SearchedText shared(text);
       const auto found = derived.find_all(text);
       ASSERT_TRUE(found.has_value());
-      ASSERT_EQ(found->size(), expected->size()) << text.substr(0, 40);
+      ASSERT_EQ(found->size(), expected->size()) << text;
       for (std::size_t i = 0; i < found->size(); ++i) {
         EXPECT_EQ((*found)[i].whole, (*expected)[i].whole);
         EXPECT_EQ((*found)[i].groups, (*expected)[i].groups);

@@ -97,7 +97,7 @@ TEST(Profiles, StartPlacesOfFieldPatternsLoseNoMatch) {
     for (const ProfileField& field : profile.fields) patterns.push_back(&pattern_of(field));
   }
   for (const text::Regex* pattern : patterns) {
-    const text::Regex every = pattern->without_start_hint();
+    const text::Regex every = pattern->every_place();
     for (const std::string& text : texts) {
       const auto expected = every.find_all(text);
       const text::SearchedText shared(text);

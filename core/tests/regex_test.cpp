@@ -247,7 +247,7 @@ TEST(Regex, DerivedStartPlacesFindWhatEveryPositionFinds) {
   };
   for (const std::string& pattern : patterns) {
     const Regex derived = Regex::compile_fixed(pattern, StartPlaces::derived);
-    const Regex every = derived.without_start_hint();
+    const Regex every = derived.every_place();
     for (const std::string& subject : subjects) {
       const auto expected = all_spans(every, subject);
       ASSERT_TRUE(expected.has_value()) << pattern;

@@ -17,4 +17,8 @@ constexpr bool spans_overlap(std::uint64_t a_start, std::uint64_t a_end, std::ui
 // Sorts by `start` ascending; findings with the same start keep their order.
 void sort_by_start(std::vector<Finding>& findings);
 
+// Rearranges `findings` into `order` (positions into the list, each once), dropping the
+// findings whose positions it leaves out.
+void apply_order(std::vector<Finding>& findings, const std::vector<std::size_t>& order);
+
 }  // namespace zephane::detect

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 
 #include "detect/finding_order.h"
 #include "detect/reasons.h"
@@ -18,12 +19,11 @@ bool strictly_holds(const Finding& outer, const Finding& inner) {
 // A finding of the rules that wholly holds one of the user's own terms ranks with the term:
 // cutting it out around the term would leave the rest of it (an e-mail address round a
 // surname, the first name before it) readable, while keeping it hides the term as well.
-int effective_priority(const Finding& finding, const std::vector<Finding>& all) {
+int effective_priority(const Finding& finding, const std::vector<const Finding*>& user_terms) {
   const int priority = finding_priority(finding);
   if (is_user_term(finding)) return priority;
-  const bool holds_user_term = std::any_of(all.begin(), all.end(), [&](const Finding& other) {
-    return is_user_term(other) && strictly_holds(finding, other);
-  });
+  const bool holds_user_term = std::any_of(user_terms.begin(), user_terms.end(),
+                                           [&](const Finding* term) { return strictly_holds(finding, *term); });
   return holds_user_term ? std::max(priority, finding_priority_of_user_terms) : priority;
 }
 
@@ -34,31 +34,38 @@ int finding_priority(const Finding& finding) {
 }
 
 std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
-  struct Ranked {
-    int priority;
-    Finding finding;
-  };
-  std::vector<Ranked> ranked;
-  ranked.reserve(findings.size());
+  // Positions into the list are sorted and kept, so each finding moves once, at the end.
+  std::vector<int> priorities;
+  priorities.reserve(findings.size());
+  std::vector<const Finding*> user_terms;
   for (const Finding& finding : findings) {
-    ranked.push_back({effective_priority(finding, findings), finding});
+    if (is_user_term(finding)) user_terms.push_back(&finding);
   }
-  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-    if (a.priority != b.priority) return a.priority > b.priority;
-    const std::uint64_t la = a.finding.end - a.finding.start;
-    const std::uint64_t lb = b.finding.end - b.finding.start;
+  for (const Finding& finding : findings) {
+    priorities.push_back(effective_priority(finding, user_terms));
+  }
+  std::vector<std::size_t> order(findings.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (priorities[a] != priorities[b]) return priorities[a] > priorities[b];
+    const std::uint64_t la = findings[a].end - findings[a].start;
+    const std::uint64_t lb = findings[b].end - findings[b].start;
     if (la != lb) return la > lb;
-    return a.finding.start < b.finding.start;
+    return findings[a].start < findings[b].start;
   });
-  std::vector<Finding> kept;
-  for (Ranked& candidate : ranked) {
-    const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const Finding& k) {
-      return spans_overlap(candidate.finding.start, candidate.finding.end, k.start, k.end);
+  std::vector<std::size_t> kept;
+  for (const std::size_t candidate : order) {
+    const Finding& c = findings[candidate];
+    const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](std::size_t k) {
+      return spans_overlap(c.start, c.end, findings[k].start, findings[k].end);
     });
-    if (!overlaps) kept.push_back(std::move(candidate.finding));
+    if (!overlaps) kept.push_back(candidate);
   }
-  sort_by_start(kept);
-  return kept;
+  std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+    return findings[a].start < findings[b].start;
+  });
+  apply_order(findings, kept);
+  return findings;
 }
 
 }  // namespace zephane::detect

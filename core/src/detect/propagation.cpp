@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "detect/finding_order.h"
@@ -71,11 +72,21 @@ std::string city_of_place(std::string_view place) {
 
 using FirstNameIndex = std::map<std::string, std::set<std::string>>;
 
+// A known value as far as its variants go: findings that repeat one text under one key in
+// one category give the same variants and searches, so each is worked out once.
+using Source = std::tuple<Category, std::string_view, std::string_view>;
+
+Source source_of(const Finding& finding) {
+  return {finding.category, finding.key, finding.text};
+}
+
 FirstNameIndex first_name_index(const std::vector<Finding>& known) {
   FirstNameIndex index;
+  std::set<Source> indexed;
   for (const Finding& finding : known) {
     if (finding.category != Category::personne) continue;
     if (finding.reason.starts_with(derived_reason_prefix)) continue;
+    if (!indexed.insert(source_of(finding)).second) continue;
     for (const std::string& first_name : name_words(finding.text)) {
       index[text::fold_text(first_name)].insert(finding.key);
     }
@@ -192,9 +203,11 @@ void propagate_detections(std::string_view text, std::vector<Finding>& findings,
   const std::size_t existing = findings.size();
   std::vector<Finding> added;
   std::set<std::pair<std::string, std::string>> searched;
+  std::set<Source> sources_done;
 
   for (const Finding& source : known) {
     if (!is_propagation_source(source)) continue;
+    if (!sources_done.insert(source_of(source)).second) continue;
     for (const std::string& variant : variants_of(source, index)) {
       if (text::count_chars(variant) < 3) continue;
       if (!searched.emplace(text::fold_text(variant), source.key).second) continue;

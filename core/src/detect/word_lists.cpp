@@ -1,9 +1,8 @@
 #include "zephane/detect/word_lists.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "zephane/text/folding.h"
 
@@ -91,9 +90,15 @@ constexpr std::array<std::string_view, 88> legal_vocabulary_list{
     "signification",
 };
 
-bool contains(std::span<const std::string_view> list, std::string_view word) {
-  return std::ranges::find(list, word) != list.end();
-}
+// Membership by hashing: only equality with an entry matters, not the order of the lists.
+class WordSet {
+ public:
+  explicit WordSet(std::span<const std::string_view> list) : words_(list.begin(), list.end()) {}
+  bool contains(std::string_view word) const { return words_.contains(word); }
+
+ private:
+  std::unordered_set<std::string_view> words_;
+};
 
 }  // namespace
 
@@ -103,25 +108,33 @@ std::span<const std::string_view> company_context_words() { return company_conte
 std::span<const std::string_view> legal_vocabulary() { return legal_vocabulary_list; }
 std::span<const std::string_view> capitals_stop_list() { return capitals_stop_list_entries; }
 
-bool is_stop_capitals(std::string_view word) { return contains(capitals_stop_list_entries, word); }
+bool is_stop_capitals(std::string_view word) {
+  static const WordSet words(capitals_stop_list_entries);
+  return words.contains(word);
+}
 
-bool is_role_word(std::string_view word) { return contains(role_word_list, text::fold_text(word)); }
+bool is_role_word(std::string_view word) {
+  static const WordSet words(role_word_list);
+  return words.contains(text::fold_text(word));
+}
 
 bool is_company_context_word(std::string_view word) {
-  return contains(company_context_list, text::fold_text(word));
+  static const WordSet words(company_context_list);
+  return words.contains(text::fold_text(word));
 }
 
 bool is_legal_vocabulary(std::string_view word) {
-  return contains(legal_vocabulary_list, text::fold_text(word));
+  static const WordSet words(legal_vocabulary_list);
+  return words.contains(text::fold_text(word));
 }
 
 bool is_first_name_folded(std::string_view word) {
-  static const std::vector<std::string> folded_names = [] {
-    std::vector<std::string> names;
-    for (std::string_view name : first_name_list) names.push_back(text::fold_text(name));
+  static const std::unordered_set<std::string> folded_names = [] {
+    std::unordered_set<std::string> names;
+    for (std::string_view name : first_name_list) names.insert(text::fold_text(name));
     return names;
   }();
-  return std::ranges::find(folded_names, text::fold_text(word)) != folded_names.end();
+  return folded_names.contains(text::fold_text(word));
 }
 
 }  // namespace zephane::detect

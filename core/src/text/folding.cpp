@@ -158,7 +158,7 @@ class FoldWriter {
     out_.source_offset.resize(expected);
   }
 
-  // The ASCII characters text[start, end), none of them white space.
+  // The ASCII characters text[start, end), with no white space but single spaces.
   void put_ascii(std::string_view text, std::size_t start, std::size_t end) {
     const std::size_t count = end - start;
     reserve(count);
@@ -218,7 +218,13 @@ void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
     };
     if (is_plain_ascii(i)) {
       std::size_t end = i + 1;
-      while (end < text.size() && is_plain_ascii(end)) ++end;
+      for (;;) {
+        while (end < text.size() && is_plain_ascii(end)) ++end;
+        // One space between two such characters folds to itself in both folds, as its run
+        // of white space would: words go by in one piece.
+        if (end + 1 >= text.size() || text[end] != ' ' || !is_plain_ascii(end + 1)) break;
+        end += 2;
+      }
       for (FoldWriter& writer : writers) writer.put_ascii(text, i, end);
       i = end;
       continue;

@@ -183,10 +183,9 @@ SharedText* shared_text_covering(std::string_view subject) {
 // first match, and the time budget covers every match the call makes.
 class Search {
  public:
-  Search(const Compiled& code, const StartHint* hint, bool derived, std::string_view subject)
+  Search(const Compiled& code, bool derived, std::string_view subject)
       : code_(code),
-        hint_(hint),
-        table_(hint == nullptr && derived ? code.starts.get() : nullptr),
+        table_(derived ? code.starts.get() : nullptr),
         subject_(subject),
         shared_(shared_text_covering(subject)),
         deadline_(std::chrono::steady_clock::now() + search_budget) {}
@@ -251,14 +250,13 @@ class Search {
   }
 
   std::optional<Span> window_from(std::size_t position) {
-    if (hint_ != nullptr) return hint_->window(subject_, position);
-    if (table_ != nullptr) {
-      if (const StartTable::Starts* starts = shared_starts()) {
-        return StartTable::window_in(*starts, subject_.size(), position);
-      }
-      return table_->window(subject_, position);
-    }
-    return Span{position, std::min(position + start_window, subject_.size())};
+    if (table_ == nullptr) return Span{position, std::min(position + start_window, subject_.size())};
+    const StartTable::Starts* starts = shared_starts();
+    if (starts == nullptr) return table_->window(subject_, position);
+    // Positions only grow during a search, so the windows are walked once.
+    while (next_window_ < starts->size() && (*starts)[next_window_].end < position) ++next_window_;
+    if (next_window_ == starts->size()) return std::nullopt;
+    return (*starts)[next_window_];
   }
 
   // The table's places in the shared text, when this search is of the whole of one.
@@ -296,11 +294,11 @@ class Search {
   }
 
   const Compiled& code_;
-  const StartHint* hint_;
   const StartTable* table_;
   std::string_view subject_;
   SharedText* shared_;
   const StartTable::Starts* starts_ = nullptr;
+  std::size_t next_window_ = 0;
   std::chrono::steady_clock::time_point deadline_;
   std::size_t tried_ = start_window;  // the first window reads the clock
   bool checked_ = false;
@@ -317,16 +315,17 @@ std::optional<std::string_view> RegexMatch::group(std::string_view subject, std:
 
 std::string_view RegexMatch::text(std::string_view subject) const { return slice(subject, whole); }
 
-Regex::Regex(std::shared_ptr<const Code> code, std::shared_ptr<const StartHint> hint, bool derived)
-    : code_(std::move(code)), hint_(std::move(hint)), derived_(derived) {}
+Regex::Regex(std::shared_ptr<const Code> code, bool derived)
+    : code_(std::move(code)), derived_(derived) {}
 
-Regex Regex::with_start_hint(std::shared_ptr<const StartHint> hint) const {
-  return Regex(code_, std::move(hint), derived_);
-}
-
-Regex Regex::without_start_hint() const { return Regex(code_, nullptr, false); }
+Regex Regex::every_place() const { return Regex(code_, false); }
 
 Result<Regex> Regex::compile(std::string_view pattern, StartPlaces places) {
+  return compile_checked(pattern, places, nullptr);
+}
+
+Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces places,
+                                     StartCheck check) {
   int error = 0;
   PCRE2_SIZE error_offset = 0;
   const std::string expanded = expand_unicode_classes(pattern);
@@ -351,12 +350,14 @@ Result<Regex> Regex::compile(std::string_view pattern, StartPlaces places) {
   std::size_t jit_size = 0;
   shared->jit = pcre2_pattern_info(code.get(), PCRE2_INFO_JITSIZE, &jit_size) == 0 && jit_size > 0;
   shared->code = std::move(code);
-  if (places == StartPlaces::derived) shared->starts = StartTable::derive(expanded, compile_options);
-  return Regex(std::move(shared), nullptr, true);
+  if (places == StartPlaces::derived) {
+    shared->starts = StartTable::derive(expanded, compile_options, check);
+  }
+  return Regex(std::move(shared), true);
 }
 
-Regex Regex::compile_fixed(std::string_view pattern, StartPlaces places) {
-  Result<Regex> compiled = compile(pattern, places);
+Regex Regex::compile_fixed(std::string_view pattern, StartPlaces places, StartCheck check) {
+  Result<Regex> compiled = compile_checked(pattern, places, check);
   if (!compiled) {
     std::fprintf(stderr, "Motif interne invalide « %.*s » : %s\n", static_cast<int>(pattern.size()),
                  pattern.data(), compiled.error().c_str());
@@ -368,12 +369,12 @@ Regex Regex::compile_fixed(std::string_view pattern, StartPlaces places) {
 std::size_t Regex::capture_count() const { return code_->captures; }
 
 Result<std::optional<RegexMatch>> Regex::find(std::string_view subject, std::size_t from) const {
-  Search search(*code_, hint_.get(), derived_, subject);
+  Search search(*code_, derived_, subject);
   return search.next(from);
 }
 
 Result<std::vector<RegexMatch>> Regex::find_all(std::string_view subject) const {
-  Search search(*code_, hint_.get(), derived_, subject);
+  Search search(*code_, derived_, subject);
   std::vector<RegexMatch> matches;
   std::size_t from = 0;
   while (from <= subject.size()) {

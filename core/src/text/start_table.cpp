@@ -3,7 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <bit>
+#include <memory>
 #include <string>
 
 #include "zephane/text/unicode.h"
@@ -63,6 +65,13 @@ class Prober {
   }
 
   bool ready() const { return code_ && data_; }
+
+  // Whether `probe[start, length)` matches whole, as at the very end of a text.
+  bool may_match_complete(const char* probe, std::size_t length, std::size_t start) const {
+    const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(probe), length, start, 0,
+                               data_.get(), nullptr);
+    return rc != PCRE2_ERROR_NOMATCH;
+  }
 
   // Whether a match may begin after the first character of `probe[0, length)`.
   bool may_match(const char* probe, std::size_t length, std::size_t start = 1) const {
@@ -132,13 +141,14 @@ char32_t decode_known_width(const unsigned char* bytes, std::size_t size, std::s
 }  // namespace
 
 std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
-                                                     std::uint32_t options) {
+                                                     std::uint32_t options, StartCheck check) {
   if (reads_before_start(expanded)) return nullptr;
   const Prober prober(expanded, options);
   if (!prober.ready()) return nullptr;
   auto shared = std::make_shared<StartTable>();
   StartTable& table = *shared;
   table.word_chars_ = &known_word_chars();
+  table.check_ = check;
 
   // The probes: the context character, then one to three characters (in the debug build
   // of the tests, plain arrays keep the thousands of probes cheap).
@@ -152,26 +162,44 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
       if (!prober.may_match(probe, length)) return;
       table.first_[known_index(first)] |= bit;
       if (first >= 0x80) return;
-      std::uint16_t* pairs = table.pairs_.data() + first * 128;
+      std::uint16_t* pairs = table.pairs_.data() + first * pair_row_size;
       for (unsigned second = 0; second < 0x80; ++second) {
         probe[2] = static_cast<char>(second);
         if (!prober.may_match(probe, 3)) continue;
         if ((pairs[second] & context_bits) == 0) ++pair_count;
         pairs[second] = static_cast<std::uint16_t>(pairs[second] | bit);
       }
+      // The accented letters of French (U+00C0 to U+00FF) as second characters too.
+      probe[2] = static_cast<char>(0xC3);
+      for (unsigned second = 0x80; second < 0xC0; ++second) {
+        probe[3] = static_cast<char>(second);
+        if (prober.may_match(probe, 4)) pairs[0x80 + (second & 0x3F)] |= bit;
+      }
     });
   }
+
+  // At the start of the subject no character stands before; at its end only an empty
+  // match can begin.
+  for_each_known([&](char32_t first) {
+    const std::size_t length = encode_utf8(first, probe);
+    table.first_at_start_[known_index(first)] = prober.may_match(probe, length, 0);
+  });
+  for (const char before : context_chars) {
+    probe[0] = before;
+    table.empty_at_end_ = table.empty_at_end_ || prober.may_match_complete(probe, 1, 1);
+  }
+  table.empty_at_end_ = table.empty_at_end_ || prober.may_match_complete(probe, 0, 0);
 
   if (pair_count <= third_pairs_limit) {
     for (unsigned index = 0; index < table.pairs_.size(); ++index) {
       const std::uint16_t pair = table.pairs_[index];
-      if ((pair & context_bits) == 0) continue;
+      if ((pair & context_bits) == 0 || index % pair_row_size >= 0x80) continue;
       Thirds& thirds = table.thirds_.emplace_back();
       for (unsigned context = 0; context < 2; ++context) {
         if ((pair & (1u << context)) == 0) continue;
         probe[0] = context_chars[context];
-        probe[1] = static_cast<char>(index / 128);
-        probe[2] = static_cast<char>(index % 128);
+        probe[1] = static_cast<char>(index / pair_row_size);
+        probe[2] = static_cast<char>(index % pair_row_size);
         bool allowed[128];
         for (unsigned third = 0; third < 0x80; ++third) {
           probe[3] = static_cast<char>(third);
@@ -196,8 +224,8 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
     for (unsigned byte = 0; byte < 256; ++byte) {
       if (!table.lead_bytes_[byte]) continue;
       if (byte < 0x80 && (table.first_[byte] & contexts) == 0) continue;
-      table.buckets_.push_back(static_cast<std::uint16_t>(
-          StartIndex::bucket_of(context, static_cast<unsigned char>(byte))));
+      const unsigned bucket = StartIndex::bucket_of(context, static_cast<unsigned char>(byte));
+      table.buckets_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
     }
   }
   return shared;
@@ -206,17 +234,30 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
 std::optional<Span> StartTable::window(std::string_view subject, std::size_t from) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(subject.data());
   const std::size_t size = subject.size();
-  // The table learnt its answers after a character; the start of the subject is left to
-  // the engine ("^" matches only there).
   std::size_t at = from;
-  if (at > 0) at = next_start(bytes, size, at);
-  // A match may still begin at the very end (an empty one, say).
-  if (at >= size) return Span{size, size};
+  while (at <= size && !may_start_here(subject, at)) at = at < size ? next_start(bytes, size, at + 1) : size + 1;
+  if (at > size) return std::nullopt;
   std::size_t last = at;
-  for (std::size_t next = at + 1; next < size && next <= last + merge_gap; ++next) {
-    if (lead_bytes_[bytes[next]] && may_start_at(bytes, size, next)) last = next;
+  for (std::size_t next = at + 1; next <= size && next <= last + merge_gap; ++next) {
+    if (may_start_here(subject, next)) last = next;
   }
   return Span{at, last};
+}
+
+bool StartTable::may_start_here(std::string_view subject, std::size_t at) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(subject.data());
+  // The table learnt its answers after a character; the start of the subject is left to
+  // the engine ("^" matches only there), and so is its end (an empty match, say).
+  bool table_allows = false;
+  if (at == subject.size()) {
+    table_allows = empty_at_end_;
+  } else if (at == 0) {
+    const char32_t c = bytes[0] < 0x80 ? bytes[0] : decode_known_width(bytes, subject.size(), 0);
+    table_allows = !is_known(c) || first_at_start_[known_index(c)];
+  } else {
+    table_allows = lead_bytes_[bytes[at]] && may_start_at(bytes, subject.size(), at);
+  }
+  return table_allows && (check_ == nullptr || check_(subject, at));
 }
 
 std::size_t StartTable::next_start(const unsigned char* bytes, std::size_t size,
@@ -246,12 +287,16 @@ std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t siz
     const char32_t c = decode_known_width(bytes, size, at);
     if (!is_known(c)) return contexts;
     allowed = first_[known_index(c)];
-  } else if (at + 1 >= size || bytes[at + 1] >= 0x80) {
+  } else if (at + 1 >= size) {
     allowed = first_[first];
-  } else {
-    const std::uint16_t pair = pairs_[first * 128 + bytes[at + 1]];
+  } else if (bytes[at + 1] < 0x80) {
+    const std::uint16_t pair = pairs_[first * pair_row_size + bytes[at + 1]];
     allowed = pair & context_bits;
     thirds = pair >> 2;
+  } else if (bytes[at + 1] == 0xC3 && at + 2 < size) {
+    allowed = pairs_[first * pair_row_size + 0x80 + (bytes[at + 2] & 0x3F)] & context_bits;
+  } else {
+    allowed = first_[first];
   }
   allowed &= contexts;
   if (allowed == 0 || thirds == 0 || at + 2 >= size || bytes[at + 2] >= 0x80) return allowed;
@@ -260,49 +305,6 @@ std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t siz
   if ((allowed & after_other) != 0 && next.by_context[0][bytes[at + 2]]) third_allowed |= after_other;
   if ((allowed & after_word) != 0 && next.by_context[1][bytes[at + 2]]) third_allowed |= after_word;
   return third_allowed;
-}
-
-StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
-  const std::string_view text = index.text();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  Starts starts(size / 64 + 1);
-  const auto mark = [&](std::size_t at) { starts[at / 64] |= std::uint64_t{1} << (at % 64); };
-  // The start is left to the engine, and an empty match may begin at the end.
-  mark(0);
-  mark(size);
-  for (const std::uint16_t bucket : buckets_) {
-    const unsigned context = bucket / 256;
-    const std::uint16_t contexts = context == StartIndex::unknown_context
-                                       ? context_bits
-                                       : static_cast<std::uint16_t>(1u << context);
-    for (const std::uint32_t at : index.places(bucket)) {
-      if (allowed_at(bytes, size, at, contexts) != 0) mark(at);
-    }
-  }
-  return starts;
-}
-
-std::optional<Span> StartTable::window_in(const Starts& starts, std::size_t size,
-                                          std::size_t from) {
-  const auto next_set = [&](std::size_t at) -> std::optional<std::size_t> {
-    if (at > size) return std::nullopt;
-    std::size_t word = at / 64;
-    std::uint64_t bits = starts[word] & (~std::uint64_t{0} << (at % 64));
-    while (bits == 0) {
-      if (++word >= starts.size()) return std::nullopt;
-      bits = starts[word];
-    }
-    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-  };
-  const std::optional<std::size_t> first = next_set(from);
-  if (!first) return std::nullopt;
-  std::size_t last = *first;
-  while (const std::optional<std::size_t> next = next_set(last + 1)) {
-    if (*next > last + merge_gap) break;
-    last = *next;
-  }
-  return Span{*first, last};
 }
 
 std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_t size,
@@ -315,44 +317,95 @@ std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_
   return (*word_chars_)[known_index(previous)] ? after_word : after_other;
 }
 
+StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
+  const std::string_view text = index.text();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::vector<std::uint64_t> marks(size / 64 + 1);
+  const auto mark = [&](std::size_t at) { marks[at / 64] |= std::uint64_t{1} << (at % 64); };
+  if (may_start_here(text, 0)) mark(0);
+  if (may_start_here(text, size)) mark(size);
+  // Only the buckets both allowed and filled: most of them are empty in a given text.
+  const BucketSet& filled = index.filled();
+  for (std::size_t word = 0; word < buckets_.size(); ++word) {
+    for (std::uint64_t bits = buckets_[word] & filled[word]; bits != 0; bits &= bits - 1) {
+      const auto bucket = static_cast<unsigned>(word * 64 + std::countr_zero(bits));
+      const unsigned context = bucket / 256;
+      const std::uint16_t contexts = context == StartIndex::unknown_context
+                                         ? context_bits
+                                         : static_cast<std::uint16_t>(1u << context);
+      // Every place of a bucket starts with the same byte: for ASCII, its row of pairs rules
+      // out most of them before the full test.
+      const unsigned first = bucket % 256;
+      const std::uint16_t* const pair_row =
+          first < 0x80 ? pairs_.data() + first * pair_row_size : nullptr;
+      for (const std::uint32_t at : index.places(bucket)) {
+        if (pair_row != nullptr && at + 1 < size && bytes[at + 1] < 0x80 &&
+            (pair_row[bytes[at + 1]] & contexts) == 0) {
+          continue;
+        }
+        if (allowed_at(bytes, size, at, contexts) != 0 && (check_ == nullptr || check_(text, at))) {
+          mark(at);
+        }
+      }
+    }
+  }
+  // The marked places, in windows of neighbours.
+  Starts windows;
+  for (std::size_t word = 0; word < marks.size(); ++word) {
+    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      if (!windows.empty() && at <= windows.back().end + merge_gap) {
+        windows.back().end = at;
+      } else {
+        windows.push_back({at, at});
+      }
+    }
+  }
+  return windows;
+}
+
 StartIndex::StartIndex(std::string_view text) : text_(text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::array<bool, StartTable::known_count>& word_chars = known_word_chars();
+  std::array<std::uint8_t, 128> ascii_context{};
+  for (unsigned c = 0; c < 128; ++c) ascii_context[c] = word_chars[c] ? 1 : 0;
+
+  // The bucket of each place, or none inside a character and at the start of the text.
   constexpr std::uint16_t no_bucket = 0xFFFF;
-  std::vector<std::uint16_t> bucket_at(size, no_bucket);
+  const auto bucket_at = std::make_unique_for_overwrite<std::uint16_t[]>(size);
   std::array<std::uint32_t, 3 * 256> counts{};
   unsigned context = 0;  // of the character before the next place
   for (std::size_t at = 0; at < size;) {
-    std::size_t length = 1;
-    char32_t c = bytes[at];
-    if (c >= 0x80) {
-      c = decode_known_width(bytes, size, at);
-      length = bytes[at] < 0xE0 ? 2 : bytes[at] < 0xF0 ? 3 : 4;
-    }
+    const unsigned char byte = bytes[at];
+    std::uint16_t bucket = no_bucket;
     if (at > 0) {
-      const unsigned bucket = bucket_of(context, bytes[at]);
-      bucket_at[at] = static_cast<std::uint16_t>(bucket);
+      bucket = static_cast<std::uint16_t>(bucket_of(context, byte));
       ++counts[bucket];
     }
+    bucket_at[at] = bucket;
+    if (byte < 0x80) {
+      context = ascii_context[byte];
+      ++at;
+      continue;
+    }
+    const char32_t c = decode_known_width(bytes, size, at);
     context = !is_known(c) ? unknown_context : word_chars[known_index(c)] ? 1 : 0;
-    at += length;
+    const std::size_t end = std::min(size, at + (byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4));
+    for (++at; at < end; ++at) bucket_at[at] = no_bucket;
   }
   for (std::size_t bucket = 0; bucket < counts.size(); ++bucket) {
     bucket_starts_[bucket + 1] = bucket_starts_[bucket] + counts[bucket];
+    if (counts[bucket] != 0) filled_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
   }
   places_.resize(bucket_starts_.back());
-  std::array<std::uint32_t, 3 * 256> filled{};
+  std::array<std::uint32_t, 3 * 256> filled = {};
   for (std::size_t at = 0; at < size; ++at) {
     const std::uint16_t bucket = bucket_at[at];
     if (bucket == no_bucket) continue;
     places_[bucket_starts_[bucket] + filled[bucket]++] = static_cast<std::uint32_t>(at);
   }
-}
-
-std::span<const std::uint32_t> StartIndex::places(unsigned bucket) const {
-  return std::span<const std::uint32_t>(places_).subspan(
-      bucket_starts_[bucket], bucket_starts_[bucket + 1] - bucket_starts_[bucket]);
 }
 
 const StartTable::Starts& StartIndex::starts_of(const StartTable& table) const {

@@ -26,23 +26,27 @@ namespace zephane::text {
 
 class StartIndex;
 
-class StartTable final : public StartHint {
+// A set of the buckets of an index (a context and a first byte each), as bits.
+using BucketSet = std::array<std::uint64_t, 3 * 256 / 64>;
+
+class StartTable {
  public:
-  // One bit for each place of a text, from 0 to its size included.
-  using Starts = std::vector<std::uint64_t>;
+  // Windows of places where a match may begin, `start` to `end` inclusive, in text order:
+  // places close together share a window, and so one engine call.
+  using Starts = std::vector<Span>;
 
   // The table of `expanded` (a pattern after expand_unicode_classes) compiled with
-  // `options`, or null when the pattern reads before its start more than a word boundary
-  // does (a look-behind) or the engine refuses it.
-  static std::shared_ptr<const StartTable> derive(std::string_view expanded,
-                                                  std::uint32_t options);
+  // `options`, narrowed by `check` when given, or null when the pattern reads before its
+  // start more than a word boundary does (a look-behind) or the engine refuses it.
+  static std::shared_ptr<const StartTable> derive(std::string_view expanded, std::uint32_t options,
+                                                  StartCheck check);
 
-  std::optional<Span> window(std::string_view subject, std::size_t from) const override;
+  // The first window of places at or after `from` where a match may begin (no match begins
+  // between `from` and its start), or none.
+  std::optional<Span> window(std::string_view subject, std::size_t from) const;
 
-  // The places of the index's text where a match may begin.
+  // The windows of the index's text.
   Starts starts_in(const StartIndex& index) const;
-  // The first window of `starts` (of a text of `size` bytes) at or after `from`.
-  static std::optional<Span> window_in(const Starts& starts, std::size_t size, std::size_t from);
 
   // The characters whose first character the table knows: Latin letters and the general
   // punctuation block hold nearly every character of a French text.
@@ -65,6 +69,9 @@ class StartTable final : public StartHint {
   // The first place at or after `at` (not the start of the subject) where a match may begin,
   // or `size`.
   std::size_t next_start(const unsigned char* bytes, std::size_t size, std::size_t at) const;
+  // Whether a match may begin at `at`, from 0 to the size of the subject included.
+  bool may_start_here(std::string_view subject, std::size_t at) const;
+  // The table's answer for a place inside the subject.
   bool may_start_at(const unsigned char* bytes, std::size_t size, std::size_t at) const;
   // The contexts among `contexts` in which the characters at `at` may begin a match.
   std::uint16_t allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,
@@ -75,13 +82,19 @@ class StartTable final : public StartHint {
 
   std::array<bool, 256> lead_bytes_{};  // first bytes of the characters that may begin a match
   std::array<std::uint8_t, known_count> first_{};  // contexts allowing each first character
-  // For each pair of first ASCII characters: the contexts allowing it, and above them the
-  // place in `thirds_` plus one of the third characters allowed after it (0: not learnt).
-  std::array<std::uint16_t, 128 * 128> pairs_{};
+  // For a first ASCII character, one entry for each second character: ASCII, then U+00C0
+  // to U+00FF (the accented letters of French).
+  static constexpr std::size_t pair_row_size = 128 + 64;
+  // For each pair of first characters: the contexts allowing it, and above them the place
+  // in `thirds_` plus one of the ASCII third characters allowed after it (0: not learnt).
+  std::array<std::uint16_t, 128 * pair_row_size> pairs_{};
+  std::array<bool, known_count> first_at_start_{};  // first characters of the subject
+  bool empty_at_end_ = false;  // an empty match can begin at the end of the subject
   std::vector<Thirds> thirds_;
   const std::array<bool, known_count>* word_chars_ = nullptr;  // shared by every table
-  // The buckets of an index (context and first byte) that may hold a start.
-  std::vector<std::uint16_t> buckets_;
+  // The buckets of an index that may hold a start.
+  BucketSet buckets_{};
+  StartCheck check_ = nullptr;
 };
 
 // The places of one valid UTF-8 text (under 4 GiB) sorted into buckets by their first byte
@@ -95,7 +108,12 @@ class StartIndex {
   explicit StartIndex(std::string_view text);
 
   std::string_view text() const { return text_; }
-  std::span<const std::uint32_t> places(unsigned bucket) const;
+  // The buckets holding at least one place.
+  const BucketSet& filled() const { return filled_; }
+  std::span<const std::uint32_t> places(unsigned bucket) const {
+    return std::span<const std::uint32_t>(places_).subspan(
+        bucket_starts_[bucket], bucket_starts_[bucket + 1] - bucket_starts_[bucket]);
+  }
   const StartTable::Starts& starts_of(const StartTable& table) const;
 
   static constexpr unsigned bucket_of(unsigned context, unsigned char first_byte) {
@@ -106,6 +124,7 @@ class StartIndex {
   std::string_view text_;
   std::vector<std::uint32_t> places_;
   std::array<std::uint32_t, 3 * 256 + 1> bucket_starts_{};
+  BucketSet filled_{};
   mutable std::unordered_map<const StartTable*, StartTable::Starts> starts_;
 };
 

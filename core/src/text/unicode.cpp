@@ -62,22 +62,35 @@ bool is_white_space(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 
-bool is_mark(char32_t c) { return has_category(c, U_GC_M_MASK); }
+bool is_mark(char32_t c) { return c >= 0x80 && has_category(c, U_GC_M_MASK); }
 
-bool is_letter(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+bool is_letter(char32_t c) {
+  if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
 
 bool is_alphanumeric(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
   return is_letter(c) || has_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK);
 }
 
-bool is_numeric_digit(char32_t c) { return has_category(c, U_GC_ND_MASK); }
+bool is_numeric_digit(char32_t c) {
+  if (c < 0x80) return c >= '0' && c <= '9';
+  return has_category(c, U_GC_ND_MASK);
+}
 
-bool is_upper(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
+bool is_upper(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
 
-bool is_lower(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
+bool is_lower(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z';
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
 
 bool is_word_char(char32_t c) {
+  if (c < 0x80) return is_alphanumeric(c) || c == '_';
   return is_letter(c) || has_category(c, U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK);
 }
 

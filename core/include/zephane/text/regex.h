@@ -39,25 +39,16 @@ struct RegexMatch {
   std::string_view text(std::string_view subject) const;
 };
 
-// Where the matches of a pattern may begin, so that a search passes over the places where
-// none can. A hint must never rule out a place where the pattern matches; it is shared by
-// every search of its pattern, from any thread.
-class StartHint {
- public:
-  virtual ~StartHint() = default;
-
-  // The first window of places at or after `from` where a match may begin, `start` to
-  // `end` inclusive: no match begins between `from` and `start`. When none begins in the
-  // window either, the search asks again from `end` + 1. None when no match can begin at or
-  // after `from`.
-  virtual std::optional<Span> window(std::string_view subject, std::size_t from) const = 0;
-};
-
 // How a search chooses the places where it tries its pattern.
 enum class StartPlaces {
   every,    // every position, in windows
   derived,  // only where the engine, asked once at compile time, could begin a match
 };
+
+// A pattern's own test that a match may begin at `at` in `subject` (a place on a character
+// boundary, up to the end of the subject), run at the places that derived start places
+// leave. It must never refuse a place where the pattern matches; any thread.
+using StartCheck = bool (*)(std::string_view subject, std::size_t at);
 
 class Regex {
  public:
@@ -67,13 +58,13 @@ class Regex {
                                StartPlaces places = StartPlaces::every);
 
   // For the program's own fixed patterns: a compile failure is a programming error
-  // and aborts with the pattern and the fault on standard error.
-  static Regex compile_fixed(std::string_view pattern, StartPlaces places = StartPlaces::every);
+  // and aborts with the pattern and the fault on standard error. `check` narrows derived
+  // start places further.
+  static Regex compile_fixed(std::string_view pattern, StartPlaces places = StartPlaces::every,
+                             StartCheck check = nullptr);
 
-  // The same compiled pattern with `hint` choosing its places (over the derived ones); and
-  // the same trying every position, the form that checks a hint.
-  Regex with_start_hint(std::shared_ptr<const StartHint> hint) const;
-  Regex without_start_hint() const;
+  // The same compiled pattern trying every position: the form that checks start places.
+  Regex every_place() const;
 
   std::size_t capture_count() const;
 
@@ -94,9 +85,10 @@ class Regex {
 
  private:
   struct Code;
-  Regex(std::shared_ptr<const Code> code, std::shared_ptr<const StartHint> hint, bool derived);
+  static Result<Regex> compile_checked(std::string_view pattern, StartPlaces places,
+                                       StartCheck check);
+  Regex(std::shared_ptr<const Code> code, bool derived);
   std::shared_ptr<const Code> code_;
-  std::shared_ptr<const StartHint> hint_;
   bool derived_ = true;  // whether the places derived at compile time, if any, are used
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// Quick tests that a fixed pattern's match may begin at a place of a text, run where the
+// start places derived from the pattern leave a candidate (text::StartCheck). Each reads a
+// few bytes after the place and refuses only what its pattern cannot match there: a byte
+// outside ASCII that the pattern could take (a Unicode digit for "\d", a Unicode space for
+// "\s", a letter folding to "k" or "s") is always let through.
+
+#include <cstddef>
+#include <string_view>
+
+namespace zephane::detect::starts {
+
+bool email_address(std::string_view text, std::size_t at);      // local part, then "@"
+bool iban_number(std::string_view text, std::size_t at);        // two capitals, two digits
+bool nir_number(std::string_view text, std::size_t at);         // 1 or 2, then two digits
+bool card_number(std::string_view text, std::size_t at);        // four digits, then more
+bool siret_number(std::string_view text, std::size_t at);       // three digits, then more
+bool street(std::string_view text, std::size_t at);             // one to four digits
+bool postcode_city(std::string_view text, std::size_t at);      // five digits and a space
+bool numeric_date(std::string_view text, std::size_t at);       // a day, then a separator
+bool written_date(std::string_view text, std::size_t at);       // a day, then a space
+bool plate_number(std::string_view text, std::size_t at);       // two capitals, a separator
+bool initial_caps(std::string_view text, std::size_t at);       // an initial and its full stop
+bool firstname_caps(std::string_view text, std::size_t at);     // a listed first name
+bool reference_code(std::string_view text, std::size_t at);     // capitals, "-", digits
+bool company_form(std::string_view text, std::size_t at);       // a legal form further on
+bool ipv4_address(std::string_view text, std::size_t at);       // a number, then "."
+bool ipv6_address(std::string_view text, std::size_t at);       // hexadecimal digits, ":"
+bool mac_address(std::string_view text, std::size_t at);        // two hexadecimal digits, ":"
+bool postcode_nl_city(std::string_view text, std::size_t at);   // five digits, a line break
+bool name_function(std::string_view text, std::size_t at);      // a name, then a comma
+
+}  // namespace zephane::detect::starts
