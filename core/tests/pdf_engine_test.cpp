@@ -13,7 +13,7 @@ namespace {
 
 using testing::module_folder_beside_program;
 using testing::one_page_pdf;
-using testing::PageSpec;
+using testing::PageParts;
 using testing::PdfFile;
 using testing::shared_engine;
 

@@ -21,7 +21,7 @@ using exporting::Redaction;
 using testing::chars_of;
 using testing::expect_nothing_left;
 using testing::one_page_pdf;
-using testing::PageSpec;
+using testing::PageParts;
 using testing::pdftotext_of;
 using testing::qdf_of;
 using testing::redaction_of;
@@ -285,7 +285,7 @@ TEST(PdfMaskingWriter, NothingOfTheDocumentOutsideItsPagesSurvives) {
   const int metadata = file.add_stream("/Type /Metadata /Subtype /XML", xmp);
   const int page_metadata = file.add_stream("/Type /Metadata /Subtype /XML", xmp);
   const int attached = file.add_stream("/Type /EmbeddedFile", "Contrat de Jean Dupont");
-  const int spec = file.add("<< /Type /Filespec /F (dupont.txt) /EF << /F " +
+  const int attachment = file.add("<< /Type /Filespec /F (dupont.txt) /EF << /F " +
                             std::to_string(attached) + " 0 R >> >>");
   const int image = file.add_stream(
       "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
@@ -302,7 +302,7 @@ TEST(PdfMaskingWriter, NothingOfTheDocumentOutsideItsPagesSurvives) {
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R /Outlines " +
                         std::to_string(outlines) + " 0 R /Metadata " + std::to_string(metadata) +
                         " 0 R /Names << /EmbeddedFiles << /Names [(dupont.txt) " +
-                        std::to_string(spec) +
+                        std::to_string(attachment) +
                         " 0 R] >> >> /OpenAction << /S /JavaScript /JS "
                         "(app.alert\\('Dupont'\\)) >> >>");
   file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");

@@ -17,7 +17,7 @@ namespace zephane::pdf {
 namespace {
 
 using testing::one_page_pdf;
-using testing::PageSpec;
+using testing::PageParts;
 using testing::shared_engine;
 
 ScannedWord word(std::string text, float left, float bottom, float right, float top) {
@@ -146,17 +146,17 @@ TEST(OcrCharWeight, NarrowSlimWideCapitalAndOther) {
 
 // A page with a small white picture and, drawn over it, `text` (PDF string syntax).
 std::string picture_page(const std::string& media_box, const std::string& text) {
-  PageSpec spec;
-  spec.media_box = media_box;
-  spec.content = "q 100 0 0 100 0 0 cm /Im0 Do Q";
-  if (!text.empty()) spec.content += " BT /F1 12 Tf 20 20 Td (" + text + ") Tj ET";
+  PageParts parts;
+  parts.media_box = media_box;
+  parts.content = "q 100 0 0 100 0 0 cm /Im0 Do Q";
+  if (!text.empty()) parts.content += " BT /F1 12 Tf 20 20 Td (" + text + ") Tj ET";
   testing::PdfFile file;
   const int image = file.add_stream(
       "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
       "/BitsPerComponent 8",
       std::string(4, '\xff'));
-  spec.resources = "/XObject << /Im0 " + std::to_string(image) + " 0 R >>";
-  return one_page_pdf(file, spec);
+  parts.resources = "/XObject << /Im0 " + std::to_string(image) + " 0 R >>";
+  return one_page_pdf(file, parts);
 }
 
 Result<PageLayer> layer_of(const std::string& pdf) {
@@ -166,7 +166,7 @@ Result<PageLayer> layer_of(const std::string& pdf) {
 }
 
 TEST(PageTextLayer, APageThatDrawsNothingIsNotReadByOcr) {
-  const std::string pdf = one_page_pdf(PageSpec{});
+  const std::string pdf = one_page_pdf(PageParts{});
   const Result<PageLayer> layer = layer_of(pdf);
   ASSERT_TRUE(layer) << layer.error();
   EXPECT_FALSE(layer->ocr);
@@ -233,9 +233,9 @@ TEST(OcrPage, ReadsAScanIntoCharactersOnThePageAndKeepsThem) {
 }
 
 TEST(WordBoxes, WordsOfTheTextLayerFromTheTopLeft) {
-  PageSpec spec;
-  spec.content = "BT /F1 20 Tf 36 700 Td (Jean) Tj 100 0 Td (Dupont) Tj ET";
-  const std::string pdf = one_page_pdf(spec);
+  PageParts parts;
+  parts.content = "BT /F1 20 Tf 36 700 Td (Jean) Tj 100 0 Td (Dupont) Tj ET";
+  const std::string pdf = one_page_pdf(parts);
   const Result<std::vector<Rect>> words = word_boxes(shared_engine(), pdf, 0);
   ASSERT_TRUE(words) << words.error();
   ASSERT_EQ(words->size(), 2u);

@@ -205,15 +205,15 @@ TEST(PdfRestore, ValuesFitTheirBoxes) {
 }
 
 TEST(PdfRestore, TurnedTextAndPagesGetTheirValuesWhereTheLabelsWere) {
-  const std::vector<testing::PageSpec> pages = {
+  const std::vector<testing::PageParts> pages = {
       {.content = "BT /F1 12 Tf 0 1 -1 0 300 200 Tm (Client AB ici.) Tj ET"},
       {.content = "BT /F1 12 Tf 150 700 Td (Client AB ici.) Tj ET", .page_entries = "/Rotate 90"},
       {.content = "BT /F1 12 Tf 150 700 Td (Client AB ici.) Tj ET",
        .media_box = "[100 100 712 892]"},
   };
-  for (const testing::PageSpec& spec : pages) {
-    SCOPED_TRACE(spec.content + spec.page_entries + spec.media_box);
-    const std::string source = one_page_pdf(spec);
+  for (const testing::PageParts& parts : pages) {
+    SCOPED_TRACE(parts.content + parts.page_entries + parts.media_box);
+    const std::string source = one_page_pdf(parts);
     const std::vector<PageChar> before = chars_of(source);
     const PageChar& first = *std::ranges::find(before, std::string("A"), &PageChar::text);
     const std::string pdf = pseudonymised(source, {{"AB", "[PERSONNE_1]"}});

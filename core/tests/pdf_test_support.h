@@ -16,7 +16,7 @@
 
 namespace zephane::pdf::testing {
 
-struct PageSpec {
+struct PageParts {
   std::string content{};
   std::string media_box = "[0 0 612 792]";
   std::string page_entries{};     // more entries of the page dictionary
@@ -27,12 +27,12 @@ struct PageSpec {
 
 // One page whose resources name the standard fonts /F1 Helvetica, /F2
 // Times-Roman and /F3 Helvetica-BoldOblique, all in WinAnsiEncoding, and the
-// spec's own.
-inline std::string one_page_pdf(PdfFile& file, const PageSpec& spec) {
+// ones the parts add.
+inline std::string one_page_pdf(PdfFile& file, const PageParts& parts) {
   const int catalog = file.reserve();
   const int pages = file.reserve();
   const int page = file.reserve();
-  const int contents = file.add_stream("", spec.content);
+  const int contents = file.add_stream("", parts.content);
   std::string fonts;
   const char* names[] = {"Helvetica", "Times-Roman", "Helvetica-BoldOblique"};
   for (int i = 0; i < 3; ++i) {
@@ -41,18 +41,18 @@ inline std::string one_page_pdf(PdfFile& file, const PageSpec& spec) {
     fonts += " /F" + std::to_string(i + 1) + " " + std::to_string(font) + " 0 R";
   }
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R " +
-                        spec.catalog_entries + " >>");
+                        parts.catalog_entries + " >>");
   file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
   file.set(page, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox " +
-                     spec.media_box + " " + spec.page_entries + " /Resources << /Font <<" +
-                     fonts + " " + spec.fonts + " >> " + spec.resources + " >> /Contents " +
+                     parts.media_box + " " + parts.page_entries + " /Resources << /Font <<" +
+                     fonts + " " + parts.fonts + " >> " + parts.resources + " >> /Contents " +
                      std::to_string(contents) + " 0 R >>");
   return file.bytes(catalog);
 }
 
-inline std::string one_page_pdf(const PageSpec& spec) {
+inline std::string one_page_pdf(const PageParts& parts) {
   PdfFile file;
-  return one_page_pdf(file, spec);
+  return one_page_pdf(file, parts);
 }
 
 // Where the build puts the engine module for this test program.

@@ -17,7 +17,7 @@ namespace zephane::pdf {
 namespace {
 
 using testing::one_page_pdf;
-using testing::PageSpec;
+using testing::PageParts;
 using testing::PdfFile;
 using testing::read_file;
 using testing::shared_engine;
@@ -195,7 +195,7 @@ std::vector<std::array<float, 4>> poppler_words(const std::string& pdf) {
 TEST(PdfTextLayer, BoxesLieOnTheDisplayedPage) {
   struct Case {
     const char* name;
-    PageSpec spec;
+    PageParts parts;
     float width, height;
     float origin_x, origin_y, angle;
   };
@@ -216,7 +216,7 @@ TEST(PdfTextLayer, BoxesLieOnTheDisplayedPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string pdf = one_page_pdf(c.spec);
+    const std::string pdf = one_page_pdf(c.parts);
     Result<PdfDocument> document = open_pdf_bytes(shared_engine(), pdf);
     ASSERT_TRUE(document);
     Result<PdfPageInfo> info = document->page_info(0);
