@@ -393,6 +393,13 @@ std::string match_key(std::string_view text) {
   std::string key;
   key.reserve(folded.size());
   for (std::size_t i = 0; i < folded.size();) {
+    const auto byte = static_cast<unsigned char>(folded[i]);
+    if (byte < 0x80) {
+      // Folded ASCII letters are lower case already.
+      if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z')) key.push_back(folded[i]);
+      ++i;
+      continue;
+    }
     const DecodedChar d = decode_at(folded, i);
     if (is_alphanumeric(d.code_point)) key.append(folded, i, d.length);
     i += d.length;
