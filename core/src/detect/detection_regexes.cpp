@@ -47,8 +47,8 @@ DetectionRegexes build_detection_regexes() {
 
   // Compiled in this order, each with the engine's default options.
   return DetectionRegexes{
-      .email_address = fixed(R"((?i)\b[a-z0-9._%+\-]+@[a-z0-9.\-]+\.[a-z]{2,}\b)",
-      starts::email_address),
+      .email_address = text::Regex::compile_fixed(
+          R"((?i)\b[a-z0-9._%+\-]+@[a-z0-9.\-]+\.[a-z]{2,}\b)", starts::email_windows),
       .phone_number = fixed(
           R"((?:(?:\+|\b00)33[\s.\-]?(?:\(0\)[\s.\-]?)?[1-9]|\b0[1-9])(?:(?:[.\-]|[ ]?\r?\n|[ ]))"
           R"(?\d{2}){4}\b)"),

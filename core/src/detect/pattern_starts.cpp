@@ -70,11 +70,8 @@ bool digit_run(const Reader& r, std::size_t at, std::size_t low, std::size_t hig
 
 std::size_t sequence_length(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
-// "ſ" and the Kelvin sign fold to "s" and "k".
-bool starts_with_other_folding_letter(std::string_view rest) {
-  return rest.starts_with("\xC5\xBF") || rest.starts_with("\xE2\x84\xAA");
-}
-
+// "\xC5\xBF" ("ſ") and "\xE2\x84\xAA" (the Kelvin sign) fold to "s" and "k" in the
+// e-mail pattern's class.
 bool is_local_part_ascii(unsigned char c) {
   return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '.' ||
          c == '_' || c == '%' || c == '+' || c == '-';
@@ -87,19 +84,27 @@ bool is_legal_form_start(unsigned char a, unsigned char b) {
 
 }  // namespace
 
-bool email_address(std::string_view text, std::size_t at) {
-  const Reader r{text};
-  std::size_t i = at;
-  while (r.has(i)) {
-    if (is_local_part_ascii(r.at(i))) {
-      ++i;
-    } else if (starts_with_other_folding_letter(text.substr(i))) {
-      i += sequence_length(r.at(i));
-    } else {
-      break;
+std::optional<text::Span> email_windows(std::string_view text, std::size_t from) {
+  for (std::size_t after = from;;) {
+    const std::size_t at_sign = text.find('@', after);
+    if (at_sign == std::string_view::npos) return std::nullopt;
+    // Back over the local part, which no "@" interrupts: an address begins within it.
+    std::size_t start = at_sign;
+    while (start > from) {
+      const std::string_view before = text.substr(from, start - from);
+      if (is_local_part_ascii(static_cast<unsigned char>(before.back()))) {
+        --start;
+      } else if (before.ends_with("\xC5\xBF")) {
+        start -= 2;
+      } else if (before.ends_with("\xE2\x84\xAA")) {
+        start -= 3;
+      } else {
+        break;
+      }
     }
+    if (start < at_sign) return text::Span{start, at_sign - 1};
+    after = at_sign + 1;
   }
-  return i > at && r.is(i, '@');
 }
 
 bool iban_number(std::string_view text, std::size_t at) {

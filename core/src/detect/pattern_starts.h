@@ -7,11 +7,17 @@
 // "\s", a letter folding to "k" or "s") is always let through.
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
+
+#include "zephane/text/regex.h"
 
 namespace zephane::detect::starts {
 
-bool email_address(std::string_view text, std::size_t at);      // local part, then "@"
+// The local part before each "@", the only places where an e-mail address can begin
+// (a text::StartFinder).
+std::optional<text::Span> email_windows(std::string_view text, std::size_t from);
+
 bool iban_number(std::string_view text, std::size_t at);        // two capitals, two digits
 bool nir_number(std::string_view text, std::size_t at);         // 1 or 2, then two digits
 bool card_number(std::string_view text, std::size_t at);        // four digits, then more

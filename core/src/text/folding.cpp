@@ -79,11 +79,21 @@ std::size_t count_alphanumerics(std::string_view utf8) {
 // The maximal runs of characters that are (or are not) white space.
 template <typename Visit>
 void for_each_word(std::string_view text, Visit visit) {
+  // The length of the white-space character at `i`, or 0 when there is another character.
+  const auto space_at = [&](std::size_t i) -> std::size_t {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) return is_ascii_white_space(byte) ? 1 : 0;
+    const DecodedChar d = decode_at(text, i);
+    return is_white_space(d.code_point) ? d.length : 0;
+  };
+  const auto other_length = [&](std::size_t i) -> std::size_t {
+    return static_cast<unsigned char>(text[i]) < 0x80 ? 1 : decode_at(text, i).length;
+  };
   std::size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && is_white_space(decode_at(text, i).code_point)) i = next_boundary(text, i);
+    for (std::size_t length; i < text.size() && (length = space_at(i)) != 0;) i += length;
     const std::size_t start = i;
-    while (i < text.size() && !is_white_space(decode_at(text, i).code_point)) i = next_boundary(text, i);
+    while (i < text.size() && space_at(i) == 0) i += other_length(i);
     if (i > start) visit(text.substr(start, i - start));
   }
 }
@@ -313,6 +323,9 @@ std::size_t find_needle(std::string_view haystack, const PairIndex* index, std::
   const std::span<const std::uint32_t> places = index->candidates(needle);
   auto place = std::lower_bound(places.begin(), places.end(), from);
   for (; place != places.end(); ++place) {
+    // The last byte first: a place that shares only the first two bytes fails there.
+    const std::size_t last = *place + needle.size() - 1;
+    if (last >= haystack.size() || haystack[last] != needle.back()) continue;
     if (haystack.compare(*place, needle.size(), needle) == 0) return *place;
   }
   return std::string_view::npos;
@@ -393,6 +406,13 @@ std::string match_key(std::string_view text) {
   std::string key;
   key.reserve(folded.size());
   for (std::size_t i = 0; i < folded.size();) {
+    const auto byte = static_cast<unsigned char>(folded[i]);
+    if (byte < 0x80) {
+      // Folded ASCII letters are lower case already.
+      if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z')) key.push_back(folded[i]);
+      ++i;
+      continue;
+    }
     const DecodedChar d = decode_at(folded, i);
     if (is_alphanumeric(d.code_point)) key.append(folded, i, d.length);
     i += d.length;

@@ -146,6 +146,7 @@ struct Compiled {
   std::uint32_t max_lookbehind = 0;  // characters an attempt may read before its start
   bool jit = false;                  // machine code exists, so the fast entry applies
   std::shared_ptr<const StartTable> starts;  // derived places, when asked for
+  StartFinder finder = nullptr;              // or the pattern's own finder
 };
 
 // A text that many searches share (SearchedText), on the thread that made it.
@@ -186,6 +187,7 @@ class Search {
   Search(const Compiled& code, bool derived, std::string_view subject)
       : code_(code),
         table_(derived ? code.starts.get() : nullptr),
+        finder_(derived ? code.finder : nullptr),
         subject_(subject),
         shared_(shared_text_covering(subject)),
         deadline_(std::chrono::steady_clock::now() + search_budget) {}
@@ -250,6 +252,7 @@ class Search {
   }
 
   std::optional<Span> window_from(std::size_t position) {
+    if (finder_ != nullptr) return finder_(subject_, position);
     if (table_ == nullptr) return Span{position, std::min(position + start_window, subject_.size())};
     const StartTable::Starts* starts = shared_starts();
     if (starts == nullptr) return table_->window(subject_, position);
@@ -295,6 +298,7 @@ class Search {
 
   const Compiled& code_;
   const StartTable* table_;
+  StartFinder finder_;
   std::string_view subject_;
   SharedText* shared_;
   const StartTable::Starts* starts_ = nullptr;
@@ -321,11 +325,11 @@ Regex::Regex(std::shared_ptr<const Code> code, bool derived)
 Regex Regex::every_place() const { return Regex(code_, false); }
 
 Result<Regex> Regex::compile(std::string_view pattern, StartPlaces places) {
-  return compile_checked(pattern, places, nullptr);
+  return compile_checked(pattern, places, nullptr, nullptr);
 }
 
 Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces places,
-                                     StartCheck check) {
+                                     StartCheck check, StartFinder finder) {
   int error = 0;
   PCRE2_SIZE error_offset = 0;
   const std::string expanded = expand_unicode_classes(pattern);
@@ -353,17 +357,30 @@ Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces place
   if (places == StartPlaces::derived) {
     shared->starts = StartTable::derive(expanded, compile_options, check);
   }
+  shared->finder = finder;
   return Regex(std::move(shared), true);
 }
 
-Regex Regex::compile_fixed(std::string_view pattern, StartPlaces places, StartCheck check) {
-  Result<Regex> compiled = compile_checked(pattern, places, check);
+namespace {
+
+// A compile failure of the program's own patterns is a programming error.
+Regex fixed_or_abort(std::string_view pattern, Result<Regex> compiled) {
   if (!compiled) {
     std::fprintf(stderr, "Motif interne invalide « %.*s » : %s\n", static_cast<int>(pattern.size()),
                  pattern.data(), compiled.error().c_str());
     std::abort();
   }
   return std::move(*compiled);
+}
+
+}  // namespace
+
+Regex Regex::compile_fixed(std::string_view pattern, StartPlaces places, StartCheck check) {
+  return fixed_or_abort(pattern, compile_checked(pattern, places, check, nullptr));
+}
+
+Regex Regex::compile_fixed(std::string_view pattern, StartFinder finder) {
+  return fixed_or_abort(pattern, compile_checked(pattern, StartPlaces::every, nullptr, finder));
 }
 
 std::size_t Regex::capture_count() const { return code_->captures; }

@@ -193,17 +193,24 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
   if (pair_count <= third_pairs_limit) {
     for (unsigned index = 0; index < table.pairs_.size(); ++index) {
       const std::uint16_t pair = table.pairs_[index];
-      if ((pair & context_bits) == 0 || index % pair_row_size >= 0x80) continue;
+      if ((pair & context_bits) == 0) continue;
       Thirds& thirds = table.thirds_.emplace_back();
       for (unsigned context = 0; context < 2; ++context) {
         if ((pair & (1u << context)) == 0) continue;
         probe[0] = context_chars[context];
         probe[1] = static_cast<char>(index / pair_row_size);
-        probe[2] = static_cast<char>(index % pair_row_size);
+        std::size_t length = 2;
+        const std::size_t second = index % pair_row_size;
+        if (second < 0x80) {
+          probe[length++] = static_cast<char>(second);
+        } else {
+          probe[length++] = static_cast<char>(0xC3);
+          probe[length++] = static_cast<char>(0x80 + (second - 0x80));
+        }
         bool allowed[128];
         for (unsigned third = 0; third < 0x80; ++third) {
-          probe[3] = static_cast<char>(third);
-          allowed[third] = prober.may_match(probe, 4);
+          probe[length] = static_cast<char>(third);
+          allowed[third] = prober.may_match(probe, length + 1);
         }
         for (unsigned third = 0; third < 0x80; ++third) thirds.by_context[context][third] = allowed[third];
       }
@@ -283,6 +290,7 @@ std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t siz
   const unsigned char first = bytes[at];
   std::uint16_t allowed = 0;
   std::size_t thirds = 0;
+  std::size_t third_at = at + 2;  // where the third character stands
   if (first >= 0x80) {
     const char32_t c = decode_known_width(bytes, size, at);
     if (!is_known(c)) return contexts;
@@ -294,16 +302,20 @@ std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t siz
     allowed = pair & context_bits;
     thirds = pair >> 2;
   } else if (bytes[at + 1] == 0xC3 && at + 2 < size) {
-    allowed = pairs_[first * pair_row_size + 0x80 + (bytes[at + 2] & 0x3F)] & context_bits;
+    const std::uint16_t pair = pairs_[first * pair_row_size + 0x80 + (bytes[at + 2] & 0x3F)];
+    allowed = pair & context_bits;
+    thirds = pair >> 2;
+    third_at = at + 3;
   } else {
     allowed = first_[first];
   }
   allowed &= contexts;
-  if (allowed == 0 || thirds == 0 || at + 2 >= size || bytes[at + 2] >= 0x80) return allowed;
+  if (allowed == 0 || thirds == 0 || third_at >= size || bytes[third_at] >= 0x80) return allowed;
   const Thirds& next = thirds_[thirds - 1];
+  const unsigned char third = bytes[third_at];
   std::uint16_t third_allowed = 0;
-  if ((allowed & after_other) != 0 && next.by_context[0][bytes[at + 2]]) third_allowed |= after_other;
-  if ((allowed & after_word) != 0 && next.by_context[1][bytes[at + 2]]) third_allowed |= after_word;
+  if ((allowed & after_other) != 0 && next.by_context[0][third]) third_allowed |= after_other;
+  if ((allowed & after_word) != 0 && next.by_context[1][third]) third_allowed |= after_word;
   return third_allowed;
 }
 

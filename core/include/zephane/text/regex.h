@@ -50,6 +50,13 @@ enum class StartPlaces {
 // leave. It must never refuse a place where the pattern matches; any thread.
 using StartCheck = bool (*)(std::string_view subject, std::size_t at);
 
+// A pattern's own finder of the places where a match may begin, for a pattern held by a
+// rare character (the "@" of an e-mail address): the first window of places at or after
+// `from`, `start` to `end` inclusive, such that no match begins between `from` and `start`;
+// when none begins in the window either, it is asked again from `end` + 1. None when no
+// match can begin at or after `from`. Any thread.
+using StartFinder = std::optional<Span> (*)(std::string_view subject, std::size_t from);
+
 class Regex {
  public:
   // Compiles `pattern`; a fault gives a French message naming the position. `derived`
@@ -62,6 +69,8 @@ class Regex {
   // start places further.
   static Regex compile_fixed(std::string_view pattern, StartPlaces places = StartPlaces::every,
                              StartCheck check = nullptr);
+  // The same, searching only the windows that `finder` gives.
+  static Regex compile_fixed(std::string_view pattern, StartFinder finder);
 
   // The same compiled pattern trying every position: the form that checks start places.
   Regex every_place() const;
@@ -86,7 +95,7 @@ class Regex {
  private:
   struct Code;
   static Result<Regex> compile_checked(std::string_view pattern, StartPlaces places,
-                                       StartCheck check);
+                                       StartCheck check, StartFinder finder);
   Regex(std::shared_ptr<const Code> code, bool derived);
   std::shared_ptr<const Code> code_;
   bool derived_ = true;  // whether the places derived at compile time, if any, are used
