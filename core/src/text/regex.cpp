@@ -230,7 +230,9 @@ class Search {
     for (std::uint32_t i = 0; i < code_.max_lookbehind && checked_from > 0; ++i) {
       checked_from = previous_lead_byte(checked_from);
     }
-    if (!is_valid_utf8(subject_.substr(checked_from))) return fail(search_fault(PCRE2_ERROR_UTF8_ERR1));
+    if (!is_valid_utf8(subject_.substr(checked_from))) {
+      return fail(search_fault(PCRE2_ERROR_UTF8_ERR1));
+    }
     return {};
   }
 
@@ -255,7 +257,9 @@ class Search {
 
   std::optional<Span> window_from(std::size_t position) {
     if (finder_ != nullptr) return finder_(subject_, position);
-    if (table_ == nullptr) return Span{position, std::min(position + start_window, subject_.size())};
+    if (table_ == nullptr) {
+      return Span{position, std::min(position + start_window, subject_.size())};
+    }
     const StartTable::Starts* starts = shared_starts();
     if (starts == nullptr) return table_->window(subject_, position);
     // Positions only grow during a search, so the windows are walked once.
