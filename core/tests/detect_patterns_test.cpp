@@ -142,12 +142,14 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
       &R::postcode_nl_city, &R::portalis_number, &R::name_function,  &R::dotted_company,
       &R::comma_continuation};
   std::vector<std::string> texts;
-  for (const char* name : {"bail", "contrat_travail", "courrier_medical", "jugement", "lettre_avocat"}) {
+  for (const char* name :
+       {"bail", "contrat_travail", "courrier_medical", "jugement", "lettre_avocat"}) {
     texts.push_back(read_fixture(std::string(name) + ".txt"));
   }
   texts.push_back(
       ",SAINT-DENIS\nMme Élodie DUPONT, juge ; M. J.-P. MARTIN née KHELIFI à Lyon (69)\n"
-      "\u017Firen 123 456 782 RCS N°\u00A0AB-12 réf. 12/05/2020 1er août 2021 +33 (0)6 12 34 56 78\n"
+      "\u017Firen 123 456 782 RCS N°\u00A0AB-12 réf. 12/05/2020 1er août 2021 "
+      "+33 (0)6 12 34 56 78\n"
       "0612345678 FR76 3000 6000 0112 3456 7890 189 2 69 05 2A 123 456 88 4970 1012 3456 7893\n"
       "443 061 841 00047 8 bis rue des Lilas, LYON 75001 Paris CEDEX 08 AB-123-CD REF-12-34\n"
       "a.b@c.fr 10.0.0.1 fe80::1 00:1A-2B:3C-4D:5E Nationalité : française Portalis : "

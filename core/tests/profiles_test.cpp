@@ -83,7 +83,8 @@ TEST(Profiles, EveryFieldOfTheTableHasOneSharedPatternPerKey) {
 TEST(Profiles, StartPlacesOfFieldPatternsLoseNoMatch) {
   std::vector<std::string> texts;
   for (const char* name : {"jugement", "lettre_avocat", "bail"}) {
-    std::ifstream file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name + ".txt", std::ios::binary);
+    std::ifstream file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name + ".txt",
+                       std::ios::binary);
     texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
   texts.emplace_back(

@@ -9,8 +9,9 @@ std::vector<Finding> detect(std::string_view text, const TermsList& terms,
                             SearchProblems* problems) {
   const text::TermSearch search(text);
   std::vector<Finding> findings = run_detectors(text, terms, search, problems);
-  const std::vector<Finding> known = findings;
-  propagate_detections(text, findings, known, search);
+  // The engine's findings are their own known values: propagation reads them before it
+  // changes the list, so no copy is needed.
+  propagate_detections(text, findings, findings, search);
   return resolve_overlaps(std::move(findings));
 }
 

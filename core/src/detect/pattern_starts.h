@@ -1,10 +1,11 @@
 #pragma once
 
 // Quick tests that a fixed pattern's match may begin at a place of a text, run where the
-// start places derived from the pattern leave a candidate (text::StartCheck). Each reads a
-// few bytes after the place and refuses only what its pattern cannot match there: a byte
-// outside ASCII that the pattern could take (a Unicode digit for "\d", a Unicode space for
-// "\s", a letter folding to "k" or "s") is always let through.
+// start places derived from the pattern leave a candidate (text::StartCheck), and the finder
+// of the e-mail pattern's places (text::StartFinder). Each reads a few bytes around the place
+// and refuses only what its pattern cannot match there: a byte outside ASCII that the
+// pattern could take (a Unicode digit for "\d", a Unicode space for "\s", a letter folding
+// to "k" or "s") is always let through.
 
 #include <cstddef>
 #include <optional>

@@ -17,7 +17,8 @@ namespace zephane::detect {
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
                                    const text::TermSearch& search, SearchProblems* problems);
 
-// propagate_detections, searching the known values with `search` (made for `text`).
+// propagate_detections, searching the known values with `search` (made for `text`). `known`
+// may be `findings` itself: it is read in full before `findings` changes.
 void propagate_detections(std::string_view text, std::vector<Finding>& findings,
                           const std::vector<Finding>& known, const text::TermSearch& search);
 

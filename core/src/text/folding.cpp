@@ -140,8 +140,8 @@ class PairIndex {
   static constexpr std::size_t max_size = std::size_t{1} << 31;
 
   static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
-    const std::uint32_t pair = (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 8) |
-                               static_cast<unsigned char>(bytes[at + 1]);
+    const auto high = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+    const std::uint32_t pair = (high << 8) | static_cast<unsigned char>(bytes[at + 1]);
     return (pair * 2654435761u) >> 22;
   }
 
@@ -263,7 +263,9 @@ void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
     }
     // A character that folds to nothing (a mark) can leave the last space in place; a
     // fold never holds two spaces in a row.
-    if (exact_writer != nullptr && !exact_writer->ends_with_space()) exact_writer->put(" ", run_start);
+    if (exact_writer != nullptr && !exact_writer->ends_with_space()) {
+      exact_writer->put(" ", run_start);
+    }
     if (tolerant_writer != nullptr && !joins_across(text, run_start, i, has_line_feed) &&
         !tolerant_writer->ends_with_space()) {
       tolerant_writer->put(" ", run_start);
@@ -460,7 +462,9 @@ TermSearch& TermSearch::operator=(TermSearch&&) noexcept = default;
 std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
   const Folds& folds = *folds_;
   const auto search = [&](std::string_view needle, MatchMode mode) {
-    if (mode == MatchMode::exact) return search_folded(folds.text, folds.exact, needle, &*folds.exact_index);
+    if (mode == MatchMode::exact) {
+      return search_folded(folds.text, folds.exact, needle, &*folds.exact_index);
+    }
     return search_folded(folds.text, folds.tolerant, needle, &*folds.tolerant_index);
   };
   return term_occurrences(term, search, folds.folds_differ);

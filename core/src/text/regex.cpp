@@ -189,8 +189,7 @@ class Search {
         table_(derived ? code.starts.get() : nullptr),
         finder_(derived ? code.finder : nullptr),
         subject_(subject),
-        shared_(shared_text_covering(subject)),
-        deadline_(std::chrono::steady_clock::now() + search_budget) {}
+        shared_(shared_text_covering(subject)) {}
 
   Result<std::optional<RegexMatch>> next(std::size_t from) {
     if (from > subject_.size()) return std::nullopt;
@@ -231,7 +230,9 @@ class Search {
     for (std::uint32_t i = 0; i < code_.max_lookbehind && checked_from > 0; ++i) {
       checked_from = previous_lead_byte(checked_from);
     }
-    if (!is_valid_utf8(subject_.substr(checked_from))) return fail(search_fault(PCRE2_ERROR_UTF8_ERR1));
+    if (!is_valid_utf8(subject_.substr(checked_from))) {
+      return fail(search_fault(PCRE2_ERROR_UTF8_ERR1));
+    }
     return {};
   }
 
@@ -243,17 +244,22 @@ class Search {
   }
 
   // The clock is read once the windows tried since the last reading hold a full window's
-  // worth of places (derived windows are small and many).
+  // worth of places (derived windows are small and many); the budget runs from the first
+  // reading, so the many searches of a few places never read it.
   bool budget_spent() {
     tried_ += window_cost;
     if (tried_ < start_window) return false;
     tried_ = 0;
-    return std::chrono::steady_clock::now() > deadline_;
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadline_) deadline_ = now + search_budget;
+    return now > *deadline_;
   }
 
   std::optional<Span> window_from(std::size_t position) {
     if (finder_ != nullptr) return finder_(subject_, position);
-    if (table_ == nullptr) return Span{position, std::min(position + start_window, subject_.size())};
+    if (table_ == nullptr) {
+      return Span{position, std::min(position + start_window, subject_.size())};
+    }
     const StartTable::Starts* starts = shared_starts();
     if (starts == nullptr) return table_->window(subject_, position);
     // Positions only grow during a search, so the windows are walked once.
@@ -303,8 +309,8 @@ class Search {
   SharedText* shared_;
   const StartTable::Starts* starts_ = nullptr;
   std::size_t next_window_ = 0;
-  std::chrono::steady_clock::time_point deadline_;
-  std::size_t tried_ = start_window;  // the first window reads the clock
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::size_t tried_ = 0;
   bool checked_ = false;
 };
 

@@ -38,7 +38,8 @@ bool is_known(char32_t c) {
 }
 
 std::size_t known_index(char32_t c) {
-  return c < StartTable::latin_end ? c : StartTable::latin_end + (c - StartTable::punctuation_start);
+  if (c < StartTable::latin_end) return c;
+  return StartTable::latin_end + (c - StartTable::punctuation_start);
 }
 
 template <typename Visit>
@@ -212,7 +213,9 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
           probe[length] = static_cast<char>(third);
           allowed[third] = prober.may_match(probe, length + 1);
         }
-        for (unsigned third = 0; third < 0x80; ++third) thirds.by_context[context][third] = allowed[third];
+        for (unsigned third = 0; third < 0x80; ++third) {
+          thirds.by_context[context][third] = allowed[third];
+        }
       }
       table.pairs_[index] = static_cast<std::uint16_t>(pair | (table.thirds_.size() << 2));
     }
@@ -226,8 +229,9 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
     if (table.first_[known_index(c)] != 0) table.lead_bytes_[0xC0 | (c >> 6)] = true;
   }
   for (unsigned context = 0; context <= StartIndex::unknown_context; ++context) {
-    const std::uint16_t contexts =
-        context == StartIndex::unknown_context ? context_bits : static_cast<std::uint16_t>(1u << context);
+    const std::uint16_t contexts = context == StartIndex::unknown_context
+                                       ? context_bits
+                                       : static_cast<std::uint16_t>(1u << context);
     for (unsigned byte = 0; byte < 256; ++byte) {
       if (!table.lead_bytes_[byte]) continue;
       if (byte < 0x80 && (table.first_[byte] & contexts) == 0) continue;
@@ -242,7 +246,9 @@ std::optional<Span> StartTable::window(std::string_view subject, std::size_t fro
   const auto* bytes = reinterpret_cast<const unsigned char*>(subject.data());
   const std::size_t size = subject.size();
   std::size_t at = from;
-  while (at <= size && !may_start_here(subject, at)) at = at < size ? next_start(bytes, size, at + 1) : size + 1;
+  while (at <= size && !may_start_here(subject, at)) {
+    at = at < size ? next_start(bytes, size, at + 1) : size + 1;
+  }
   if (at > size) return std::nullopt;
   std::size_t last = at;
   for (std::size_t next = at + 1; next <= size && next <= last + merge_gap; ++next) {
@@ -282,7 +288,8 @@ std::size_t StartTable::next_start(const unsigned char* bytes, std::size_t size,
 bool StartTable::may_start_at(const unsigned char* bytes, std::size_t size, std::size_t at) const {
   // The table alone rules out most places, before the character in front is looked at.
   const std::uint16_t allowed = allowed_at(bytes, size, at, context_bits);
-  return allowed != 0 && allowed_at(bytes, size, at, allowed & contexts_before(bytes, size, at)) != 0;
+  return allowed != 0 &&
+         allowed_at(bytes, size, at, allowed & contexts_before(bytes, size, at)) != 0;
 }
 
 std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,

@@ -5,8 +5,9 @@
 //
 // A search tries every position of its subject, and for most patterns nearly every attempt
 // fails on its first two or three characters. The table records, for each kind of character
-// before the start (a word character or not) and each first one to three characters, whether
-// the engine can match, or partly match, from there: it asks the engine with partial
+// before the start (a word character or not, or none at the start of the subject) and each
+// first one to three characters (the second may be an accented letter of U+00C0 to U+00FF),
+// whether the engine can match, or partly match, from there: it asks the engine with partial
 // matching on those few characters, so the answer is exact for the pattern as compiled. A
 // place the table rules out cannot begin a match; the others are left to the engine.
 
@@ -48,8 +49,9 @@ class StartTable {
   // The windows of the index's text.
   Starts starts_in(const StartIndex& index) const;
 
-  // The characters whose first character the table knows: Latin letters and the general
-  // punctuation block hold nearly every character of a French text.
+  // The characters the table knows as first characters (any other may begin a match): the
+  // Latin letters and the general punctuation block hold nearly every character of a French
+  // text.
   static constexpr char32_t latin_end = 0x250;
   static constexpr char32_t punctuation_start = 0x2000;
   static constexpr char32_t punctuation_end = 0x2070;
