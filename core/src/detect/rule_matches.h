@@ -31,6 +31,10 @@ RuleStatus for_each_match(const text::Regex& regex, std::string_view text, OnMat
   return {};
 }
 
+// What a rule returns when a cheap test of its own has ruled out every match: nothing, or
+// the error its search would have given on a text the engine cannot search.
+RuleStatus no_match_possible(std::string_view text);
+
 // The whole match (`group` 0) or capture group `group`, when it took part.
 std::optional<text::Span> match_span(const text::RegexMatch& match, std::size_t group);
 
