@@ -7,6 +7,7 @@
 
 #include "detect/rule_matches.h"
 #include "detect/words.h"
+#include "profiles/keywords_regex.h"
 #include "zephane/detect/value_scanner.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/regex.h"
@@ -45,6 +46,16 @@ bool ends_with_word_char(std::string_view text) {
   return text::is_word_char(text::decode_at(text, last).code_point);
 }
 
+// Whether `text` may hold a match of the field pattern built on `keywords`: that match holds
+// the keywords, and searching for them alone costs far less than the whole pattern, which
+// most pages do not match. When the test cannot tell, the field's own search decides.
+bool may_hold_keywords(std::string_view text, std::string_view keywords) {
+  const Result<const text::Regex*> alone = profiles::keywords_regex(keywords);
+  if (!alone) return true;
+  const Result<bool> found = (*alone)->search(text);
+  return !found || *found;
+}
+
 // The finding just added gets the field's own key, so each field numbers its values apart.
 void key_last_finding(std::vector<Finding>& findings, std::size_t count_before,
                       std::string_view code) {
@@ -64,6 +75,7 @@ RuleStatus find_user_field_values(std::string_view text, const UserField& field,
                                      ends_with_word_char(words.back().text)};
   const Result<const text::Regex*> pattern = profiles::profile_field_regex(pattern_field, edges);
   if (!pattern) return fail(pattern.error());
+  if (!may_hold_keywords(text, pattern_field.keywords)) return {};
   const std::string reason = "Mon champ : " + field.label;
   return for_each_match(**pattern, text, [&](const text::RegexMatch& match) {
     const std::optional<std::size_t> end = scan_value(text, match.whole.end);
@@ -79,6 +91,7 @@ RuleStatus find_profile_field_values(std::string_view text, const profiles::Prof
                                      std::vector<Finding>& findings) {
   const Result<const text::Regex*> pattern = profiles::profile_field_regex(field);
   if (!pattern) return fail(pattern.error());
+  if (!may_hold_keywords(text, field.keywords)) return {};
   std::string reason = "Champ métier (";
   reason += profile.label;
   reason += ") : ";

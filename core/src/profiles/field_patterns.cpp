@@ -4,6 +4,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "profiles/keywords_regex.h"
+
 namespace zephane::profiles {
 
 namespace {
@@ -63,6 +65,7 @@ std::string cache_key(const ProfileField& field, KeywordEdges edges) {
 struct FieldPatternCache {
   std::mutex lock;
   std::unordered_map<std::string, text::Regex> patterns;
+  std::unordered_map<std::string, text::Regex> keywords_alone;
 };
 
 // Never destroyed: analyses on other threads may still use the patterns at exit.
@@ -90,6 +93,22 @@ Result<const text::Regex*> profile_field_regex(const ProfileField& field, Keywor
       text::StartPlaces::derived);
   if (!compiled) return fail("Erreur interne : motif de champ invalide. " + compiled.error());
   const auto stored = cache.patterns.emplace(std::move(key), std::move(*compiled)).first;
+  return &stored->second;
+}
+
+Result<const text::Regex*> keywords_regex(std::string_view keywords) {
+  FieldPatternCache& cache = field_pattern_cache();
+  const std::lock_guard<std::mutex> guard(cache.lock);
+  std::string key(keywords);
+  if (const auto found = cache.keywords_alone.find(key); found != cache.keywords_alone.end()) {
+    return &found->second;
+  }
+  std::string pattern = "(?i)(?:";
+  pattern += keywords;
+  pattern += ')';
+  Result<text::Regex> compiled = text::Regex::compile(pattern, text::StartPlaces::derived);
+  if (!compiled) return fail(std::move(compiled.error()));
+  const auto stored = cache.keywords_alone.emplace(std::move(key), std::move(*compiled)).first;
   return &stored->second;
 }
 
