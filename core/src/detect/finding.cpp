@@ -117,15 +117,12 @@ void push_finding(std::vector<Finding>& findings, std::string_view text, std::ui
   if (end == start) return;
 
   const std::string_view span = text.substr(start, end - start);
-  findings.push_back(Finding{
-      .text = std::string(span),
-      .reason = std::string(reason),
-      .key = std::string(category_prefix(category)) + ":" + normalised_value(category, span),
-      .start = start,
-      .end = end,
-      .checked = category != Category::date,
-      .category = category,
-  });
+  std::string key(category_prefix(category));
+  key += ':';
+  key += normalised_value(category, span);
+  // Built in place: a finding holds three strings, and most rules add many.
+  findings.emplace_back(std::string(span), std::string(reason), std::move(key), start, end,
+                        category != Category::date, category);
 }
 
 }  // namespace zephane::detect
