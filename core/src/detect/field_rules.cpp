@@ -46,11 +46,13 @@ bool ends_with_word_char(std::string_view text) {
   return text::is_word_char(text::decode_at(text, last).code_point);
 }
 
-// Whether `text` may hold a match of the field pattern built on `keywords`: that match holds
+// Whether `text` may hold a match of the pattern of `field` with `edges`: that match holds
 // the keywords, and searching for them alone costs far less than the whole pattern, which
 // most pages do not match. When the test cannot tell, the field's own search decides.
-bool may_hold_keywords(std::string_view text, std::string_view keywords) {
-  const Result<const text::Regex*> alone = profiles::keywords_regex(keywords);
+bool may_hold_keywords(std::string_view text, const profiles::ProfileField& field,
+                       profiles::KeywordEdges edges) {
+  const Result<const text::Regex*> alone =
+      profiles::keywords_regex(field.keywords, edges.boundary_before);
   if (!alone) return true;
   const Result<bool> found = (*alone)->search(text);
   return !found || *found;
@@ -75,7 +77,7 @@ RuleStatus find_user_field_values(std::string_view text, const UserField& field,
                                      ends_with_word_char(words.back().text)};
   const Result<const text::Regex*> pattern = profiles::profile_field_regex(pattern_field, edges);
   if (!pattern) return fail(pattern.error());
-  if (!may_hold_keywords(text, pattern_field.keywords)) return {};
+  if (!may_hold_keywords(text, pattern_field, edges)) return {};
   const std::string reason = "Mon champ : " + field.label;
   return for_each_match(**pattern, text, [&](const text::RegexMatch& match) {
     const std::optional<std::size_t> end = scan_value(text, match.whole.end);
@@ -91,7 +93,7 @@ RuleStatus find_profile_field_values(std::string_view text, const profiles::Prof
                                      std::vector<Finding>& findings) {
   const Result<const text::Regex*> pattern = profiles::profile_field_regex(field);
   if (!pattern) return fail(pattern.error());
-  if (!may_hold_keywords(text, field.keywords)) return {};
+  if (!may_hold_keywords(text, field, {})) return {};
   std::string reason = "Champ métier (";
   reason += profile.label;
   reason += ") : ";

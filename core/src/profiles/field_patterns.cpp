@@ -96,14 +96,18 @@ Result<const text::Regex*> profile_field_regex(const ProfileField& field, Keywor
   return &stored->second;
 }
 
-Result<const text::Regex*> keywords_regex(std::string_view keywords) {
+Result<const text::Regex*> keywords_regex(std::string_view keywords, bool boundary_before) {
   FieldPatternCache& cache = field_pattern_cache();
   const std::lock_guard<std::mutex> guard(cache.lock);
-  std::string key(keywords);
+  std::string key = boundary_before ? "|" : "<|";
+  key += keywords;
   if (const auto found = cache.keywords_alone.find(key); found != cache.keywords_alone.end()) {
     return &found->second;
   }
-  std::string pattern = "(?i)(?:";
+  // The field patterns put the keywords after a word boundary, a space or an apostrophe, so
+  // keywords that begin with a word character stand at a boundary: the search then leaves
+  // out the places inside words, most of a text.
+  std::string pattern = boundary_before ? "(?i)(?:\\b|(?=\\W|\\z))(?:" : "(?i)(?:";
   pattern += keywords;
   pattern += ')';
   Result<text::Regex> compiled = text::Regex::compile(pattern, text::StartPlaces::derived);
