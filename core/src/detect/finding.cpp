@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "detect/words.h"
 #include "zephane/detect/word_lists.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/unicode.h"
@@ -38,14 +39,14 @@ LineWords classify_line(std::string_view line) {
   LineWords result = LineWords::none;
   std::size_t i = 0;
   while (i < line.size()) {
-    const text::DecodedChar d = text::decode_at(line, i);
+    const text::DecodedChar d = char_at(line, i);
     if (!is_word_char_of_name_line(d.code_point)) {
       i += d.length;
       continue;
     }
     const std::size_t word_start = i;
     while (i < line.size()) {
-      const text::DecodedChar w = text::decode_at(line, i);
+      const text::DecodedChar w = char_at(line, i);
       if (!is_word_char_of_name_line(w.code_point)) break;
       i += w.length;
     }

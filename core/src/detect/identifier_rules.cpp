@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "detect/words.h"
 #include "identifier_checks.h"
 #include "rule_matches.h"
 #include "zephane/detect/check_digits.h"
@@ -54,12 +55,14 @@ std::optional<std::string_view> bank_card_reason(std::string_view candidate) {
 // The first run of non-white-space characters, as written.
 std::string_view first_word(std::string_view text) {
   std::size_t start = 0;
-  while (start < text.size() && text::is_white_space(text::decode_at(text, start).code_point)) {
-    start = text::next_boundary(text, start);
+  for (text::DecodedChar c{}; start < text.size(); start += c.length) {
+    c = char_at(text, start);
+    if (!text::is_white_space(c.code_point)) break;
   }
   std::size_t end = start;
-  while (end < text.size() && !text::is_white_space(text::decode_at(text, end).code_point)) {
-    end = text::next_boundary(text, end);
+  for (text::DecodedChar c{}; end < text.size(); end += c.length) {
+    c = char_at(text, end);
+    if (text::is_white_space(c.code_point)) break;
   }
   return text.substr(start, end - start);
 }
@@ -115,8 +118,12 @@ RuleStatus find_announced_numbers(std::string_view text, std::vector<Finding>& f
             is_whole_numeric_date(text.substr(value_start, *value_end - value_start));
         if (!is_date) return fail(std::move(is_date.error()));
         if (*is_date) return {};
-        const std::string reason =
-            "Numéro annoncé par « " + std::string(first_word(match.text(text))) + " »";
+        constexpr std::string_view lead = "Numéro annoncé par « ";
+        constexpr std::string_view close = " »";
+        const std::string_view word = first_word(match.text(text));
+        std::string reason;
+        reason.reserve(lead.size() + word.size() + close.size());
+        reason.append(lead).append(word).append(close);
         push_finding(findings, text, value_start, *value_end, Category::identifiant, reason);
         return {};
       });

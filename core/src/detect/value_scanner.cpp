@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "detect/words.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect {
@@ -40,7 +41,7 @@ constexpr std::string_view closing_punctuation = "(),.:;";
 Token token_at(std::string_view text, std::size_t offset) {
   std::size_t end = offset;
   while (end < text.size()) {
-    const text::DecodedChar d = text::decode_at(text, end);
+    const text::DecodedChar d = char_at(text, end);
     if (text::is_white_space(d.code_point)) break;
     end += d.length;
   }

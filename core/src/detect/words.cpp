@@ -9,7 +9,7 @@ std::vector<Word> split_at_white_space(std::string_view text) {
   std::size_t word_start = 0;
   bool in_word = false;
   for (std::size_t at = 0; at < text.size();) {
-    const text::DecodedChar c = text::decode_at(text, at);
+    const text::DecodedChar c = char_at(text, at);
     const bool space = text::is_white_space(c.code_point);
     if (space && in_word) {
       words.push_back({text.substr(word_start, at - word_start), word_start});
@@ -36,7 +36,7 @@ std::string join_words(std::string_view text) {
 std::size_t count_chars_if(std::string_view text, bool (*test)(char32_t)) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const text::DecodedChar c = text::decode_at(text, at);
+    const text::DecodedChar c = char_at(text, at);
     if (test(c.code_point)) ++count;
     at += c.length;
   }
@@ -45,7 +45,7 @@ std::size_t count_chars_if(std::string_view text, bool (*test)(char32_t)) {
 
 bool any_char_if(std::string_view text, bool (*test)(char32_t)) {
   for (std::size_t at = 0; at < text.size();) {
-    const text::DecodedChar c = text::decode_at(text, at);
+    const text::DecodedChar c = char_at(text, at);
     if (test(c.code_point)) return true;
     at += c.length;
   }

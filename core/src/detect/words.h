@@ -8,12 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "zephane/text/unicode.h"
+
 namespace zephane::detect {
 
 struct Word {
   std::string_view text;  // a slice of the split text
   std::size_t offset;     // byte offset of the word in the split text
 };
+
+// decode_at for an offset inside `text`, with ASCII, most of a French text, read in place.
+inline text::DecodedChar char_at(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return {byte, 1};
+  return text::decode_at(text, at);
+}
 
 // The non-empty runs of non-white-space characters, in order.
 std::vector<Word> split_at_white_space(std::string_view text);
