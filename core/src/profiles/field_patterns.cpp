@@ -20,6 +20,9 @@ static_assert(number_word.size() == 73);
 constexpr std::string_view separator = "[ ]*:?[ ]*(?:\\r?\\n[ ]*)?";
 static_assert(separator.size() == 24);
 
+// Both forms below hold their keywords whole, with a boundary before them (when asked for)
+// or after a space or an apostrophe: keywords_regex relies on it to rule out a text.
+
 // The keywords alone, optionally after a number word and "de", "d'", "du" or "des", and
 // optionally followed by a number word.
 std::string strong_pattern(std::string_view keywords, KeywordEdges edges) {
