@@ -68,13 +68,27 @@ std::string cache_key(const ProfileField& field, KeywordEdges edges) {
 struct FieldPatternCache {
   std::mutex lock;
   std::unordered_map<std::string, text::Regex> patterns;
-  std::unordered_map<std::string, text::Regex> keywords_alone;
 };
 
 // Never destroyed: analyses on other threads may still use the patterns at exit.
 FieldPatternCache& field_pattern_cache() {
   static FieldPatternCache* const cache = new FieldPatternCache;
   return *cache;
+}
+
+// The pattern cached under `key`, compiled from `make_pattern()` on its first use.
+template <typename MakePattern>
+Result<const text::Regex*> cached_pattern(std::string key, MakePattern make_pattern) {
+  FieldPatternCache& cache = field_pattern_cache();
+  const std::lock_guard<std::mutex> guard(cache.lock);
+  if (const auto found = cache.patterns.find(key); found != cache.patterns.end()) {
+    return &found->second;
+  }
+  // Each pattern runs over every page of every document of its profession.
+  Result<text::Regex> compiled = text::Regex::compile(make_pattern(), text::StartPlaces::derived);
+  if (!compiled) return fail(std::move(compiled.error()));
+  const auto stored = cache.patterns.emplace(std::move(key), std::move(*compiled)).first;
+  return &stored->second;
 }
 
 constexpr std::string_view court_pattern =
@@ -84,39 +98,27 @@ static_assert(court_pattern.size() == 590);
 }  // namespace
 
 Result<const text::Regex*> profile_field_regex(const ProfileField& field, KeywordEdges edges) {
-  FieldPatternCache& cache = field_pattern_cache();
-  const std::lock_guard<std::mutex> guard(cache.lock);
-  std::string key = cache_key(field, edges);
-  if (const auto found = cache.patterns.find(key); found != cache.patterns.end()) {
-    return &found->second;
-  }
-  // Each field's pattern runs over every page of every document of its profession.
-  Result<text::Regex> compiled = text::Regex::compile(
-      field.strong ? strong_pattern(field.keywords, edges) : weak_pattern(field.keywords, edges),
-      text::StartPlaces::derived);
-  if (!compiled) return fail("Erreur interne : motif de champ invalide. " + compiled.error());
-  const auto stored = cache.patterns.emplace(std::move(key), std::move(*compiled)).first;
-  return &stored->second;
+  const Result<const text::Regex*> pattern = cached_pattern(cache_key(field, edges), [&] {
+    return field.strong ? strong_pattern(field.keywords, edges)
+                        : weak_pattern(field.keywords, edges);
+  });
+  if (!pattern) return fail("Erreur interne : motif de champ invalide. " + pattern.error());
+  return pattern;
 }
 
 Result<const text::Regex*> keywords_regex(std::string_view keywords, bool boundary_before) {
-  FieldPatternCache& cache = field_pattern_cache();
-  const std::lock_guard<std::mutex> guard(cache.lock);
+  // Apart from the field patterns' keys, which begin with "true" or "false".
   std::string key = boundary_before ? "|" : "<|";
   key += keywords;
-  if (const auto found = cache.keywords_alone.find(key); found != cache.keywords_alone.end()) {
-    return &found->second;
-  }
-  // The field patterns put the keywords after a word boundary, a space or an apostrophe, so
-  // keywords that begin with a word character stand at a boundary: the search then leaves
-  // out the places inside words, most of a text.
-  std::string pattern = boundary_before ? "(?i)(?:\\b|(?=\\W|\\z))(?:" : "(?i)(?:";
-  pattern += keywords;
-  pattern += ')';
-  Result<text::Regex> compiled = text::Regex::compile(pattern, text::StartPlaces::derived);
-  if (!compiled) return fail(std::move(compiled.error()));
-  const auto stored = cache.keywords_alone.emplace(std::move(key), std::move(*compiled)).first;
-  return &stored->second;
+  return cached_pattern(std::move(key), [&] {
+    // The field patterns put the keywords after a word boundary, a space or an apostrophe,
+    // so keywords that begin with a word character stand at a boundary: the search then
+    // leaves out the places inside words, most of a text.
+    std::string pattern = boundary_before ? "(?i)(?:\\b|(?=\\W|\\z))(?:" : "(?i)(?:";
+    pattern += keywords;
+    pattern += ')';
+    return pattern;
+  });
 }
 
 const text::Regex& build_court_regex() {
