@@ -33,7 +33,9 @@ bool is_ascii_hex(char c) {
 // runs where they pass: each holds for every match of its pattern, and most texts hold no
 // such run at all. A byte outside ASCII may be part of a Unicode digit (\d).
 
-bool may_be_digit(char c) { return (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80; }
+bool may_be_digit(char c) {
+  return (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
+}
 
 // Whether the bytes between two separators are a non-empty run that may be digits.
 bool digits_between(std::string_view text, std::size_t separator, std::size_t next) {
@@ -71,8 +73,8 @@ bool is_mac_separator(char c) { return c == ':' || c == '-'; }
 // Two hexadecimal digits on each side of `separator`, then another separator: the first
 // groups of every MAC address.
 bool may_hold_mac_groups(std::string_view text, char separator) {
-  for (std::size_t at = text.find(separator, 2); at != std::string_view::npos && at + 3 < text.size();
-       at = text.find(separator, at + 1)) {
+  for (std::size_t at = text.find(separator, 2);
+       at != std::string_view::npos && at + 3 < text.size(); at = text.find(separator, at + 1)) {
     if (is_ascii_hex(text[at - 2]) && is_ascii_hex(text[at - 1]) && is_ascii_hex(text[at + 1]) &&
         is_ascii_hex(text[at + 2]) && is_mac_separator(text[at + 3])) {
       return true;
