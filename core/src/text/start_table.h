@@ -78,6 +78,8 @@ class StartTable {
   // The contexts among `contexts` in which the characters at `at` may begin a match.
   std::uint16_t allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,
                            std::uint16_t contexts) const;
+  // The contexts among `allowed` in which `thirds` allow the ASCII character `third`.
+  static std::uint16_t third_contexts(const Thirds& thirds, std::uint16_t allowed, unsigned third);
   // The contexts that the character before `at` (not the start) allows.
   std::uint16_t contexts_before(const unsigned char* bytes, std::size_t size,
                                 std::size_t at) const;
