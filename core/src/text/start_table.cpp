@@ -340,12 +340,14 @@ std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_
   return (*word_chars_)[known_index(previous)] ? after_word : after_other;
 }
 
-StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
+StartTable::Starts StartTable::starts_in(const StartIndex& index,
+                                       std::vector<std::uint32_t>& marked) const {
   const std::string_view text = index.text();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::vector<std::uint64_t> marks(size / 64 + 1);
-  const auto mark = [&](std::size_t at) { marks[at / 64] |= std::uint64_t{1} << (at % 64); };
+  // The few places left, in bucket order, sorted at the end.
+  marked.clear();
+  const auto mark = [&](std::size_t at) { marked.push_back(static_cast<std::uint32_t>(at)); };
   const auto passes_check = [&](std::size_t at) { return check_ == nullptr || check_(text, at); };
   if (may_start_here(text, 0)) mark(0);
   if (may_start_here(text, size)) mark(size);
@@ -377,7 +379,7 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
           if (second < 0x80) {
             pair = pair_row[second];
             third_at = at + 2;
-          } else if (second == 0xC3 && at + 2 < size) {
+          } else if (second == 0xC3) {  // with its continuation byte: the text is valid
             pair = pair_row[0x80 + (bytes[at + 2] & 0x3F)];
             third_at = at + 3;
           }
@@ -393,15 +395,13 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
     }
   }
   // The marked places, in windows of neighbours.
+  std::sort(marked.begin(), marked.end());
   Starts windows;
-  for (std::size_t word = 0; word < marks.size(); ++word) {
-    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
-      const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      if (!windows.empty() && at <= windows.back().end + merge_gap) {
-        windows.back().end = at;
-      } else {
-        windows.push_back({at, at});
-      }
+  for (const std::uint32_t at : marked) {
+    if (!windows.empty() && at <= windows.back().end + merge_gap) {
+      windows.back().end = at;
+    } else {
+      windows.push_back({at, at});
     }
   }
   return windows;
@@ -453,7 +453,7 @@ StartIndex::StartIndex(std::string_view text) : text_(text) {
 const StartTable::Starts& StartIndex::starts_of(const StartTable& table) const {
   const auto found = starts_.find(&table);
   if (found != starts_.end()) return found->second;
-  return starts_.emplace(&table, table.starts_in(*this)).first->second;
+  return starts_.emplace(&table, table.starts_in(*this, marked_)).first->second;
 }
 
 }  // namespace zephane::text
