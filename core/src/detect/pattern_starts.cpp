@@ -213,10 +213,13 @@ bool company_form(std::string_view text, std::size_t at) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '\'' ||
            c == '-' || c == ' ' || c >= 0x80;
   });
-  for (std::size_t form = at; form + 1 < end; ++form) {
-    if ((form == at || r.is(form - 1, ' ')) && is_legal_form_start(r.at(form), r.at(form + 1))) {
-      return true;
-    }
+  // The form stands at the start or after a space: from word to word.
+  const std::string_view run = text.substr(0, end);
+  for (std::size_t form = at; form + 1 < end;) {
+    if (is_legal_form_start(r.at(form), r.at(form + 1))) return true;
+    const std::size_t space = run.find(' ', form);
+    if (space == std::string_view::npos) break;
+    form = space + 1;
   }
   return false;
 }
