@@ -188,6 +188,19 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
     }
     texts.push_back(piece_text);
   }
+  // Numbers: runs of digits cut by every separator the number patterns know, and the words
+  // that may follow a street number.
+  const char* const number_pieces[] = {
+      "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "00", "33", "+33", "12", "2A", "2B",
+      " ", " ", "\n", "\r\n", " \n", " \r\n", "-", ".", "/", ",", "(0)", "\u0663", "\u00A0",
+      "bis", "ter", "b", "B", "T", "bi\u017F", "rue", "Rue", "av.", "bd.", "quai", "x", "é", "É"};
+  for (int i = 0; i < 600; ++i) {
+    std::string number_text;
+    for (std::uint32_t k = 0, length = 1 + next() % 40; k < length; ++k) {
+      number_text += number_pieces[next() % std::size(number_pieces)];
+    }
+    texts.push_back(number_text);
+  }
   for (const Pattern pattern : patterns) {
     const text::Regex& derived = detection_regexes().*pattern;
     const text::Regex every = derived.every_place();
