@@ -370,7 +370,19 @@ bool name_function(std::string_view text, std::size_t at) {
     return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '\'' || c == '-' || c == ' ' ||
            c >= 0x80;
   });
-  return r.is(end, ',');
+  if (!r.is(end, ',')) return false;
+  // The function after the comma and its spaces, by its first two letters in any case
+  // ("premier", "vice-", "greffier", "juge", "médiateur"...).
+  std::size_t word = end + 1;
+  while (r.is(word, ' ')) ++word;
+  if (!r.has(word + 1)) return false;
+  if (r.is_other(word) || r.is_other(word + 1)) return true;
+  const char first[2] = {static_cast<char>(r.at(word) | 0x20), static_cast<char>(r.at(word + 1) | 0x20)};
+  for (const std::string_view start : {"pr", "vi", "gr", "ju", "co", "su", "av", "ex", "hu", "no",
+                                       "me", "di", "ge", "as"}) {
+    if (start == std::string_view(first, 2)) return true;
+  }
+  return false;
 }
 
 }  // namespace zephane::detect::starts

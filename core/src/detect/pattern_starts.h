@@ -37,6 +37,6 @@ bool ipv4_address(std::string_view text, std::size_t at);       // a number, the
 bool ipv6_address(std::string_view text, std::size_t at);       // hexadecimal digits, ":"
 bool mac_address(std::string_view text, std::size_t at);        // two hexadecimal digits, ":"
 bool postcode_nl_city(std::string_view text, std::size_t at);   // five digits, a line break
-bool name_function(std::string_view text, std::size_t at);      // a name, then a comma
+bool name_function(std::string_view text, std::size_t at);      // a name, a comma, a function
 
 }  // namespace zephane::detect::starts
