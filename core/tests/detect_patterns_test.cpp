@@ -175,7 +175,7 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
       "\u2009", "\u017F", "\u212A", "\u0663", "2A", "M.", "Mme", "Dr", "née", "le", "à",
       "rue", "bis", "1er", "mars", "Jean", "Marie", "DUPONT", "N°", "réf.", "RG", "RCS",
       "SELARL", "Cabinet", "et", "&", "société", "nationalité", "fe80", "::", "ab", "ff",
-      "juge", "greffier", "CEDEX", "F-", "x@y.fr", "12345", "FR76", "J.", "(M.", ", juge"};
+      "juge", "greffier", "présidente", "vice-", "Premier ", "médiatrice", "NOTAIRE", "CEDEX", "F-", "x@y.fr", "12345", "FR76", "J.", "(M.", ", juge"};
   std::uint32_t draw = 12345;
   const auto next = [&] {
     draw = draw * 1103515245u + 12345u;
@@ -187,6 +187,19 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
       piece_text += pieces[next() % std::size(pieces)];
     }
     texts.push_back(piece_text);
+  }
+  // Numbers: runs of digits cut by every separator the number patterns know, and the words
+  // that may follow a street number.
+  const char* const number_pieces[] = {
+      "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "00", "33", "+33", "12", "2A", "2B",
+      " ", " ", "\n", "\r\n", " \n", " \r\n", "-", ".", "/", ",", "(0)", "\u0663", "\u00A0",
+      "bis", "ter", "b", "B", "T", "bi\u017F", "rue", "Rue", "av.", "bd.", "quai", "x", "é", "É"};
+  for (int i = 0; i < 600; ++i) {
+    std::string number_text;
+    for (std::uint32_t k = 0, length = 1 + next() % 40; k < length; ++k) {
+      number_text += number_pieces[next() % std::size(number_pieces)];
+    }
+    texts.push_back(number_text);
   }
   for (const Pattern pattern : patterns) {
     const text::Regex& derived = detection_regexes().*pattern;

@@ -51,7 +51,7 @@ DetectionRegexes build_detection_regexes() {
           R"((?i)\b[a-z0-9._%+\-]+@[a-z0-9.\-]+\.[a-z]{2,}\b)", starts::email_windows),
       .phone_number = fixed(
           R"((?:(?:\+|\b00)33[\s.\-]?(?:\(0\)[\s.\-]?)?[1-9]|\b0[1-9])(?:(?:[.\-]|[ ]?\r?\n|[ ]))"
-          R"(?\d{2}){4}\b)"),
+          R"(?\d{2}){4}\b)", starts::phone_number),
       .iban_number = fixed(
           R"(\b[A-Z]{2}\d{2}(?:(?:[ ]?\r?\n|[ ])?[A-Z0-9]{4}){2,7}(?:(?:[ ]?\r?\n|[ ]))"
           R"(?[A-Z0-9]{1,3})?\b)", starts::iban_number),

@@ -1,5 +1,7 @@
 #include "detect/pattern_starts.h"
 
+#include <array>
+#include <span>
 #include <string>
 #include <unordered_set>
 
@@ -68,6 +70,66 @@ bool digit_run(const Reader& r, std::size_t at, std::size_t low, std::size_t hig
   return length >= low && length <= high && r.has(end) && follows(r.at(end));
 }
 
+bool is_ascii_word(unsigned char c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+}
+
+// Whether a word boundary may follow a digit at `i`: the end, or any character but an ASCII
+// word character (one outside ASCII may be a letter or not).
+bool boundary_after_digit(const Reader& r, std::size_t i) {
+  return !r.has(i) || r.is_other(i) || !is_ascii_word(r.at(i));
+}
+
+// The separators that number patterns allow before a group of digits: "(?:[ ]?\r?\n|[ ])?",
+// and the same with a hyphen, or with a hyphen and a full stop.
+enum class Separators { line_or_space, hyphen_too, stop_too };
+
+// Where each separator that may stand at `i` ends, the empty one first; returns how many.
+std::size_t separator_ends(const Reader& r, std::size_t i, Separators kind,
+                           std::array<std::size_t, 4>& ends) {
+  std::size_t count = 0;
+  ends[count++] = i;
+  if ((kind != Separators::line_or_space && r.is(i, '-')) ||
+      (kind == Separators::stop_too && r.is(i, '.'))) {
+    ends[count++] = i + 1;
+  }
+  std::size_t line = i;
+  if (r.is(i, ' ')) {
+    ends[count++] = i + 1;
+    ++line;
+  }
+  if (r.is(line, '\r')) ++line;
+  if (r.is(line, '\n')) ends[count++] = line + 1;
+  return count;
+}
+
+struct DigitGroup {
+  std::size_t min;
+  std::size_t max;
+};
+
+// Whether `groups` of ASCII digits may stand from `i`, each after a separator of `kind` (the
+// first one after none when `first`), followed by what `then` accepts; every way the pattern
+// could take is tried. A byte outside ASCII where a digit may stand lets the place through.
+template <typename Then>
+bool digit_groups_at(const Reader& r, std::size_t i, std::span<const DigitGroup> groups,
+                     Separators kind, bool first, Then then) {
+  if (groups.empty()) return then(i);
+  const DigitGroup group = groups.front();
+  std::array<std::size_t, 4> starts{i};
+  const std::size_t start_count = first ? 1 : separator_ends(r, i, kind, starts);
+  for (std::size_t s = 0; s < start_count; ++s) {
+    const std::size_t start = starts[s];
+    std::size_t count = 0;
+    while (count < group.max && r.is_digit(start + count)) ++count;
+    if (count < group.max && r.is_other(start + count)) return true;
+    for (std::size_t take = count; take >= group.min && take > 0; --take) {
+      if (digit_groups_at(r, start + take, groups.subspan(1), kind, false, then)) return true;
+    }
+  }
+  return false;
+}
+
 std::size_t sequence_length(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 // "\xC5\xBF" ("ſ") and "\xE2\x84\xAA" (the Kelvin sign) fold to "s" and "k" in the
@@ -116,30 +178,81 @@ bool iban_number(std::string_view text, std::size_t at) {
 bool nir_number(std::string_view text, std::size_t at) {
   const Reader r{text};
   if (!r.is(at, '1') && !r.is(at, '2')) return false;
-  const std::size_t year = r.after_break(at + 1);
-  return r.digit_or_other(year) && (r.is_other(year) || r.digit_or_other(year + 1));
+  // The year and the month (taken as any two digits), then the department: two digits,
+  // "2A" or "2B"; the rest is left to the engine.
+  static constexpr std::array<DigitGroup, 2> year_month{{{2, 2}, {2, 2}}};
+  return digit_groups_at(r, at + 1, year_month, Separators::line_or_space, false, [&](std::size_t i) {
+    std::array<std::size_t, 4> ends{};
+    const std::size_t end_count = separator_ends(r, i, Separators::line_or_space, ends);
+    for (std::size_t e = 0; e < end_count; ++e) {
+      const std::size_t department = ends[e];
+      if (r.is_other(department)) return true;
+      if (!r.is_digit(department)) continue;
+      const std::size_t second = department + 1;
+      if (r.digit_or_other(second) || (r.is(department, '2') && (r.is(second, 'A') ||
+                                                                   r.is(second, 'B')))) {
+        return true;
+      }
+    }
+    return false;
+  });
 }
 
 bool card_number(std::string_view text, std::size_t at) {
+  static constexpr std::array<DigitGroup, 4> groups{{{4, 4}, {4, 4}, {4, 4}, {1, 7}}};
   const Reader r{text};
-  const Digits group = digits_at(r, at, 4);
-  if (group != Digits::present) return group == Digits::unknown;
-  const std::size_t next = at + 4;
-  return r.digit_or_other(next) || r.is(next, ' ') || r.is(next, '-') || r.is(next, '\r') ||
-         r.is(next, '\n');
+  return digit_groups_at(r, at, groups, Separators::hyphen_too, true,
+                         [&](std::size_t i) { return boundary_after_digit(r, i); });
 }
 
 bool siret_number(std::string_view text, std::size_t at) {
+  static constexpr std::array<DigitGroup, 4> groups{{{3, 3}, {3, 3}, {3, 3}, {5, 5}}};
   const Reader r{text};
-  const Digits group = digits_at(r, at, 3);
-  if (group != Digits::present) return group == Digits::unknown;
-  return r.digit_or_other(r.after_break(at + 3));
+  return digit_groups_at(r, at, groups, Separators::line_or_space, true,
+                         [&](std::size_t i) { return boundary_after_digit(r, i); });
+}
+
+bool phone_number(std::string_view text, std::size_t at) {
+  const Reader r{text};
+  // "+33" and "0033" are left to the engine; "0" must open a number of ten digits.
+  if (!r.is(at, '0') || r.is(at + 1, '0') || r.is_other(at + 1)) return true;
+  if (!r.is_digit(at + 1)) return false;
+  static constexpr std::array<DigitGroup, 4> pairs{{{2, 2}, {2, 2}, {2, 2}, {2, 2}}};
+  return digit_groups_at(r, at + 2, pairs, Separators::stop_too, false,
+                         [&](std::size_t i) { return boundary_after_digit(r, i); });
 }
 
 bool street(std::string_view text, std::size_t at) {
-  return digit_run(Reader{text}, at, 1, 4, [](unsigned char c) {
-    return c == ' ' || c == ',' || c == 'b' || c == 'B' || c == 't' || c == 'T';
-  });
+  const Reader r{text};
+  const std::size_t digits_end = r.digits_end(at);
+  if (r.is_other(digits_end)) return true;
+  if (digits_end == at || digits_end - at > 4) return false;
+  // A comma, spaces, then the first letter of a kind of street (any case; a letter outside
+  // ASCII may fold to one).
+  const auto street_follows = [&](std::size_t i) {
+    if (r.is(i, ',')) ++i;
+    if (!r.is(i, ' ')) return r.is_other(i);
+    while (r.is(i, ' ')) ++i;
+    if (!r.has(i) || r.is_other(i)) return r.has(i);
+    constexpr std::string_view first_letters = "abcdefhilmpqrstv";
+    return first_letters.find(static_cast<char>(r.at(i) | 0x20)) != std::string_view::npos;
+  };
+  if (street_follows(digits_end)) return true;
+  // Or first "bis", "ter" or "b", after one space or none.
+  for (std::size_t i = digits_end; i <= digits_end + 1; ++i) {
+    if (i > digits_end && !r.is(digits_end, ' ')) break;
+    if (r.is_other(i)) return true;
+    if (!r.has(i) || ((r.at(i) | 0x20) != 'b' && (r.at(i) | 0x20) != 't')) continue;
+    for (const std::string_view suffix : {"bis", "ter", "b"}) {
+      bool same = true;
+      for (std::size_t k = 0; k < suffix.size() && same; ++k) {
+        if (r.is_other(i + k)) return true;
+        same = r.has(i + k) && static_cast<char>(r.at(i + k) | 0x20) == suffix[k];
+      }
+      if (same && street_follows(i + suffix.size())) return true;
+    }
+  }
+  return false;
 }
 
 bool postcode_city(std::string_view text, std::size_t at) {
@@ -213,10 +326,13 @@ bool company_form(std::string_view text, std::size_t at) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '\'' ||
            c == '-' || c == ' ' || c >= 0x80;
   });
-  for (std::size_t form = at; form + 1 < end; ++form) {
-    if ((form == at || r.is(form - 1, ' ')) && is_legal_form_start(r.at(form), r.at(form + 1))) {
-      return true;
-    }
+  // The form stands at the start or after a space: from word to word.
+  const std::string_view run = text.substr(0, end);
+  for (std::size_t form = at; form + 1 < end;) {
+    if (is_legal_form_start(r.at(form), r.at(form + 1))) return true;
+    const std::size_t space = run.find(' ', form);
+    if (space == std::string_view::npos) break;
+    form = space + 1;
   }
   return false;
 }
@@ -254,7 +370,19 @@ bool name_function(std::string_view text, std::size_t at) {
     return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '\'' || c == '-' || c == ' ' ||
            c >= 0x80;
   });
-  return r.is(end, ',');
+  if (!r.is(end, ',')) return false;
+  // The function after the comma and its spaces, by its first two letters in any case
+  // ("premier", "vice-", "greffier", "juge", "médiateur"...).
+  std::size_t word = end + 1;
+  while (r.is(word, ' ')) ++word;
+  if (!r.has(word + 1)) return false;
+  if (r.is_other(word) || r.is_other(word + 1)) return true;
+  const char first[2] = {static_cast<char>(r.at(word) | 0x20), static_cast<char>(r.at(word + 1) | 0x20)};
+  for (const std::string_view start : {"pr", "vi", "gr", "ju", "co", "su", "av", "ex", "hu", "no",
+                                       "me", "di", "ge", "as"}) {
+    if (start == std::string_view(first, 2)) return true;
+  }
+  return false;
 }
 
 }  // namespace zephane::detect::starts

@@ -292,6 +292,14 @@ bool StartTable::may_start_at(const unsigned char* bytes, std::size_t size, std:
          allowed_at(bytes, size, at, allowed & contexts_before(bytes, size, at)) != 0;
 }
 
+inline std::uint16_t StartTable::third_contexts(const Thirds& thirds, std::uint16_t allowed,
+                                                unsigned third) {
+  std::uint16_t third_allowed = 0;
+  if ((allowed & after_other) != 0 && thirds.by_context[0][third]) third_allowed |= after_other;
+  if ((allowed & after_word) != 0 && thirds.by_context[1][third]) third_allowed |= after_word;
+  return third_allowed;
+}
+
 std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,
                                      std::uint16_t contexts) const {
   const unsigned char first = bytes[at];
@@ -319,11 +327,7 @@ std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t siz
   allowed &= contexts;
   if (allowed == 0 || thirds == 0 || third_at >= size || bytes[third_at] >= 0x80) return allowed;
   const Thirds& next = thirds_[thirds - 1];
-  const unsigned char third = bytes[third_at];
-  std::uint16_t third_allowed = 0;
-  if ((allowed & after_other) != 0 && next.by_context[0][third]) third_allowed |= after_other;
-  if ((allowed & after_word) != 0 && next.by_context[1][third]) third_allowed |= after_word;
-  return third_allowed;
+  return third_contexts(next, allowed, bytes[third_at]);
 }
 
 std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_t size,
@@ -336,12 +340,15 @@ std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_
   return (*word_chars_)[known_index(previous)] ? after_word : after_other;
 }
 
-StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
+StartTable::Starts StartTable::starts_in(const StartIndex& index,
+                                       std::vector<std::uint32_t>& marked) const {
   const std::string_view text = index.text();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::vector<std::uint64_t> marks(size / 64 + 1);
-  const auto mark = [&](std::size_t at) { marks[at / 64] |= std::uint64_t{1} << (at % 64); };
+  // The few places left, in bucket order, sorted at the end.
+  marked.clear();
+  const auto mark = [&](std::size_t at) { marked.push_back(static_cast<std::uint32_t>(at)); };
+  const auto passes_check = [&](std::size_t at) { return check_ == nullptr || check_(text, at); };
   if (may_start_here(text, 0)) mark(0);
   if (may_start_here(text, size)) mark(size);
   // Only the buckets both allowed and filled: most of them are empty in a given text.
@@ -353,32 +360,48 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index) const {
       const std::uint16_t contexts = context == StartIndex::unknown_context
                                          ? context_bits
                                          : static_cast<std::uint16_t>(1u << context);
-      // Every place of a bucket starts with the same byte: for ASCII, its row of pairs rules
-      // out most of them before the full test.
       const unsigned first = bucket % 256;
-      const std::uint16_t* const pair_row =
-          first < 0x80 ? pairs_.data() + first * pair_row_size : nullptr;
+      if (first >= 0x80) {
+        for (const std::uint32_t at : index.places(bucket)) {
+          if (allowed_at(bytes, size, at, contexts) != 0 && passes_check(at)) mark(at);
+        }
+        continue;
+      }
+      // Every place of the bucket starts with the same ASCII byte: allowed_at, with its row
+      // of pairs looked up once.
+      const std::uint16_t* const pair_row = pairs_.data() + first * pair_row_size;
+      const std::uint16_t first_alone = first_[first];
       for (const std::uint32_t at : index.places(bucket)) {
-        if (pair_row != nullptr && at + 1 < size && bytes[at + 1] < 0x80 &&
-            (pair_row[bytes[at + 1]] & contexts) == 0) {
-          continue;
+        std::uint16_t pair = first_alone;  // and no thirds
+        std::size_t third_at = size;
+        if (at + 1 < size) {
+          const unsigned char second = bytes[at + 1];
+          if (second < 0x80) {
+            pair = pair_row[second];
+            third_at = at + 2;
+          } else if (second == 0xC3) {  // with its continuation byte: the text is valid
+            pair = pair_row[0x80 + (bytes[at + 2] & 0x3F)];
+            third_at = at + 3;
+          }
         }
-        if (allowed_at(bytes, size, at, contexts) != 0 && (check_ == nullptr || check_(text, at))) {
-          mark(at);
+        std::uint16_t allowed = pair & contexts;
+        if (allowed == 0) continue;
+        const std::size_t thirds = third_at < size ? pair >> 2 : 0;
+        if (thirds != 0 && bytes[third_at] < 0x80) {
+          allowed = third_contexts(thirds_[thirds - 1], allowed, bytes[third_at]);
         }
+        if (allowed != 0 && passes_check(at)) mark(at);
       }
     }
   }
   // The marked places, in windows of neighbours.
+  std::sort(marked.begin(), marked.end());
   Starts windows;
-  for (std::size_t word = 0; word < marks.size(); ++word) {
-    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
-      const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      if (!windows.empty() && at <= windows.back().end + merge_gap) {
-        windows.back().end = at;
-      } else {
-        windows.push_back({at, at});
-      }
+  for (const std::uint32_t at : marked) {
+    if (!windows.empty() && at <= windows.back().end + merge_gap) {
+      windows.back().end = at;
+    } else {
+      windows.push_back({at, at});
     }
   }
   return windows;
@@ -430,7 +453,7 @@ StartIndex::StartIndex(std::string_view text) : text_(text) {
 const StartTable::Starts& StartIndex::starts_of(const StartTable& table) const {
   const auto found = starts_.find(&table);
   if (found != starts_.end()) return found->second;
-  return starts_.emplace(&table, table.starts_in(*this)).first->second;
+  return starts_.emplace(&table, table.starts_in(*this, marked_)).first->second;
 }
 
 }  // namespace zephane::text

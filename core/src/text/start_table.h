@@ -46,8 +46,8 @@ class StartTable {
   // between `from` and its start), or none.
   std::optional<Span> window(std::string_view subject, std::size_t from) const;
 
-  // The windows of the index's text.
-  Starts starts_in(const StartIndex& index) const;
+  // The windows of the index's text; `marked` is scratch space.
+  Starts starts_in(const StartIndex& index, std::vector<std::uint32_t>& marked) const;
 
   // The characters the table knows as first characters (any other may begin a match): the
   // Latin letters and the general punctuation block hold nearly every character of a French
@@ -78,6 +78,8 @@ class StartTable {
   // The contexts among `contexts` in which the characters at `at` may begin a match.
   std::uint16_t allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,
                            std::uint16_t contexts) const;
+  // The contexts among `allowed` in which `thirds` allow the ASCII character `third`.
+  static std::uint16_t third_contexts(const Thirds& thirds, std::uint16_t allowed, unsigned third);
   // The contexts that the character before `at` (not the start) allows.
   std::uint16_t contexts_before(const unsigned char* bytes, std::size_t size,
                                 std::size_t at) const;
@@ -128,6 +130,7 @@ class StartIndex {
   std::array<std::uint32_t, 3 * 256 + 1> bucket_starts_{};
   BucketSet filled_{};
   mutable std::unordered_map<const StartTable*, StartTable::Starts> starts_;
+  mutable std::vector<std::uint32_t> marked_;
 };
 
 }  // namespace zephane::text
