@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "zephane/text/unicode.h"
 
@@ -24,6 +27,18 @@ char ascii_lower(unsigned char c) {
 
 bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+constexpr bool is_ascii_alphanumeric(unsigned char c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+constexpr std::array<bool, 0x80> ascii_alphanumerics = [] {
+  std::array<bool, 0x80> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    table[c] = is_ascii_alphanumeric(static_cast<unsigned char>(c));
+  }
+  return table;
+}();
+
 // Folding each character alone gives the same result as folding a whole text: NFD only
 // reorders marks, and marks are dropped.
 void append_folded_by_database(std::string& out, char32_t c) {
@@ -43,6 +58,31 @@ const std::array<std::string, latin_end>& latin_folds() {
   return folds;
 }
 
+// The alphanumeric characters of `folded` (valid UTF-8), appended to `out`.
+void append_alphanumerics(std::string& out, std::string_view folded) {
+  for (std::size_t i = 0; i < folded.size();) {
+    const DecodedChar d = decode_at(folded, i);
+    if (is_alphanumeric(d.code_point)) out.append(folded, i, d.length);
+    i += d.length;
+  }
+}
+
+std::string folded_char(char32_t c) {
+  std::string folded;
+  append_folded_by_database(folded, c);
+  return folded;
+}
+
+// The match key of each character of the Latin blocks.
+const std::array<std::string, latin_end>& latin_keys() {
+  static const std::array<std::string, latin_end> keys = [] {
+    std::array<std::string, latin_end> out;
+    for (char32_t c = 0; c < latin_end; ++c) append_alphanumerics(out[c], latin_folds()[c]);
+    return out;
+  }();
+  return keys;
+}
+
 // Appends the folded form of one character.
 void append_folded(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -59,11 +99,17 @@ char32_t char_before(std::string_view utf8, std::size_t offset) {
 }
 
 bool alphanumeric_before(std::string_view utf8, std::size_t offset) {
-  return offset > 0 && is_alphanumeric(char_before(utf8, offset));
+  if (offset == 0) return false;
+  const auto byte = static_cast<unsigned char>(utf8[offset - 1]);
+  if (byte < 0x80) return ascii_alphanumerics[byte];
+  return is_alphanumeric(char_before(utf8, offset));
 }
 
 bool alphanumeric_at(std::string_view utf8, std::size_t offset) {
-  return offset < utf8.size() && is_alphanumeric(decode_at(utf8, offset).code_point);
+  if (offset >= utf8.size()) return false;
+  const auto byte = static_cast<unsigned char>(utf8[offset]);
+  if (byte < 0x80) return ascii_alphanumerics[byte];
+  return is_alphanumeric(decode_at(utf8, offset).code_point);
 }
 
 std::size_t count_alphanumerics(std::string_view utf8) {
@@ -98,55 +144,124 @@ void for_each_word(std::string_view text, Visit visit) {
   }
 }
 
-// A folded text and, for each of its bytes, the offset in the source of the character
-// that produced it, plus one final entry: the length of the source.
-struct FoldedText {
-  std::string text;
-  std::vector<std::size_t> source_offset;
+void append_ascii_lower(std::string& out, std::string_view ascii) {
+  const std::size_t old_size = out.size();
+  out.resize_and_overwrite(old_size + ascii.size(), [&](char* bytes, std::size_t size) {
+    for (std::size_t k = 0; k < ascii.size(); ++k) {
+      bytes[old_size + k] = ascii_lower(static_cast<unsigned char>(ascii[k]));
+    }
+    return size;
+  });
+}
+
+// Where a run of folded bytes comes from: either byte for byte from the source bytes that
+// start at `source_start` (ASCII runs, one-byte folds), or all from the one character at
+// `source_start` that folded into them.
+struct FoldPiece {
+  std::size_t folded_start = 0;
+  std::size_t source_start = 0;
+  bool byte_for_byte = true;
 };
 
-// The places of a folded text sorted by the pair of bytes that starts there (hashed into
-// buckets), so that a text searched for many needles only compares at the places where
-// their first two bytes stand. Ascending within each bucket.
-class PairIndex {
+// A folded text and where its bytes come from in the source. Pieces rather than one offset
+// per byte: a page folds into a few pieces per accented word, and offsets are looked up
+// only where a term is found.
+struct FoldedText {
+  static constexpr std::size_t block_size = 32;
+
+  std::string text;
+  std::vector<FoldPiece> pieces;  // sorted by folded_start, the first at 0
+  // For each block of `block_size` folded bytes, the piece that holds its first byte, so
+  // that a look-up steps over a few pieces at most.
+  std::vector<std::uint32_t> block_pieces;
+  std::size_t source_size = 0;
+
+  void index_blocks() {
+    block_pieces.resize((text.size() + block_size - 1) / block_size);
+    std::size_t piece = 0;
+    for (std::size_t block = 0; block < block_pieces.size(); ++block) {
+      while (piece + 1 < pieces.size() && pieces[piece + 1].folded_start <= block * block_size) {
+        ++piece;
+      }
+      block_pieces[block] = static_cast<std::uint32_t>(piece);
+    }
+  }
+
+  // The source offset of the character that produced folded byte `at`; the length of the
+  // source for the end of the fold.
+  std::size_t source_offset(std::size_t at) const {
+    if (at >= text.size()) return source_size;
+    std::size_t piece = block_pieces[at / block_size];
+    while (piece + 1 < pieces.size() && pieces[piece + 1].folded_start <= at) ++piece;
+    const FoldPiece& found = pieces[piece];
+    return found.byte_for_byte ? found.source_start + (at - found.folded_start)
+                               : found.source_start;
+  }
+};
+
+// The places of a folded text where a whole-word match can begin (the start, and every
+// character after one that is no letter or digit) sorted by the pair of bytes that starts
+// there (hashed into buckets), so that a text searched for many needles only compares at
+// the word starts where their first two bytes stand. Ascending within each bucket.
+class WordStartIndex {
  public:
-  explicit PairIndex(std::string_view folded) {
+  explicit WordStartIndex(std::string_view folded) {
     if (folded.size() < 2 || folded.size() > max_size) return;
+    // Every place is written and only word starts are kept: no branch on the letters.
+    const auto starts = std::make_unique_for_overwrite<std::uint32_t[]>(folded.size());
+    std::size_t start_count = 0;
+    bool after_alphanumeric = false;
+    for (std::size_t at = 0; at + 1 < folded.size();) {
+      starts[start_count] = static_cast<std::uint32_t>(at);
+      start_count += after_alphanumeric ? 0 : 1;
+      const auto byte = static_cast<unsigned char>(folded[at]);
+      if (byte < 0x80) {
+        after_alphanumeric = ascii_alphanumerics[byte];
+        ++at;
+      } else {
+        const DecodedChar d = decode_at(folded, at);
+        after_alphanumeric = is_alphanumeric(d.code_point);
+        at += d.length;
+      }
+    }
+    const std::span<const std::uint32_t> word_starts(starts.get(), start_count);
     std::array<std::uint32_t, bucket_count> counts{};
-    for (std::size_t at = 0; at + 1 < folded.size(); ++at) ++counts[bucket_of(folded, at)];
+    for (const std::uint32_t at : word_starts) ++counts[bucket_of(folded, at)];
     for (std::size_t bucket = 0; bucket < bucket_count; ++bucket) {
-      starts_[bucket + 1] = starts_[bucket] + counts[bucket];
+      begins_[bucket + 1] = begins_[bucket] + counts[bucket];
     }
-    places_.resize(starts_.back());
+    places_.resize(start_count);
     std::array<std::uint32_t, bucket_count> filled{};
-    for (std::size_t at = 0; at + 1 < folded.size(); ++at) {
+    for (const std::uint32_t at : word_starts) {
       const std::size_t bucket = bucket_of(folded, at);
-      places_[starts_[bucket] + filled[bucket]++] = static_cast<std::uint32_t>(at);
+      places_[begins_[bucket] + filled[bucket]++] = at;
     }
+    ready_ = true;
   }
 
   // Whether the index holds the places (a text too short or too long has none).
-  bool ready() const { return !places_.empty(); }
+  bool ready() const { return ready_; }
 
-  // The places whose first two bytes may be those of `needle` (two bytes or more).
+  // The word starts whose first two bytes may be those of `needle` (two bytes or more).
   std::span<const std::uint32_t> candidates(std::string_view needle) const {
     const std::size_t bucket = bucket_of(needle, 0);
-    return std::span<const std::uint32_t>(places_).subspan(starts_[bucket],
-                                                           starts_[bucket + 1] - starts_[bucket]);
+    return std::span<const std::uint32_t>(places_).subspan(begins_[bucket],
+                                                           begins_[bucket + 1] - begins_[bucket]);
   }
 
  private:
-  static constexpr std::size_t bucket_count = 1024;
+  static constexpr std::size_t bucket_count = 256;
   static constexpr std::size_t max_size = std::size_t{1} << 31;
 
   static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
     const auto high = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
     const std::uint32_t pair = (high << 8) | static_cast<unsigned char>(bytes[at + 1]);
-    return (pair * 2654435761u) >> 22;
+    return (pair * 2654435761u) >> 24;
   }
 
   std::vector<std::uint32_t> places_;
-  std::array<std::uint32_t, bucket_count + 1> starts_{};
+  std::array<std::uint32_t, bucket_count + 1> begins_{};
+  bool ready_ = false;
 };
 
 // A line break between two letters of the same case joins them in tolerant mode, so a
@@ -159,66 +274,59 @@ bool joins_across(std::string_view text, std::size_t run_start, std::size_t run_
   return is_letter(prev) && is_letter(next) && is_upper(prev) == is_upper(next);
 }
 
-// Writes one fold: bytes and their source offsets go into buffers sized for the usual
-// case, one folded byte per source byte, which grow when a character folds longer.
+// Writes one fold and its pieces.
 class FoldWriter {
  public:
-  FoldWriter(FoldedText& out, std::size_t expected) : out_(out) {
-    out_.text.resize(expected);
-    out_.source_offset.resize(expected);
-  }
+  FoldWriter(FoldedText& out, std::size_t expected) : out_(out) { out_.text.reserve(expected); }
 
   // The ASCII characters text[start, end), with no white space but single spaces.
   void put_ascii(std::string_view text, std::size_t start, std::size_t end) {
-    const std::size_t count = end - start;
-    reserve(count);
-    // Local pointers: stores through a char pointer would otherwise reload every member.
-    char* const bytes = out_.text.data() + size_;
-    std::size_t* const offsets = out_.source_offset.data() + size_;
-    for (std::size_t k = 0; k < count; ++k) {
-      bytes[k] = ascii_lower(static_cast<unsigned char>(text[start + k]));
-      offsets[k] = start + k;
-    }
-    size_ += count;
+    add_piece(start, true);
+    append_ascii_lower(out_.text, text.substr(start, end - start));
   }
 
   void put(std::string_view piece, std::size_t source) {
-    reserve(piece.size());
-    piece.copy(out_.text.data() + size_, piece.size());
-    std::fill_n(out_.source_offset.data() + size_, piece.size(), source);
-    size_ += piece.size();
+    if (piece.empty()) return;
+    add_piece(source, piece.size() == 1);
+    out_.text.append(piece);
   }
 
-  bool ends_with_space() const { return size_ > 0 && out_.text[size_ - 1] == ' '; }
+  bool ends_with_space() const { return !out_.text.empty() && out_.text.back() == ' '; }
 
   void finish(std::size_t text_size) {
-    out_.text.resize(size_);
-    out_.source_offset.resize(size_);
-    out_.source_offset.push_back(text_size);
+    out_.source_size = text_size;
+    out_.index_blocks();
   }
 
  private:
-  void reserve(std::size_t more) {
-    if (size_ + more <= out_.text.size()) return;
-    const std::size_t capacity = std::max(out_.text.size() * 2, size_ + more);
-    out_.text.resize(capacity);
-    out_.source_offset.resize(capacity);
+  // Starts a piece at the end of the fold, unless it carries on the byte-for-byte piece
+  // before it.
+  void add_piece(std::size_t source, bool byte_for_byte) {
+    const std::size_t folded = out_.text.size();
+    if (byte_for_byte && !out_.pieces.empty()) {
+      const FoldPiece& last = out_.pieces.back();
+      if (last.byte_for_byte && last.source_start + (folded - last.folded_start) == source) return;
+    }
+    out_.pieces.push_back({folded, source, byte_for_byte});
   }
 
   FoldedText& out_;
-  std::size_t size_ = 0;
 };
 
 // The exact and the tolerant folds of `text` (either may be left out) in one walk: they
-// differ only at the white space that a tolerant fold drops between two letters.
-void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tolerant) {
-  std::vector<FoldWriter> writers;
-  writers.reserve(2);
-  for (FoldedText* folded : {exact, tolerant}) {
-    if (folded != nullptr) writers.emplace_back(*folded, text.size());
-  }
-  FoldWriter* const exact_writer = exact != nullptr ? &writers.front() : nullptr;
-  FoldWriter* const tolerant_writer = tolerant != nullptr ? &writers.back() : nullptr;
+// differ only at the white space that a tolerant fold drops between two letters. Gives
+// whether the two folds differ, which they do once one of them takes a space the other
+// leaves out: no other place can give that space's source offset.
+bool fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tolerant) {
+  std::optional<FoldWriter> exact_writer;
+  std::optional<FoldWriter> tolerant_writer;
+  if (exact != nullptr) exact_writer.emplace(*exact, text.size());
+  if (tolerant != nullptr) tolerant_writer.emplace(*tolerant, text.size());
+  const auto for_each_writer = [&](auto write) {
+    if (exact_writer) write(*exact_writer);
+    if (tolerant_writer) write(*tolerant_writer);
+  };
+  bool folds_differ = false;
   std::string piece;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -235,7 +343,7 @@ void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
         if (end + 1 >= text.size() || text[end] != ' ' || !is_plain_ascii(end + 1)) break;
         end += 2;
       }
-      for (FoldWriter& writer : writers) writer.put_ascii(text, i, end);
+      for_each_writer([&](FoldWriter& writer) { writer.put_ascii(text, i, end); });
       i = end;
       continue;
     }
@@ -243,7 +351,7 @@ void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
     if (!is_white_space(d.code_point)) {
       piece.clear();
       append_folded(piece, d.code_point);
-      for (FoldWriter& writer : writers) writer.put(piece, i);
+      for_each_writer([&](FoldWriter& writer) { writer.put(piece, i); });
       i += d.length;
       continue;
     }
@@ -263,15 +371,16 @@ void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
     }
     // A character that folds to nothing (a mark) can leave the last space in place; a
     // fold never holds two spaces in a row.
-    if (exact_writer != nullptr && !exact_writer->ends_with_space()) {
-      exact_writer->put(" ", run_start);
-    }
-    if (tolerant_writer != nullptr && !joins_across(text, run_start, i, has_line_feed) &&
-        !tolerant_writer->ends_with_space()) {
-      tolerant_writer->put(" ", run_start);
-    }
+    const bool exact_space = exact_writer && !exact_writer->ends_with_space();
+    const bool tolerant_space = tolerant_writer &&
+                                !joins_across(text, run_start, i, has_line_feed) &&
+                                !tolerant_writer->ends_with_space();
+    if (exact_space) exact_writer->put(" ", run_start);
+    if (tolerant_space) tolerant_writer->put(" ", run_start);
+    folds_differ = folds_differ || exact_space != tolerant_space;
   }
-  for (FoldWriter& writer : writers) writer.finish(text.size());
+  for_each_writer([&](FoldWriter& writer) { writer.finish(text.size()); });
+  return folds_differ;
 }
 
 FoldedText fold_with_offsets(std::string_view text, MatchMode mode) {
@@ -286,6 +395,12 @@ FoldedText fold_with_offsets(std::string_view text, MatchMode mode) {
 
 std::size_t trim_trailing_white_space(std::string_view text, std::size_t start, std::size_t end) {
   while (end > start) {
+    const auto last = static_cast<unsigned char>(text[end - 1]);
+    if (last < 0x80) {
+      if (!is_ascii_white_space(last)) break;
+      --end;
+      continue;
+    }
     const std::size_t before = previous_boundary(text, end);
     if (!is_white_space(decode_at(text, before).code_point)) break;
     end = before;
@@ -316,12 +431,35 @@ void merge_tolerant(std::vector<ByteRange>& ranges, const std::vector<ByteRange>
   }
 }
 
-// The ranges of `text` whose folded form is `needle` standing as a whole.
+// Whether an occurrence of `needle` can begin inside another one, just after a character
+// of it that is no letter or digit ("ab ab" in "ab ab ab"). A search that refuses the first
+// goes on after it and so passes over the second: only a search that visits every place,
+// not only the word starts, gives the same ranges.
+bool overlaps_itself_at_word_start(std::string_view needle) {
+  for (std::size_t i = 0; i < needle.size();) {
+    const auto byte = static_cast<unsigned char>(needle[i]);
+    bool alphanumeric = false;
+    if (byte < 0x80) {
+      alphanumeric = is_ascii_alphanumeric(byte);
+      ++i;
+    } else {
+      const DecodedChar d = decode_at(needle, i);
+      alphanumeric = is_alphanumeric(d.code_point);
+      i += d.length;
+    }
+    if (i < needle.size() && !alphanumeric &&
+        needle.compare(i, std::string_view::npos, needle, 0, needle.size() - i) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The first place at or after `from` where `needle` stands in `haystack`, as
-// std::string_view::find gives it, looking only at the index's candidates when there is one.
-std::size_t find_needle(std::string_view haystack, const PairIndex* index, std::string_view needle,
-                        std::size_t from) {
-  if (index == nullptr || !index->ready() || needle.size() < 2) return haystack.find(needle, from);
+// std::string_view::find gives it, or with an index the first such word start.
+std::size_t find_needle(std::string_view haystack, const WordStartIndex* index,
+                        std::string_view needle, std::size_t from) {
+  if (index == nullptr) return haystack.find(needle, from);
   const std::span<const std::uint32_t> places = index->candidates(needle);
   auto place = std::lower_bound(places.begin(), places.end(), from);
   for (; place != places.end(); ++place) {
@@ -333,11 +471,18 @@ std::size_t find_needle(std::string_view haystack, const PairIndex* index, std::
   return std::string_view::npos;
 }
 
+// The ranges of `text` whose folded form is `needle` standing as a whole. A place with a
+// letter or digit before it is always refused, so the index of word starts finds the same
+// ranges, except for a needle that can hide its own occurrences.
 std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& folded,
-                                     std::string_view needle, const PairIndex* index = nullptr) {
+                                     std::string_view needle,
+                                     const WordStartIndex* index = nullptr) {
+  if (index != nullptr &&
+      (!index->ready() || needle.size() < 2 || overlaps_itself_at_word_start(needle))) {
+    index = nullptr;
+  }
   std::vector<ByteRange> ranges;
   const std::string_view haystack = folded.text;
-  const auto& map = folded.source_offset;
 
   std::size_t p = 0;
   while (p <= haystack.size()) {
@@ -345,14 +490,14 @@ std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& fo
     if (c == std::string_view::npos) break;
     const std::size_t after = c + needle.size();
     if (!alphanumeric_before(haystack, c) && !alphanumeric_at(haystack, after)) {
-      const std::size_t start = map[c];
-      std::size_t e = map[after];
+      const std::size_t start = folded.source_offset(c);
+      std::size_t e = folded.source_offset(after);
       if (e <= start) e = start + decode_at(text, start).length;
       const std::size_t end = trim_trailing_white_space(text, start, e);
       if (end > start) ranges.push_back({start, end});
     }
     p = after;
-    while (p < haystack.size() && !is_boundary(haystack, p)) ++p;
+    while (p < haystack.size() && (static_cast<unsigned char>(haystack[p]) & 0xC0) == 0x80) ++p;
   }
   return ranges;
 }
@@ -390,10 +535,13 @@ std::string fold_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(ascii_lower(byte));
-      ++i;
+    std::size_t ascii_end = i;
+    while (ascii_end < text.size() && static_cast<unsigned char>(text[ascii_end]) < 0x80) {
+      ++ascii_end;
+    }
+    if (ascii_end > i) {
+      append_ascii_lower(out, text.substr(i, ascii_end - i));
+      i = ascii_end;
       continue;
     }
     const DecodedChar d = decode_at(text, i);
@@ -404,20 +552,24 @@ std::string fold_text(std::string_view text) {
 }
 
 std::string match_key(std::string_view text) {
-  const std::string folded = fold_text(text);
+  // Each character is folded and filtered on its own, as fold_text folds each alone: no
+  // folded copy of the whole text is made.
   std::string key;
-  key.reserve(folded.size());
-  for (std::size_t i = 0; i < folded.size();) {
-    const auto byte = static_cast<unsigned char>(folded[i]);
+  key.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      // Folded ASCII letters are lower case already.
-      if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z')) key.push_back(folded[i]);
+      if (is_ascii_alphanumeric(byte)) key.push_back(ascii_lower(byte));
       ++i;
       continue;
     }
-    const DecodedChar d = decode_at(folded, i);
-    if (is_alphanumeric(d.code_point)) key.append(folded, i, d.length);
+    const DecodedChar d = decode_at(text, i);
     i += d.length;
+    if (d.code_point < latin_end) {
+      key += latin_keys()[d.code_point];
+    } else {
+      append_alphanumerics(key, folded_char(d.code_point));
+    }
   }
   return key;
 }
@@ -438,19 +590,19 @@ std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_
 }
 
 struct TermSearch::Folds {
-  explicit Folds(std::string_view source) : text(source) {
-    fold_with_offsets(text, &exact, &tolerant);
-    folds_differ = exact.text != tolerant.text || exact.source_offset != tolerant.source_offset;
-    exact_index.emplace(exact.text);
+  explicit Folds(std::string_view source)
+      : text(source),
+        folds_differ(fold_with_offsets(text, &exact, &tolerant)),
+        exact_index(exact.text) {
     if (folds_differ) tolerant_index.emplace(tolerant.text);
   }
 
   std::string_view text;
   FoldedText exact;
   FoldedText tolerant;
-  bool folds_differ = true;
-  std::optional<PairIndex> exact_index;
-  std::optional<PairIndex> tolerant_index;
+  bool folds_differ;
+  WordStartIndex exact_index;
+  std::optional<WordStartIndex> tolerant_index;
 };
 
 TermSearch::TermSearch(std::string_view text) : folds_(std::make_unique<const Folds>(text)) {}
@@ -463,7 +615,7 @@ std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
   const Folds& folds = *folds_;
   const auto search = [&](std::string_view needle, MatchMode mode) {
     if (mode == MatchMode::exact) {
-      return search_folded(folds.text, folds.exact, needle, &*folds.exact_index);
+      return search_folded(folds.text, folds.exact, needle, &folds.exact_index);
     }
     return search_folded(folds.text, folds.tolerant, needle, &*folds.tolerant_index);
   };
