@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -237,30 +236,6 @@ class SpanSet {
   using Span = std::pair<std::uint64_t, std::uint64_t>;
   std::vector<Span> spans_;
   std::vector<std::uint64_t> end_so_far_;
-};
-
-// Non-empty spans that share no byte, sorted by start, and so by end as well: the only one
-// that can overlap a span is the last that starts before its end.
-class DisjointSpans {
- public:
-  bool overlaps(std::uint64_t start, std::uint64_t end) const {
-    const auto after = first_starting_at_or_after(end);
-    return after != spans_.begin() && std::prev(after)->second > start;
-  }
-
-  void add(std::uint64_t start, std::uint64_t end) {
-    spans_.insert(first_starting_at_or_after(end), {start, end});
-  }
-
- private:
-  using Span = std::pair<std::uint64_t, std::uint64_t>;
-
-  std::vector<Span>::const_iterator first_starting_at_or_after(std::uint64_t at) const {
-    return std::partition_point(spans_.begin(), spans_.end(),
-                                [&](const Span& span) { return span.first < at; });
-  }
-
-  std::vector<Span> spans_;
 };
 
 struct SearchedHash {
