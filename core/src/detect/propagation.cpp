@@ -86,10 +86,34 @@ struct SourceHash {
   }
 };
 
-// A known value to propagate and, for a person, the listed first names of its name.
+// The surname of a person name and the listed first names before it.
+struct PersonWords {
+  std::optional<std::string> surname;
+  std::vector<std::string> first_names;
+};
+
+PersonWords person_words(std::string_view name) {
+  PersonWords words;
+  const std::optional<std::string_view> surname = text::surname_word(name);
+  if (surname) words.surname.emplace(*surname);
+  for (const Word& word : split_at_white_space(name)) {
+    if (surname && word.text == *surname) break;
+    std::size_t piece_start = 0;
+    while (piece_start <= word.text.size()) {
+      std::size_t piece_end = word.text.find('-', piece_start);
+      if (piece_end == std::string_view::npos) piece_end = word.text.size();
+      const std::string_view piece = word.text.substr(piece_start, piece_end - piece_start);
+      if (!piece.empty() && is_first_name_folded(piece)) words.first_names.emplace_back(piece);
+      piece_start = piece_end + 1;
+    }
+  }
+  return words;
+}
+
+// A known value to propagate and, for a person, the words of its name.
 struct KnownValue {
   const Finding* finding;
-  std::vector<std::string> first_names;
+  PersonWords person;
   std::vector<std::string> folded_first_names;
 };
 
@@ -112,8 +136,8 @@ std::vector<KnownValue> known_values(const std::vector<Finding>& known) {
     if (!seen.insert({finding.category, finding.key, finding.text}).second) continue;
     KnownValue value{&finding, {}, {}};
     if (finding.category == Category::personne) {
-      value.first_names = name_words(finding.text);
-      for (const std::string& first_name : value.first_names) {
+      value.person = person_words(finding.text);
+      for (const std::string& first_name : value.person.first_names) {
         value.folded_first_names.push_back(text::fold_text(first_name));
       }
     }
@@ -133,19 +157,16 @@ FirstNameIndex first_name_index(const std::vector<KnownValue>& values) {
   return index;
 }
 
-// The first names of a person are those of its name with the words joined, which split
-// into the same words.
+// The name with its words joined splits into the same words, so its surname and first
+// names are those of the known text.
 std::vector<std::string> person_variants(const KnownValue& known, const FirstNameIndex& index) {
   std::vector<std::string> variants;
-  const std::string name = join_words(known.finding->text);
-  variants.push_back(name);
-  if (const std::optional<std::string_view> surname = text::surname_word(name)) {
-    variants.emplace_back(*surname);
-  }
-  for (std::size_t i = 0; i < known.first_names.size(); ++i) {
+  variants.push_back(join_words(known.finding->text));
+  if (known.person.surname) variants.push_back(*known.person.surname);
+  for (std::size_t i = 0; i < known.person.first_names.size(); ++i) {
     const auto holders = index.find(known.folded_first_names[i]);
     if (holders != index.end() && !holders->second.shared) {
-      variants.push_back(known.first_names[i]);
+      variants.push_back(known.person.first_names[i]);
     }
   }
   return variants;
@@ -249,20 +270,7 @@ struct SearchedHash {
 }  // namespace
 
 std::vector<std::string> name_words(std::string_view name) {
-  const std::optional<std::string_view> surname = text::surname_word(name);
-  std::vector<std::string> first_names;
-  for (const Word& word : split_at_white_space(name)) {
-    if (surname && word.text == *surname) break;
-    std::size_t piece_start = 0;
-    while (piece_start <= word.text.size()) {
-      std::size_t piece_end = word.text.find('-', piece_start);
-      if (piece_end == std::string_view::npos) piece_end = word.text.size();
-      const std::string_view piece = word.text.substr(piece_start, piece_end - piece_start);
-      if (!piece.empty() && is_first_name_folded(piece)) first_names.emplace_back(piece);
-      piece_start = piece_end + 1;
-    }
-  }
-  return first_names;
+  return person_words(name).first_names;
 }
 
 void propagate_detections(std::string_view text, std::vector<Finding>& findings,
@@ -284,7 +292,8 @@ void propagate_detections(std::string_view text, std::vector<Finding>& findings,
     const Finding& source = *value.finding;
     std::optional<std::string> reason;
     for (const std::string& variant : variants_of(value, index)) {
-      if (text::count_chars(variant) < 3) continue;
+      // A character takes four bytes at most: only a short variant needs counting.
+      if (variant.size() < 12 && text::count_chars(variant) < 3) continue;
       if (!searched.emplace(text::fold_text(variant), source.key).second) continue;
       const bool single_word = variant.find(' ') == std::string::npos;
       std::optional<std::string> key;

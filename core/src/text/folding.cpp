@@ -25,7 +25,7 @@ char ascii_lower(unsigned char c) {
   return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
-bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 constexpr bool is_ascii_alphanumeric(unsigned char c) {
   return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
@@ -143,6 +143,15 @@ void for_each_word(std::string_view text, Visit visit) {
     if (i > start) visit(text.substr(start, i - start));
   }
 }
+
+// The bytes of ASCII characters other than white space.
+constexpr std::array<bool, 0x100> plain_ascii = [] {
+  std::array<bool, 0x100> table{};
+  for (std::size_t c = 0; c < 0x80; ++c) {
+    table[c] = !is_ascii_white_space(static_cast<unsigned char>(c));
+  }
+  return table;
+}();
 
 void append_ascii_lower(std::string& out, std::string_view ascii) {
   const std::size_t old_size = out.size();
@@ -285,6 +294,16 @@ class FoldWriter {
     append_ascii_lower(out_.text, text.substr(start, end - start));
   }
 
+  // The same characters folded already, by another writer.
+  void put_folded_ascii(std::string_view folded, std::size_t start) {
+    add_piece(start, true);
+    out_.text.append(folded);
+  }
+
+  std::string_view last_bytes(std::size_t count) const {
+    return std::string_view(out_.text).substr(out_.text.size() - count);
+  }
+
   void put(std::string_view piece, std::size_t source) {
     if (piece.empty()) return;
     add_piece(source, piece.size() == 1);
@@ -331,8 +350,7 @@ bool fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
   std::size_t i = 0;
   while (i < text.size()) {
     const auto is_plain_ascii = [&](std::size_t at) {
-      const auto byte = static_cast<unsigned char>(text[at]);
-      return byte < 0x80 && !is_ascii_white_space(byte);
+      return plain_ascii[static_cast<unsigned char>(text[at])];
     };
     if (is_plain_ascii(i)) {
       std::size_t end = i + 1;
@@ -343,7 +361,12 @@ bool fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
         if (end + 1 >= text.size() || text[end] != ' ' || !is_plain_ascii(end + 1)) break;
         end += 2;
       }
-      for_each_writer([&](FoldWriter& writer) { writer.put_ascii(text, i, end); });
+      if (exact_writer && tolerant_writer) {
+        exact_writer->put_ascii(text, i, end);
+        tolerant_writer->put_folded_ascii(exact_writer->last_bytes(end - i), i);
+      } else {
+        for_each_writer([&](FoldWriter& writer) { writer.put_ascii(text, i, end); });
+      }
       i = end;
       continue;
     }
@@ -502,10 +525,22 @@ std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& fo
   return ranges;
 }
 
+// Whether `text` is ASCII words joined by single spaces: its own needle.
+bool is_single_spaced_ascii(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == ' ' ? text[i - 1] == ' ' : !plain_ascii[byte]) return false;
+  }
+  return true;
+}
+
 // The needle of a term: folded, its words joined by single spaces.
 std::string term_needle(std::string_view term) {
+  std::string folded = fold_text(trim_white_space(term));
+  if (is_single_spaced_ascii(folded)) return folded;
   std::string needle;
-  for_each_word(fold_text(trim_white_space(term)), [&](std::string_view word) {
+  for_each_word(folded, [&](std::string_view word) {
     if (!needle.empty()) needle.push_back(' ');
     needle.append(word);
   });
