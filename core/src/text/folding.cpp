@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -332,11 +333,22 @@ class FoldWriter {
   FoldedText& out_;
 };
 
+// How the tolerant fold of a text differs from its exact fold. They differ once one of
+// them takes a space the other leaves out: no other place can give that space's source
+// offset.
+struct FoldDifference {
+  bool folds_differ = false;
+  // Whether the tolerant fold is the exact one without some of its spaces, as it is unless
+  // a character that folds to nothing stands by a line break.
+  bool spaces_dropped_only = true;
+  // Where the tolerant fold joins two pieces the exact fold keeps apart: the offset in the
+  // tolerant fold of the byte after each dropped space, ascending.
+  std::vector<std::size_t> joins;
+};
+
 // The exact and the tolerant folds of `text` (either may be left out) in one walk: they
-// differ only at the white space that a tolerant fold drops between two letters. Gives
-// whether the two folds differ, which they do once one of them takes a space the other
-// leaves out: no other place can give that space's source offset.
-bool fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tolerant) {
+// differ only at the white space that a tolerant fold drops between two letters.
+FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tolerant) {
   std::optional<FoldWriter> exact_writer;
   std::optional<FoldWriter> tolerant_writer;
   if (exact != nullptr) exact_writer.emplace(*exact, text.size());
@@ -345,7 +357,7 @@ bool fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
     if (exact_writer) write(*exact_writer);
     if (tolerant_writer) write(*tolerant_writer);
   };
-  bool folds_differ = false;
+  FoldDifference difference;
   std::string piece;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -400,10 +412,17 @@ bool fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
                                 !tolerant_writer->ends_with_space();
     if (exact_space) exact_writer->put(" ", run_start);
     if (tolerant_space) tolerant_writer->put(" ", run_start);
-    folds_differ = folds_differ || exact_space != tolerant_space;
+    if (exact == nullptr || tolerant == nullptr) continue;
+    if (exact_space && !tolerant_space) {
+      difference.folds_differ = true;
+      difference.joins.push_back(tolerant->text.size());
+    } else if (tolerant_space && !exact_space) {
+      difference.folds_differ = true;
+      difference.spaces_dropped_only = false;
+    }
   }
   for_each_writer([&](FoldWriter& writer) { writer.finish(text.size()); });
-  return folds_differ;
+  return difference;
 }
 
 FoldedText fold_with_offsets(std::string_view text, MatchMode mode) {
@@ -497,6 +516,21 @@ std::size_t find_needle(std::string_view haystack, const WordStartIndex* index,
 // The ranges of `text` whose folded form is `needle` standing as a whole. A place with a
 // letter or digit before it is always refused, so the index of word starts finds the same
 // ranges, except for a needle that can hide its own occurrences.
+// The source range of the match of `needle` at folded byte `at`, when it stands as a whole
+// and holds more than white space.
+std::optional<ByteRange> match_range(std::string_view text, const FoldedText& folded,
+                                     std::size_t at, std::size_t needle_size) {
+  const std::string_view haystack = folded.text;
+  const std::size_t after = at + needle_size;
+  if (alphanumeric_before(haystack, at) || alphanumeric_at(haystack, after)) return std::nullopt;
+  const std::size_t start = folded.source_offset(at);
+  std::size_t e = folded.source_offset(after);
+  if (e <= start) e = start + decode_at(text, start).length;
+  const std::size_t end = trim_trailing_white_space(text, start, e);
+  if (end <= start) return std::nullopt;
+  return ByteRange{start, end};
+}
+
 std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& folded,
                                      std::string_view needle,
                                      const WordStartIndex* index = nullptr) {
@@ -511,16 +545,65 @@ std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& fo
   while (p <= haystack.size()) {
     const std::size_t c = find_needle(haystack, index, needle, p);
     if (c == std::string_view::npos) break;
-    const std::size_t after = c + needle.size();
-    if (!alphanumeric_before(haystack, c) && !alphanumeric_at(haystack, after)) {
-      const std::size_t start = folded.source_offset(c);
-      std::size_t e = folded.source_offset(after);
-      if (e <= start) e = start + decode_at(text, start).length;
-      const std::size_t end = trim_trailing_white_space(text, start, e);
-      if (end > start) ranges.push_back({start, end});
+    if (const std::optional<ByteRange> range = match_range(text, folded, c, needle.size())) {
+      ranges.push_back(*range);
     }
-    p = after;
+    p = c + needle.size();
     while (p < haystack.size() && (static_cast<unsigned char>(haystack[p]) & 0xC0) == 0x80) ++p;
+  }
+  return ranges;
+}
+
+// The byte pairs of a needle, hashed into a set of bits.
+class BytePairs {
+ public:
+  explicit BytePairs(std::string_view bytes) {
+    for (std::size_t at = 0; at + 1 < bytes.size(); ++at) bits_.set(bucket_of(bytes, at));
+  }
+
+  bool may_hold(std::string_view bytes, std::size_t at) const {
+    return bits_.test(bucket_of(bytes, at));
+  }
+
+ private:
+  static constexpr std::size_t bucket_count = 1024;
+
+  static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
+    const auto high = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+    const std::uint32_t pair = (high << 8) | static_cast<unsigned char>(bytes[at + 1]);
+    return (pair * 2654435761u) >> 22;
+  }
+
+  std::bitset<bucket_count> bits_;
+};
+
+// The tolerant ranges of `needle` that merge_tolerant can keep, when the tolerant fold only
+// drops spaces of the exact one and the needle cannot hide its own occurrences. A tolerant
+// match with no join inside it stands, with the same neighbours or spaces for neighbours,
+// in the exact fold as well, where it gives the same range: it overlaps that exact range
+// and is never kept. So only the matches across a join are looked for, and only at the
+// joins whose two bytes the needle holds side by side.
+std::vector<ByteRange> search_across_joins(std::string_view text, const FoldedText& tolerant,
+                                           const std::vector<std::size_t>& joins,
+                                           std::string_view needle) {
+  std::vector<ByteRange> ranges;
+  const std::string_view haystack = tolerant.text;
+  const BytePairs pairs(needle);
+  std::size_t next_start = 0;
+  for (const std::size_t join : joins) {
+    if (join == 0 || join >= haystack.size() || !pairs.may_hold(haystack, join - 1)) continue;
+    // The matches that start before the join and end after it.
+    const std::size_t first = std::max(next_start, join + 1 > needle.size() ? join + 1 - needle.size() : 0);
+    if (first >= join) continue;
+    const std::string_view window = haystack.substr(first, join - first + needle.size() - 1);
+    for (std::size_t found = window.find(needle); found != std::string_view::npos;
+         found = window.find(needle, found + 1)) {
+      if (const std::optional<ByteRange> range =
+              match_range(text, tolerant, first + found, needle.size())) {
+        ranges.push_back(*range);
+      }
+    }
+    next_start = join;
   }
   return ranges;
 }
@@ -626,18 +709,13 @@ std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_
 
 struct TermSearch::Folds {
   explicit Folds(std::string_view source)
-      : text(source),
-        folds_differ(fold_with_offsets(text, &exact, &tolerant)),
-        exact_index(exact.text) {
-    if (folds_differ) tolerant_index.emplace(tolerant.text);
-  }
+      : text(source), difference(fold_with_offsets(text, &exact, &tolerant)), exact_index(exact.text) {}
 
   std::string_view text;
   FoldedText exact;
   FoldedText tolerant;
-  bool folds_differ;
+  FoldDifference difference;
   WordStartIndex exact_index;
-  std::optional<WordStartIndex> tolerant_index;
 };
 
 TermSearch::TermSearch(std::string_view text) : folds_(std::make_unique<const Folds>(text)) {}
@@ -652,9 +730,12 @@ std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
     if (mode == MatchMode::exact) {
       return search_folded(folds.text, folds.exact, needle, &folds.exact_index);
     }
-    return search_folded(folds.text, folds.tolerant, needle, &*folds.tolerant_index);
+    if (folds.difference.spaces_dropped_only && !overlaps_itself_at_word_start(needle)) {
+      return search_across_joins(folds.text, folds.tolerant, folds.difference.joins, needle);
+    }
+    return search_folded(folds.text, folds.tolerant, needle);
   };
-  return term_occurrences(term, search, folds.folds_differ);
+  return term_occurrences(term, search, folds.difference.folds_differ);
 }
 
 std::optional<std::string_view> surname_word(std::string_view name) {
