@@ -116,6 +116,12 @@ bool alphanumeric_at(std::string_view utf8, std::size_t offset) {
 std::size_t count_alphanumerics(std::string_view utf8) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      count += ascii_alphanumerics[byte] ? 1 : 0;
+      ++i;
+      continue;
+    }
     const DecodedChar d = decode_at(utf8, i);
     if (is_alphanumeric(d.code_point)) ++count;
     i += d.length;
@@ -515,7 +521,7 @@ std::size_t find_needle(std::string_view haystack, const WordStartIndex* index,
 
 // The ranges of `text` whose folded form is `needle` standing as a whole. A place with a
 // letter or digit before it is always refused, so the index of word starts finds the same
-// ranges, except for a needle that can hide its own occurrences.
+// ranges; it must not be given for a needle that can hide its own occurrences.
 // The source range of the match of `needle` at folded byte `at`, when it stands as a whole
 // and holds more than white space.
 std::optional<ByteRange> match_range(std::string_view text, const FoldedText& folded,
@@ -534,10 +540,7 @@ std::optional<ByteRange> match_range(std::string_view text, const FoldedText& fo
 std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& folded,
                                      std::string_view needle,
                                      const WordStartIndex* index = nullptr) {
-  if (index != nullptr &&
-      (!index->ready() || needle.size() < 2 || overlaps_itself_at_word_start(needle))) {
-    index = nullptr;
-  }
+  if (index != nullptr && (!index->ready() || needle.size() < 2)) index = nullptr;
   std::vector<ByteRange> ranges;
   const std::string_view haystack = folded.text;
 
@@ -726,11 +729,15 @@ TermSearch& TermSearch::operator=(TermSearch&&) noexcept = default;
 
 std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
   const Folds& folds = *folds_;
-  const auto search = [&](std::string_view needle, MatchMode mode) {
+  // Both searches are for one needle: whether it can hide its own occurrences is found once.
+  const auto search = [&, hides_itself = std::optional<bool>()](std::string_view needle,
+                                                                 MatchMode mode) mutable {
+    if (!hides_itself) hides_itself = overlaps_itself_at_word_start(needle);
     if (mode == MatchMode::exact) {
-      return search_folded(folds.text, folds.exact, needle, &folds.exact_index);
+      return search_folded(folds.text, folds.exact, needle,
+                           *hides_itself ? nullptr : &folds.exact_index);
     }
-    if (folds.difference.spaces_dropped_only && !overlaps_itself_at_word_start(needle)) {
+    if (folds.difference.spaces_dropped_only && !*hides_itself) {
       return search_across_joins(folds.text, folds.tolerant, folds.difference.joins, needle);
     }
     return search_folded(folds.text, folds.tolerant, needle);
