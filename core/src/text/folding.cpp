@@ -459,6 +459,7 @@ std::size_t trim_trailing_white_space(std::string_view text, std::size_t start, 
 // Adds the tolerant ranges that overlap no exact range and no tolerant range added before.
 // Both lists come sorted by start.
 void merge_tolerant(std::vector<ByteRange>& ranges, const std::vector<ByteRange>& tolerant) {
+  if (tolerant.empty()) return;
   const std::size_t exact_count = ranges.size();
   std::vector<std::uint64_t> exact_end_so_far(exact_count);
   std::uint64_t max_end = 0;
@@ -643,7 +644,9 @@ std::vector<ByteRange> term_occurrences(std::string_view term, Search search,
   if (needle.empty()) return {};
   std::vector<ByteRange> ranges = search(needle, MatchMode::exact);
   if (!folds_differ || count_alphanumerics(needle) < tolerant_min_alphanumerics) return ranges;
+  const std::size_t exact_count = ranges.size();
   merge_tolerant(ranges, search(needle, MatchMode::tolerant));
+  if (ranges.size() == exact_count) return ranges;
   std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
     return a.start != b.start ? a.start < b.start : a.end < b.end;
   });
