@@ -40,6 +40,25 @@ constexpr std::array<bool, 0x80> ascii_alphanumerics = [] {
   return table;
 }();
 
+// Whether the character at `at` is a letter or digit, stepping `at` over it.
+bool step_over_alphanumeric(std::string_view utf8, std::size_t& at) {
+  const auto byte = static_cast<unsigned char>(utf8[at]);
+  if (byte < 0x80) {
+    ++at;
+    return ascii_alphanumerics[byte];
+  }
+  const DecodedChar d = decode_at(utf8, at);
+  at += d.length;
+  return is_alphanumeric(d.code_point);
+}
+
+// A multiplicative hash of the two bytes at `at`, to be cut to its top bits.
+std::uint32_t pair_hash(std::string_view bytes, std::size_t at) {
+  const auto high = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+  const std::uint32_t pair = (high << 8) | static_cast<unsigned char>(bytes[at + 1]);
+  return pair * 2654435761u;
+}
+
 // Folding each character alone gives the same result as folding a whole text: NFD only
 // reorders marks, and marks are dropped.
 void append_folded_by_database(std::string& out, char32_t c) {
@@ -115,17 +134,7 @@ bool alphanumeric_at(std::string_view utf8, std::size_t offset) {
 
 std::size_t count_alphanumerics(std::string_view utf8) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x80) {
-      count += ascii_alphanumerics[byte] ? 1 : 0;
-      ++i;
-      continue;
-    }
-    const DecodedChar d = decode_at(utf8, i);
-    if (is_alphanumeric(d.code_point)) ++count;
-    i += d.length;
-  }
+  for (std::size_t i = 0; i < utf8.size();) count += step_over_alphanumeric(utf8, i) ? 1 : 0;
   return count;
 }
 
@@ -230,15 +239,7 @@ class WordStartIndex {
     for (std::size_t at = 0; at + 1 < folded.size();) {
       starts[start_count] = static_cast<std::uint32_t>(at);
       start_count += after_alphanumeric ? 0 : 1;
-      const auto byte = static_cast<unsigned char>(folded[at]);
-      if (byte < 0x80) {
-        after_alphanumeric = ascii_alphanumerics[byte];
-        ++at;
-      } else {
-        const DecodedChar d = decode_at(folded, at);
-        after_alphanumeric = is_alphanumeric(d.code_point);
-        at += d.length;
-      }
+      after_alphanumeric = step_over_alphanumeric(folded, at);
     }
     const std::span<const std::uint32_t> word_starts(starts.get(), start_count);
     std::array<std::uint32_t, bucket_count> counts{};
@@ -270,9 +271,7 @@ class WordStartIndex {
   static constexpr std::size_t max_size = std::size_t{1} << 31;
 
   static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
-    const auto high = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
-    const std::uint32_t pair = (high << 8) | static_cast<unsigned char>(bytes[at + 1]);
-    return (pair * 2654435761u) >> 24;
+    return pair_hash(bytes, at) >> 24;
   }
 
   std::vector<std::uint32_t> places_;
@@ -486,16 +485,7 @@ void merge_tolerant(std::vector<ByteRange>& ranges, const std::vector<ByteRange>
 // not only the word starts, gives the same ranges.
 bool overlaps_itself_at_word_start(std::string_view needle) {
   for (std::size_t i = 0; i < needle.size();) {
-    const auto byte = static_cast<unsigned char>(needle[i]);
-    bool alphanumeric = false;
-    if (byte < 0x80) {
-      alphanumeric = is_ascii_alphanumeric(byte);
-      ++i;
-    } else {
-      const DecodedChar d = decode_at(needle, i);
-      alphanumeric = is_alphanumeric(d.code_point);
-      i += d.length;
-    }
+    const bool alphanumeric = step_over_alphanumeric(needle, i);
     if (i < needle.size() && !alphanumeric &&
         needle.compare(i, std::string_view::npos, needle, 0, needle.size() - i) == 0) {
       return true;
@@ -573,9 +563,7 @@ class BytePairs {
   static constexpr std::size_t bucket_count = 1024;
 
   static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
-    const auto high = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
-    const std::uint32_t pair = (high << 8) | static_cast<unsigned char>(bytes[at + 1]);
-    return (pair * 2654435761u) >> 22;
+    return pair_hash(bytes, at) >> 22;
   }
 
   std::bitset<bucket_count> bits_;
