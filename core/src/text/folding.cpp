@@ -26,7 +26,9 @@ char ascii_lower(unsigned char c) {
   return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
-constexpr bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_ascii_white_space(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 constexpr bool is_ascii_alphanumeric(unsigned char c) {
   return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
@@ -284,6 +286,12 @@ class WordStartIndex {
 bool joins_across(std::string_view text, std::size_t run_start, std::size_t run_end,
                   bool has_line_feed) {
   if (!has_line_feed || run_start == 0 || run_end >= text.size()) return false;
+  const auto byte_before = static_cast<unsigned char>(text[run_start - 1]);
+  const auto byte_after = static_cast<unsigned char>(text[run_end]);
+  if (byte_before < 0x80 && byte_after < 0x80) {
+    return is_letter(byte_before) && is_letter(byte_after) &&
+           is_upper(byte_before) == is_upper(byte_after);
+  }
   const char32_t prev = char_before(text, run_start);
   const char32_t next = decode_at(text, run_end).code_point;
   return is_letter(prev) && is_letter(next) && is_upper(prev) == is_upper(next);
@@ -387,13 +395,16 @@ FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, Folde
       i = end;
       continue;
     }
-    const DecodedChar d = decode_at(text, i);
-    if (!is_white_space(d.code_point)) {
-      piece.clear();
-      append_folded(piece, d.code_point);
-      for_each_writer([&](FoldWriter& writer) { writer.put(piece, i); });
-      i += d.length;
-      continue;
+    // Past a plain ASCII character, an ASCII byte is white space.
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      const DecodedChar d = decode_at(text, i);
+      if (!is_white_space(d.code_point)) {
+        piece.clear();
+        append_folded(piece, d.code_point);
+        for_each_writer([&](FoldWriter& writer) { writer.put(piece, i); });
+        i += d.length;
+        continue;
+      }
     }
     const std::size_t run_start = i;
     bool has_line_feed = false;
@@ -585,7 +596,8 @@ std::vector<ByteRange> search_across_joins(std::string_view text, const FoldedTe
   for (const std::size_t join : joins) {
     if (join == 0 || join >= haystack.size() || !pairs.may_hold(haystack, join - 1)) continue;
     // The matches that start before the join and end after it.
-    const std::size_t first = std::max(next_start, join + 1 > needle.size() ? join + 1 - needle.size() : 0);
+    const std::size_t earliest = join + 1 > needle.size() ? join + 1 - needle.size() : 0;
+    const std::size_t first = std::max(next_start, earliest);
     if (first >= join) continue;
     const std::string_view window = haystack.substr(first, join - first + needle.size() - 1);
     for (std::size_t found = window.find(needle); found != std::string_view::npos;
@@ -703,7 +715,9 @@ std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_
 
 struct TermSearch::Folds {
   explicit Folds(std::string_view source)
-      : text(source), difference(fold_with_offsets(text, &exact, &tolerant)), exact_index(exact.text) {}
+      : text(source),
+        difference(fold_with_offsets(text, &exact, &tolerant)),
+        exact_index(exact.text) {}
 
   std::string_view text;
   FoldedText exact;
