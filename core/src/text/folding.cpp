@@ -42,16 +42,19 @@ constexpr std::array<bool, 0x80> ascii_alphanumerics = [] {
   return table;
 }();
 
-// Whether the character at `at` is a letter or digit, stepping `at` over it.
-bool step_over_alphanumeric(std::string_view utf8, std::size_t& at) {
-  const auto byte = static_cast<unsigned char>(utf8[at]);
-  if (byte < 0x80) {
-    ++at;
-    return ascii_alphanumerics[byte];
-  }
+bool step_over_non_ascii_alphanumeric(std::string_view utf8, std::size_t& at) {
   const DecodedChar d = decode_at(utf8, at);
   at += d.length;
   return is_alphanumeric(d.code_point);
+}
+
+// Whether the character at `at` is a letter or digit, stepping `at` over it. Small enough
+// to be inlined in the loops over every byte of a page.
+inline bool step_over_alphanumeric(std::string_view utf8, std::size_t& at) {
+  const auto byte = static_cast<unsigned char>(utf8[at]);
+  if (byte >= 0x80) return step_over_non_ascii_alphanumeric(utf8, at);
+  ++at;
+  return ascii_alphanumerics[byte];
 }
 
 // A multiplicative hash of the two bytes at `at`, to be cut to its top bits.
