@@ -76,13 +76,16 @@ std::string city_of_place(std::string_view place) {
 // one category give the same variants and searches, so each is worked out once.
 using Source = std::tuple<Category, std::string_view, std::string_view>;
 
+// `seed` mixed with the hash of `bytes`.
+std::size_t hash_combined(std::size_t seed, std::string_view bytes) {
+  return seed ^ (std::hash<std::string_view>()(bytes) + 0x9e3779b97f4a7c15 + (seed << 6) +
+                 (seed >> 2));
+}
+
 struct SourceHash {
   std::size_t operator()(const Source& source) const {
-    const std::hash<std::string_view> hash;
-    std::size_t seed = static_cast<std::size_t>(std::get<0>(source));
-    seed ^= hash(std::get<1>(source)) + 0x9e3779b97f4a7c15 + (seed << 6) + (seed >> 2);
-    seed ^= hash(std::get<2>(source)) + 0x9e3779b97f4a7c15 + (seed << 6) + (seed >> 2);
-    return seed;
+    const auto category = static_cast<std::size_t>(std::get<0>(source));
+    return hash_combined(hash_combined(category, std::get<1>(source)), std::get<2>(source));
   }
 };
 
@@ -261,9 +264,7 @@ class SpanSet {
 
 struct SearchedHash {
   std::size_t operator()(const std::pair<std::string, std::string_view>& searched) const {
-    const std::hash<std::string_view> hash;
-    const std::size_t seed = hash(searched.first);
-    return seed ^ (hash(searched.second) + 0x9e3779b97f4a7c15 + (seed << 6) + (seed >> 2));
+    return hash_combined(std::hash<std::string>()(searched.first), searched.second);
   }
 };
 
