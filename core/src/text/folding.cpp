@@ -203,7 +203,7 @@ struct FoldedText {
   std::vector<FoldPiece> pieces;  // sorted by folded_start, the first at 0
   // For each block of `block_size` folded bytes, the piece that holds its first byte, so
   // that a look-up steps over a few pieces at most.
-  std::vector<std::uint32_t> block_pieces;
+  std::vector<std::size_t> block_pieces;
   std::size_t source_size = 0;
 
   void index_blocks() {
@@ -213,7 +213,7 @@ struct FoldedText {
       while (piece + 1 < pieces.size() && pieces[piece + 1].folded_start <= block * block_size) {
         ++piece;
       }
-      block_pieces[block] = static_cast<std::uint32_t>(piece);
+      block_pieces[block] = piece;
     }
   }
 
