@@ -88,6 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {make(0, 6, Category::email, "mail"), make(4, 12, Category::date, "date"),
                      make(10, 14, Category::telephone, "tel")},
                     {{0, 6, "mail"}, {10, 14, "tel"}}},
+        // An empty span overlaps only a span that holds it strictly inside; among kept
+        // findings with one start, the one kept first comes first.
+        OverlapCase{"EmptySpansOverlapOnlyFromInside",
+                    {make(0, 0, Category::date, "at start"), make(5, 5, Category::date, "inside"),
+                     make(0, 10, Category::iban, "iban"), make(10, 10, Category::date, "at end"),
+                     make(10, 10, Category::date, "again"), make(25, 25, Category::iban, "point"),
+                     make(20, 30, Category::date, "around")},
+                    {{0, 10, "iban"}, {0, 0, "at start"}, {10, 10, "at end"},
+                     {10, 10, "again"}, {25, 25, "point"}}},
         OverlapCase{"Empty", {}, {}}),
     [](const testing::TestParamInfo<OverlapCase>& param_info) { return param_info.param.name; });
 

@@ -1,7 +1,8 @@
 #include "detect/finding_order.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
+#include <utility>
 
 namespace zephane::detect {
 
@@ -13,13 +14,17 @@ void apply_order(std::vector<Finding>& findings, const std::vector<std::size_t>&
 }
 
 void sort_by_start(std::vector<Finding>& findings) {
-  // The positions are sorted rather than the findings, whose strings would move at every
-  // step; the order is the same stable one.
-  std::vector<std::size_t> order(findings.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return findings[a].start < findings[b].start;
-  });
+  const auto by_start = [](const Finding& a, const Finding& b) { return a.start < b.start; };
+  if (std::is_sorted(findings.begin(), findings.end(), by_start)) return;
+  // The starts are sorted with the positions rather than the findings, whose strings would
+  // move at every step; the positions break ties, which gives the same stable order.
+  std::vector<std::pair<std::uint64_t, std::size_t>> keys;
+  keys.reserve(findings.size());
+  for (std::size_t k = 0; k < findings.size(); ++k) keys.emplace_back(findings[k].start, k);
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::size_t> order;
+  order.reserve(keys.size());
+  for (const auto& [start, position] : keys) order.push_back(position);
   apply_order(findings, order);
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
+#include <utility>
 
 #include "detect/finding_order.h"
 #include "detect/reasons.h"
@@ -34,37 +35,48 @@ int finding_priority(const Finding& finding) {
 }
 
 std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
-  // Positions into the list are sorted and kept, so each finding moves once, at the end.
-  std::vector<int> priorities;
-  priorities.reserve(findings.size());
   std::vector<const Finding*> user_terms;
   for (const Finding& finding : findings) {
     if (is_user_term(finding)) user_terms.push_back(&finding);
   }
-  for (const Finding& finding : findings) {
-    priorities.push_back(effective_priority(finding, user_terms));
+  // The sort keys side by side, the position last: an unstable sort on them gives the
+  // stable order, and each finding moves once, at the end.
+  struct Candidate {
+    int priority;
+    std::uint64_t length;
+    std::uint64_t start;
+    std::size_t position;
+  };
+  std::vector<Candidate> candidates;
+  candidates.reserve(findings.size());
+  for (std::size_t k = 0; k < findings.size(); ++k) {
+    const Finding& finding = findings[k];
+    candidates.push_back({effective_priority(finding, user_terms), finding.end - finding.start,
+                          finding.start, k});
   }
-  std::vector<std::size_t> order(findings.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (priorities[a] != priorities[b]) return priorities[a] > priorities[b];
-    const std::uint64_t la = findings[a].end - findings[a].start;
-    const std::uint64_t lb = findings[b].end - findings[b].start;
-    if (la != lb) return la > lb;
-    return findings[a].start < findings[b].start;
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.priority != b.priority) return a.priority > b.priority;
+    if (a.length != b.length) return a.length > b.length;
+    if (a.start != b.start) return a.start < b.start;
+    return a.position < b.position;
   });
+  // Kept findings by start, then in the order they were kept (two can share a start when
+  // one is empty).
+  std::vector<std::pair<std::uint64_t, std::size_t>> kept_starts;
   std::vector<std::size_t> kept;
-  for (const std::size_t candidate : order) {
-    const Finding& c = findings[candidate];
-    const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](std::size_t k) {
-      return spans_overlap(c.start, c.end, findings[k].start, findings[k].end);
-    });
-    if (!overlaps) kept.push_back(candidate);
+  DisjointSpans kept_spans;
+  for (const Candidate& candidate : candidates) {
+    const Finding& c = findings[candidate.position];
+    if (kept_spans.overlaps(c.start, c.end)) continue;
+    kept_spans.add(c.start, c.end);
+    kept_starts.emplace_back(c.start, kept.size());
+    kept.push_back(candidate.position);
   }
-  std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
-    return findings[a].start < findings[b].start;
-  });
-  apply_order(findings, kept);
+  std::sort(kept_starts.begin(), kept_starts.end());
+  std::vector<std::size_t> order;
+  order.reserve(kept.size());
+  for (const auto& [start, rank] : kept_starts) order.push_back(kept[rank]);
+  apply_order(findings, order);
   return findings;
 }
 

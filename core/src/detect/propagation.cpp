@@ -1,9 +1,11 @@
 #include "zephane/detect/propagation.h"
 
-#include <map>
+#include <algorithm>
+#include <functional>
 #include <optional>
-#include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "detect/finding_order.h"
@@ -70,41 +72,104 @@ std::string city_of_place(std::string_view place) {
   return city;
 }
 
-using FirstNameIndex = std::map<std::string, std::set<std::string>>;
-
 // A known value as far as its variants go: findings that repeat one text under one key in
 // one category give the same variants and searches, so each is worked out once.
 using Source = std::tuple<Category, std::string_view, std::string_view>;
 
-Source source_of(const Finding& finding) {
-  return {finding.category, finding.key, finding.text};
+// `seed` mixed with the hash of `bytes`.
+std::size_t hash_combined(std::size_t seed, std::string_view bytes) {
+  return seed ^ (std::hash<std::string_view>()(bytes) + 0x9e3779b97f4a7c15 + (seed << 6) +
+                 (seed >> 2));
 }
 
-FirstNameIndex first_name_index(const std::vector<Finding>& known) {
-  FirstNameIndex index;
-  std::set<Source> indexed;
+struct SourceHash {
+  std::size_t operator()(const Source& source) const {
+    const auto category = static_cast<std::size_t>(std::get<0>(source));
+    return hash_combined(hash_combined(category, std::get<1>(source)), std::get<2>(source));
+  }
+};
+
+// The surname of a person name and the listed first names before it.
+struct PersonWords {
+  std::optional<std::string> surname;
+  std::vector<std::string> first_names;
+};
+
+PersonWords person_words(std::string_view name) {
+  PersonWords words;
+  const std::optional<std::string_view> surname = text::surname_word(name);
+  if (surname) words.surname.emplace(*surname);
+  for (const Word& word : split_at_white_space(name)) {
+    if (surname && word.text == *surname) break;
+    std::size_t piece_start = 0;
+    while (piece_start <= word.text.size()) {
+      std::size_t piece_end = word.text.find('-', piece_start);
+      if (piece_end == std::string_view::npos) piece_end = word.text.size();
+      const std::string_view piece = word.text.substr(piece_start, piece_end - piece_start);
+      if (!piece.empty() && is_first_name_folded(piece)) words.first_names.emplace_back(piece);
+      piece_start = piece_end + 1;
+    }
+  }
+  return words;
+}
+
+// A known value to propagate and, for a person, the words of its name.
+struct KnownValue {
+  const Finding* finding;
+  PersonWords person;
+  std::vector<std::string> folded_first_names;
+};
+
+// The holders of a folded first name: the key of the first, and whether another key holds
+// it too.
+struct FirstNameHolders {
+  std::string_view key;
+  bool shared = false;
+};
+
+using FirstNameIndex = std::unordered_map<std::string, FirstNameHolders>;
+
+// The propagation sources of `known`, each once, in order.
+std::vector<KnownValue> known_values(const std::vector<Finding>& known) {
+  std::vector<KnownValue> values;
+  std::unordered_set<Source, SourceHash> seen;
+  seen.reserve(known.size());
   for (const Finding& finding : known) {
-    if (finding.category != Category::personne) continue;
-    if (finding.reason.starts_with(derived_reason_prefix)) continue;
-    if (!indexed.insert(source_of(finding)).second) continue;
-    for (const std::string& first_name : name_words(finding.text)) {
-      index[text::fold_text(first_name)].insert(finding.key);
+    if (!is_propagation_source(finding)) continue;
+    if (!seen.insert({finding.category, finding.key, finding.text}).second) continue;
+    KnownValue value{&finding, {}, {}};
+    if (finding.category == Category::personne) {
+      value.person = person_words(finding.text);
+      for (const std::string& first_name : value.person.first_names) {
+        value.folded_first_names.push_back(text::fold_text(first_name));
+      }
+    }
+    values.push_back(std::move(value));
+  }
+  return values;
+}
+
+FirstNameIndex first_name_index(const std::vector<KnownValue>& values) {
+  FirstNameIndex index;
+  for (const KnownValue& value : values) {
+    for (const std::string& folded : value.folded_first_names) {
+      const auto [holders, added] = index.try_emplace(folded, FirstNameHolders{value.finding->key});
+      if (!added && holders->second.key != value.finding->key) holders->second.shared = true;
     }
   }
   return index;
 }
 
-std::vector<std::string> person_variants(const Finding& known, const FirstNameIndex& index) {
+// The name with its words joined splits into the same words, so its surname and first
+// names are those of the known text.
+std::vector<std::string> person_variants(const KnownValue& known, const FirstNameIndex& index) {
   std::vector<std::string> variants;
-  const std::string name = join_words(known.text);
-  variants.push_back(name);
-  if (const std::optional<std::string_view> surname = text::surname_word(name)) {
-    variants.emplace_back(*surname);
-  }
-  for (std::string& first_name : name_words(name)) {
-    const auto holders = index.find(text::fold_text(first_name));
-    if (holders != index.end() && holders->second.size() == 1) {
-      variants.push_back(std::move(first_name));
+  variants.push_back(join_words(known.finding->text));
+  if (known.person.surname) variants.push_back(*known.person.surname);
+  for (std::size_t i = 0; i < known.person.first_names.size(); ++i) {
+    const auto holders = index.find(known.folded_first_names[i]);
+    if (holders != index.end() && !holders->second.shared) {
+      variants.push_back(known.person.first_names[i]);
     }
   }
   return variants;
@@ -122,10 +187,11 @@ std::vector<std::string> company_variants(const Finding& known) {
   return variants;
 }
 
-std::vector<std::string> variants_of(const Finding& known, const FirstNameIndex& index) {
+std::vector<std::string> variants_of(const KnownValue& value, const FirstNameIndex& index) {
+  const Finding& known = *value.finding;
   switch (known.category) {
     case Category::personne:
-      return person_variants(known, index);
+      return person_variants(value, index);
     case Category::lieu: {
       std::string city = city_of_place(known.text);
       if (text::count_chars(city) < 4) return {};
@@ -165,31 +231,47 @@ bool starts_with_capital(std::string_view text, std::uint64_t at) {
   return text::is_upper(text::decode_at(text, at).code_point);
 }
 
-bool overlaps_any(const std::vector<Finding>& findings, std::size_t count, std::uint64_t start,
-                  std::uint64_t end) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (spans_overlap(start, end, findings[i].start, findings[i].end)) return true;
+// Spans tested for overlap with another span in logarithmic time.
+class SpanSet {
+ public:
+  // Any spans, sorted by start, with the greatest end so far.
+  void assign(const std::vector<Finding>& findings) {
+    spans_.clear();
+    spans_.reserve(findings.size());
+    for (const Finding& finding : findings) spans_.push_back({finding.start, finding.end});
+    std::sort(spans_.begin(), spans_.end());
+    end_so_far_.resize(spans_.size());
+    std::uint64_t max_end = 0;
+    for (std::size_t k = 0; k < spans_.size(); ++k) {
+      end_so_far_[k] = max_end = std::max(max_end, spans_[k].second);
+    }
   }
-  return false;
-}
+
+  // Whether some span shares a byte with [start, end): one that starts before `end` and
+  // ends after `start`.
+  bool overlaps(std::uint64_t start, std::uint64_t end) const {
+    const auto starts_before_end = std::partition_point(
+        spans_.begin(), spans_.end(), [&](const Span& span) { return span.first < end; });
+    const auto before = static_cast<std::size_t>(starts_before_end - spans_.begin());
+    return before > 0 && end_so_far_[before - 1] > start;
+  }
+
+ private:
+  using Span = std::pair<std::uint64_t, std::uint64_t>;
+  std::vector<Span> spans_;
+  std::vector<std::uint64_t> end_so_far_;
+};
+
+struct SearchedHash {
+  std::size_t operator()(const std::pair<std::string, std::string_view>& searched) const {
+    return hash_combined(std::hash<std::string>()(searched.first), searched.second);
+  }
+};
 
 }  // namespace
 
 std::vector<std::string> name_words(std::string_view name) {
-  const std::optional<std::string_view> surname = text::surname_word(name);
-  std::vector<std::string> first_names;
-  for (const Word& word : split_at_white_space(name)) {
-    if (surname && word.text == *surname) break;
-    std::size_t piece_start = 0;
-    while (piece_start <= word.text.size()) {
-      std::size_t piece_end = word.text.find('-', piece_start);
-      if (piece_end == std::string_view::npos) piece_end = word.text.size();
-      const std::string_view piece = word.text.substr(piece_start, piece_end - piece_start);
-      if (!piece.empty() && is_first_name_folded(piece)) first_names.emplace_back(piece);
-      piece_start = piece_end + 1;
-    }
-  }
-  return first_names;
+  return person_words(name).first_names;
 }
 
 void propagate_detections(std::string_view text, std::vector<Finding>& findings,
@@ -199,35 +281,43 @@ void propagate_detections(std::string_view text, std::vector<Finding>& findings,
 
 void propagate_detections(std::string_view text, std::vector<Finding>& findings,
                           const std::vector<Finding>& known, const text::TermSearch& search) {
-  const FirstNameIndex index = first_name_index(known);
-  const std::size_t existing = findings.size();
+  const std::vector<KnownValue> values = known_values(known);
+  const FirstNameIndex index = first_name_index(values);
+  SpanSet existing;
+  existing.assign(findings);
   std::vector<Finding> added;
-  std::set<std::pair<std::string, std::string>> searched;
-  std::set<Source> sources_done;
+  DisjointSpans added_spans;
+  std::unordered_set<std::pair<std::string, std::string_view>, SearchedHash> searched;
 
-  for (const Finding& source : known) {
-    if (!is_propagation_source(source)) continue;
-    if (!sources_done.insert(source_of(source)).second) continue;
-    for (const std::string& variant : variants_of(source, index)) {
-      if (text::count_chars(variant) < 3) continue;
+  for (const KnownValue& value : values) {
+    const Finding& source = *value.finding;
+    std::optional<std::string> reason;
+    for (const std::string& variant : variants_of(value, index)) {
+      // A character takes four bytes at most: only a short variant needs counting.
+      if (variant.size() < 12 && text::count_chars(variant) < 3) continue;
       if (!searched.emplace(text::fold_text(variant), source.key).second) continue;
       const bool single_word = variant.find(' ') == std::string::npos;
+      std::optional<std::string> key;
       for (const text::ByteRange& range : search.occurrences(variant)) {
         if (single_word && !starts_with_capital(text, range.start)) continue;
-        if (overlaps_any(findings, existing, range.start, range.end)) continue;
-        if (overlaps_any(added, added.size(), range.start, range.end)) continue;
+        if (existing.overlaps(range.start, range.end)) continue;
+        if (added_spans.overlaps(range.start, range.end)) continue;
+        if (!reason) reason = derived_reason(source);
+        if (!key) {
+          key = source.category == Category::lieu
+                    ? std::string(category_prefix(Category::lieu)) + ":" + text::match_key(variant)
+                    : source.key;
+        }
         Finding found;
         found.text = std::string(text.substr(range.start, range.end - range.start));
-        found.reason = derived_reason(source);
-        found.key =
-            source.category == Category::lieu
-                ? std::string(category_prefix(Category::lieu)) + ":" + text::match_key(variant)
-                : source.key;
+        found.reason = *reason;
+        found.key = *key;
         found.start = range.start;
         found.end = range.end;
         found.checked = true;
         found.category = source.category;
         added.push_back(std::move(found));
+        added_spans.add(range.start, range.end);
       }
     }
   }

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "zephane/text/unicode.h"
 
@@ -22,7 +26,43 @@ char ascii_lower(unsigned char c) {
   return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
-bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_ascii_white_space(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+constexpr bool is_ascii_alphanumeric(unsigned char c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+constexpr std::array<bool, 0x80> ascii_alphanumerics = [] {
+  std::array<bool, 0x80> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    table[c] = is_ascii_alphanumeric(static_cast<unsigned char>(c));
+  }
+  return table;
+}();
+
+bool step_over_non_ascii_alphanumeric(std::string_view utf8, std::size_t& at) {
+  const DecodedChar d = decode_at(utf8, at);
+  at += d.length;
+  return is_alphanumeric(d.code_point);
+}
+
+// Whether the character at `at` is a letter or digit, stepping `at` over it. Small enough
+// to be inlined in the loops over every byte of a page.
+inline bool step_over_alphanumeric(std::string_view utf8, std::size_t& at) {
+  const auto byte = static_cast<unsigned char>(utf8[at]);
+  if (byte >= 0x80) return step_over_non_ascii_alphanumeric(utf8, at);
+  ++at;
+  return ascii_alphanumerics[byte];
+}
+
+// A multiplicative hash of the two bytes at `at`, to be cut to its top bits.
+std::uint32_t pair_hash(std::string_view bytes, std::size_t at) {
+  const auto high = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+  const std::uint32_t pair = (high << 8) | static_cast<unsigned char>(bytes[at + 1]);
+  return pair * 2654435761u;
+}
 
 // Folding each character alone gives the same result as folding a whole text: NFD only
 // reorders marks, and marks are dropped.
@@ -43,6 +83,31 @@ const std::array<std::string, latin_end>& latin_folds() {
   return folds;
 }
 
+// The alphanumeric characters of `folded` (valid UTF-8), appended to `out`.
+void append_alphanumerics(std::string& out, std::string_view folded) {
+  for (std::size_t i = 0; i < folded.size();) {
+    const DecodedChar d = decode_at(folded, i);
+    if (is_alphanumeric(d.code_point)) out.append(folded, i, d.length);
+    i += d.length;
+  }
+}
+
+std::string folded_char(char32_t c) {
+  std::string folded;
+  append_folded_by_database(folded, c);
+  return folded;
+}
+
+// The match key of each character of the Latin blocks.
+const std::array<std::string, latin_end>& latin_keys() {
+  static const std::array<std::string, latin_end> keys = [] {
+    std::array<std::string, latin_end> out;
+    for (char32_t c = 0; c < latin_end; ++c) append_alphanumerics(out[c], latin_folds()[c]);
+    return out;
+  }();
+  return keys;
+}
+
 // Appends the folded form of one character.
 void append_folded(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -59,20 +124,22 @@ char32_t char_before(std::string_view utf8, std::size_t offset) {
 }
 
 bool alphanumeric_before(std::string_view utf8, std::size_t offset) {
-  return offset > 0 && is_alphanumeric(char_before(utf8, offset));
+  if (offset == 0) return false;
+  const auto byte = static_cast<unsigned char>(utf8[offset - 1]);
+  if (byte < 0x80) return ascii_alphanumerics[byte];
+  return is_alphanumeric(char_before(utf8, offset));
 }
 
 bool alphanumeric_at(std::string_view utf8, std::size_t offset) {
-  return offset < utf8.size() && is_alphanumeric(decode_at(utf8, offset).code_point);
+  if (offset >= utf8.size()) return false;
+  const auto byte = static_cast<unsigned char>(utf8[offset]);
+  if (byte < 0x80) return ascii_alphanumerics[byte];
+  return is_alphanumeric(decode_at(utf8, offset).code_point);
 }
 
 std::size_t count_alphanumerics(std::string_view utf8) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const DecodedChar d = decode_at(utf8, i);
-    if (is_alphanumeric(d.code_point)) ++count;
-    i += d.length;
-  }
+  for (std::size_t i = 0; i < utf8.size();) count += step_over_alphanumeric(utf8, i) ? 1 : 0;
   return count;
 }
 
@@ -98,55 +165,123 @@ void for_each_word(std::string_view text, Visit visit) {
   }
 }
 
-// A folded text and, for each of its bytes, the offset in the source of the character
-// that produced it, plus one final entry: the length of the source.
-struct FoldedText {
-  std::string text;
-  std::vector<std::size_t> source_offset;
+// The bytes of ASCII characters other than white space.
+constexpr std::array<bool, 0x100> plain_ascii = [] {
+  std::array<bool, 0x100> table{};
+  for (std::size_t c = 0; c < 0x80; ++c) {
+    table[c] = !is_ascii_white_space(static_cast<unsigned char>(c));
+  }
+  return table;
+}();
+
+void append_ascii_lower(std::string& out, std::string_view ascii) {
+  const std::size_t old_size = out.size();
+  out.resize_and_overwrite(old_size + ascii.size(), [&](char* bytes, std::size_t size) {
+    for (std::size_t k = 0; k < ascii.size(); ++k) {
+      bytes[old_size + k] = ascii_lower(static_cast<unsigned char>(ascii[k]));
+    }
+    return size;
+  });
+}
+
+// Where a run of folded bytes comes from: either byte for byte from the source bytes that
+// start at `source_start` (ASCII runs, one-byte folds), or all from the one character at
+// `source_start` that folded into them.
+struct FoldPiece {
+  std::size_t folded_start = 0;
+  std::size_t source_start = 0;
+  bool byte_for_byte = true;
 };
 
-// The places of a folded text sorted by the pair of bytes that starts there (hashed into
-// buckets), so that a text searched for many needles only compares at the places where
-// their first two bytes stand. Ascending within each bucket.
-class PairIndex {
+// A folded text and where its bytes come from in the source. Pieces rather than one offset
+// per byte: a page folds into a few pieces per accented word, and offsets are looked up
+// only where a term is found.
+struct FoldedText {
+  static constexpr std::size_t block_size = 32;
+
+  std::string text;
+  std::vector<FoldPiece> pieces;  // sorted by folded_start, the first at 0
+  // For each block of `block_size` folded bytes, the piece that holds its first byte, so
+  // that a look-up steps over a few pieces at most.
+  std::vector<std::size_t> block_pieces;
+  std::size_t source_size = 0;
+
+  void index_blocks() {
+    block_pieces.resize((text.size() + block_size - 1) / block_size);
+    std::size_t piece = 0;
+    for (std::size_t block = 0; block < block_pieces.size(); ++block) {
+      while (piece + 1 < pieces.size() && pieces[piece + 1].folded_start <= block * block_size) {
+        ++piece;
+      }
+      block_pieces[block] = piece;
+    }
+  }
+
+  // The source offset of the character that produced folded byte `at`; the length of the
+  // source for the end of the fold.
+  std::size_t source_offset(std::size_t at) const {
+    if (at >= text.size()) return source_size;
+    std::size_t piece = block_pieces[at / block_size];
+    while (piece + 1 < pieces.size() && pieces[piece + 1].folded_start <= at) ++piece;
+    const FoldPiece& found = pieces[piece];
+    return found.byte_for_byte ? found.source_start + (at - found.folded_start)
+                               : found.source_start;
+  }
+};
+
+// The places of a folded text where a whole-word match can begin (the start, and every
+// character after one that is no letter or digit) sorted by the pair of bytes that starts
+// there (hashed into buckets), so that a text searched for many needles only compares at
+// the word starts where their first two bytes stand. Ascending within each bucket.
+class WordStartIndex {
  public:
-  explicit PairIndex(std::string_view folded) {
+  explicit WordStartIndex(std::string_view folded) {
     if (folded.size() < 2 || folded.size() > max_size) return;
+    // Every place is written and only word starts are kept: no branch on the letters.
+    const auto starts = std::make_unique_for_overwrite<std::uint32_t[]>(folded.size());
+    std::size_t start_count = 0;
+    bool after_alphanumeric = false;
+    for (std::size_t at = 0; at + 1 < folded.size();) {
+      starts[start_count] = static_cast<std::uint32_t>(at);
+      start_count += after_alphanumeric ? 0 : 1;
+      after_alphanumeric = step_over_alphanumeric(folded, at);
+    }
+    const std::span<const std::uint32_t> word_starts(starts.get(), start_count);
     std::array<std::uint32_t, bucket_count> counts{};
-    for (std::size_t at = 0; at + 1 < folded.size(); ++at) ++counts[bucket_of(folded, at)];
+    for (const std::uint32_t at : word_starts) ++counts[bucket_of(folded, at)];
     for (std::size_t bucket = 0; bucket < bucket_count; ++bucket) {
-      starts_[bucket + 1] = starts_[bucket] + counts[bucket];
+      begins_[bucket + 1] = begins_[bucket] + counts[bucket];
     }
-    places_.resize(starts_.back());
+    places_.resize(start_count);
     std::array<std::uint32_t, bucket_count> filled{};
-    for (std::size_t at = 0; at + 1 < folded.size(); ++at) {
+    for (const std::uint32_t at : word_starts) {
       const std::size_t bucket = bucket_of(folded, at);
-      places_[starts_[bucket] + filled[bucket]++] = static_cast<std::uint32_t>(at);
+      places_[begins_[bucket] + filled[bucket]++] = at;
     }
+    ready_ = true;
   }
 
   // Whether the index holds the places (a text too short or too long has none).
-  bool ready() const { return !places_.empty(); }
+  bool ready() const { return ready_; }
 
-  // The places whose first two bytes may be those of `needle` (two bytes or more).
+  // The word starts whose first two bytes may be those of `needle` (two bytes or more).
   std::span<const std::uint32_t> candidates(std::string_view needle) const {
     const std::size_t bucket = bucket_of(needle, 0);
-    return std::span<const std::uint32_t>(places_).subspan(starts_[bucket],
-                                                           starts_[bucket + 1] - starts_[bucket]);
+    return std::span<const std::uint32_t>(places_).subspan(begins_[bucket],
+                                                           begins_[bucket + 1] - begins_[bucket]);
   }
 
  private:
-  static constexpr std::size_t bucket_count = 1024;
+  static constexpr std::size_t bucket_count = 256;
   static constexpr std::size_t max_size = std::size_t{1} << 31;
 
   static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
-    const auto high = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
-    const std::uint32_t pair = (high << 8) | static_cast<unsigned char>(bytes[at + 1]);
-    return (pair * 2654435761u) >> 22;
+    return pair_hash(bytes, at) >> 24;
   }
 
   std::vector<std::uint32_t> places_;
-  std::array<std::uint32_t, bucket_count + 1> starts_{};
+  std::array<std::uint32_t, bucket_count + 1> begins_{};
+  bool ready_ = false;
 };
 
 // A line break between two letters of the same case joins them in tolerant mode, so a
@@ -154,77 +289,96 @@ class PairIndex {
 bool joins_across(std::string_view text, std::size_t run_start, std::size_t run_end,
                   bool has_line_feed) {
   if (!has_line_feed || run_start == 0 || run_end >= text.size()) return false;
+  const auto byte_before = static_cast<unsigned char>(text[run_start - 1]);
+  const auto byte_after = static_cast<unsigned char>(text[run_end]);
+  if (byte_before < 0x80 && byte_after < 0x80) {
+    return is_letter(byte_before) && is_letter(byte_after) &&
+           is_upper(byte_before) == is_upper(byte_after);
+  }
   const char32_t prev = char_before(text, run_start);
   const char32_t next = decode_at(text, run_end).code_point;
   return is_letter(prev) && is_letter(next) && is_upper(prev) == is_upper(next);
 }
 
-// Writes one fold: bytes and their source offsets go into buffers sized for the usual
-// case, one folded byte per source byte, which grow when a character folds longer.
+// Writes one fold and its pieces.
 class FoldWriter {
  public:
-  FoldWriter(FoldedText& out, std::size_t expected) : out_(out) {
-    out_.text.resize(expected);
-    out_.source_offset.resize(expected);
-  }
+  FoldWriter(FoldedText& out, std::size_t expected) : out_(out) { out_.text.reserve(expected); }
 
   // The ASCII characters text[start, end), with no white space but single spaces.
   void put_ascii(std::string_view text, std::size_t start, std::size_t end) {
-    const std::size_t count = end - start;
-    reserve(count);
-    // Local pointers: stores through a char pointer would otherwise reload every member.
-    char* const bytes = out_.text.data() + size_;
-    std::size_t* const offsets = out_.source_offset.data() + size_;
-    for (std::size_t k = 0; k < count; ++k) {
-      bytes[k] = ascii_lower(static_cast<unsigned char>(text[start + k]));
-      offsets[k] = start + k;
-    }
-    size_ += count;
+    add_piece(start, true);
+    append_ascii_lower(out_.text, text.substr(start, end - start));
+  }
+
+  // The same characters folded already, by another writer.
+  void put_folded_ascii(std::string_view folded, std::size_t start) {
+    add_piece(start, true);
+    out_.text.append(folded);
+  }
+
+  std::string_view last_bytes(std::size_t count) const {
+    return std::string_view(out_.text).substr(out_.text.size() - count);
   }
 
   void put(std::string_view piece, std::size_t source) {
-    reserve(piece.size());
-    piece.copy(out_.text.data() + size_, piece.size());
-    std::fill_n(out_.source_offset.data() + size_, piece.size(), source);
-    size_ += piece.size();
+    if (piece.empty()) return;
+    add_piece(source, piece.size() == 1);
+    out_.text.append(piece);
   }
 
-  bool ends_with_space() const { return size_ > 0 && out_.text[size_ - 1] == ' '; }
+  bool ends_with_space() const { return !out_.text.empty() && out_.text.back() == ' '; }
 
   void finish(std::size_t text_size) {
-    out_.text.resize(size_);
-    out_.source_offset.resize(size_);
-    out_.source_offset.push_back(text_size);
+    out_.source_size = text_size;
+    out_.index_blocks();
   }
 
  private:
-  void reserve(std::size_t more) {
-    if (size_ + more <= out_.text.size()) return;
-    const std::size_t capacity = std::max(out_.text.size() * 2, size_ + more);
-    out_.text.resize(capacity);
-    out_.source_offset.resize(capacity);
+  // Starts a piece at the end of the fold, unless it carries on the byte-for-byte piece
+  // before it.
+  void add_piece(std::size_t source, bool byte_for_byte) {
+    const std::size_t folded = out_.text.size();
+    if (byte_for_byte && !out_.pieces.empty()) {
+      const FoldPiece& last = out_.pieces.back();
+      if (last.byte_for_byte && last.source_start + (folded - last.folded_start) == source) return;
+    }
+    out_.pieces.push_back({folded, source, byte_for_byte});
   }
 
   FoldedText& out_;
-  std::size_t size_ = 0;
+};
+
+// How the tolerant fold of a text differs from its exact fold. They differ once one of
+// them takes a space the other leaves out: no other place can give that space's source
+// offset.
+struct FoldDifference {
+  bool folds_differ = false;
+  // Whether the tolerant fold is the exact one without some of its spaces, as it is unless
+  // a character that folds to nothing stands by a line break.
+  bool spaces_dropped_only = true;
+  // Where the tolerant fold joins two pieces the exact fold keeps apart: the offset in the
+  // tolerant fold of the byte after each dropped space, ascending.
+  std::vector<std::size_t> joins;
 };
 
 // The exact and the tolerant folds of `text` (either may be left out) in one walk: they
 // differ only at the white space that a tolerant fold drops between two letters.
-void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tolerant) {
-  std::vector<FoldWriter> writers;
-  writers.reserve(2);
-  for (FoldedText* folded : {exact, tolerant}) {
-    if (folded != nullptr) writers.emplace_back(*folded, text.size());
-  }
-  FoldWriter* const exact_writer = exact != nullptr ? &writers.front() : nullptr;
-  FoldWriter* const tolerant_writer = tolerant != nullptr ? &writers.back() : nullptr;
+FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tolerant) {
+  std::optional<FoldWriter> exact_writer;
+  std::optional<FoldWriter> tolerant_writer;
+  if (exact != nullptr) exact_writer.emplace(*exact, text.size());
+  if (tolerant != nullptr) tolerant_writer.emplace(*tolerant, text.size());
+  const auto for_each_writer = [&](auto write) {
+    if (exact_writer) write(*exact_writer);
+    if (tolerant_writer) write(*tolerant_writer);
+  };
+  FoldDifference difference;
   std::string piece;
   std::size_t i = 0;
   while (i < text.size()) {
     const auto is_plain_ascii = [&](std::size_t at) {
-      const auto byte = static_cast<unsigned char>(text[at]);
-      return byte < 0x80 && !is_ascii_white_space(byte);
+      return plain_ascii[static_cast<unsigned char>(text[at])];
     };
     if (is_plain_ascii(i)) {
       std::size_t end = i + 1;
@@ -235,17 +389,25 @@ void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
         if (end + 1 >= text.size() || text[end] != ' ' || !is_plain_ascii(end + 1)) break;
         end += 2;
       }
-      for (FoldWriter& writer : writers) writer.put_ascii(text, i, end);
+      if (exact_writer && tolerant_writer) {
+        exact_writer->put_ascii(text, i, end);
+        tolerant_writer->put_folded_ascii(exact_writer->last_bytes(end - i), i);
+      } else {
+        for_each_writer([&](FoldWriter& writer) { writer.put_ascii(text, i, end); });
+      }
       i = end;
       continue;
     }
-    const DecodedChar d = decode_at(text, i);
-    if (!is_white_space(d.code_point)) {
-      piece.clear();
-      append_folded(piece, d.code_point);
-      for (FoldWriter& writer : writers) writer.put(piece, i);
-      i += d.length;
-      continue;
+    // Past a plain ASCII character, an ASCII byte is white space.
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      const DecodedChar d = decode_at(text, i);
+      if (!is_white_space(d.code_point)) {
+        piece.clear();
+        append_folded(piece, d.code_point);
+        for_each_writer([&](FoldWriter& writer) { writer.put(piece, i); });
+        i += d.length;
+        continue;
+      }
     }
     const std::size_t run_start = i;
     bool has_line_feed = false;
@@ -263,15 +425,23 @@ void fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tol
     }
     // A character that folds to nothing (a mark) can leave the last space in place; a
     // fold never holds two spaces in a row.
-    if (exact_writer != nullptr && !exact_writer->ends_with_space()) {
-      exact_writer->put(" ", run_start);
-    }
-    if (tolerant_writer != nullptr && !joins_across(text, run_start, i, has_line_feed) &&
-        !tolerant_writer->ends_with_space()) {
-      tolerant_writer->put(" ", run_start);
+    const bool exact_space = exact_writer && !exact_writer->ends_with_space();
+    const bool tolerant_space = tolerant_writer &&
+                                !joins_across(text, run_start, i, has_line_feed) &&
+                                !tolerant_writer->ends_with_space();
+    if (exact_space) exact_writer->put(" ", run_start);
+    if (tolerant_space) tolerant_writer->put(" ", run_start);
+    if (exact == nullptr || tolerant == nullptr) continue;
+    if (exact_space && !tolerant_space) {
+      difference.folds_differ = true;
+      difference.joins.push_back(tolerant->text.size());
+    } else if (tolerant_space && !exact_space) {
+      difference.folds_differ = true;
+      difference.spaces_dropped_only = false;
     }
   }
-  for (FoldWriter& writer : writers) writer.finish(text.size());
+  for_each_writer([&](FoldWriter& writer) { writer.finish(text.size()); });
+  return difference;
 }
 
 FoldedText fold_with_offsets(std::string_view text, MatchMode mode) {
@@ -286,6 +456,12 @@ FoldedText fold_with_offsets(std::string_view text, MatchMode mode) {
 
 std::size_t trim_trailing_white_space(std::string_view text, std::size_t start, std::size_t end) {
   while (end > start) {
+    const auto last = static_cast<unsigned char>(text[end - 1]);
+    if (last < 0x80) {
+      if (!is_ascii_white_space(last)) break;
+      --end;
+      continue;
+    }
     const std::size_t before = previous_boundary(text, end);
     if (!is_white_space(decode_at(text, before).code_point)) break;
     end = before;
@@ -296,6 +472,7 @@ std::size_t trim_trailing_white_space(std::string_view text, std::size_t start, 
 // Adds the tolerant ranges that overlap no exact range and no tolerant range added before.
 // Both lists come sorted by start.
 void merge_tolerant(std::vector<ByteRange>& ranges, const std::vector<ByteRange>& tolerant) {
+  if (tolerant.empty()) return;
   const std::size_t exact_count = ranges.size();
   std::vector<std::uint64_t> exact_end_so_far(exact_count);
   std::uint64_t max_end = 0;
@@ -316,12 +493,26 @@ void merge_tolerant(std::vector<ByteRange>& ranges, const std::vector<ByteRange>
   }
 }
 
-// The ranges of `text` whose folded form is `needle` standing as a whole.
+// Whether an occurrence of `needle` can begin inside another one, just after a character
+// of it that is no letter or digit ("ab ab" in "ab ab ab"). A search that refuses the first
+// goes on after it and so passes over the second: only a search that visits every place,
+// not only the word starts, gives the same ranges.
+bool overlaps_itself_at_word_start(std::string_view needle) {
+  for (std::size_t i = 0; i < needle.size();) {
+    const bool alphanumeric = step_over_alphanumeric(needle, i);
+    if (i < needle.size() && !alphanumeric &&
+        needle.compare(i, std::string_view::npos, needle, 0, needle.size() - i) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The first place at or after `from` where `needle` stands in `haystack`, as
-// std::string_view::find gives it, looking only at the index's candidates when there is one.
-std::size_t find_needle(std::string_view haystack, const PairIndex* index, std::string_view needle,
-                        std::size_t from) {
-  if (index == nullptr || !index->ready() || needle.size() < 2) return haystack.find(needle, from);
+// std::string_view::find gives it, or with an index the first such word start.
+std::size_t find_needle(std::string_view haystack, const WordStartIndex* index,
+                        std::string_view needle, std::size_t from) {
+  if (index == nullptr) return haystack.find(needle, from);
   const std::span<const std::uint32_t> places = index->candidates(needle);
   auto place = std::lower_bound(places.begin(), places.end(), from);
   for (; place != places.end(); ++place) {
@@ -333,34 +524,113 @@ std::size_t find_needle(std::string_view haystack, const PairIndex* index, std::
   return std::string_view::npos;
 }
 
+// The ranges of `text` whose folded form is `needle` standing as a whole. A place with a
+// letter or digit before it is always refused, so the index of word starts finds the same
+// ranges; it must not be given for a needle that can hide its own occurrences.
+// The source range of the match of `needle` at folded byte `at`, when it stands as a whole
+// and holds more than white space.
+std::optional<ByteRange> match_range(std::string_view text, const FoldedText& folded,
+                                     std::size_t at, std::size_t needle_size) {
+  const std::string_view haystack = folded.text;
+  const std::size_t after = at + needle_size;
+  if (alphanumeric_before(haystack, at) || alphanumeric_at(haystack, after)) return std::nullopt;
+  const std::size_t start = folded.source_offset(at);
+  std::size_t e = folded.source_offset(after);
+  if (e <= start) e = start + decode_at(text, start).length;
+  const std::size_t end = trim_trailing_white_space(text, start, e);
+  if (end <= start) return std::nullopt;
+  return ByteRange{start, end};
+}
+
 std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& folded,
-                                     std::string_view needle, const PairIndex* index = nullptr) {
+                                     std::string_view needle,
+                                     const WordStartIndex* index = nullptr) {
+  if (index != nullptr && (!index->ready() || needle.size() < 2)) index = nullptr;
   std::vector<ByteRange> ranges;
   const std::string_view haystack = folded.text;
-  const auto& map = folded.source_offset;
 
   std::size_t p = 0;
   while (p <= haystack.size()) {
     const std::size_t c = find_needle(haystack, index, needle, p);
     if (c == std::string_view::npos) break;
-    const std::size_t after = c + needle.size();
-    if (!alphanumeric_before(haystack, c) && !alphanumeric_at(haystack, after)) {
-      const std::size_t start = map[c];
-      std::size_t e = map[after];
-      if (e <= start) e = start + decode_at(text, start).length;
-      const std::size_t end = trim_trailing_white_space(text, start, e);
-      if (end > start) ranges.push_back({start, end});
+    if (const std::optional<ByteRange> range = match_range(text, folded, c, needle.size())) {
+      ranges.push_back(*range);
     }
-    p = after;
-    while (p < haystack.size() && !is_boundary(haystack, p)) ++p;
+    p = c + needle.size();
+    while (p < haystack.size() && (static_cast<unsigned char>(haystack[p]) & 0xC0) == 0x80) ++p;
   }
   return ranges;
 }
 
+// The byte pairs of a needle, hashed into a set of bits.
+class BytePairs {
+ public:
+  explicit BytePairs(std::string_view bytes) {
+    for (std::size_t at = 0; at + 1 < bytes.size(); ++at) bits_.set(bucket_of(bytes, at));
+  }
+
+  bool may_hold(std::string_view bytes, std::size_t at) const {
+    return bits_.test(bucket_of(bytes, at));
+  }
+
+ private:
+  static constexpr std::size_t bucket_count = 1024;
+
+  static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
+    return pair_hash(bytes, at) >> 22;
+  }
+
+  std::bitset<bucket_count> bits_;
+};
+
+// The tolerant ranges of `needle` that merge_tolerant can keep, when the tolerant fold only
+// drops spaces of the exact one and the needle cannot hide its own occurrences. A tolerant
+// match with no join inside it stands, with the same neighbours or spaces for neighbours,
+// in the exact fold as well, where it gives the same range: it overlaps that exact range
+// and is never kept. So only the matches across a join are looked for, and only at the
+// joins whose two bytes the needle holds side by side.
+std::vector<ByteRange> search_across_joins(std::string_view text, const FoldedText& tolerant,
+                                           const std::vector<std::size_t>& joins,
+                                           std::string_view needle) {
+  std::vector<ByteRange> ranges;
+  const std::string_view haystack = tolerant.text;
+  const BytePairs pairs(needle);
+  std::size_t next_start = 0;
+  for (const std::size_t join : joins) {
+    if (join == 0 || join >= haystack.size() || !pairs.may_hold(haystack, join - 1)) continue;
+    // The matches that start before the join and end after it.
+    const std::size_t earliest = join + 1 > needle.size() ? join + 1 - needle.size() : 0;
+    const std::size_t first = std::max(next_start, earliest);
+    if (first >= join) continue;
+    const std::string_view window = haystack.substr(first, join - first + needle.size() - 1);
+    for (std::size_t found = window.find(needle); found != std::string_view::npos;
+         found = window.find(needle, found + 1)) {
+      if (const std::optional<ByteRange> range =
+              match_range(text, tolerant, first + found, needle.size())) {
+        ranges.push_back(*range);
+      }
+    }
+    next_start = join;
+  }
+  return ranges;
+}
+
+// Whether `text` is ASCII words joined by single spaces: its own needle.
+bool is_single_spaced_ascii(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == ' ' ? text[i - 1] == ' ' : !plain_ascii[byte]) return false;
+  }
+  return true;
+}
+
 // The needle of a term: folded, its words joined by single spaces.
 std::string term_needle(std::string_view term) {
+  std::string folded = fold_text(trim_white_space(term));
+  if (is_single_spaced_ascii(folded)) return folded;
   std::string needle;
-  for_each_word(fold_text(trim_white_space(term)), [&](std::string_view word) {
+  for_each_word(folded, [&](std::string_view word) {
     if (!needle.empty()) needle.push_back(' ');
     needle.append(word);
   });
@@ -377,7 +647,9 @@ std::vector<ByteRange> term_occurrences(std::string_view term, Search search,
   if (needle.empty()) return {};
   std::vector<ByteRange> ranges = search(needle, MatchMode::exact);
   if (!folds_differ || count_alphanumerics(needle) < tolerant_min_alphanumerics) return ranges;
+  const std::size_t exact_count = ranges.size();
   merge_tolerant(ranges, search(needle, MatchMode::tolerant));
+  if (ranges.size() == exact_count) return ranges;
   std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
     return a.start != b.start ? a.start < b.start : a.end < b.end;
   });
@@ -390,10 +662,13 @@ std::string fold_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(ascii_lower(byte));
-      ++i;
+    std::size_t ascii_end = i;
+    while (ascii_end < text.size() && static_cast<unsigned char>(text[ascii_end]) < 0x80) {
+      ++ascii_end;
+    }
+    if (ascii_end > i) {
+      append_ascii_lower(out, text.substr(i, ascii_end - i));
+      i = ascii_end;
       continue;
     }
     const DecodedChar d = decode_at(text, i);
@@ -404,20 +679,24 @@ std::string fold_text(std::string_view text) {
 }
 
 std::string match_key(std::string_view text) {
-  const std::string folded = fold_text(text);
+  // Each character is folded and filtered on its own, as fold_text folds each alone: no
+  // folded copy of the whole text is made.
   std::string key;
-  key.reserve(folded.size());
-  for (std::size_t i = 0; i < folded.size();) {
-    const auto byte = static_cast<unsigned char>(folded[i]);
+  key.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      // Folded ASCII letters are lower case already.
-      if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z')) key.push_back(folded[i]);
+      if (is_ascii_alphanumeric(byte)) key.push_back(ascii_lower(byte));
       ++i;
       continue;
     }
-    const DecodedChar d = decode_at(folded, i);
-    if (is_alphanumeric(d.code_point)) key.append(folded, i, d.length);
+    const DecodedChar d = decode_at(text, i);
     i += d.length;
+    if (d.code_point < latin_end) {
+      key += latin_keys()[d.code_point];
+    } else {
+      append_alphanumerics(key, folded_char(d.code_point));
+    }
   }
   return key;
 }
@@ -438,19 +717,16 @@ std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_
 }
 
 struct TermSearch::Folds {
-  explicit Folds(std::string_view source) : text(source) {
-    fold_with_offsets(text, &exact, &tolerant);
-    folds_differ = exact.text != tolerant.text || exact.source_offset != tolerant.source_offset;
-    exact_index.emplace(exact.text);
-    if (folds_differ) tolerant_index.emplace(tolerant.text);
-  }
+  explicit Folds(std::string_view source)
+      : text(source),
+        difference(fold_with_offsets(text, &exact, &tolerant)),
+        exact_index(exact.text) {}
 
   std::string_view text;
   FoldedText exact;
   FoldedText tolerant;
-  bool folds_differ = true;
-  std::optional<PairIndex> exact_index;
-  std::optional<PairIndex> tolerant_index;
+  FoldDifference difference;
+  WordStartIndex exact_index;
 };
 
 TermSearch::TermSearch(std::string_view text) : folds_(std::make_unique<const Folds>(text)) {}
@@ -461,13 +737,20 @@ TermSearch& TermSearch::operator=(TermSearch&&) noexcept = default;
 
 std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
   const Folds& folds = *folds_;
-  const auto search = [&](std::string_view needle, MatchMode mode) {
+  // Both searches are for one needle: whether it can hide its own occurrences is found once.
+  const auto search = [&, hides_itself = std::optional<bool>()](std::string_view needle,
+                                                                 MatchMode mode) mutable {
+    if (!hides_itself) hides_itself = overlaps_itself_at_word_start(needle);
     if (mode == MatchMode::exact) {
-      return search_folded(folds.text, folds.exact, needle, &*folds.exact_index);
+      return search_folded(folds.text, folds.exact, needle,
+                           *hides_itself ? nullptr : &folds.exact_index);
     }
-    return search_folded(folds.text, folds.tolerant, needle, &*folds.tolerant_index);
+    if (folds.difference.spaces_dropped_only && !*hides_itself) {
+      return search_across_joins(folds.text, folds.tolerant, folds.difference.joins, needle);
+    }
+    return search_folded(folds.text, folds.tolerant, needle);
   };
-  return term_occurrences(term, search, folds.folds_differ);
+  return term_occurrences(term, search, folds.difference.folds_differ);
 }
 
 std::optional<std::string_view> surname_word(std::string_view name) {
