@@ -397,6 +397,7 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index,
   // The marked places, in windows of neighbours.
   std::sort(marked.begin(), marked.end());
   Starts windows;
+  windows.reserve(marked.size());
   for (const std::uint32_t at : marked) {
     if (!windows.empty() && at <= windows.back().end + merge_gap) {
       windows.back().end = at;
@@ -451,9 +452,11 @@ StartIndex::StartIndex(std::string_view text) : text_(text) {
 }
 
 const StartTable::Starts& StartIndex::starts_of(const StartTable& table) const {
-  const auto found = starts_.find(&table);
-  if (found != starts_.end()) return found->second;
-  return starts_.emplace(&table, table.starts_in(*this, marked_)).first->second;
+  // A few dozen tables at most: a look along them costs less than hashing.
+  for (const auto& [known, starts] : starts_) {
+    if (known == &table) return starts;
+  }
+  return starts_.emplace_back(&table, table.starts_in(*this, marked_)).second;
 }
 
 }  // namespace zephane::text

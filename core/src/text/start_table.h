@@ -14,11 +14,12 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "zephane/text/regex.h"
@@ -129,7 +130,8 @@ class StartIndex {
   std::vector<std::uint32_t> places_;
   std::array<std::uint32_t, 3 * 256 + 1> bucket_starts_{};
   BucketSet filled_{};
-  mutable std::unordered_map<const StartTable*, StartTable::Starts> starts_;
+  // A deque keeps the starts in place while more tables are asked for.
+  mutable std::deque<std::pair<const StartTable*, StartTable::Starts>> starts_;
   mutable std::vector<std::uint32_t> marked_;
 };
 
