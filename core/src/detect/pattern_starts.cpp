@@ -320,19 +320,20 @@ bool reference_code(std::string_view text, std::size_t at) {
 
 bool company_form(std::string_view text, std::size_t at) {
   const Reader r{text};
-  // The capitals, digits, "&", apostrophes, hyphens and spaces of the name (any byte outside
-  // ASCII may be an accented capital or "’"), among which the legal form stands.
-  const std::size_t end = r.run_end(at, [](unsigned char c) {
+  // The words of the name: capitals, digits, "&", apostrophes and hyphens (any byte outside
+  // ASCII may be an accented capital or "’"), between spaces. The legal form opens one of
+  // the first five: it follows at most four words of the name, or comes first.
+  const auto in_word = [](unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '\'' ||
-           c == '-' || c == ' ' || c >= 0x80;
-  });
-  // The form stands at the start or after a space: from word to word.
-  const std::string_view run = text.substr(0, end);
-  for (std::size_t form = at; form + 1 < end;) {
-    if (is_legal_form_start(r.at(form), r.at(form + 1))) return true;
-    const std::size_t space = run.find(' ', form);
-    if (space == std::string_view::npos) break;
-    form = space + 1;
+           c == '-' || c >= 0x80;
+  };
+  std::size_t word = at;
+  for (int index = 0; index < 5 && r.has(word + 1); ++index) {
+    if (is_legal_form_start(r.at(word), r.at(word + 1))) return true;
+    std::size_t end = r.run_end(word, in_word);
+    if (end == word || !r.is(end, ' ')) return false;
+    while (r.is(end, ' ')) ++end;
+    word = end;
   }
   return false;
 }
