@@ -118,9 +118,12 @@ void push_finding(std::vector<Finding>& findings, std::string_view text, std::ui
   if (end == start) return;
 
   const std::string_view span = text.substr(start, end - start);
-  std::string key(category_prefix(category));
-  key += ':';
-  key += normalised_value(category, span);
+  // The prefix goes in front of the value in place: the value's own buffer, sized for the
+  // span, mostly has room for it, where appending the value to the prefix would allocate.
+  std::string key = normalised_value(category, span);
+  const std::string_view prefix = category_prefix(category);
+  key.insert(0, prefix.size() + 1, ':');
+  prefix.copy(key.data(), prefix.size());
   // Built in place: a finding holds three strings, and most rules add many.
   findings.emplace_back(std::string(span), std::string(reason), std::move(key), start, end,
                         category != Category::date, category);
