@@ -19,8 +19,10 @@ bool is_tidied_punctuation(char32_t c) {
 template <typename Predicate>
 std::size_t trim_end(std::string_view text, std::size_t start, std::size_t end, Predicate drop) {
   while (end > start) {
-    const std::size_t last = text::previous_boundary(text, end);
-    if (!drop(text::decode_at(text, last).code_point)) break;
+    // An ASCII byte is a whole character: no stepping back or decoding needed.
+    const auto byte = static_cast<unsigned char>(text[end - 1]);
+    const std::size_t last = byte < 0x80 ? end - 1 : text::previous_boundary(text, end);
+    if (!drop(byte < 0x80 ? byte : text::decode_at(text, last).code_point)) break;
     end = last;
   }
   return end;
