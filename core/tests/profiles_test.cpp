@@ -93,6 +93,12 @@ TEST(Profiles, StartPlacesOfFieldPatternsLoseNoMatch) {
       "ABC12 ; TVA intracommunautaire FR12345678901 ; N° SIRET 443 061 841 00047 ; RPPS "
       "10101010101 ; matricule : 42 ; tribunal judiciaire de Lyon ; cour d’appel de "
       "Saint-Denis ; conseil de prud'hommes de Paris ; IPP 123456 ; n° de lot 12 B");
+  // Every court name in odd cases, spacing and the long s, which matches "s" caselessly.
+  texts.emplace_back(
+      "CONſEIL DE PRUD’HOMMES DE Nantes ; Cour  administrative d'appel de Douai ; COUR "
+      "D’ASSISES DE Rennes ; Juge aux affaires familiales de Lille ; TRIBUNAL POUR ENFANTS "
+      "DE Metz ; tribunal de police de Sens ; Tribunal Correctionnel de Laon ; barreau  de "
+      "Nice ; tribunal administratif d'Amiens ; courrier du tribunal");
   std::vector<const text::Regex*> patterns{&build_court_regex()};
   for (const Profile& profile : profiles()) {
     for (const ProfileField& field : profile.fields) patterns.push_back(&pattern_of(field));

@@ -58,12 +58,13 @@ bool may_hold_keywords(std::string_view text, const profiles::ProfileField& fiel
   return !found || *found;
 }
 
-// The finding just added gets the field's own key, so each field numbers its values apart.
+// The finding just added gets the field's own key, so each field numbers its values apart:
+// its key's category prefix, before the first ":", gives way to the code.
 void key_last_finding(std::vector<Finding>& findings, std::size_t count_before,
                       std::string_view code) {
   if (findings.size() == count_before) return;
-  Finding& added = findings.back();
-  added.key = std::string(code) + ":" + text::match_key(added.text);
+  std::string& key = findings.back().key;
+  key.replace(0, key.find(':'), code);
 }
 
 }  // namespace

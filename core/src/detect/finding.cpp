@@ -19,8 +19,10 @@ bool is_tidied_punctuation(char32_t c) {
 template <typename Predicate>
 std::size_t trim_end(std::string_view text, std::size_t start, std::size_t end, Predicate drop) {
   while (end > start) {
-    const std::size_t last = text::previous_boundary(text, end);
-    if (!drop(text::decode_at(text, last).code_point)) break;
+    // An ASCII byte is a whole character: no stepping back or decoding needed.
+    const auto byte = static_cast<unsigned char>(text[end - 1]);
+    const std::size_t last = byte < 0x80 ? end - 1 : text::previous_boundary(text, end);
+    if (!drop(byte < 0x80 ? byte : text::decode_at(text, last).code_point)) break;
     end = last;
   }
   return end;
@@ -118,9 +120,12 @@ void push_finding(std::vector<Finding>& findings, std::string_view text, std::ui
   if (end == start) return;
 
   const std::string_view span = text.substr(start, end - start);
-  std::string key(category_prefix(category));
-  key += ':';
-  key += normalised_value(category, span);
+  // The prefix goes in front of the value in place: the value's own buffer, sized for the
+  // span, mostly has room for it, where appending the value to the prefix would allocate.
+  std::string key = normalised_value(category, span);
+  const std::string_view prefix = category_prefix(category);
+  key.insert(0, prefix.size() + 1, ':');
+  prefix.copy(key.data(), prefix.size());
   // Built in place: a finding holds three strings, and most rules add many.
   findings.emplace_back(std::string(span), std::string(reason), std::move(key), start, end,
                         category != Category::date, category);

@@ -108,6 +108,8 @@ RuleStatus find_vehicle_plates(std::string_view text, std::vector<Finding>& find
 // The finding is the value after the keyword; a whole date is not an identifier. The next
 // keyword is looked for right after this one, so a keyword inside a value counts again.
 RuleStatus find_announced_numbers(std::string_view text, std::vector<Finding>& findings) {
+  // One buffer for every match's reason: push_finding copies it.
+  std::string reason;
   return for_each_match(
       detection_regexes().announced_number, text,
       [&](const text::RegexMatch& match) -> RuleStatus {
@@ -121,9 +123,7 @@ RuleStatus find_announced_numbers(std::string_view text, std::vector<Finding>& f
         constexpr std::string_view lead = "Numéro annoncé par « ";
         constexpr std::string_view close = " »";
         const std::string_view word = first_word(match.text(text));
-        std::string reason;
-        reason.reserve(lead.size() + word.size() + close.size());
-        reason.append(lead).append(word).append(close);
+        reason.assign(lead).append(word).append(close);
         push_finding(findings, text, value_start, *value_end, Category::identifiant, reason);
         return {};
       });

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "detect/words.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect {
@@ -41,7 +40,15 @@ constexpr std::string_view closing_punctuation = "(),.:;";
 Token token_at(std::string_view text, std::size_t offset) {
   std::size_t end = offset;
   while (end < text.size()) {
-    const text::DecodedChar d = char_at(text, end);
+    // ASCII white space is the tab to the carriage return and the space; the call to the
+    // Unicode layer is for the other characters only.
+    const auto byte = static_cast<unsigned char>(text[end]);
+    if (byte < 0x80) {
+      if (byte == ' ' || (byte >= '\t' && byte <= '\r')) break;
+      ++end;
+      continue;
+    }
+    const text::DecodedChar d = text::decode_at(text, end);
     if (text::is_white_space(d.code_point)) break;
     end += d.length;
   }
