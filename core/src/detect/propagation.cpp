@@ -262,10 +262,44 @@ class SpanSet {
   std::vector<std::uint64_t> end_so_far_;
 };
 
-struct SearchedHash {
-  std::size_t operator()(const std::pair<std::string, std::string_view>& searched) const {
-    return hash_combined(std::hash<std::string>()(searched.first), searched.second);
+// The folded variants searched already, each with the key of its source. Open addressing
+// over one array of slots: a page searches about a hundred variants, and a node for each
+// cost more than its search.
+class SearchedVariants {
+ public:
+  // Adds the pair and gives its folded text (valid until the next add), or none when it
+  // was there already.
+  std::optional<std::string_view> add(std::string folded, std::string_view key) {
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    const std::size_t hash = hash_combined(std::hash<std::string>()(folded), key);
+    std::size_t slot = hash & (slots_.size() - 1);
+    for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+      const Entry& entry = entries_[slots_[slot] - 1];
+      if (entry.hash == hash && entry.key == key && entry.folded == folded) return std::nullopt;
+    }
+    entries_.push_back({hash, std::move(folded), key});
+    slots_[slot] = entries_.size();
+    return entries_.back().folded;
   }
+
+ private:
+  struct Entry {
+    std::size_t hash;
+    std::string folded;
+    std::string_view key;
+  };
+
+  void grow() {
+    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      std::size_t slot = entries_[k].hash & (slots_.size() - 1);
+      while (slots_[slot] != 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = k + 1;
+    }
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> slots_;  // an entry's position plus one, 0 for a free slot
 };
 
 }  // namespace
@@ -287,7 +321,7 @@ void propagate_detections(std::string_view text, std::vector<Finding>& findings,
   existing.assign(findings);
   std::vector<Finding> added;
   DisjointSpans added_spans;
-  std::unordered_set<std::pair<std::string, std::string_view>, SearchedHash> searched;
+  SearchedVariants searched;
 
   for (const KnownValue& value : values) {
     const Finding& source = *value.finding;
@@ -295,10 +329,12 @@ void propagate_detections(std::string_view text, std::vector<Finding>& findings,
     for (const std::string& variant : variants_of(value, index)) {
       // A character takes four bytes at most: only a short variant needs counting.
       if (variant.size() < 12 && text::count_chars(variant) < 3) continue;
-      if (!searched.emplace(text::fold_text(variant), source.key).second) continue;
+      const std::optional<std::string_view> folded =
+          searched.add(text::fold_text(variant), source.key);
+      if (!folded) continue;
       const bool single_word = variant.find(' ') == std::string::npos;
       std::optional<std::string> key;
-      for (const text::ByteRange& range : search.occurrences(variant)) {
+      for (const text::ByteRange& range : search.occurrences_of_folded(*folded)) {
         if (single_word && !starts_with_capital(text, range.start)) continue;
         if (existing.overlaps(range.start, range.end)) continue;
         if (added_spans.overlaps(range.start, range.end)) continue;

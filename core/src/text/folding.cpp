@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "zephane/text/unicode.h"
 
@@ -562,25 +563,44 @@ std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& fo
   return ranges;
 }
 
-// The byte pairs of a needle, hashed into a set of bits.
+// Byte pairs hashed into a set of bits.
 class BytePairs {
  public:
-  explicit BytePairs(std::string_view bytes) {
-    for (std::size_t at = 0; at + 1 < bytes.size(); ++at) bits_.set(bucket_of(bytes, at));
-  }
-
-  bool may_hold(std::string_view bytes, std::size_t at) const {
-    return bits_.test(bucket_of(bytes, at));
-  }
-
- private:
   static constexpr std::size_t bucket_count = 1024;
 
   static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
     return pair_hash(bytes, at) >> 22;
   }
 
+  void add(std::size_t bucket) { bits_.set(bucket); }
+  bool holds(std::size_t bucket) const { return bits_.test(bucket); }
+  bool shares_any(const BytePairs& other) const { return (bits_ & other.bits_).any(); }
+
+ private:
   std::bitset<bucket_count> bits_;
+};
+
+BytePairs pairs_of(std::string_view bytes) {
+  BytePairs pairs;
+  for (std::size_t at = 0; at + 1 < bytes.size(); ++at) pairs.add(BytePairs::bucket_of(bytes, at));
+  return pairs;
+}
+
+// The joins of a tolerant fold that have a byte on either side, with the bucket of the two
+// bytes about each, so that a needle with none of those pairs passes them all at once.
+struct JoinPairs {
+  JoinPairs(std::string_view tolerant, const std::vector<std::size_t>& all_joins) {
+    for (const std::size_t join : all_joins) {
+      if (join == 0 || join >= tolerant.size()) continue;
+      joins.push_back(join);
+      buckets.push_back(static_cast<std::uint16_t>(BytePairs::bucket_of(tolerant, join - 1)));
+      pairs.add(buckets.back());
+    }
+  }
+
+  std::vector<std::size_t> joins;
+  std::vector<std::uint16_t> buckets;
+  BytePairs pairs;
 };
 
 // The tolerant ranges of `needle` that merge_tolerant can keep, when the tolerant fold only
@@ -590,14 +610,15 @@ class BytePairs {
 // and is never kept. So only the matches across a join are looked for, and only at the
 // joins whose two bytes the needle holds side by side.
 std::vector<ByteRange> search_across_joins(std::string_view text, const FoldedText& tolerant,
-                                           const std::vector<std::size_t>& joins,
-                                           std::string_view needle) {
+                                           const JoinPairs& join_pairs, std::string_view needle) {
   std::vector<ByteRange> ranges;
   const std::string_view haystack = tolerant.text;
-  const BytePairs pairs(needle);
+  const BytePairs pairs = pairs_of(needle);
+  if (!pairs.shares_any(join_pairs.pairs)) return ranges;
   std::size_t next_start = 0;
-  for (const std::size_t join : joins) {
-    if (join == 0 || join >= haystack.size() || !pairs.may_hold(haystack, join - 1)) continue;
+  for (std::size_t k = 0; k < join_pairs.joins.size(); ++k) {
+    if (!pairs.holds(join_pairs.buckets[k])) continue;
+    const std::size_t join = join_pairs.joins[k];
     // The matches that start before the join and end after it.
     const std::size_t earliest = join + 1 > needle.size() ? join + 1 - needle.size() : 0;
     const std::size_t first = std::max(next_start, earliest);
@@ -625,25 +646,24 @@ bool is_single_spaced_ascii(std::string_view text) {
   return true;
 }
 
-// The needle of a term: folded, its words joined by single spaces.
-std::string term_needle(std::string_view term) {
-  std::string folded = fold_text(trim_white_space(term));
+// The needle of a term from its fold: its words joined by single spaces, `folded` itself
+// when it is so already, else built in `storage`. White space folds into white space only,
+// and nothing else does, so the fold of a term has the words of the fold of the term trimmed.
+std::string_view needle_of_folded(std::string_view folded, std::string& storage) {
   if (is_single_spaced_ascii(folded)) return folded;
-  std::string needle;
   for_each_word(folded, [&](std::string_view word) {
-    if (!needle.empty()) needle.push_back(' ');
-    needle.append(word);
+    if (!storage.empty()) storage.push_back(' ');
+    storage.append(word);
   });
-  return needle;
+  return storage;
 }
 
 // The exact ranges, then the tolerant ones that overlap none before them, sorted.
 // `search(needle, mode)` gives the ranges of one fold. When both folds are the same, the
 // tolerant search could add nothing and is left out.
 template <typename Search>
-std::vector<ByteRange> term_occurrences(std::string_view term, Search search,
-                                        bool folds_differ) {
-  const std::string needle = term_needle(term);
+std::vector<ByteRange> needle_occurrences(std::string_view needle, Search search,
+                                          bool folds_differ) {
   if (needle.empty()) return {};
   std::vector<ByteRange> ranges = search(needle, MatchMode::exact);
   if (!folds_differ || count_alphanumerics(needle) < tolerant_min_alphanumerics) return ranges;
@@ -713,19 +733,23 @@ std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_
     if (mode == MatchMode::exact) return search_folded(text, exact, needle);
     return search_folded(text, fold_with_offsets(text, MatchMode::tolerant), needle);
   };
-  return term_occurrences(term, search, true);
+  const std::string folded = fold_text(term);
+  std::string storage;
+  return needle_occurrences(needle_of_folded(folded, storage), search, true);
 }
 
 struct TermSearch::Folds {
   explicit Folds(std::string_view source)
       : text(source),
         difference(fold_with_offsets(text, &exact, &tolerant)),
+        join_pairs(tolerant.text, difference.joins),
         exact_index(exact.text) {}
 
   std::string_view text;
   FoldedText exact;
   FoldedText tolerant;
   FoldDifference difference;
+  JoinPairs join_pairs;
   WordStartIndex exact_index;
 };
 
@@ -736,6 +760,10 @@ TermSearch::TermSearch(TermSearch&&) noexcept = default;
 TermSearch& TermSearch::operator=(TermSearch&&) noexcept = default;
 
 std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
+  return occurrences_of_folded(fold_text(term));
+}
+
+std::vector<ByteRange> TermSearch::occurrences_of_folded(std::string_view folded_term) const {
   const Folds& folds = *folds_;
   // Both searches are for one needle: whether it can hide its own occurrences is found once.
   const auto search = [&, hides_itself = std::optional<bool>()](std::string_view needle,
@@ -746,11 +774,13 @@ std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
                            *hides_itself ? nullptr : &folds.exact_index);
     }
     if (folds.difference.spaces_dropped_only && !*hides_itself) {
-      return search_across_joins(folds.text, folds.tolerant, folds.difference.joins, needle);
+      return search_across_joins(folds.text, folds.tolerant, folds.join_pairs, needle);
     }
     return search_folded(folds.text, folds.tolerant, needle);
   };
-  return term_occurrences(term, search, folds.difference.folds_differ);
+  std::string storage;
+  return needle_occurrences(needle_of_folded(folded_term, storage), search,
+                            folds.difference.folds_differ);
 }
 
 std::optional<std::string_view> surname_word(std::string_view name) {
