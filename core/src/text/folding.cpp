@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -175,14 +177,54 @@ constexpr std::array<bool, 0x100> plain_ascii = [] {
   return table;
 }();
 
+static_assert(std::endian::native == std::endian::little, "eight bytes are read as one word");
+
+// Eight bytes at a time, read and written whole: the loops over every byte of a page go
+// through ASCII text mostly.
+constexpr std::uint64_t every_byte = 0x0101010101010101ULL;
+constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+
+std::uint64_t load_eight(const char* bytes) {
+  std::uint64_t block = 0;
+  std::memcpy(&block, bytes, sizeof block);
+  return block;
+}
+
+// The high bit of each byte of `block` (ASCII bytes only) that is at least `low`.
+constexpr std::uint64_t bytes_at_least(std::uint64_t block, unsigned char low) {
+  return (block + (0x80 - low) * every_byte) & high_bits;
+}
+
+// Eight ASCII bytes lowered at once.
+std::uint64_t ascii_lower_eight(std::uint64_t block) {
+  const std::uint64_t upper = bytes_at_least(block, 'A') & ~bytes_at_least(block, 'Z' + 1);
+  return block | (upper >> 2);
+}
+
 void append_ascii_lower(std::string& out, std::string_view ascii) {
   const std::size_t old_size = out.size();
   out.resize_and_overwrite(old_size + ascii.size(), [&](char* bytes, std::size_t size) {
-    for (std::size_t k = 0; k < ascii.size(); ++k) {
+    std::size_t k = 0;
+    for (; k + 8 <= ascii.size(); k += 8) {
+      const std::uint64_t lowered = ascii_lower_eight(load_eight(ascii.data() + k));
+      std::memcpy(bytes + old_size + k, &lowered, sizeof lowered);
+    }
+    for (; k < ascii.size(); ++k) {
       bytes[old_size + k] = ascii_lower(static_cast<unsigned char>(ascii[k]));
     }
     return size;
   });
+}
+
+// Whether the eight bytes are printable ASCII or spaces, with no two spaces side by side
+// and no space last: after a character that is not white space, all stand in one run of
+// words with single spaces.
+bool is_run_of_single_spaced_words(const char* bytes) {
+  const std::uint64_t block = load_eight(bytes);
+  if ((block & high_bits) != 0 || bytes_at_least(block, ' ') != high_bits) return false;
+  // Spaces are the bytes below '!' now.
+  const std::uint64_t spaces = ~bytes_at_least(block, '!') & high_bits;
+  return (spaces & (spaces << 8)) == 0 && (spaces >> 56) == 0;
 }
 
 // Where a run of folded bytes comes from: either byte for byte from the source bytes that
@@ -242,7 +284,16 @@ class WordStartIndex {
     const auto starts = std::make_unique_for_overwrite<std::uint32_t[]>(folded.size());
     std::size_t start_count = 0;
     bool after_alphanumeric = false;
-    for (std::size_t at = 0; at + 1 < folded.size();) {
+    const std::size_t end = folded.size() - 1;
+    for (std::size_t at = 0; at < end;) {
+      if (at + 8 <= end && (load_eight(folded.data() + at) & high_bits) == 0) {
+        for (const std::size_t block_end = at + 8; at < block_end; ++at) {
+          starts[start_count] = static_cast<std::uint32_t>(at);
+          start_count += after_alphanumeric ? 0 : 1;
+          after_alphanumeric = ascii_alphanumerics[static_cast<unsigned char>(folded[at])];
+        }
+        continue;
+      }
       starts[start_count] = static_cast<std::uint32_t>(at);
       start_count += after_alphanumeric ? 0 : 1;
       after_alphanumeric = step_over_alphanumeric(folded, at);
@@ -382,13 +433,19 @@ FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, Folde
       return plain_ascii[static_cast<unsigned char>(text[at])];
     };
     if (is_plain_ascii(i)) {
+      // One space between two such characters folds to itself in both folds, as its run
+      // of white space would: words go by in one piece.
       std::size_t end = i + 1;
       for (;;) {
-        while (end < text.size() && is_plain_ascii(end)) ++end;
-        // One space between two such characters folds to itself in both folds, as its run
-        // of white space would: words go by in one piece.
-        if (end + 1 >= text.size() || text[end] != ' ' || !is_plain_ascii(end + 1)) break;
-        end += 2;
+        if (end + 8 <= text.size() && is_run_of_single_spaced_words(text.data() + end)) {
+          end += 8;
+        } else if (end < text.size() && is_plain_ascii(end)) {
+          ++end;
+        } else if (end + 1 < text.size() && text[end] == ' ' && is_plain_ascii(end + 1)) {
+          end += 2;
+        } else {
+          break;
+        }
       }
       if (exact_writer && tolerant_writer) {
         exact_writer->put_ascii(text, i, end);
