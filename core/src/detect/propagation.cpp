@@ -5,7 +5,6 @@
 #include <optional>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "detect/finding_order.h"
@@ -89,6 +88,48 @@ struct SourceHash {
   }
 };
 
+// Entries kept by the caller in a list, found again by their hash: open addressing over
+// one array of slots. A page has about a hundred of them, and a hash-table node for each
+// cost more than the work it spares.
+class FlatIndex {
+ public:
+  // The position of the entry with `hash` that `same(position)` accepts; else `added` is
+  // recorded under `hash` (the caller appends that entry) and none is given.
+  template <typename Same>
+  std::optional<std::size_t> find_or_add(std::size_t hash, std::size_t added, Same same) {
+    if (2 * (size_ + 1) > slots_.size()) grow();
+    std::size_t slot = hash & (slots_.size() - 1);
+    for (; slots_[slot].position != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot].hash == hash && same(slots_[slot].position - 1)) {
+        return slots_[slot].position - 1;
+      }
+    }
+    slots_[slot] = {hash, added + 1};
+    ++size_;
+    return std::nullopt;
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t position = 0;  // the entry's position plus one, 0 for a free slot
+  };
+
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& taken : old) {
+      if (taken.position == 0) continue;
+      std::size_t slot = taken.hash & (slots_.size() - 1);
+      while (slots_[slot].position != 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = taken;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
 // The surname of a person name and the listed first names before it.
 struct PersonWords {
   std::optional<std::string> surname;
@@ -132,11 +173,18 @@ using FirstNameIndex = std::unordered_map<std::string, FirstNameHolders>;
 // The propagation sources of `known`, each once, in order.
 std::vector<KnownValue> known_values(const std::vector<Finding>& known) {
   std::vector<KnownValue> values;
-  std::unordered_set<Source, SourceHash> seen;
-  seen.reserve(known.size());
+  FlatIndex seen;
   for (const Finding& finding : known) {
     if (!is_propagation_source(finding)) continue;
-    if (!seen.insert({finding.category, finding.key, finding.text}).second) continue;
+    const auto same = [&](std::size_t k) {
+      const Finding& other = *values[k].finding;
+      return other.category == finding.category && other.key == finding.key &&
+             other.text == finding.text;
+    };
+    if (seen.find_or_add(SourceHash()({finding.category, finding.key, finding.text}),
+                         values.size(), same)) {
+      continue;
+    }
     KnownValue value{&finding, {}, {}};
     if (finding.category == Category::personne) {
       value.person = person_words(finding.text);
@@ -262,44 +310,29 @@ class SpanSet {
   std::vector<std::uint64_t> end_so_far_;
 };
 
-// The folded variants searched already, each with the key of its source. Open addressing
-// over one array of slots: a page searches about a hundred variants, and a node for each
-// cost more than its search.
+// The folded variants searched already, each with the key of its source.
 class SearchedVariants {
  public:
   // Adds the pair and gives its folded text (valid until the next add), or none when it
   // was there already.
   std::optional<std::string_view> add(std::string folded, std::string_view key) {
-    if (2 * (entries_.size() + 1) > slots_.size()) grow();
     const std::size_t hash = hash_combined(std::hash<std::string>()(folded), key);
-    std::size_t slot = hash & (slots_.size() - 1);
-    for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
-      const Entry& entry = entries_[slots_[slot] - 1];
-      if (entry.hash == hash && entry.key == key && entry.folded == folded) return std::nullopt;
-    }
-    entries_.push_back({hash, std::move(folded), key});
-    slots_[slot] = entries_.size();
+    const auto same = [&](std::size_t k) {
+      return entries_[k].key == key && entries_[k].folded == folded;
+    };
+    if (index_.find_or_add(hash, entries_.size(), same)) return std::nullopt;
+    entries_.push_back({std::move(folded), key});
     return entries_.back().folded;
   }
 
  private:
   struct Entry {
-    std::size_t hash;
     std::string folded;
     std::string_view key;
   };
 
-  void grow() {
-    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), 0);
-    for (std::size_t k = 0; k < entries_.size(); ++k) {
-      std::size_t slot = entries_[k].hash & (slots_.size() - 1);
-      while (slots_[slot] != 0) slot = (slot + 1) & (slots_.size() - 1);
-      slots_[slot] = k + 1;
-    }
-  }
-
   std::vector<Entry> entries_;
-  std::vector<std::size_t> slots_;  // an entry's position plus one, 0 for a free slot
+  FlatIndex index_;
 };
 
 }  // namespace
