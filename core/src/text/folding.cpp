@@ -216,6 +216,21 @@ void append_ascii_lower(std::string& out, std::string_view ascii) {
   });
 }
 
+// The letters and digits of `ascii`, lowered: every byte is written, and only those kept
+// are counted.
+void append_lower_ascii_alphanumerics(std::string& out, std::string_view ascii) {
+  const std::size_t old_size = out.size();
+  out.resize_and_overwrite(old_size + ascii.size(), [&](char* bytes, std::size_t) {
+    std::size_t size = old_size;
+    for (const char c : ascii) {
+      const auto byte = static_cast<unsigned char>(c);
+      bytes[size] = ascii_lower(byte);
+      size += ascii_alphanumerics[byte] ? 1 : 0;
+    }
+    return size;
+  });
+}
+
 // Whether the eight bytes are printable ASCII or spaces, with no two spaces side by side
 // and no space last: after a character that is not white space, all stand in one run of
 // words with single spaces.
@@ -761,10 +776,11 @@ std::string match_key(std::string_view text) {
   std::string key;
   key.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      if (is_ascii_alphanumeric(byte)) key.push_back(ascii_lower(byte));
-      ++i;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      std::size_t run_end = i + 1;
+      while (run_end < text.size() && static_cast<unsigned char>(text[run_end]) < 0x80) ++run_end;
+      append_lower_ascii_alphanumerics(key, text.substr(i, run_end - i));
+      i = run_end;
       continue;
     }
     const DecodedChar d = decode_at(text, i);
