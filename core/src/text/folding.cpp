@@ -201,6 +201,15 @@ std::uint64_t ascii_lower_eight(std::uint64_t block) {
   return block | (upper >> 2);
 }
 
+// The high bit of each of eight ASCII bytes that is a letter or digit.
+std::uint64_t ascii_alphanumerics_eight(std::uint64_t block) {
+  const std::uint64_t digits = bytes_at_least(block, '0') & ~bytes_at_least(block, '9' + 1);
+  const std::uint64_t folded_case = block | (0x20 * every_byte);
+  const std::uint64_t letters =
+      bytes_at_least(folded_case, 'a') & ~bytes_at_least(folded_case, 'z' + 1);
+  return digits | letters;
+}
+
 void append_ascii_lower(std::string& out, std::string_view ascii) {
   const std::size_t old_size = out.size();
   out.resize_and_overwrite(old_size + ascii.size(), [&](char* bytes, std::size_t size) {
@@ -301,13 +310,21 @@ class WordStartIndex {
     bool after_alphanumeric = false;
     const std::size_t end = folded.size() - 1;
     for (std::size_t at = 0; at < end;) {
-      if (at + 8 <= end && (load_eight(folded.data() + at) & high_bits) == 0) {
-        for (const std::size_t block_end = at + 8; at < block_end; ++at) {
-          starts[start_count] = static_cast<std::uint32_t>(at);
-          start_count += after_alphanumeric ? 0 : 1;
-          after_alphanumeric = ascii_alphanumerics[static_cast<unsigned char>(folded[at])];
+      if (at + 8 <= end) {
+        const std::uint64_t block = load_eight(folded.data() + at);
+        if ((block & high_bits) == 0) {
+          // The word starts of eight ASCII bytes are the bytes after no letter or digit.
+          const std::uint64_t alphanumerics = ascii_alphanumerics_eight(block);
+          std::uint64_t block_starts =
+              ~((alphanumerics << 8) | (after_alphanumeric ? 0x80u : 0u)) & high_bits;
+          for (; block_starts != 0; block_starts &= block_starts - 1) {
+            starts[start_count++] =
+                static_cast<std::uint32_t>(at + (std::countr_zero(block_starts) >> 3));
+          }
+          after_alphanumeric = (alphanumerics >> 63) != 0;
+          at += 8;
+          continue;
         }
-        continue;
       }
       starts[start_count] = static_cast<std::uint32_t>(at);
       start_count += after_alphanumeric ? 0 : 1;
