@@ -173,6 +173,7 @@ using FirstNameIndex = std::unordered_map<std::string, FirstNameHolders>;
 // The propagation sources of `known`, each once, in order.
 std::vector<KnownValue> known_values(const std::vector<Finding>& known) {
   std::vector<KnownValue> values;
+  values.reserve(known.size());
   FlatIndex seen;
   for (const Finding& finding : known) {
     if (!is_propagation_source(finding)) continue;

@@ -874,21 +874,31 @@ std::vector<ByteRange> TermSearch::occurrences_of_folded(std::string_view folded
 }
 
 std::optional<std::string_view> surname_word(std::string_view name) {
-  std::vector<std::string_view> candidates;
-  for_each_word(name, [&](std::string_view word) {
-    if (count_chars(word) >= 3) candidates.push_back(word);
+  // The words of three characters or more are walked twice rather than gathered in a list.
+  const auto for_each_candidate = [&](auto visit) {
+    for_each_word(name, [&](std::string_view word) {
+      if (count_chars(word) >= 3) visit(word);
+    });
+  };
+  std::size_t candidate_count = 0;
+  std::optional<std::string_view> last;
+  for_each_candidate([&](std::string_view word) {
+    ++candidate_count;
+    last = word;
   });
-  if (candidates.size() < 2) return std::nullopt;
-  for (const std::string_view word : candidates) {
+  if (candidate_count < 2) return std::nullopt;
+  std::optional<std::string_view> without_lower;
+  for_each_candidate([&](std::string_view word) {
+    if (without_lower) return;
     bool has_lower = false;
     for (std::size_t i = 0; i < word.size() && !has_lower;) {
       const DecodedChar d = decode_at(word, i);
       has_lower = is_lower(d.code_point);
       i += d.length;
     }
-    if (!has_lower) return word;
-  }
-  return candidates.back();
+    if (!has_lower) without_lower = word;
+  });
+  return without_lower ? without_lower : last;
 }
 
 }  // namespace zephane::text
