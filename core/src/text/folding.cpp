@@ -284,10 +284,19 @@ struct FoldedText {
     }
   }
 
+  // A fold made of `base` without the spaces before `base_joins` has no pieces of its own:
+  // its offsets are those of the same bytes in `base`.
+  const FoldedText* base = nullptr;
+  const std::vector<std::size_t>* base_joins = nullptr;
+
   // The source offset of the character that produced folded byte `at`; the length of the
   // source for the end of the fold.
   std::size_t source_offset(std::size_t at) const {
     if (at >= text.size()) return source_size;
+    if (base != nullptr) {
+      const auto dropped_before = std::upper_bound(base_joins->begin(), base_joins->end(), at);
+      return base->source_offset(at + static_cast<std::size_t>(dropped_before - base_joins->begin()));
+    }
     std::size_t piece = block_pieces[at / block_size];
     while (piece + 1 < pieces.size() && pieces[piece + 1].folded_start <= at) ++piece;
     const FoldPiece& found = pieces[piece];
@@ -395,16 +404,6 @@ class FoldWriter {
     append_ascii_lower(out_.text, text.substr(start, end - start));
   }
 
-  // The same characters folded already, by another writer.
-  void put_folded_ascii(std::string_view folded, std::size_t start) {
-    add_piece(start, true);
-    out_.text.append(folded);
-  }
-
-  std::string_view last_bytes(std::size_t count) const {
-    return std::string_view(out_.text).substr(out_.text.size() - count);
-  }
-
   void put(std::string_view piece, std::size_t source) {
     if (piece.empty()) return;
     add_piece(source, piece.size() == 1);
@@ -446,18 +445,22 @@ struct FoldDifference {
   std::vector<std::size_t> joins;
 };
 
-// The exact and the tolerant folds of `text` (either may be left out) in one walk: they
-// differ only at the white space that a tolerant fold drops between two letters.
-FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tolerant) {
-  std::optional<FoldWriter> exact_writer;
-  std::optional<FoldWriter> tolerant_writer;
-  if (exact != nullptr) exact_writer.emplace(*exact, text.size());
-  if (tolerant != nullptr) tolerant_writer.emplace(*tolerant, text.size());
-  const auto for_each_writer = [&](auto write) {
-    if (exact_writer) write(*exact_writer);
-    if (tolerant_writer) write(*tolerant_writer);
-  };
+// The fold of `text` in `mode`. The exact fold also gives how the tolerant one differs
+// from it: they differ only at the white space that a tolerant fold drops between two
+// letters, so only the size of the tolerant fold and whether it ends with a space are
+// followed.
+FoldDifference fold_with_offsets(std::string_view text, FoldedText& out, MatchMode mode) {
+  FoldWriter writer(out, text.size());
   FoldDifference difference;
+  std::size_t tolerant_size = 0;
+  bool tolerant_ends_with_space = false;
+  // Past a character that is not white space, neither fold ends with a space: no such
+  // character folds into white space.
+  const auto put_other = [&](std::size_t size) {
+    if (size == 0) return;
+    tolerant_size += size;
+    tolerant_ends_with_space = false;
+  };
   std::string piece;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -479,12 +482,8 @@ FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, Folde
           break;
         }
       }
-      if (exact_writer && tolerant_writer) {
-        exact_writer->put_ascii(text, i, end);
-        tolerant_writer->put_folded_ascii(exact_writer->last_bytes(end - i), i);
-      } else {
-        for_each_writer([&](FoldWriter& writer) { writer.put_ascii(text, i, end); });
-      }
+      writer.put_ascii(text, i, end);
+      put_other(end - i);
       i = end;
       continue;
     }
@@ -494,7 +493,8 @@ FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, Folde
       if (!is_white_space(d.code_point)) {
         piece.clear();
         append_folded(piece, d.code_point);
-        for_each_writer([&](FoldWriter& writer) { writer.put(piece, i); });
+        writer.put(piece, i);
+        put_other(piece.size());
         i += d.length;
         continue;
       }
@@ -515,32 +515,33 @@ FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, Folde
     }
     // A character that folds to nothing (a mark) can leave the last space in place; a
     // fold never holds two spaces in a row.
-    const bool exact_space = exact_writer && !exact_writer->ends_with_space();
-    const bool tolerant_space = tolerant_writer &&
-                                !joins_across(text, run_start, i, has_line_feed) &&
-                                !tolerant_writer->ends_with_space();
-    if (exact_space) exact_writer->put(" ", run_start);
-    if (tolerant_space) tolerant_writer->put(" ", run_start);
-    if (exact == nullptr || tolerant == nullptr) continue;
+    const bool tolerant_space = !joins_across(text, run_start, i, has_line_feed) &&
+                                !tolerant_ends_with_space;
+    if (tolerant_space) {
+      ++tolerant_size;
+      tolerant_ends_with_space = true;
+    }
+    if (mode == MatchMode::tolerant) {
+      if (tolerant_space) writer.put(" ", run_start);
+      continue;
+    }
+    const bool exact_space = !writer.ends_with_space();
+    if (exact_space) writer.put(" ", run_start);
     if (exact_space && !tolerant_space) {
       difference.folds_differ = true;
-      difference.joins.push_back(tolerant->text.size());
+      difference.joins.push_back(tolerant_size);
     } else if (tolerant_space && !exact_space) {
       difference.folds_differ = true;
       difference.spaces_dropped_only = false;
     }
   }
-  for_each_writer([&](FoldWriter& writer) { writer.finish(text.size()); });
+  writer.finish(text.size());
   return difference;
 }
 
 FoldedText fold_with_offsets(std::string_view text, MatchMode mode) {
   FoldedText folded;
-  if (mode == MatchMode::exact) {
-    fold_with_offsets(text, &folded, nullptr);
-  } else {
-    fold_with_offsets(text, nullptr, &folded);
-  }
+  fold_with_offsets(text, folded, mode);
   return folded;
 }
 
@@ -828,17 +829,41 @@ std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_
   return needle_occurrences(needle_of_folded(folded, storage), search, true);
 }
 
+// The tolerant fold of `text`, when it differs from `exact` only by the spaces dropped
+// before `difference.joins`, is made from it without another walk over the text. The
+// result reads `exact` and `difference` for its offsets.
+FoldedText tolerant_fold(std::string_view text, const FoldedText& exact,
+                         const FoldDifference& difference) {
+  if (!difference.folds_differ) return {};
+  if (!difference.spaces_dropped_only) return fold_with_offsets(text, MatchMode::tolerant);
+  FoldedText tolerant;
+  tolerant.text.reserve(exact.text.size() - difference.joins.size());
+  std::size_t copied = 0;
+  // The k-th join (from 0) stands k bytes further in the exact fold, after its space.
+  for (std::size_t k = 0; k < difference.joins.size(); ++k) {
+    const std::size_t space = difference.joins[k] + k;
+    tolerant.text.append(exact.text, copied, space - copied);
+    copied = space + 1;
+  }
+  tolerant.text.append(exact.text, copied);
+  tolerant.source_size = exact.source_size;
+  tolerant.base = &exact;
+  tolerant.base_joins = &difference.joins;
+  return tolerant;
+}
+
 struct TermSearch::Folds {
   explicit Folds(std::string_view source)
       : text(source),
-        difference(fold_with_offsets(text, &exact, &tolerant)),
+        difference(fold_with_offsets(text, exact, MatchMode::exact)),
+        tolerant(tolerant_fold(text, exact, difference)),
         join_pairs(tolerant.text, difference.joins),
         exact_index(exact.text) {}
 
   std::string_view text;
   FoldedText exact;
-  FoldedText tolerant;
   FoldDifference difference;
+  FoldedText tolerant;
   JoinPairs join_pairs;
   WordStartIndex exact_index;
 };
