@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -71,22 +70,22 @@ std::string city_of_place(std::string_view place) {
   return city;
 }
 
-// A known value as far as its variants go: findings that repeat one text under one key in
-// one category give the same variants and searches, so each is worked out once.
-using Source = std::tuple<Category, std::string_view, std::string_view>;
-
 // `seed` mixed with the hash of `bytes`.
 std::size_t hash_combined(std::size_t seed, std::string_view bytes) {
   return seed ^ (std::hash<std::string_view>()(bytes) + 0x9e3779b97f4a7c15 + (seed << 6) +
                  (seed >> 2));
 }
 
-struct SourceHash {
-  std::size_t operator()(const Source& source) const {
-    const auto category = static_cast<std::size_t>(std::get<0>(source));
-    return hash_combined(hash_combined(category, std::get<1>(source)), std::get<2>(source));
-  }
-};
+// A known value as far as its variants go: findings that repeat one text under one key in
+// one category give the same variants and searches, so each is worked out once. The hash
+// leaves the key out: findings of one text nearly always share it, and equality compares it.
+std::size_t source_hash(const Finding& finding) {
+  return hash_combined(static_cast<std::size_t>(finding.category), finding.text);
+}
+
+bool same_source(const Finding& a, const Finding& b) {
+  return a.category == b.category && a.key == b.key && a.text == b.text;
+}
 
 // Entries kept by the caller in a list, found again by their hash: open addressing over
 // one array of slots. A page has about a hundred of them, and a hash-table node for each
@@ -177,15 +176,8 @@ std::vector<KnownValue> known_values(const std::vector<Finding>& known) {
   FlatIndex seen;
   for (const Finding& finding : known) {
     if (!is_propagation_source(finding)) continue;
-    const auto same = [&](std::size_t k) {
-      const Finding& other = *values[k].finding;
-      return other.category == finding.category && other.key == finding.key &&
-             other.text == finding.text;
-    };
-    if (seen.find_or_add(SourceHash()({finding.category, finding.key, finding.text}),
-                         values.size(), same)) {
-      continue;
-    }
+    const auto same = [&](std::size_t k) { return same_source(*values[k].finding, finding); };
+    if (seen.find_or_add(source_hash(finding), values.size(), same)) continue;
     KnownValue value{&finding, {}, {}};
     if (finding.category == Category::personne) {
       value.person = person_words(finding.text);
