@@ -225,19 +225,22 @@ void append_ascii_lower(std::string& out, std::string_view ascii) {
   });
 }
 
-// The letters and digits of `ascii`, lowered: every byte is written, and only those kept
-// are counted.
-void append_lower_ascii_alphanumerics(std::string& out, std::string_view ascii) {
+// The letters and digits, lowered, of the ASCII run of `text` from `from`, appended to
+// `out`; gives the end of the run. Every byte is written, and only those kept are counted.
+std::size_t append_lower_ascii_alphanumerics(std::string& out, std::string_view text,
+                                             std::size_t from) {
+  std::size_t at = from;
   const std::size_t old_size = out.size();
-  out.resize_and_overwrite(old_size + ascii.size(), [&](char* bytes, std::size_t) {
+  out.resize_and_overwrite(old_size + text.size() - from, [&](char* bytes, std::size_t) {
     std::size_t size = old_size;
-    for (const char c : ascii) {
-      const auto byte = static_cast<unsigned char>(c);
+    for (; at < text.size() && static_cast<unsigned char>(text[at]) < 0x80; ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
       bytes[size] = ascii_lower(byte);
       size += ascii_alphanumerics[byte] ? 1 : 0;
     }
     return size;
   });
+  return at;
 }
 
 // Whether the eight bytes are printable ASCII or spaces, with no two spaces side by side
@@ -795,10 +798,7 @@ std::string match_key(std::string_view text) {
   key.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
-      std::size_t run_end = i + 1;
-      while (run_end < text.size() && static_cast<unsigned char>(text[run_end]) < 0x80) ++run_end;
-      append_lower_ascii_alphanumerics(key, text.substr(i, run_end - i));
-      i = run_end;
+      i = append_lower_ascii_alphanumerics(key, text, i);
       continue;
     }
     const DecodedChar d = decode_at(text, i);
