@@ -140,10 +140,13 @@ bool alphanumeric_at(std::string_view utf8, std::size_t offset) {
   return is_alphanumeric(decode_at(utf8, offset).code_point);
 }
 
-std::size_t count_alphanumerics(std::string_view utf8) {
+// Whether `utf8` holds `wanted` letters or digits or more; it stops once it has them.
+bool has_alphanumerics(std::string_view utf8, std::size_t wanted) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < utf8.size();) count += step_over_alphanumeric(utf8, i) ? 1 : 0;
-  return count;
+  for (std::size_t i = 0; i < utf8.size() && count < wanted;) {
+    count += step_over_alphanumeric(utf8, i) ? 1 : 0;
+  }
+  return count >= wanted;
 }
 
 // The maximal runs of characters that are (or are not) white space.
@@ -342,17 +345,20 @@ class WordStartIndex {
       start_count += after_alphanumeric ? 0 : 1;
       after_alphanumeric = step_over_alphanumeric(folded, at);
     }
-    const std::span<const std::uint32_t> word_starts(starts.get(), start_count);
+    // Each start's bucket is worked out once, for the count and for the placing.
+    const auto buckets = std::make_unique_for_overwrite<std::uint8_t[]>(start_count);
     std::array<std::uint32_t, bucket_count> counts{};
-    for (const std::uint32_t at : word_starts) ++counts[bucket_of(folded, at)];
+    for (std::size_t k = 0; k < start_count; ++k) {
+      buckets[k] = static_cast<std::uint8_t>(bucket_of(folded, starts[k]));
+      ++counts[buckets[k]];
+    }
     for (std::size_t bucket = 0; bucket < bucket_count; ++bucket) {
       begins_[bucket + 1] = begins_[bucket] + counts[bucket];
     }
     places_.resize(start_count);
     std::array<std::uint32_t, bucket_count> filled{};
-    for (const std::uint32_t at : word_starts) {
-      const std::size_t bucket = bucket_of(folded, at);
-      places_[begins_[bucket] + filled[bucket]++] = at;
+    for (std::size_t k = 0; k < start_count; ++k) {
+      places_[begins_[buckets[k]] + filled[buckets[k]]++] = starts[k];
     }
     ready_ = true;
   }
@@ -759,7 +765,7 @@ std::vector<ByteRange> needle_occurrences(std::string_view needle, Search search
                                           bool folds_differ) {
   if (needle.empty()) return {};
   std::vector<ByteRange> ranges = search(needle, MatchMode::exact);
-  if (!folds_differ || count_alphanumerics(needle) < tolerant_min_alphanumerics) return ranges;
+  if (!folds_differ || !has_alphanumerics(needle, tolerant_min_alphanumerics)) return ranges;
   const std::size_t exact_count = ranges.size();
   merge_tolerant(ranges, search(needle, MatchMode::tolerant));
   if (ranges.size() == exact_count) return ranges;
