@@ -119,7 +119,7 @@ struct SurnameCase {
 // Also where a candidate refused for the letter before it hides a later one ("a a" in
 // "ba a a"), on a text whose tolerant fold joins nothing, on words cut more than once, and
 // where a mark that folds to nothing between two line breaks makes the tolerant fold keep
-// a space the exact one leaves out.
+// a space the exact one leaves out, and on accented words cut at line ends.
 TEST(Folding, TermSearchGivesTheOccurrencesOfEachTerm) {
   const std::string text = "Jean DUPONT, jean dupont\nDu\npont, DU\nPONT et l’Étoile (Élodie).";
   const TermSearch search(text);
@@ -129,9 +129,10 @@ TEST(Folding, TermSearchGivesTheOccurrencesOfEachTerm) {
   EXPECT_EQ(search.occurrences("Dupont").size(), 4u);
   for (const std::string other :
        {"ba a a", "ab ab ab", "plan an\nan", "Du pont, DU PONT", "Du\npo\nnt, Du\npont\nDupont",
-        "Du\n\u0345\nPONT, du\npont"}) {
+        "Du\n\u0345\nPONT, du\npont", "l’Élo\ndie Mü\nller, Mül\nler Ève Müller"}) {
     const TermSearch other_search(other);
-    for (const char* term : {"a a", "ab ab", "an", "dupont", "du pont", "a", "pont dupont"}) {
+    for (const char* term : {"a a", "ab ab", "an", "dupont", "du pont", "a", "pont dupont",
+                             "muller", "elodie muller", "l'elodie"}) {
       EXPECT_EQ(other_search.occurrences(term), find_term_occurrences(other, term)) << term;
     }
   }

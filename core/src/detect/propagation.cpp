@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "detect/finding_order.h"
@@ -72,21 +70,63 @@ std::string city_of_place(std::string_view place) {
   return city;
 }
 
-// A known value as far as its variants go: findings that repeat one text under one key in
-// one category give the same variants and searches, so each is worked out once.
-using Source = std::tuple<Category, std::string_view, std::string_view>;
-
 // `seed` mixed with the hash of `bytes`.
 std::size_t hash_combined(std::size_t seed, std::string_view bytes) {
   return seed ^ (std::hash<std::string_view>()(bytes) + 0x9e3779b97f4a7c15 + (seed << 6) +
                  (seed >> 2));
 }
 
-struct SourceHash {
-  std::size_t operator()(const Source& source) const {
-    const auto category = static_cast<std::size_t>(std::get<0>(source));
-    return hash_combined(hash_combined(category, std::get<1>(source)), std::get<2>(source));
+// A known value as far as its variants go: findings that repeat one text under one key in
+// one category give the same variants and searches, so each is worked out once. The hash
+// leaves the key out: findings of one text nearly always share it, and equality compares it.
+std::size_t source_hash(const Finding& finding) {
+  return hash_combined(static_cast<std::size_t>(finding.category), finding.text);
+}
+
+bool same_source(const Finding& a, const Finding& b) {
+  return a.category == b.category && a.key == b.key && a.text == b.text;
+}
+
+// Entries kept by the caller in a list, found again by their hash: open addressing over
+// one array of slots. A page has about a hundred of them, and a hash-table node for each
+// cost more than the work it spares.
+class FlatIndex {
+ public:
+  // The position of the entry with `hash` that `same(position)` accepts; else `added` is
+  // recorded under `hash` (the caller appends that entry) and none is given.
+  template <typename Same>
+  std::optional<std::size_t> find_or_add(std::size_t hash, std::size_t added, Same same) {
+    if (2 * (size_ + 1) > slots_.size()) grow();
+    std::size_t slot = hash & (slots_.size() - 1);
+    for (; slots_[slot].position != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot].hash == hash && same(slots_[slot].position - 1)) {
+        return slots_[slot].position - 1;
+      }
+    }
+    slots_[slot] = {hash, added + 1};
+    ++size_;
+    return std::nullopt;
   }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t position = 0;  // the entry's position plus one, 0 for a free slot
+  };
+
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& taken : old) {
+      if (taken.position == 0) continue;
+      std::size_t slot = taken.hash & (slots_.size() - 1);
+      while (slots_[slot].position != 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = taken;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
 };
 
 // The surname of a person name and the listed first names before it.
@@ -132,11 +172,12 @@ using FirstNameIndex = std::unordered_map<std::string, FirstNameHolders>;
 // The propagation sources of `known`, each once, in order.
 std::vector<KnownValue> known_values(const std::vector<Finding>& known) {
   std::vector<KnownValue> values;
-  std::unordered_set<Source, SourceHash> seen;
-  seen.reserve(known.size());
+  values.reserve(known.size());
+  FlatIndex seen;
   for (const Finding& finding : known) {
     if (!is_propagation_source(finding)) continue;
-    if (!seen.insert({finding.category, finding.key, finding.text}).second) continue;
+    const auto same = [&](std::size_t k) { return same_source(*values[k].finding, finding); };
+    if (seen.find_or_add(source_hash(finding), values.size(), same)) continue;
     KnownValue value{&finding, {}, {}};
     if (finding.category == Category::personne) {
       value.person = person_words(finding.text);
@@ -262,10 +303,29 @@ class SpanSet {
   std::vector<std::uint64_t> end_so_far_;
 };
 
-struct SearchedHash {
-  std::size_t operator()(const std::pair<std::string, std::string_view>& searched) const {
-    return hash_combined(std::hash<std::string>()(searched.first), searched.second);
+// The folded variants searched already, each with the key of its source.
+class SearchedVariants {
+ public:
+  // Adds the pair and gives its folded text (valid until the next add), or none when it
+  // was there already.
+  std::optional<std::string_view> add(std::string folded, std::string_view key) {
+    const std::size_t hash = hash_combined(std::hash<std::string>()(folded), key);
+    const auto same = [&](std::size_t k) {
+      return entries_[k].key == key && entries_[k].folded == folded;
+    };
+    if (index_.find_or_add(hash, entries_.size(), same)) return std::nullopt;
+    entries_.push_back({std::move(folded), key});
+    return entries_.back().folded;
   }
+
+ private:
+  struct Entry {
+    std::string folded;
+    std::string_view key;
+  };
+
+  std::vector<Entry> entries_;
+  FlatIndex index_;
 };
 
 }  // namespace
@@ -287,7 +347,7 @@ void propagate_detections(std::string_view text, std::vector<Finding>& findings,
   existing.assign(findings);
   std::vector<Finding> added;
   DisjointSpans added_spans;
-  std::unordered_set<std::pair<std::string, std::string_view>, SearchedHash> searched;
+  SearchedVariants searched;
 
   for (const KnownValue& value : values) {
     const Finding& source = *value.finding;
@@ -295,10 +355,12 @@ void propagate_detections(std::string_view text, std::vector<Finding>& findings,
     for (const std::string& variant : variants_of(value, index)) {
       // A character takes four bytes at most: only a short variant needs counting.
       if (variant.size() < 12 && text::count_chars(variant) < 3) continue;
-      if (!searched.emplace(text::fold_text(variant), source.key).second) continue;
+      const std::optional<std::string_view> folded =
+          searched.add(text::fold_text(variant), source.key);
+      if (!folded) continue;
       const bool single_word = variant.find(' ') == std::string::npos;
       std::optional<std::string> key;
-      for (const text::ByteRange& range : search.occurrences(variant)) {
+      for (const text::ByteRange& range : search.occurrences_of_folded(*folded)) {
         if (single_word && !starts_with_capital(text, range.start)) continue;
         if (existing.overlaps(range.start, range.end)) continue;
         if (added_spans.overlaps(range.start, range.end)) continue;

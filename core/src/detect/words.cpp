@@ -5,31 +5,22 @@
 namespace zephane::detect {
 
 std::vector<Word> split_at_white_space(std::string_view text) {
+  // Counted first: one allocation instead of one per doubling.
+  std::size_t count = 0;
+  for_each_word(text, [&](const Word&) { ++count; });
   std::vector<Word> words;
-  std::size_t word_start = 0;
-  bool in_word = false;
-  for (std::size_t at = 0; at < text.size();) {
-    const text::DecodedChar c = char_at(text, at);
-    const bool space = text::is_white_space(c.code_point);
-    if (space && in_word) {
-      words.push_back({text.substr(word_start, at - word_start), word_start});
-      in_word = false;
-    } else if (!space && !in_word) {
-      word_start = at;
-      in_word = true;
-    }
-    at += c.length;
-  }
-  if (in_word) words.push_back({text.substr(word_start), word_start});
+  words.reserve(count);
+  for_each_word(text, [&](const Word& word) { words.push_back(word); });
   return words;
 }
 
 std::string join_words(std::string_view text) {
   std::string joined;
-  for (const Word& word : split_at_white_space(text)) {
+  joined.reserve(text.size());
+  for_each_word(text, [&](const Word& word) {
     if (!joined.empty()) joined += ' ';
     joined += word.text;
-  }
+  });
   return joined;
 }
 

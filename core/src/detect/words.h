@@ -24,6 +24,26 @@ inline text::DecodedChar char_at(std::string_view text, std::size_t at) {
   return text::decode_at(text, at);
 }
 
+// Calls `visit(word)` for each non-empty run of non-white-space characters, in order.
+template <typename Visit>
+void for_each_word(std::string_view text, Visit visit) {
+  std::size_t word_start = 0;
+  bool in_word = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const text::DecodedChar c = char_at(text, at);
+    const bool space = text::is_white_space(c.code_point);
+    if (space && in_word) {
+      visit(Word{text.substr(word_start, at - word_start), word_start});
+      in_word = false;
+    } else if (!space && !in_word) {
+      word_start = at;
+      in_word = true;
+    }
+    at += c.length;
+  }
+  if (in_word) visit(Word{text.substr(word_start), word_start});
+}
+
 // The non-empty runs of non-white-space characters, in order.
 std::vector<Word> split_at_white_space(std::string_view text);
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "zephane/text/unicode.h"
 
@@ -137,10 +140,13 @@ bool alphanumeric_at(std::string_view utf8, std::size_t offset) {
   return is_alphanumeric(decode_at(utf8, offset).code_point);
 }
 
-std::size_t count_alphanumerics(std::string_view utf8) {
+// Whether `utf8` holds `wanted` letters or digits or more; it stops once it has them.
+bool has_alphanumerics(std::string_view utf8, std::size_t wanted) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < utf8.size();) count += step_over_alphanumeric(utf8, i) ? 1 : 0;
-  return count;
+  for (std::size_t i = 0; i < utf8.size() && count < wanted;) {
+    count += step_over_alphanumeric(utf8, i) ? 1 : 0;
+  }
+  return count >= wanted;
 }
 
 // The maximal runs of characters that are (or are not) white space.
@@ -174,14 +180,81 @@ constexpr std::array<bool, 0x100> plain_ascii = [] {
   return table;
 }();
 
+static_assert(std::endian::native == std::endian::little, "eight bytes are read as one word");
+
+// Eight bytes at a time, read and written whole: the loops over every byte of a page go
+// through ASCII text mostly.
+constexpr std::uint64_t every_byte = 0x0101010101010101ULL;
+constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+
+std::uint64_t load_eight(const char* bytes) {
+  std::uint64_t block = 0;
+  std::memcpy(&block, bytes, sizeof block);
+  return block;
+}
+
+// The high bit of each byte of `block` (ASCII bytes only) that is at least `low`.
+constexpr std::uint64_t bytes_at_least(std::uint64_t block, unsigned char low) {
+  return (block + (0x80 - low) * every_byte) & high_bits;
+}
+
+// Eight ASCII bytes lowered at once.
+std::uint64_t ascii_lower_eight(std::uint64_t block) {
+  const std::uint64_t upper = bytes_at_least(block, 'A') & ~bytes_at_least(block, 'Z' + 1);
+  return block | (upper >> 2);
+}
+
+// The high bit of each of eight ASCII bytes that is a letter or digit.
+std::uint64_t ascii_alphanumerics_eight(std::uint64_t block) {
+  const std::uint64_t digits = bytes_at_least(block, '0') & ~bytes_at_least(block, '9' + 1);
+  const std::uint64_t folded_case = block | (0x20 * every_byte);
+  const std::uint64_t letters =
+      bytes_at_least(folded_case, 'a') & ~bytes_at_least(folded_case, 'z' + 1);
+  return digits | letters;
+}
+
 void append_ascii_lower(std::string& out, std::string_view ascii) {
   const std::size_t old_size = out.size();
   out.resize_and_overwrite(old_size + ascii.size(), [&](char* bytes, std::size_t size) {
-    for (std::size_t k = 0; k < ascii.size(); ++k) {
+    std::size_t k = 0;
+    for (; k + 8 <= ascii.size(); k += 8) {
+      const std::uint64_t lowered = ascii_lower_eight(load_eight(ascii.data() + k));
+      std::memcpy(bytes + old_size + k, &lowered, sizeof lowered);
+    }
+    for (; k < ascii.size(); ++k) {
       bytes[old_size + k] = ascii_lower(static_cast<unsigned char>(ascii[k]));
     }
     return size;
   });
+}
+
+// The letters and digits, lowered, of the ASCII run of `text` from `from`, appended to
+// `out`; gives the end of the run. Every byte is written, and only those kept are counted.
+std::size_t append_lower_ascii_alphanumerics(std::string& out, std::string_view text,
+                                             std::size_t from) {
+  std::size_t at = from;
+  const std::size_t old_size = out.size();
+  out.resize_and_overwrite(old_size + text.size() - from, [&](char* bytes, std::size_t) {
+    std::size_t size = old_size;
+    for (; at < text.size() && static_cast<unsigned char>(text[at]) < 0x80; ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      bytes[size] = ascii_lower(byte);
+      size += ascii_alphanumerics[byte] ? 1 : 0;
+    }
+    return size;
+  });
+  return at;
+}
+
+// Whether the eight bytes are printable ASCII or spaces, with no two spaces side by side
+// and no space last: after a character that is not white space, all stand in one run of
+// words with single spaces.
+bool is_run_of_single_spaced_words(const char* bytes) {
+  const std::uint64_t block = load_eight(bytes);
+  if ((block & high_bits) != 0 || bytes_at_least(block, ' ') != high_bits) return false;
+  // Spaces are the bytes below '!' now.
+  const std::uint64_t spaces = ~bytes_at_least(block, '!') & high_bits;
+  return (spaces & (spaces << 8)) == 0 && (spaces >> 56) == 0;
 }
 
 // Where a run of folded bytes comes from: either byte for byte from the source bytes that
@@ -217,10 +290,19 @@ struct FoldedText {
     }
   }
 
+  // A fold made of `base` without the spaces before `base_joins` has no pieces of its own:
+  // its offsets are those of the same bytes in `base`.
+  const FoldedText* base = nullptr;
+  const std::vector<std::size_t>* base_joins = nullptr;
+
   // The source offset of the character that produced folded byte `at`; the length of the
   // source for the end of the fold.
   std::size_t source_offset(std::size_t at) const {
     if (at >= text.size()) return source_size;
+    if (base != nullptr) {
+      const auto dropped_before = std::upper_bound(base_joins->begin(), base_joins->end(), at);
+      return base->source_offset(at + static_cast<std::size_t>(dropped_before - base_joins->begin()));
+    }
     std::size_t piece = block_pieces[at / block_size];
     while (piece + 1 < pieces.size() && pieces[piece + 1].folded_start <= at) ++piece;
     const FoldPiece& found = pieces[piece];
@@ -241,22 +323,42 @@ class WordStartIndex {
     const auto starts = std::make_unique_for_overwrite<std::uint32_t[]>(folded.size());
     std::size_t start_count = 0;
     bool after_alphanumeric = false;
-    for (std::size_t at = 0; at + 1 < folded.size();) {
+    const std::size_t end = folded.size() - 1;
+    for (std::size_t at = 0; at < end;) {
+      if (at + 8 <= end) {
+        const std::uint64_t block = load_eight(folded.data() + at);
+        if ((block & high_bits) == 0) {
+          // The word starts of eight ASCII bytes are the bytes after no letter or digit.
+          const std::uint64_t alphanumerics = ascii_alphanumerics_eight(block);
+          std::uint64_t block_starts =
+              ~((alphanumerics << 8) | (after_alphanumeric ? 0x80u : 0u)) & high_bits;
+          for (; block_starts != 0; block_starts &= block_starts - 1) {
+            starts[start_count++] =
+                static_cast<std::uint32_t>(at + (std::countr_zero(block_starts) >> 3));
+          }
+          after_alphanumeric = (alphanumerics >> 63) != 0;
+          at += 8;
+          continue;
+        }
+      }
       starts[start_count] = static_cast<std::uint32_t>(at);
       start_count += after_alphanumeric ? 0 : 1;
       after_alphanumeric = step_over_alphanumeric(folded, at);
     }
-    const std::span<const std::uint32_t> word_starts(starts.get(), start_count);
+    // Each start's bucket is worked out once, for the count and for the placing.
+    const auto buckets = std::make_unique_for_overwrite<std::uint8_t[]>(start_count);
     std::array<std::uint32_t, bucket_count> counts{};
-    for (const std::uint32_t at : word_starts) ++counts[bucket_of(folded, at)];
+    for (std::size_t k = 0; k < start_count; ++k) {
+      buckets[k] = static_cast<std::uint8_t>(bucket_of(folded, starts[k]));
+      ++counts[buckets[k]];
+    }
     for (std::size_t bucket = 0; bucket < bucket_count; ++bucket) {
       begins_[bucket + 1] = begins_[bucket] + counts[bucket];
     }
     places_.resize(start_count);
     std::array<std::uint32_t, bucket_count> filled{};
-    for (const std::uint32_t at : word_starts) {
-      const std::size_t bucket = bucket_of(folded, at);
-      places_[begins_[bucket] + filled[bucket]++] = at;
+    for (std::size_t k = 0; k < start_count; ++k) {
+      places_[begins_[buckets[k]] + filled[buckets[k]]++] = starts[k];
     }
     ready_ = true;
   }
@@ -311,16 +413,6 @@ class FoldWriter {
     append_ascii_lower(out_.text, text.substr(start, end - start));
   }
 
-  // The same characters folded already, by another writer.
-  void put_folded_ascii(std::string_view folded, std::size_t start) {
-    add_piece(start, true);
-    out_.text.append(folded);
-  }
-
-  std::string_view last_bytes(std::size_t count) const {
-    return std::string_view(out_.text).substr(out_.text.size() - count);
-  }
-
   void put(std::string_view piece, std::size_t source) {
     if (piece.empty()) return;
     add_piece(source, piece.size() == 1);
@@ -362,18 +454,22 @@ struct FoldDifference {
   std::vector<std::size_t> joins;
 };
 
-// The exact and the tolerant folds of `text` (either may be left out) in one walk: they
-// differ only at the white space that a tolerant fold drops between two letters.
-FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, FoldedText* tolerant) {
-  std::optional<FoldWriter> exact_writer;
-  std::optional<FoldWriter> tolerant_writer;
-  if (exact != nullptr) exact_writer.emplace(*exact, text.size());
-  if (tolerant != nullptr) tolerant_writer.emplace(*tolerant, text.size());
-  const auto for_each_writer = [&](auto write) {
-    if (exact_writer) write(*exact_writer);
-    if (tolerant_writer) write(*tolerant_writer);
-  };
+// The fold of `text` in `mode`. The exact fold also gives how the tolerant one differs
+// from it: they differ only at the white space that a tolerant fold drops between two
+// letters, so only the size of the tolerant fold and whether it ends with a space are
+// followed.
+FoldDifference fold_with_offsets(std::string_view text, FoldedText& out, MatchMode mode) {
+  FoldWriter writer(out, text.size());
   FoldDifference difference;
+  std::size_t tolerant_size = 0;
+  bool tolerant_ends_with_space = false;
+  // Past a character that is not white space, neither fold ends with a space: no such
+  // character folds into white space.
+  const auto put_other = [&](std::size_t size) {
+    if (size == 0) return;
+    tolerant_size += size;
+    tolerant_ends_with_space = false;
+  };
   std::string piece;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -381,20 +477,22 @@ FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, Folde
       return plain_ascii[static_cast<unsigned char>(text[at])];
     };
     if (is_plain_ascii(i)) {
+      // One space between two such characters folds to itself in both folds, as its run
+      // of white space would: words go by in one piece.
       std::size_t end = i + 1;
       for (;;) {
-        while (end < text.size() && is_plain_ascii(end)) ++end;
-        // One space between two such characters folds to itself in both folds, as its run
-        // of white space would: words go by in one piece.
-        if (end + 1 >= text.size() || text[end] != ' ' || !is_plain_ascii(end + 1)) break;
-        end += 2;
+        if (end + 8 <= text.size() && is_run_of_single_spaced_words(text.data() + end)) {
+          end += 8;
+        } else if (end < text.size() && is_plain_ascii(end)) {
+          ++end;
+        } else if (end + 1 < text.size() && text[end] == ' ' && is_plain_ascii(end + 1)) {
+          end += 2;
+        } else {
+          break;
+        }
       }
-      if (exact_writer && tolerant_writer) {
-        exact_writer->put_ascii(text, i, end);
-        tolerant_writer->put_folded_ascii(exact_writer->last_bytes(end - i), i);
-      } else {
-        for_each_writer([&](FoldWriter& writer) { writer.put_ascii(text, i, end); });
-      }
+      writer.put_ascii(text, i, end);
+      put_other(end - i);
       i = end;
       continue;
     }
@@ -404,7 +502,8 @@ FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, Folde
       if (!is_white_space(d.code_point)) {
         piece.clear();
         append_folded(piece, d.code_point);
-        for_each_writer([&](FoldWriter& writer) { writer.put(piece, i); });
+        writer.put(piece, i);
+        put_other(piece.size());
         i += d.length;
         continue;
       }
@@ -425,32 +524,33 @@ FoldDifference fold_with_offsets(std::string_view text, FoldedText* exact, Folde
     }
     // A character that folds to nothing (a mark) can leave the last space in place; a
     // fold never holds two spaces in a row.
-    const bool exact_space = exact_writer && !exact_writer->ends_with_space();
-    const bool tolerant_space = tolerant_writer &&
-                                !joins_across(text, run_start, i, has_line_feed) &&
-                                !tolerant_writer->ends_with_space();
-    if (exact_space) exact_writer->put(" ", run_start);
-    if (tolerant_space) tolerant_writer->put(" ", run_start);
-    if (exact == nullptr || tolerant == nullptr) continue;
+    const bool tolerant_space = !joins_across(text, run_start, i, has_line_feed) &&
+                                !tolerant_ends_with_space;
+    if (tolerant_space) {
+      ++tolerant_size;
+      tolerant_ends_with_space = true;
+    }
+    if (mode == MatchMode::tolerant) {
+      if (tolerant_space) writer.put(" ", run_start);
+      continue;
+    }
+    const bool exact_space = !writer.ends_with_space();
+    if (exact_space) writer.put(" ", run_start);
     if (exact_space && !tolerant_space) {
       difference.folds_differ = true;
-      difference.joins.push_back(tolerant->text.size());
+      difference.joins.push_back(tolerant_size);
     } else if (tolerant_space && !exact_space) {
       difference.folds_differ = true;
       difference.spaces_dropped_only = false;
     }
   }
-  for_each_writer([&](FoldWriter& writer) { writer.finish(text.size()); });
+  writer.finish(text.size());
   return difference;
 }
 
 FoldedText fold_with_offsets(std::string_view text, MatchMode mode) {
   FoldedText folded;
-  if (mode == MatchMode::exact) {
-    fold_with_offsets(text, &folded, nullptr);
-  } else {
-    fold_with_offsets(text, nullptr, &folded);
-  }
+  fold_with_offsets(text, folded, mode);
   return folded;
 }
 
@@ -562,25 +662,44 @@ std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& fo
   return ranges;
 }
 
-// The byte pairs of a needle, hashed into a set of bits.
+// Byte pairs hashed into a set of bits.
 class BytePairs {
  public:
-  explicit BytePairs(std::string_view bytes) {
-    for (std::size_t at = 0; at + 1 < bytes.size(); ++at) bits_.set(bucket_of(bytes, at));
-  }
-
-  bool may_hold(std::string_view bytes, std::size_t at) const {
-    return bits_.test(bucket_of(bytes, at));
-  }
-
- private:
   static constexpr std::size_t bucket_count = 1024;
 
   static std::size_t bucket_of(std::string_view bytes, std::size_t at) {
     return pair_hash(bytes, at) >> 22;
   }
 
+  void add(std::size_t bucket) { bits_.set(bucket); }
+  bool holds(std::size_t bucket) const { return bits_.test(bucket); }
+  bool shares_any(const BytePairs& other) const { return (bits_ & other.bits_).any(); }
+
+ private:
   std::bitset<bucket_count> bits_;
+};
+
+BytePairs pairs_of(std::string_view bytes) {
+  BytePairs pairs;
+  for (std::size_t at = 0; at + 1 < bytes.size(); ++at) pairs.add(BytePairs::bucket_of(bytes, at));
+  return pairs;
+}
+
+// The joins of a tolerant fold that have a byte on either side, with the bucket of the two
+// bytes about each, so that a needle with none of those pairs passes them all at once.
+struct JoinPairs {
+  JoinPairs(std::string_view tolerant, const std::vector<std::size_t>& all_joins) {
+    for (const std::size_t join : all_joins) {
+      if (join == 0 || join >= tolerant.size()) continue;
+      joins.push_back(join);
+      buckets.push_back(static_cast<std::uint16_t>(BytePairs::bucket_of(tolerant, join - 1)));
+      pairs.add(buckets.back());
+    }
+  }
+
+  std::vector<std::size_t> joins;
+  std::vector<std::uint16_t> buckets;
+  BytePairs pairs;
 };
 
 // The tolerant ranges of `needle` that merge_tolerant can keep, when the tolerant fold only
@@ -590,14 +709,15 @@ class BytePairs {
 // and is never kept. So only the matches across a join are looked for, and only at the
 // joins whose two bytes the needle holds side by side.
 std::vector<ByteRange> search_across_joins(std::string_view text, const FoldedText& tolerant,
-                                           const std::vector<std::size_t>& joins,
-                                           std::string_view needle) {
+                                           const JoinPairs& join_pairs, std::string_view needle) {
   std::vector<ByteRange> ranges;
   const std::string_view haystack = tolerant.text;
-  const BytePairs pairs(needle);
+  const BytePairs pairs = pairs_of(needle);
+  if (!pairs.shares_any(join_pairs.pairs)) return ranges;
   std::size_t next_start = 0;
-  for (const std::size_t join : joins) {
-    if (join == 0 || join >= haystack.size() || !pairs.may_hold(haystack, join - 1)) continue;
+  for (std::size_t k = 0; k < join_pairs.joins.size(); ++k) {
+    if (!pairs.holds(join_pairs.buckets[k])) continue;
+    const std::size_t join = join_pairs.joins[k];
     // The matches that start before the join and end after it.
     const std::size_t earliest = join + 1 > needle.size() ? join + 1 - needle.size() : 0;
     const std::size_t first = std::max(next_start, earliest);
@@ -625,28 +745,27 @@ bool is_single_spaced_ascii(std::string_view text) {
   return true;
 }
 
-// The needle of a term: folded, its words joined by single spaces.
-std::string term_needle(std::string_view term) {
-  std::string folded = fold_text(trim_white_space(term));
+// The needle of a term from its fold: its words joined by single spaces, `folded` itself
+// when it is so already, else built in `storage`. White space folds into white space only,
+// and nothing else does, so the fold of a term has the words of the fold of the term trimmed.
+std::string_view needle_of_folded(std::string_view folded, std::string& storage) {
   if (is_single_spaced_ascii(folded)) return folded;
-  std::string needle;
   for_each_word(folded, [&](std::string_view word) {
-    if (!needle.empty()) needle.push_back(' ');
-    needle.append(word);
+    if (!storage.empty()) storage.push_back(' ');
+    storage.append(word);
   });
-  return needle;
+  return storage;
 }
 
 // The exact ranges, then the tolerant ones that overlap none before them, sorted.
 // `search(needle, mode)` gives the ranges of one fold. When both folds are the same, the
 // tolerant search could add nothing and is left out.
 template <typename Search>
-std::vector<ByteRange> term_occurrences(std::string_view term, Search search,
-                                        bool folds_differ) {
-  const std::string needle = term_needle(term);
+std::vector<ByteRange> needle_occurrences(std::string_view needle, Search search,
+                                          bool folds_differ) {
   if (needle.empty()) return {};
   std::vector<ByteRange> ranges = search(needle, MatchMode::exact);
-  if (!folds_differ || count_alphanumerics(needle) < tolerant_min_alphanumerics) return ranges;
+  if (!folds_differ || !has_alphanumerics(needle, tolerant_min_alphanumerics)) return ranges;
   const std::size_t exact_count = ranges.size();
   merge_tolerant(ranges, search(needle, MatchMode::tolerant));
   if (ranges.size() == exact_count) return ranges;
@@ -684,10 +803,8 @@ std::string match_key(std::string_view text) {
   std::string key;
   key.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      if (is_ascii_alphanumeric(byte)) key.push_back(ascii_lower(byte));
-      ++i;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      i = append_lower_ascii_alphanumerics(key, text, i);
       continue;
     }
     const DecodedChar d = decode_at(text, i);
@@ -713,19 +830,47 @@ std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_
     if (mode == MatchMode::exact) return search_folded(text, exact, needle);
     return search_folded(text, fold_with_offsets(text, MatchMode::tolerant), needle);
   };
-  return term_occurrences(term, search, true);
+  const std::string folded = fold_text(term);
+  std::string storage;
+  return needle_occurrences(needle_of_folded(folded, storage), search, true);
+}
+
+// The tolerant fold of `text`, when it differs from `exact` only by the spaces dropped
+// before `difference.joins`, is made from it without another walk over the text. The
+// result reads `exact` and `difference` for its offsets.
+FoldedText tolerant_fold(std::string_view text, const FoldedText& exact,
+                         const FoldDifference& difference) {
+  if (!difference.folds_differ) return {};
+  if (!difference.spaces_dropped_only) return fold_with_offsets(text, MatchMode::tolerant);
+  FoldedText tolerant;
+  tolerant.text.reserve(exact.text.size() - difference.joins.size());
+  std::size_t copied = 0;
+  // The k-th join (from 0) stands k bytes further in the exact fold, after its space.
+  for (std::size_t k = 0; k < difference.joins.size(); ++k) {
+    const std::size_t space = difference.joins[k] + k;
+    tolerant.text.append(exact.text, copied, space - copied);
+    copied = space + 1;
+  }
+  tolerant.text.append(exact.text, copied);
+  tolerant.source_size = exact.source_size;
+  tolerant.base = &exact;
+  tolerant.base_joins = &difference.joins;
+  return tolerant;
 }
 
 struct TermSearch::Folds {
   explicit Folds(std::string_view source)
       : text(source),
-        difference(fold_with_offsets(text, &exact, &tolerant)),
+        difference(fold_with_offsets(text, exact, MatchMode::exact)),
+        tolerant(tolerant_fold(text, exact, difference)),
+        join_pairs(tolerant.text, difference.joins),
         exact_index(exact.text) {}
 
   std::string_view text;
   FoldedText exact;
-  FoldedText tolerant;
   FoldDifference difference;
+  FoldedText tolerant;
+  JoinPairs join_pairs;
   WordStartIndex exact_index;
 };
 
@@ -736,6 +881,10 @@ TermSearch::TermSearch(TermSearch&&) noexcept = default;
 TermSearch& TermSearch::operator=(TermSearch&&) noexcept = default;
 
 std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
+  return occurrences_of_folded(fold_text(term));
+}
+
+std::vector<ByteRange> TermSearch::occurrences_of_folded(std::string_view folded_term) const {
   const Folds& folds = *folds_;
   // Both searches are for one needle: whether it can hide its own occurrences is found once.
   const auto search = [&, hides_itself = std::optional<bool>()](std::string_view needle,
@@ -746,29 +895,41 @@ std::vector<ByteRange> TermSearch::occurrences(std::string_view term) const {
                            *hides_itself ? nullptr : &folds.exact_index);
     }
     if (folds.difference.spaces_dropped_only && !*hides_itself) {
-      return search_across_joins(folds.text, folds.tolerant, folds.difference.joins, needle);
+      return search_across_joins(folds.text, folds.tolerant, folds.join_pairs, needle);
     }
     return search_folded(folds.text, folds.tolerant, needle);
   };
-  return term_occurrences(term, search, folds.difference.folds_differ);
+  std::string storage;
+  return needle_occurrences(needle_of_folded(folded_term, storage), search,
+                            folds.difference.folds_differ);
 }
 
 std::optional<std::string_view> surname_word(std::string_view name) {
-  std::vector<std::string_view> candidates;
-  for_each_word(name, [&](std::string_view word) {
-    if (count_chars(word) >= 3) candidates.push_back(word);
+  // The words of three characters or more are walked twice rather than gathered in a list.
+  const auto for_each_candidate = [&](auto visit) {
+    for_each_word(name, [&](std::string_view word) {
+      if (count_chars(word) >= 3) visit(word);
+    });
+  };
+  std::size_t candidate_count = 0;
+  std::optional<std::string_view> last;
+  for_each_candidate([&](std::string_view word) {
+    ++candidate_count;
+    last = word;
   });
-  if (candidates.size() < 2) return std::nullopt;
-  for (const std::string_view word : candidates) {
+  if (candidate_count < 2) return std::nullopt;
+  std::optional<std::string_view> without_lower;
+  for_each_candidate([&](std::string_view word) {
+    if (without_lower) return;
     bool has_lower = false;
     for (std::size_t i = 0; i < word.size() && !has_lower;) {
       const DecodedChar d = decode_at(word, i);
       has_lower = is_lower(d.code_point);
       i += d.length;
     }
-    if (!has_lower) return word;
-  }
-  return candidates.back();
+    if (!has_lower) without_lower = word;
+  });
+  return without_lower ? without_lower : last;
 }
 
 }  // namespace zephane::text

@@ -56,37 +56,35 @@ std::size_t well_formed_length(const unsigned char* bytes, std::size_t size, std
 
 }  // namespace
 
-// ASCII answers are the database's own; they spare a look-up on the common path.
-bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+namespace detail {
+
+bool is_white_space_outside_ascii(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 
-bool is_mark(char32_t c) { return c >= 0x80 && has_category(c, U_GC_M_MASK); }
-
-bool is_letter(char32_t c) {
-  if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+bool is_letter_outside_ascii(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-  return is_letter(c) || has_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK);
+bool is_alphanumeric_outside_ascii(char32_t c) {
+  return is_letter_outside_ascii(c) || has_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK);
 }
+
+bool is_upper_outside_ascii(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
+
+bool is_lower_outside_ascii(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
+
+}  // namespace detail
+
+bool is_mark(char32_t c) { return c >= 0x80 && has_category(c, U_GC_M_MASK); }
 
 bool is_numeric_digit(char32_t c) {
   if (c < 0x80) return c >= '0' && c <= '9';
   return has_category(c, U_GC_ND_MASK);
-}
-
-bool is_upper(char32_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z';
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
-}
-
-bool is_lower(char32_t c) {
-  if (c < 0x80) return c >= 'a' && c <= 'z';
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
 }
 
 bool is_word_char(char32_t c) {
@@ -133,7 +131,7 @@ std::u32string nfd_char(char32_t c) {
   return out;
 }
 
-DecodedChar decode_at(std::string_view utf8, std::size_t offset) {
+DecodedChar detail::decode_sequence_at(std::string_view utf8, std::size_t offset) {
   if (offset >= utf8.size()) return {replacement_char, 0};
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
   const auto length = static_cast<std::int32_t>(utf8.size());
@@ -187,7 +185,9 @@ void append_utf8(std::string& out, char32_t c) {
 
 std::size_t count_chars(std::string_view utf8) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < utf8.size(); i = next_boundary(utf8, i)) ++count;
+  for (std::size_t i = 0; i < utf8.size(); ++count) {
+    i += static_cast<unsigned char>(utf8[i]) < 0x80 ? 1 : decode_at(utf8, i).length;
+  }
   return count;
 }
 
@@ -200,6 +200,12 @@ std::string_view trim_white_space(std::string_view text) {
   }
   std::size_t end = text.size();
   while (end > start) {
+    const auto last = static_cast<unsigned char>(text[end - 1]);
+    if (last < 0x80) {
+      if (!is_white_space(last)) break;
+      --end;
+      continue;
+    }
     const std::size_t before = previous_boundary(text, end);
     if (!is_white_space(decode_at(text, before).code_point)) break;
     end = before;

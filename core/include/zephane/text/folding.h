@@ -47,6 +47,8 @@ class TermSearch {
   TermSearch& operator=(TermSearch&&) noexcept;
 
   std::vector<ByteRange> occurrences(std::string_view term) const;
+  // occurrences(term) from fold_text(term), for a caller that has folded the term already.
+  std::vector<ByteRange> occurrences_of_folded(std::string_view folded_term) const;
 
  private:
   struct Folds;

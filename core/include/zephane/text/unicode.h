@@ -9,15 +9,40 @@
 
 namespace zephane::text {
 
-// Character classes.
-bool is_white_space(char32_t c);   // White_Space property
-bool is_mark(char32_t c);          // general category Mn, Mc or Me
-bool is_letter(char32_t c);        // Alphabetic property
-bool is_alphanumeric(char32_t c);  // a letter, or general category Nd, Nl or No
-bool is_numeric_digit(char32_t c); // general category Nd
-bool is_upper(char32_t c);         // Uppercase property
-bool is_lower(char32_t c);         // Lowercase property
-bool is_word_char(char32_t c);     // letter, mark, Nd or connector punctuation (as regex \w)
+namespace detail {
+// The database's answers for characters outside ASCII.
+bool is_white_space_outside_ascii(char32_t c);
+bool is_letter_outside_ascii(char32_t c);
+bool is_alphanumeric_outside_ascii(char32_t c);
+bool is_upper_outside_ascii(char32_t c);
+bool is_lower_outside_ascii(char32_t c);
+}  // namespace detail
+
+// Character classes. The ASCII answers are the database's own, given inline: most of a
+// French text is ASCII and these are asked of nearly every character.
+inline bool is_white_space(char32_t c) {  // White_Space property
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return detail::is_white_space_outside_ascii(c);
+}
+bool is_mark(char32_t c);  // general category Mn, Mc or Me
+inline bool is_letter(char32_t c) {  // Alphabetic property
+  if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  return detail::is_letter_outside_ascii(c);
+}
+inline bool is_alphanumeric(char32_t c) {  // a letter, or general category Nd, Nl or No
+  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  return detail::is_alphanumeric_outside_ascii(c);
+}
+bool is_numeric_digit(char32_t c);  // general category Nd
+inline bool is_upper(char32_t c) {  // Uppercase property
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  return detail::is_upper_outside_ascii(c);
+}
+inline bool is_lower(char32_t c) {  // Lowercase property
+  if (c < 0x80) return c >= 'a' && c <= 'z';
+  return detail::is_lower_outside_ascii(c);
+}
+bool is_word_char(char32_t c);  // letter, mark, Nd or connector punctuation (as regex \w)
 
 // Case mapping.
 char32_t simple_lower(char32_t c);          // one-to-one mapping, without context
@@ -36,7 +61,17 @@ struct DecodedChar {
   char32_t code_point;
   std::size_t length;  // bytes taken in the text
 };
-DecodedChar decode_at(std::string_view utf8, std::size_t offset);
+namespace detail {
+DecodedChar decode_sequence_at(std::string_view utf8, std::size_t offset);
+}  // namespace detail
+// An ASCII byte is read in place; the rest goes to the decoder.
+inline DecodedChar decode_at(std::string_view utf8, std::size_t offset) {
+  if (offset < utf8.size()) {
+    const auto byte = static_cast<unsigned char>(utf8[offset]);
+    if (byte < 0x80) return {byte, 1};
+  }
+  return detail::decode_sequence_at(utf8, offset);
+}
 // The offset of the character boundary after / before `offset`.
 std::size_t next_boundary(std::string_view utf8, std::size_t offset);
 std::size_t previous_boundary(std::string_view utf8, std::size_t offset);
