@@ -40,9 +40,15 @@ TEST(Folding, MatchKeyKeepsFoldedAlphanumerics) {
       {"06 12 34 56 78", "0612345678"},
       {"l’Étoile", "letoile"},
       {"½ m²", "½m²"},
+      {"한 가", "\u1112\u1161\u11AB\u1100\u1161"},  // longer than the text
       {"", ""},
   };
-  for (const FoldCase& c : cases) EXPECT_EQ(match_key(c.text), c.folded) << c.text;
+  for (const FoldCase& c : cases) {
+    EXPECT_EQ(match_key(c.text), c.folded) << c.text;
+    std::string prefixed = "LIEU:";
+    append_match_key(prefixed, c.text);
+    EXPECT_EQ(prefixed, "LIEU:" + c.folded) << c.text;
+  }
 }
 
 struct OccurrenceCase {

@@ -120,12 +120,18 @@ void push_finding(std::vector<Finding>& findings, std::string_view text, std::ui
   if (end == start) return;
 
   const std::string_view span = text.substr(start, end - start);
-  // The prefix goes in front of the value in place: the value's own buffer, sized for the
-  // span, mostly has room for it, where appending the value to the prefix would allocate.
-  std::string key = normalised_value(category, span);
+  // The key is built in one buffer sized for the prefix and the span, which nearly always
+  // holds it: no value string to copy after the prefix.
   const std::string_view prefix = category_prefix(category);
-  key.insert(0, prefix.size() + 1, ':');
-  prefix.copy(key.data(), prefix.size());
+  std::string key;
+  key.reserve(prefix.size() + 1 + span.size());
+  key += prefix;
+  key += ':';
+  if (category == Category::telephone) {
+    key += telephone_digits(span);
+  } else {
+    text::append_match_key(key, span);
+  }
   // Built in place: a finding holds three strings, and most rules add many.
   findings.emplace_back(std::string(span), std::string(reason), std::move(key), start, end,
                         category != Category::date, category);

@@ -798,10 +798,15 @@ std::string fold_text(std::string_view text) {
 }
 
 std::string match_key(std::string_view text) {
-  // Each character is folded and filtered on its own, as fold_text folds each alone: no
-  // folded copy of the whole text is made.
   std::string key;
   key.reserve(text.size());
+  append_match_key(key, text);
+  return key;
+}
+
+void append_match_key(std::string& key, std::string_view text) {
+  // Each character is folded and filtered on its own, as fold_text folds each alone: no
+  // folded copy of the whole text is made.
   for (std::size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       i = append_lower_ascii_alphanumerics(key, text, i);
@@ -815,7 +820,6 @@ std::string match_key(std::string_view text) {
       append_alphanumerics(key, folded_char(d.code_point));
     }
   }
-  return key;
 }
 
 std::vector<ByteRange> match_folded_words(std::string_view text, std::string_view needle,

@@ -26,6 +26,9 @@ std::string fold_text(std::string_view text);
 // The alphanumeric characters of the folded text, in order.
 std::string match_key(std::string_view text);
 
+// match_key(text) appended to `key`, for a caller that puts it after a prefix.
+void append_match_key(std::string& key, std::string_view text);
+
 // Where `term` occurs in `text` as a whole: disjoint ranges sorted by start, then end.
 std::vector<ByteRange> find_term_occurrences(std::string_view text, std::string_view term);
 
