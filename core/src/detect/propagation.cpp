@@ -129,27 +129,31 @@ class FlatIndex {
   std::size_t size_ = 0;
 };
 
-// The surname of a person name and the listed first names before it.
+// The surname of a person name and the listed first names before it: slices of the name,
+// which the known findings hold for the whole propagation.
 struct PersonWords {
-  std::optional<std::string> surname;
-  std::vector<std::string> first_names;
+  std::optional<std::string_view> surname;
+  std::vector<std::string_view> first_names;
 };
 
 PersonWords person_words(std::string_view name) {
   PersonWords words;
-  const std::optional<std::string_view> surname = text::surname_word(name);
-  if (surname) words.surname.emplace(*surname);
-  for (const Word& word : split_at_white_space(name)) {
-    if (surname && word.text == *surname) break;
+  words.surname = text::surname_word(name);
+  bool surname_reached = false;
+  for_each_word(name, [&](const Word& word) {
+    if (surname_reached || (words.surname && word.text == *words.surname)) {
+      surname_reached = true;
+      return;
+    }
     std::size_t piece_start = 0;
     while (piece_start <= word.text.size()) {
       std::size_t piece_end = word.text.find('-', piece_start);
       if (piece_end == std::string_view::npos) piece_end = word.text.size();
       const std::string_view piece = word.text.substr(piece_start, piece_end - piece_start);
-      if (!piece.empty() && is_first_name_folded(piece)) words.first_names.emplace_back(piece);
+      if (!piece.empty() && is_first_name_folded(piece)) words.first_names.push_back(piece);
       piece_start = piece_end + 1;
     }
-  }
+  });
   return words;
 }
 
@@ -181,7 +185,7 @@ std::vector<KnownValue> known_values(const std::vector<Finding>& known) {
     KnownValue value{&finding, {}, {}};
     if (finding.category == Category::personne) {
       value.person = person_words(finding.text);
-      for (const std::string& first_name : value.person.first_names) {
+      for (const std::string_view first_name : value.person.first_names) {
         value.folded_first_names.push_back(text::fold_text(first_name));
       }
     }
@@ -206,11 +210,11 @@ FirstNameIndex first_name_index(const std::vector<KnownValue>& values) {
 std::vector<std::string> person_variants(const KnownValue& known, const FirstNameIndex& index) {
   std::vector<std::string> variants;
   variants.push_back(join_words(known.finding->text));
-  if (known.person.surname) variants.push_back(*known.person.surname);
+  if (known.person.surname) variants.emplace_back(*known.person.surname);
   for (std::size_t i = 0; i < known.person.first_names.size(); ++i) {
     const auto holders = index.find(known.folded_first_names[i]);
     if (holders != index.end() && !holders->second.shared) {
-      variants.push_back(known.person.first_names[i]);
+      variants.emplace_back(known.person.first_names[i]);
     }
   }
   return variants;
@@ -331,7 +335,8 @@ class SearchedVariants {
 }  // namespace
 
 std::vector<std::string> name_words(std::string_view name) {
-  return person_words(name).first_names;
+  const std::vector<std::string_view> words = person_words(name).first_names;
+  return {words.begin(), words.end()};
 }
 
 void propagate_detections(std::string_view text, std::vector<Finding>& findings,
