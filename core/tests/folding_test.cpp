@@ -154,6 +154,7 @@ TEST(Folding, SurnameWord) {
       {"Jean 123", "123"},
       {"M. Dupont", std::nullopt},
       {"Dupont", std::nullopt},
+      {"DUPONT", std::nullopt},  // a single candidate, even in capitals
       {"Lé Zoé", std::nullopt},  // "Lé" has two characters, though three bytes
       {"", std::nullopt},
   };

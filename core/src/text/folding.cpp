@@ -171,6 +171,16 @@ void for_each_word(std::string_view text, Visit visit) {
   }
 }
 
+// count_chars(word) >= 3, reading three characters at most.
+bool has_three_chars(std::string_view word) {
+  std::size_t i = 0;
+  for (int counted = 0; counted < 3; ++counted) {
+    if (i >= word.size()) return false;
+    i += static_cast<unsigned char>(word[i]) < 0x80 ? 1 : decode_at(word, i).length;
+  }
+  return true;
+}
+
 // The bytes of ASCII characters other than white space.
 constexpr std::array<bool, 0x100> plain_ascii = [] {
   std::array<bool, 0x100> table{};
@@ -909,21 +919,15 @@ std::vector<ByteRange> TermSearch::occurrences_of_folded(std::string_view folded
 }
 
 std::optional<std::string_view> surname_word(std::string_view name) {
-  // The words of three characters or more are walked twice rather than gathered in a list.
-  const auto for_each_candidate = [&](auto visit) {
-    for_each_word(name, [&](std::string_view word) {
-      if (count_chars(word) >= 3) visit(word);
-    });
-  };
+  // One walk over the words: the count of candidates, the last one and the first one
+  // without a lower-case letter are all it needs.
   std::size_t candidate_count = 0;
   std::optional<std::string_view> last;
-  for_each_candidate([&](std::string_view word) {
+  std::optional<std::string_view> without_lower;
+  for_each_word(name, [&](std::string_view word) {
+    if (!has_three_chars(word)) return;
     ++candidate_count;
     last = word;
-  });
-  if (candidate_count < 2) return std::nullopt;
-  std::optional<std::string_view> without_lower;
-  for_each_candidate([&](std::string_view word) {
     if (without_lower) return;
     bool has_lower = false;
     for (std::size_t i = 0; i < word.size() && !has_lower;) {
@@ -933,6 +937,7 @@ std::optional<std::string_view> surname_word(std::string_view name) {
     }
     if (!has_lower) without_lower = word;
   });
+  if (candidate_count < 2) return std::nullopt;
   return without_lower ? without_lower : last;
 }
 
