@@ -209,6 +209,7 @@ FirstNameIndex first_name_index(const std::vector<KnownValue>& values) {
 // names are those of the known text.
 std::vector<std::string> person_variants(const KnownValue& known, const FirstNameIndex& index) {
   std::vector<std::string> variants;
+  variants.reserve(2 + known.person.first_names.size());
   variants.push_back(join_words(known.finding->text));
   if (known.person.surname) variants.emplace_back(*known.person.surname);
   for (std::size_t i = 0; i < known.person.first_names.size(); ++i) {
