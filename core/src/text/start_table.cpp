@@ -300,34 +300,34 @@ inline std::uint16_t StartTable::third_contexts(const Thirds& thirds, std::uint1
   return third_allowed;
 }
 
+inline std::uint16_t StartTable::ascii_allowed(const AsciiFirst& first, const unsigned char* bytes,
+                                               std::size_t size, std::size_t at,
+                                               std::uint16_t contexts) const {
+  const std::uint16_t* const pair_row = first.pair_row;
+  std::uint16_t pair = first.alone;  // and no thirds
+  std::size_t third_at = size;         // where the third character stands
+  if (at + 1 < size) {
+    const unsigned char second = bytes[at + 1];
+    if (second < 0x80) {
+      pair = pair_row[second];
+      third_at = at + 2;
+    } else if (second == 0xC3 && at + 2 < size) {
+      pair = pair_row[0x80 + (bytes[at + 2] & 0x3F)];
+      third_at = at + 3;
+    }
+  }
+  const std::uint16_t allowed = pair & contexts;
+  const std::size_t thirds = third_at < size ? pair >> 2 : 0;
+  if (allowed == 0 || thirds == 0 || bytes[third_at] >= 0x80) return allowed;
+  return third_contexts(thirds_[thirds - 1], allowed, bytes[third_at]);
+}
+
 std::uint16_t StartTable::allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,
                                      std::uint16_t contexts) const {
-  const unsigned char first = bytes[at];
-  std::uint16_t allowed = 0;
-  std::size_t thirds = 0;
-  std::size_t third_at = at + 2;  // where the third character stands
-  if (first >= 0x80) {
-    const char32_t c = decode_known_width(bytes, size, at);
-    if (!is_known(c)) return contexts;
-    allowed = first_[known_index(c)];
-  } else if (at + 1 >= size) {
-    allowed = first_[first];
-  } else if (bytes[at + 1] < 0x80) {
-    const std::uint16_t pair = pairs_[first * pair_row_size + bytes[at + 1]];
-    allowed = pair & context_bits;
-    thirds = pair >> 2;
-  } else if (bytes[at + 1] == 0xC3 && at + 2 < size) {
-    const std::uint16_t pair = pairs_[first * pair_row_size + 0x80 + (bytes[at + 2] & 0x3F)];
-    allowed = pair & context_bits;
-    thirds = pair >> 2;
-    third_at = at + 3;
-  } else {
-    allowed = first_[first];
-  }
-  allowed &= contexts;
-  if (allowed == 0 || thirds == 0 || third_at >= size || bytes[third_at] >= 0x80) return allowed;
-  const Thirds& next = thirds_[thirds - 1];
-  return third_contexts(next, allowed, bytes[third_at]);
+  if (bytes[at] < 0x80) return ascii_allowed(ascii_first(bytes[at]), bytes, size, at, contexts);
+  const char32_t c = decode_known_width(bytes, size, at);
+  if (!is_known(c)) return contexts;
+  return first_[known_index(c)] & contexts;
 }
 
 std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_t size,
@@ -361,36 +361,16 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index,
                                          ? context_bits
                                          : static_cast<std::uint16_t>(1u << context);
       const unsigned first = bucket % 256;
+      // A bucket's places share their first byte: an ASCII one needs no decoding.
       if (first >= 0x80) {
         for (const std::uint32_t at : index.places(bucket)) {
           if (allowed_at(bytes, size, at, contexts) != 0 && passes_check(at)) mark(at);
         }
-        continue;
-      }
-      // Every place of the bucket starts with the same ASCII byte: allowed_at, with its row
-      // of pairs looked up once.
-      const std::uint16_t* const pair_row = pairs_.data() + first * pair_row_size;
-      const std::uint16_t first_alone = first_[first];
-      for (const std::uint32_t at : index.places(bucket)) {
-        std::uint16_t pair = first_alone;  // and no thirds
-        std::size_t third_at = size;
-        if (at + 1 < size) {
-          const unsigned char second = bytes[at + 1];
-          if (second < 0x80) {
-            pair = pair_row[second];
-            third_at = at + 2;
-          } else if (second == 0xC3) {  // with its continuation byte: the text is valid
-            pair = pair_row[0x80 + (bytes[at + 2] & 0x3F)];
-            third_at = at + 3;
-          }
+      } else {
+        const AsciiFirst ascii = ascii_first(static_cast<unsigned char>(first));
+        for (const std::uint32_t at : index.places(bucket)) {
+          if (ascii_allowed(ascii, bytes, size, at, contexts) != 0 && passes_check(at)) mark(at);
         }
-        std::uint16_t allowed = pair & contexts;
-        if (allowed == 0) continue;
-        const std::size_t thirds = third_at < size ? pair >> 2 : 0;
-        if (thirds != 0 && bytes[third_at] < 0x80) {
-          allowed = third_contexts(thirds_[thirds - 1], allowed, bytes[third_at]);
-        }
-        if (allowed != 0 && passes_check(at)) mark(at);
       }
     }
   }

@@ -79,6 +79,18 @@ class StartTable {
   // The contexts among `contexts` in which the characters at `at` may begin a match.
   std::uint16_t allowed_at(const unsigned char* bytes, std::size_t size, std::size_t at,
                            std::uint16_t contexts) const;
+  // What the table says of a first ASCII character alone, and its row of pairs.
+  struct AsciiFirst {
+    std::uint16_t alone;
+    const std::uint16_t* pair_row;
+  };
+  AsciiFirst ascii_first(unsigned char first) const {
+    return {first_[first], pairs_.data() + first * pair_row_size};
+  }
+  // allowed_at for a place whose first character is ASCII, `first` being what the table
+  // says of it.
+  std::uint16_t ascii_allowed(const AsciiFirst& first, const unsigned char* bytes,
+                              std::size_t size, std::size_t at, std::uint16_t contexts) const;
   // The contexts among `allowed` in which `thirds` allow the ASCII character `third`.
   static std::uint16_t third_contexts(const Thirds& thirds, std::uint16_t allowed, unsigned third);
   // The contexts that the character before `at` (not the start) allows.
