@@ -175,7 +175,8 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
       "\u2009", "\u017F", "\u212A", "\u0663", "2A", "M.", "Mme", "Dr", "née", "le", "à",
       "rue", "bis", "1er", "mars", "Jean", "Marie", "DUPONT", "N°", "réf.", "RG", "RCS",
       "SELARL", "Cabinet", "et", "&", "société", "nationalité", "fe80", "::", "ab", "ff",
-      "juge", "greffier", "présidente", "vice-", "Premier ", "médiatrice", "NOTAIRE", "CEDEX", "F-", "x@y.fr", "12345", "FR76", "J.", "(M.", ", juge"};
+      "juge", "greffier", "présidente", "vice-", "Premier ", "médiatrice", "NOTAIRE", "CEDEX",
+      "F-", "x@y.fr", "12345", "FR76", "J.", "(M.", ", juge"};
   std::uint32_t draw = 12345;
   const auto next = [&] {
     draw = draw * 1103515245u + 12345u;

@@ -39,12 +39,6 @@ struct Reader {
   std::size_t digits_end(std::size_t i) const {
     return run_end(i, [](unsigned char c) { return c >= '0' && c <= '9'; });
   }
-
-  // Past the spaces and line-break characters from `i`, at most three.
-  std::size_t after_break(std::size_t i) const {
-    for (int n = 0; n < 3 && (is(i, ' ') || is(i, '\r') || is(i, '\n')); ++n) ++i;
-    return i;
-  }
 };
 
 enum class Digits { absent, unknown, present };
@@ -181,7 +175,7 @@ bool nir_number(std::string_view text, std::size_t at) {
   // The year and the month (taken as any two digits), then the department: two digits,
   // "2A" or "2B"; the rest is left to the engine.
   static constexpr std::array<DigitGroup, 2> year_month{{{2, 2}, {2, 2}}};
-  return digit_groups_at(r, at + 1, year_month, Separators::line_or_space, false, [&](std::size_t i) {
+  const auto department_follows = [&](std::size_t i) {
     std::array<std::size_t, 4> ends{};
     const std::size_t end_count = separator_ends(r, i, Separators::line_or_space, ends);
     for (std::size_t e = 0; e < end_count; ++e) {
@@ -195,7 +189,9 @@ bool nir_number(std::string_view text, std::size_t at) {
       }
     }
     return false;
-  });
+  };
+  return digit_groups_at(r, at + 1, year_month, Separators::line_or_space, false,
+                         department_follows);
 }
 
 bool card_number(std::string_view text, std::size_t at) {
@@ -378,7 +374,8 @@ bool name_function(std::string_view text, std::size_t at) {
   while (r.is(word, ' ')) ++word;
   if (!r.has(word + 1)) return false;
   if (r.is_other(word) || r.is_other(word + 1)) return true;
-  const char first[2] = {static_cast<char>(r.at(word) | 0x20), static_cast<char>(r.at(word + 1) | 0x20)};
+  const char first[2] = {static_cast<char>(r.at(word) | 0x20),
+                         static_cast<char>(r.at(word + 1) | 0x20)};
   for (const std::string_view start : {"pr", "vi", "gr", "ju", "co", "su", "av", "ex", "hu", "no",
                                        "me", "di", "ge", "as"}) {
     if (start == std::string_view(first, 2)) return true;

@@ -311,7 +311,8 @@ struct FoldedText {
     if (at >= text.size()) return source_size;
     if (base != nullptr) {
       const auto dropped_before = std::upper_bound(base_joins->begin(), base_joins->end(), at);
-      return base->source_offset(at + static_cast<std::size_t>(dropped_before - base_joins->begin()));
+      return base->source_offset(at +
+                                 static_cast<std::size_t>(dropped_before - base_joins->begin()));
     }
     std::size_t piece = block_pieces[at / block_size];
     while (piece + 1 < pieces.size() && pieces[piece + 1].folded_start <= at) ++piece;
