@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "detect/ascii.h"
+
 namespace zephane::detect {
-
-namespace {
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 std::string digits_only(std::string_view text) {
   std::string digits;

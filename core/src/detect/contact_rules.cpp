@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "detect/ascii.h"
 #include "rule_matches.h"
 #include "zephane/detect/detection_regexes.h"
 #include "zephane/detect/rules.h"
@@ -23,10 +24,6 @@ bool follows_version_word(std::string_view before) {
   while (!text::is_boundary(before, tail_start)) ++tail_start;
   const std::string tail = text::to_lower_full(before.substr(tail_start));
   return tail.ends_with("version") || tail.ends_with('v');
-}
-
-bool is_ascii_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // The tests below run over the raw bytes before a network-address search, which then only

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "detect/ascii.h"
+
 namespace zephane::detect {
 
 namespace {
@@ -26,9 +28,6 @@ constexpr std::array<IbanLength, 13> known_iban_lengths{{
     {"FR", 27}, {"MC", 27}, {"IT", 27}, {"BE", 16}, {"DE", 22}, {"GB", 22}, {"IE", 22},
     {"ES", 24}, {"LU", 20}, {"CH", 21}, {"NL", 18}, {"PT", 25}, {"AT", 20},
 }};
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

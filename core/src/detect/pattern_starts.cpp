@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "detect/ascii.h"
 #include "zephane/detect/word_lists.h"
 
 namespace zephane::detect::starts {
@@ -19,14 +20,10 @@ struct Reader {
   unsigned char at(std::size_t i) const { return static_cast<unsigned char>(text[i]); }
   bool is(std::size_t i, char c) const { return has(i) && text[i] == c; }
   bool is_other(std::size_t i) const { return has(i) && at(i) >= 0x80; }
-  bool is_digit(std::size_t i) const { return has(i) && at(i) >= '0' && at(i) <= '9'; }
+  bool is_digit(std::size_t i) const { return has(i) && is_ascii_digit(at(i)); }
   bool digit_or_other(std::size_t i) const { return is_digit(i) || is_other(i); }
-  bool is_upper(std::size_t i) const { return has(i) && at(i) >= 'A' && at(i) <= 'Z'; }
-  bool is_hex(std::size_t i) const {
-    if (!has(i)) return false;
-    const unsigned char c = at(i);
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-  }
+  bool is_upper(std::size_t i) const { return has(i) && is_ascii_upper(at(i)); }
+  bool is_hex(std::size_t i) const { return has(i) && is_ascii_hex(at(i)); }
 
   // The end of the run of bytes from `i` that `member` accepts.
   template <typename Member>
@@ -62,10 +59,6 @@ bool digit_run(const Reader& r, std::size_t at, std::size_t low, std::size_t hig
   if (r.is_other(end)) return true;
   const std::size_t length = end - at;
   return length >= low && length <= high && r.has(end) && follows(r.at(end));
-}
-
-bool is_ascii_word(unsigned char c) {
-  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
 }
 
 // Whether a word boundary may follow a digit at `i`: the end, or any character but an ASCII

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "detect/ascii.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/unicode.h"
 
@@ -63,8 +64,6 @@ std::size_t count_alphanumerics(std::string_view text) {
   }
   return count;
 }
-
-bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // The runs of A to Z of the folded, upper-cased label joined by "_", at most 16 bytes.
 std::string field_code(std::string_view label) {

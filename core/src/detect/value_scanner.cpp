@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "detect/ascii.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect {
 
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_ascii_alphanumeric(char c) {
-  return is_ascii_digit(c) || is_ascii_upper(c) || (c >= 'a' && c <= 'z');
-}
 bool is_value_char(char c) { return is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == '/'; }
 bool is_group_char(char c) { return is_ascii_digit(c) || is_ascii_upper(c); }
 bool has_digit(std::string_view s) { return std::ranges::any_of(s, is_ascii_digit); }
