@@ -25,8 +25,10 @@ inline std::string hundred_page_pdf() {
   for (std::size_t p = 0; p < hundred_pages; ++p) {
     std::string content = "BT /F1 10 Tf 14 TL 56 780 Td ";
     for (int line = 0; line < 45; ++line) {
-      content += "(Le " + std::to_string(line + 1) + " mars, M. Jean-Pierre Dupont, n\351 \340 "
-                 "Lyon, demeurant 12 rue des \311coles, IBAN FR76 3000 6000 0112 3456 7890 189.) '\n";
+      content +=
+          "(Le " + std::to_string(line + 1) +
+          " mars, M. Jean-Pierre Dupont, n\351 \340 "
+          "Lyon, demeurant 12 rue des \311coles, IBAN FR76 3000 6000 0112 3456 7890 189.) '\n";
     }
     contents.push_back(content + "ET");
   }

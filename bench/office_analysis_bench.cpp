@@ -22,8 +22,8 @@ std::string shared_cell(const std::string& ref, std::size_t index) {
 // Columns Nom, Prénom, Téléphone (a number that lost its zero), Ville and a free comment
 // that names other clients now and then.
 std::string client_workbook() {
-  static const char* const surnames[] = {"DURAND", "Lefèvre", "Martin", "Petit", "Moreau",
-                                         "Garnier", "Chevalier", "Rousseau"};
+  static const char* const surnames[] = {"DURAND", "Lefèvre", "Martin",    "Petit",
+                                         "Moreau", "Garnier", "Chevalier", "Rousseau"};
   static const char* const first_names[] = {"Élodie", "Jean", "Camille", "Paul", "Inès"};
   static const char* const cities[] = {"Lyon", "Nantes", "Besançon", "Aix-en-Provence"};
   std::vector<std::string> shared = {"Nom", "Prénom", "Téléphone", "Ville", "Commentaire"};
@@ -65,11 +65,12 @@ const std::string& workbook() {
 
 void BM_ReadWorkbookBlocks(benchmark::State& state) {
   for (auto _ : state) {
-    auto document = zephane::office::read_office_document(workbook(), zephane::office::DocumentKind::excel);
+    auto document =
+        zephane::office::read_office_document(workbook(), zephane::office::DocumentKind::excel);
     benchmark::DoNotOptimize(zephane::office::document_blocks(document.value()));
   }
-  state.counters["rows_per_second"] =
-      benchmark::Counter(static_cast<double>(row_count), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows_per_second"] = benchmark::Counter(
+      static_cast<double>(row_count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReadWorkbookBlocks)->Unit(benchmark::kMillisecond);
 
@@ -78,8 +79,8 @@ void BM_AnalyseWorkbook(benchmark::State& state) {
     benchmark::DoNotOptimize(zephane::office::analyse_office_document(
         workbook(), zephane::office::DocumentKind::excel, {}));
   }
-  state.counters["rows_per_second"] =
-      benchmark::Counter(static_cast<double>(row_count), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows_per_second"] = benchmark::Counter(
+      static_cast<double>(row_count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_AnalyseWorkbook)->Unit(benchmark::kMillisecond);
 

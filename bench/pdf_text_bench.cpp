@@ -20,7 +20,8 @@ using zephane::bench::seconds_since;
 
 void PageCharsAgainstReferenceTools(benchmark::State& state) {
   const std::string pdf = hundred_page_pdf();
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zephane-bench-100-pages.pdf";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "zephane-bench-100-pages.pdf";
   std::ofstream(file, std::ios::binary) << pdf;
   zephane::Result<zephane::pdf::PdfEngine> engine = zephane::bench::engine_beside_program();
   if (!engine) {
@@ -31,7 +32,8 @@ void PageCharsAgainstReferenceTools(benchmark::State& state) {
   double ours = 0, mutool = 0, pdftotext = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    zephane::Result<zephane::pdf::PdfDocument> document = zephane::pdf::open_pdf_bytes(*engine, pdf);
+    zephane::Result<zephane::pdf::PdfDocument> document =
+        zephane::pdf::open_pdf_bytes(*engine, pdf);
     std::size_t chars = 0;
     for (std::size_t page = 0; page < zephane::bench::hundred_pages; ++page) {
       chars += zephane::pdf::page_chars(*document, page)->size();
@@ -50,7 +52,10 @@ void PageCharsAgainstReferenceTools(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 
-BENCHMARK(PageCharsAgainstReferenceTools)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PageCharsAgainstReferenceTools)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

@@ -16,17 +16,20 @@ namespace {
 constexpr std::string_view password = "mot de passe de mesure";
 
 zephane::table::Table sample_table(std::size_t entries) {
-  zephane::table::Table table{.version = 1, .document = "Lot de 40 document(s)", .created = 0,
-                              .entries = {}};
+  zephane::table::Table table{
+      .version = 1, .document = "Lot de 40 document(s)", .created = 0, .entries = {}};
   for (std::size_t i = 1; i <= entries; ++i) {
-    table.entries.push_back({"[PERSONNE_" + std::to_string(i) + "]", "Nom de personne",
-                             {"Prénom" + std::to_string(i) + " Nom", "M. Nom" + std::to_string(i)}});
+    table.entries.push_back(
+        {"[PERSONNE_" + std::to_string(i) + "]",
+         "Nom de personne",
+         {"Prénom" + std::to_string(i) + " Nom", "M. Nom" + std::to_string(i)}});
   }
   return table;
 }
 
 void OpenTable(benchmark::State& state) {
-  const auto file = zephane::table::encrypt_table(sample_table(static_cast<std::size_t>(state.range(0))), password);
+  const auto file = zephane::table::encrypt_table(
+      sample_table(static_cast<std::size_t>(state.range(0))), password);
   if (!file) {
     state.SkipWithError(file.error().c_str());
     return;
@@ -44,9 +47,9 @@ void BareArgon2id(benchmark::State& state) {
   const std::array<std::uint8_t, 16> salt{};
   std::array<std::uint8_t, 32> key{};
   for (auto _ : state) {
-    const int status = argon2id_hash_raw(params.passes, params.memory_kib, params.lanes,
-                                         password.data(), password.size(), salt.data(),
-                                         salt.size(), key.data(), key.size());
+    const int status =
+        argon2id_hash_raw(params.passes, params.memory_kib, params.lanes, password.data(),
+                          password.size(), salt.data(), salt.size(), key.data(), key.size());
     if (status != ARGON2_OK) state.SkipWithError(argon2_error_message(status));
     benchmark::DoNotOptimize(key);
   }

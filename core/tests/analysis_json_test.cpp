@@ -1,3 +1,5 @@
+#include "zephane/pdf/analysis_json.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "zephane/pdf/analysis.h"
-#include "zephane/pdf/analysis_json.h"
 #include "zephane/pdf/input_extension.h"
 #include "zephane/text/json_literals.h"
 
@@ -226,18 +227,29 @@ TEST(InputExtension, KindIsChosenByTheLowerCasedExtensionExactly) {
     const char* extension;
     std::optional<DocumentKind> kind;
   } cases[] = {
-      {"docx", DocumentKind::word},      {"Docm", DocumentKind::word},
-      {"XLSX", DocumentKind::excel},     {"xlsm", DocumentKind::excel},
-      {"pptx", DocumentKind::powerpoint}, {"PPTM", DocumentKind::powerpoint},
-      {"txt", DocumentKind::text},       {"md", DocumentKind::text},
-      {"xml", DocumentKind::text},       {"HTM", DocumentKind::text},
-      {"HTML", DocumentKind::text},      {"json", DocumentKind::text},
-      {"csv", DocumentKind::delimited},  {"TSV", DocumentKind::delimited},
-      {".docx", std::nullopt},           {"docx ", std::nullopt},
-      {"pdf", std::nullopt},             {"xls", std::nullopt},
-      {"ods", std::nullopt},             {"", std::nullopt},
+      {"docx", DocumentKind::word},
+      {"Docm", DocumentKind::word},
+      {"XLSX", DocumentKind::excel},
+      {"xlsm", DocumentKind::excel},
+      {"pptx", DocumentKind::powerpoint},
+      {"PPTM", DocumentKind::powerpoint},
+      {"txt", DocumentKind::text},
+      {"md", DocumentKind::text},
+      {"xml", DocumentKind::text},
+      {"HTM", DocumentKind::text},
+      {"HTML", DocumentKind::text},
+      {"json", DocumentKind::text},
+      {"csv", DocumentKind::delimited},
+      {"TSV", DocumentKind::delimited},
+      {".docx", std::nullopt},
+      {"docx ", std::nullopt},
+      {"pdf", std::nullopt},
+      {"xls", std::nullopt},
+      {"ods", std::nullopt},
+      {"", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(document_kind_from_extension(c.extension), c.kind) << c.extension;
+  for (const auto& c : cases)
+    EXPECT_EQ(document_kind_from_extension(c.extension), c.kind) << c.extension;
 }
 
 }  // namespace

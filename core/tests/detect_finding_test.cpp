@@ -1,11 +1,11 @@
-#include "zephane/detect/finding.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "zephane/detect/finding.h"
 
 namespace zephane::detect {
 namespace {
@@ -80,9 +80,8 @@ TEST(PushFinding, PersonNamesLoseALineOfLegalVocabulary) {
 
 TEST(PushFinding, TelephoneKeysAreTheNationalDigits) {
   const char* spans[] = {
-      "06 12 34 56 78",         "06.12.34.56.78",        "+33 6 12 34 56 78",
-      "0033 6 12 34 56 78",     "+33612345678",          "+33 (0)6 12 34 56 78",
-      "0033 (0)6 12 34 56 78",  "+33(0)612345678",
+      "06 12 34 56 78", "06.12.34.56.78",       "+33 6 12 34 56 78",     "0033 6 12 34 56 78",
+      "+33612345678",   "+33 (0)6 12 34 56 78", "0033 (0)6 12 34 56 78", "+33(0)612345678",
   };
   for (const char* span : spans) {
     SCOPED_TRACE(span);

@@ -11,13 +11,26 @@ namespace zephane::detect {
 namespace {
 
 constexpr Rule every_rule[] = {
-    find_email_addresses,   find_phone_numbers,          find_ibans,
-    find_social_security_numbers, find_bank_cards,       find_sirets,
-    find_sirens,            find_portalis_numbers,       find_vehicle_plates,
-    find_announced_numbers, find_reference_codes,        find_ipv4_addresses,
-    find_ipv6_addresses,    find_mac_addresses,          find_nationalities,
-    find_street_addresses,  find_postcode_next_line_cities, find_postcode_cities,
-    find_birth_places,      find_dates,
+    find_email_addresses,
+    find_phone_numbers,
+    find_ibans,
+    find_social_security_numbers,
+    find_bank_cards,
+    find_sirets,
+    find_sirens,
+    find_portalis_numbers,
+    find_vehicle_plates,
+    find_announced_numbers,
+    find_reference_codes,
+    find_ipv4_addresses,
+    find_ipv6_addresses,
+    find_mac_addresses,
+    find_nationalities,
+    find_street_addresses,
+    find_postcode_next_line_cities,
+    find_postcode_cities,
+    find_birth_places,
+    find_dates,
 };
 
 std::string repeated(std::string_view piece, std::size_t times) {
@@ -70,8 +83,8 @@ TEST(RulesOnBadInput, TextThatCannotBeSearchedIsNeverReportedClean) {
 
 TEST(RulesOnBadInput, FindingsStayInsideTheTextAtItsEdges) {
   for (Rule rule : every_rule) {
-    for (std::string_view text : {"12 rue des Lilas\n", "01/02/1980", "\nné à Lyon",
-                                  "N° ", "Portalis :", "12 rue des Lilas\nR"}) {
+    for (std::string_view text : {"12 rue des Lilas\n", "01/02/1980", "\nné à Lyon", "N° ",
+                                  "Portalis :", "12 rue des Lilas\nR"}) {
       expect_handled(rule, text);
     }
   }

@@ -1,10 +1,9 @@
-#include "zephane/doctypes/classification.h"
-#include "zephane/doctypes/doctype.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "zephane/doctypes/classification.h"
+#include "zephane/doctypes/doctype.h"
 #include "zephane/profiles/profile.h"
 #include "zephane/text/folding.h"
 
@@ -91,10 +90,16 @@ TEST(Classify, ClearLeaseIsFilledInFull) {
   const TermsList terms{"Martin", keyed("doctype", "auto"), keyed("profil", "auto")};
   const ClassificationResult result = classify_document(lease, terms);
   const Classification expected{
-      "juridique", "Juridique", "bail", "Bail",
+      "juridique",
+      "Juridique",
+      "bail",
+      "Bail",
       "Le bailleur, le locataire, l'adresse du logement et les garants sont masqués. Le loyer, la "
       "durée et les clauses restent lisibles.",
-      "immobilier", "Immobilier et syndic", true, true};
+      "immobilier",
+      "Immobilier et syndic",
+      true,
+      true};
   EXPECT_EQ(result.classification, expected);
   EXPECT_EQ(result.effective_terms,
             (TermsList{"Martin", keyed("doctype", "bail"), keyed("profil", "immobilier")}));
@@ -108,24 +113,34 @@ TEST(Classify, ChoosesTypeAndProfile) {
   };
   const Case cases[] = {
       {"payslip, default profile",
-       "BULLETIN DE PAIE\nPériode : mars\nSalaire brut 2 500,00\nNet à payer 1 950,00", {"bulletin_paie", "rh"}},
+       "BULLETIN DE PAIE\nPériode : mars\nSalaire brut 2 500,00\nNet à payer 1 950,00",
+       {"bulletin_paie", "rh"}},
       {"payslip, profile by its fields",
-       "BULLETIN DE SALAIRE\nLot n° 12, mandat n° 3", {"bulletin_paie", "immobilier"}},
-      {"curly apostrophe and accents", "La période d’essai est de deux mois.", {"contrat_travail", "rh"}},
-      {"letter halved to 5", "Madame, Monsieur,\nVeuillez trouver ci-joint.\nCordialement,", {"courrier", ""}},
-      {"letter halved to 3",
-       "Madame, Monsieur,\n" + filler(700) + "\nCordialement,", {"", ""}},
-      {"tie goes to the earlier type", "Plaise au tribunal, par ces motifs", {"assignation", "avocat"}},
+       "BULLETIN DE SALAIRE\nLot n° 12, mandat n° 3",
+       {"bulletin_paie", "immobilier"}},
+      {"curly apostrophe and accents",
+       "La période d’essai est de deux mois.",
+       {"contrat_travail", "rh"}},
+      {"letter halved to 5",
+       "Madame, Monsieur,\nVeuillez trouver ci-joint.\nCordialement,",
+       {"courrier", ""}},
+      {"letter halved to 3", "Madame, Monsieur,\n" + filler(700) + "\nCordialement,", {"", ""}},
+      {"tie goes to the earlier type",
+       "Plaise au tribunal, par ces motifs",
+       {"assignation", "avocat"}},
       {"phrase in the head counts 5", filler(696) + "bail", {"bail", "immobilier"}},
       {"phrase across the head's edge counts 2", filler(697) + "bail", {"", ""}},
-      {"three phrases after the head count 6", filler(800) + " bail, loyer, preneur", {"bail", "immobilier"}},
+      {"three phrases after the head count 6",
+       filler(800) + " bail, loyer, preneur",
+       {"bail", "immobilier"}},
       {"two phrases after the head count 4", filler(800) + " bail, loyer", {"", ""}},
       {"field matches are capped at 3",
        "Toque 1 Toque 2 Toque 3 Toque 4 Toque 5 Toque 6 Toque 7 Toque 8 Toque 9 Toque 10\n"
        "Parcoursup 11 Parcoursup 12 INE 13 INE 14",
        {"", "enseignant"}},
       {"profile tie goes to the earlier profile",
-       "Adhérent OGA 4512. URSSAF 117000123. Titre de séjour 0123456789.", {"", "expert_comptable"}},
+       "Adhérent OGA 4512. URSSAF 117000123. Titre de séjour 0123456789.",
+       {"", "expert_comptable"}},
       {"empty text", "", {"", ""}},
   };
   for (const Case& c : cases) {
@@ -165,7 +180,10 @@ TEST(Classify, NamedTypeAndProfileAreTakenAsGiven) {
        {keyed("doctype", "contrat"), keyed("profil", "auto")},
        {"contrat", "expert_comptable"},
        {keyed("doctype", "contrat"), keyed("profil", "expert_comptable")}},
-      {"no options", {"doctype", keyed("doctype ", "bail")}, {"", ""}, {"doctype", keyed("doctype ", "bail")}},
+      {"no options",
+       {"doctype", keyed("doctype ", "bail")},
+       {"", ""},
+       {"doctype", keyed("doctype ", "bail")}},
   };
   for (const Case& c : cases) {
     const ClassificationResult result = classify_document(payslip, c.terms);
@@ -176,12 +194,13 @@ TEST(Classify, NamedTypeAndProfileAreTakenAsGiven) {
 }
 
 TEST(Classify, BelowTheProfileThresholdTheTypeDefaultIsUsed) {
-  const ClassificationResult result = classify_document(
-      "Entre les soussignés, il a été convenu ce qui suit.", {keyed("doctype", "auto"), keyed("profil", "auto")});
+  const ClassificationResult result =
+      classify_document("Entre les soussignés, il a été convenu ce qui suit.",
+                        {keyed("doctype", "auto"), keyed("profil", "auto")});
   EXPECT_EQ(choice_of(result.classification), (Choice{"contrat", "juriste"}));
   EXPECT_EQ(result.classification.profil_label, "Juriste d'entreprise");
-  const ClassificationResult without_profile =
-      classify_document("Entre les soussignés, il a été convenu ce qui suit.", {keyed("doctype", "auto")});
+  const ClassificationResult without_profile = classify_document(
+      "Entre les soussignés, il a été convenu ce qui suit.", {keyed("doctype", "auto")});
   EXPECT_EQ(choice_of(without_profile.classification), (Choice{"contrat", ""}));
   EXPECT_FALSE(without_profile.classification.auto_profil);
   EXPECT_EQ(without_profile.classification.profil_label, std::nullopt);

@@ -53,17 +53,19 @@ TEST(Pseudonyms, PrefixComesFromAValidKeyPrefixElseFromTheCategory) {
 
 TEST(Pseudonyms, LabelsAreCountedPerPrefixInDetectionOrder) {
   PseudonymState state;
-  const std::vector<pdf::Detection> treated{
-      detection("PERSONNE:dupont"), detection("LIEU:lyon", "x", Category::lieu),
-      detection("PERSONNE:martin"), detection("PERSONNE:dupont"),
-      detection("x", "x", Category::identifiant), detection("_:y")};
+  const std::vector<pdf::Detection> treated{detection("PERSONNE:dupont"),
+                                            detection("LIEU:lyon", "x", Category::lieu),
+                                            detection("PERSONNE:martin"),
+                                            detection("PERSONNE:dupont"),
+                                            detection("x", "x", Category::identifiant),
+                                            detection("_:y")};
   const DocumentLabels labels = assign_labels(state, treated);
   EXPECT_EQ(labels_of(labels, treated),
             (std::vector<std::string>{"[PERSONNE_1]", "[LIEU_1]", "[PERSONNE_2]", "[PERSONNE_1]",
                                       "[NUMERO_1]", "[__1]"}));
   EXPECT_EQ(labels.size(), 5u);
-  EXPECT_EQ(state.counters,
-            (std::map<std::string, std::uint64_t>{{"PERSONNE", 2}, {"LIEU", 1}, {"NUMERO", 1}, {"_", 1}}));
+  EXPECT_EQ(state.counters, (std::map<std::string, std::uint64_t>{
+                                {"PERSONNE", 2}, {"LIEU", 1}, {"NUMERO", 1}, {"_", 1}}));
   EXPECT_EQ(pseudonym_label("NUMERO", 12), "[NUMERO_12]");
 }
 
@@ -105,10 +107,19 @@ TEST(Pseudonyms, CollapseWhitespace) {
     const char* collapsed;
   } cases[] = {
       {"Jean  Dupont", "Jean Dupont"},
-      {"Jean\xC2\xA0" "Dupont", "Jean Dupont"},              // no-break space
+      {"Jean\xC2\xA0"
+       "Dupont",
+       "Jean Dupont"},                                      // no-break space
       {"  \tJean\r\n Dupont \xE2\x80\xAF", "Jean Dupont"},  // narrow no-break space
-      {"\xE3\x80\x80" "a\xE2\x80\xA8" "b\xC2\x85" "c", "a b c"},  // ideographic, line sep, NEL
-      {"a\xE2\x80\x8B" "b", "a\xE2\x80\x8B" "b"},  // a zero-width space is no white space
+      {"\xE3\x80\x80"
+       "a\xE2\x80\xA8"
+       "b\xC2\x85"
+       "c",
+       "a b c"},  // ideographic, line sep, NEL
+      {"a\xE2\x80\x8B"
+       "b",
+       "a\xE2\x80\x8B"
+       "b"},  // a zero-width space is no white space
       {" \n\t ", ""},
       {"", ""},
       {"\xFF x", "\xFF x"},  // bad bytes are kept as they are
@@ -121,7 +132,9 @@ TEST(Pseudonyms, CorrespondencesListEachLabelOnceWithItsDistinctValues) {
   const std::vector treated{
       detection("PERSONNE:dupont", "Jean  Dupont"),
       detection("SOCIETE:acme", "ACME", Category::societe),
-      detection("PERSONNE:dupont", "Jean\xC2\xA0" "Dupont"),
+      detection("PERSONNE:dupont",
+                "Jean\xC2\xA0"
+                "Dupont"),
       detection("PERSONNE:dupont", "JEAN DUPONT", Category::terme),
       detection("PERSONNE:j dupont", "J. Dupont"),
   };
@@ -131,9 +144,11 @@ TEST(Pseudonyms, CorrespondencesListEachLabelOnceWithItsDistinctValues) {
   state.counters["PERSONNE"] = 1;
   const auto entries = build_correspondences(treated, assign_labels(state, treated));
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0], (table::Correspondence{"[PERSONNE_1]", "Nom de personne",
-                                               {"Jean Dupont", "JEAN DUPONT", "J. Dupont"}}));
-  EXPECT_EQ(entries[1], (table::Correspondence{"[SOCIETE_1]", "Société ou organisation", {"ACME"}}));
+  EXPECT_EQ(entries[0],
+            (table::Correspondence{
+                "[PERSONNE_1]", "Nom de personne", {"Jean Dupont", "JEAN DUPONT", "J. Dupont"}}));
+  EXPECT_EQ(entries[1],
+            (table::Correspondence{"[SOCIETE_1]", "Société ou organisation", {"ACME"}}));
 }
 
 }  // namespace

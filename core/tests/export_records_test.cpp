@@ -1,9 +1,10 @@
+#include "zephane/export/export_records.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "zephane/export/export_records.h"
 #include "zephane/pdf/masking_records.h"
 #include "zephane/pdf/step_error.h"
 
@@ -80,8 +81,7 @@ TEST(ExportRecords, SensitiveCharsSkipGeneratedOnesAndStopAtThePageEnd) {
   const std::vector<TestChar> chars{{false}, {false}, {true}, {false}, {false}, {true}};
   const std::vector redactions{on_page(0, 1, 4), on_page(0, 3, 1000), on_page(0, 0, 0),
                                on_page(0, 9, 12)};
-  EXPECT_EQ(pdf::sensitive_chars(redactions, chars),
-            (std::unordered_set<std::uint64_t>{1, 3, 4}));
+  EXPECT_EQ(pdf::sensitive_chars(redactions, chars), (std::unordered_set<std::uint64_t>{1, 3, 4}));
   EXPECT_TRUE(pdf::sensitive_chars(std::vector{on_page(0, 4, 2)}, chars).empty());
 }
 
@@ -104,11 +104,11 @@ TEST(ExportRecords, StepErrorNamesTheStepThenTheCause) {
   EXPECT_EQ(pdf::pdfium_step_error(pdf::step::new_document, "erreur interne (format)"),
             "Nouveau document : erreur interne (format)");
   const std::vector<std::string_view> names{
-      pdf::step::page,           pdf::step::text,           pdf::step::object,
-      pdf::step::image_writing,  pdf::step::object_removal, pdf::step::text_creation,
-      pdf::step::rotation,       pdf::step::position,       pdf::step::text_insertion,
-      pdf::step::rectangle,      pdf::step::label,          pdf::step::label_removal,
-      pdf::step::regeneration,   pdf::step::new_document,   pdf::step::page_copy,
+      pdf::step::page,          pdf::step::text,           pdf::step::object,
+      pdf::step::image_writing, pdf::step::object_removal, pdf::step::text_creation,
+      pdf::step::rotation,      pdf::step::position,       pdf::step::text_insertion,
+      pdf::step::rectangle,     pdf::step::label,          pdf::step::label_removal,
+      pdf::step::regeneration,  pdf::step::new_document,   pdf::step::page_copy,
       pdf::step::saving};
   EXPECT_EQ(names, (std::vector<std::string_view>{
                        "Page", "Texte", "Objet", "Écriture image", "Suppression objet",

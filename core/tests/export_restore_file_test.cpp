@@ -1,5 +1,3 @@
-#include "zephane/export/restore_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "pdf_readers.h"
 #include "pdf_test_support.h"
 #include "restore_test_support.h"
+#include "zephane/export/restore_file.h"
 #include "zephane/office/office_document.h"
 #include "zephane/office/text_blocks.h"
 
@@ -27,10 +26,10 @@ Result<table::RestoredFile> restore_named(const std::string& name, const std::st
 
 TEST(RestoreFile, PicturesAndOtherFormatsAreRefused) {
   const std::vector<std::pair<std::string, std::string_view>> cases = {
-      {"photo.jpeg", image_restore_message},    {"scan.TIFF", image_restore_message},
-      {"logo.webp", image_restore_message},     {"archive.zip", restorable_formats_message},
+      {"photo.jpeg", image_restore_message},       {"scan.TIFF", image_restore_message},
+      {"logo.webp", image_restore_message},        {"archive.zip", restorable_formats_message},
       {"contrat.doc", restorable_formats_message}, {"sans_extension", restorable_formats_message},
-      {".csv", restorable_formats_message},     {"classeur.xls", restorable_formats_message},
+      {".csv", restorable_formats_message},        {"classeur.xls", restorable_formats_message},
   };
   for (const auto& [name, message] : cases) {
     const auto restored = restore_named(name, "[PERSONNE_1]");
@@ -66,9 +65,9 @@ TEST(RestoreFile, EachKindGoesToItsRestorer) {
   const std::vector<std::pair<std::string, std::vector<office::ZipEntry>>> packages = {
       {"contrat.docm",
        {{"word/document.xml",
-         office::testing::word_part("document", "<w:body>" +
-                                                    office::testing::word_paragraphs({"[PERSONNE_1]"}) +
-                                                    "</w:body>")}}},
+         office::testing::word_part(
+             "document",
+             "<w:body>" + office::testing::word_paragraphs({"[PERSONNE_1]"}) + "</w:body>")}}},
       {"classeur.xlsm",
        office::testing::workbook_members({{"Clients", office::testing::shared_cell("A1", 0)}},
                                          {"[PERSONNE_1]"})},

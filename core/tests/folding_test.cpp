@@ -20,14 +20,14 @@ TEST(Folding, FoldTextDecomposesDropsMarksAndLowers) {
       {"L’Été", "l'ete"},
       {"Œuvre", "œuvre"},
       {"Straße", "straße"},
-      {"\uFB01let", "\uFB01let"},        // ligature: no compatibility decomposition
-      {"Ｊｅａｎ ²", "ｊｅａｎ ²"},      // full-width and superscript keep their form
-      {"İstanbul", "istanbul"},          // the dot above is a mark
-      {"ΣΑΣ", "σασ"},                    // never the final sigma
-      {"\u0301\u0308\u20DD", ""},        // marks only
+      {"\uFB01let", "\uFB01let"},                  // ligature: no compatibility decomposition
+      {"Ｊｅａｎ ²", "ｊｅａｎ ²"},                // full-width and superscript keep their form
+      {"İstanbul", "istanbul"},                    // the dot above is a mark
+      {"ΣΑΣ", "σασ"},                              // never the final sigma
+      {"\u0301\u0308\u20DD", ""},                  // marks only
       {"한가", "\u1112\u1161\u11AB\u1100\u1161"},  // Hangul syllables as jamo
-      {"\u212A", "k"},                   // Kelvin sign: canonical singleton
-      {"‘A’ ʼ ` ´", "‘a' ʼ ` ´"},       // only U+2019 becomes an apostrophe
+      {"\u212A", "k"},                             // Kelvin sign: canonical singleton
+      {"‘A’ ʼ ` ´", "‘a' ʼ ` ´"},                  // only U+2019 becomes an apostrophe
       {"", ""},
   };
   for (const FoldCase& c : cases) EXPECT_EQ(fold_text(c.text), c.folded) << c.text;
@@ -93,11 +93,11 @@ TEST(Folding, TolerantPassJoinsWordsCutByALineFeed) {
       {"Dupont", "Du\npont", {{0, 7}}},
       {"Dupont", "DU\nPONT", {{0, 7}}},
       {"Dupont", "Du\r\n  pont", {{0, 10}}},
-      {"Dupont", "Du\nPONT", {}},           // one side upper case, the other not
-      {"Dupont", "Du\rpont", {}},           // a carriage return alone is no line break
+      {"Dupont", "Du\nPONT", {}},  // one side upper case, the other not
+      {"Dupont", "Du\rpont", {}},  // a carriage return alone is no line break
       {"Dupont", "Du pont", {}},
       {"Dupont-Martin", "Dupont-\nMartin", {}},  // a hyphen before the break
-      {"Paul", "Pa\nul", {}},               // fewer than five letters: exact pass only
+      {"Paul", "Pa\nul", {}},                    // fewer than five letters: exact pass only
       {"Jean Dupont", "Jean Du\npont.", {{0, 12}}},
       // Exact range kept although the tolerant pass joins the words.
       {"DUPONT", "DUPONT\nJEAN", {{0, 6}}},
@@ -109,7 +109,8 @@ TEST(Folding, TolerantPassJoinsWordsCutByALineFeed) {
 }
 
 TEST(Folding, MatchFoldedWordsModes) {
-  EXPECT_EQ(match_folded_words("Pa\nul", "paul", MatchMode::tolerant), (std::vector<ByteRange>{{0, 5}}));
+  EXPECT_EQ(match_folded_words("Pa\nul", "paul", MatchMode::tolerant),
+            (std::vector<ByteRange>{{0, 5}}));
   EXPECT_TRUE(match_folded_words("Pa\nul", "paul", MatchMode::exact).empty());
   EXPECT_TRUE(match_folded_words("Jean", "", MatchMode::exact).empty());
   // A Hangul syllable is found through its jamo.

@@ -90,6 +90,8 @@ inline std::string pdftoppm_rendered(const std::string& pdf, int dpi, const std:
 }
 
 // The page rendered to PNG at 250 pixels per inch.
-inline std::string rendered_png(const std::string& pdf) { return pdftoppm_rendered(pdf, 250, "png"); }
+inline std::string rendered_png(const std::string& pdf) {
+  return pdftoppm_rendered(pdf, 250, "png");
+}
 
 }  // namespace zephane::pdf::testing

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "pdf/ocr_languages.h"
 #include "image_test_support.h"
+#include "pdf/ocr_languages.h"
 #include "zephane/pdf/image_codec.h"
 #include "zephane/pdf/ocr_recognition.h"
 

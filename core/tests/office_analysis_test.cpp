@@ -2,8 +2,6 @@
 // fixtures/office/analysis/<name>.json (everything but the classification, which the
 // document-type tests cover).
 
-#include "zephane/office/analysis.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +9,7 @@
 
 #include "office_package_builders.h"
 #include "test_files.h"
+#include "zephane/office/analysis.h"
 #include "zephane/pdf/analysis_json.h"
 
 namespace zephane::office {
@@ -28,7 +27,8 @@ using testing::workbook_members;
 
 std::string word_document() {
   const std::string body =
-      word_paragraphs({"Contrat de travail", "Entre la société Atelier Lumière SARL et "
+      word_paragraphs({"Contrat de travail",
+                       "Entre la société Atelier Lumière SARL et "
                        "Mme Élodie Martin, demeurant 12 rue des Lilas, 69003 Lyon."}) +
       "<w:p><w:r><w:pict><w:txbxContent>" +
       word_paragraphs({"Contact : elodie.martin@exemple.fr"}) +
@@ -39,8 +39,8 @@ std::string word_document() {
       {"word/header1.xml", word_part("hdr", word_paragraphs({"Cabinet Moreau"}))},
       {"word/footer1.xml", word_part("ftr", word_paragraphs({"Tél. 01 23 45 67 89"}))},
       {"word/comments.xml",
-       word_part("comments", "<w:comment>" + word_paragraphs({"Vérifier avec Mme Martin"}) +
-                                 "</w:comment>")},
+       word_part("comments",
+                 "<w:comment>" + word_paragraphs({"Vérifier avec Mme Martin"}) + "</w:comment>")},
       {"word/media/image1.png", "png"},
       {"word/media/image2.jpeg", "jpeg"},
   });
@@ -50,17 +50,24 @@ std::string word_document() {
 // cell), a telephone column (a number that lost its leading zero, a written number), a
 // hidden sheet whose free text names a client, and a sheet named after a person.
 std::string excel_workbook() {
-  const std::vector<std::string> shared = {
-      "Nom", "Téléphone", "DURAND", "06 12 34 56 78", "Lefèvre", "  ",
-      "Rendez-vous avec M. Durand", "Note", "Dossier Lefèvre, copie à lefèvre"};
-  const std::string clients = shared_cell("A1", 0) + shared_cell("B1", 1) +
-                              shared_cell("A2", 2) + number_cell("B2", "612345678") +
-                              shared_cell("A3", 2) + shared_cell("B3", 3) +
-                              shared_cell("A4", 5) + shared_cell("A5", 4) +
+  const std::vector<std::string> shared = {"Nom",
+                                           "Téléphone",
+                                           "DURAND",
+                                           "06 12 34 56 78",
+                                           "Lefèvre",
+                                           "  ",
+                                           "Rendez-vous avec M. Durand",
+                                           "Note",
+                                           "Dossier Lefèvre, copie à lefèvre"};
+  const std::string clients = shared_cell("A1", 0) + shared_cell("B1", 1) + shared_cell("A2", 2) +
+                              number_cell("B2", "612345678") + shared_cell("A3", 2) +
+                              shared_cell("B3", 3) + shared_cell("A4", 5) + shared_cell("A5", 4) +
                               number_cell("B5", "0033612345678");
   const std::string archives = shared_cell("A1", 7) + shared_cell("A2", 6) + shared_cell("A3", 8);
   return make_package(workbook_members(
-      {{"Clients", clients}, {"Archives", archives, true}, {"Durand", inline_cell("A1", "Vide")},
+      {{"Clients", clients},
+       {"Archives", archives, true},
+       {"Durand", inline_cell("A1", "Vide")},
        {"Lefèvre", ""}},
       shared,
       {{"xl/pivotCache/pivotCacheDefinition1.xml", "<pivotCacheDefinition/>"},
@@ -133,17 +140,17 @@ INSTANTIATE_TEST_SUITE_P(Documents, OfficeAnalysis, ::testing::ValuesIn(document
 
 TEST(OfficeAnalysisWarnings, MembersOfThePackageInRuleOrder) {
   // No cell holds text, but the sheet's name is a block with text: no "no text" note.
-  const std::string bytes = make_package(workbook_members(
-      {{"Feuil1", ""}}, {},
-      {{"xl/media/image1.png", "png"},
-       {"xl/embeddings/oleObject1.bin", "ole"},
-       {"xl/embeddings/oleObject2.bin", "ole"},
-       {"xl/charts/chart1.xml", "<c/>"},
-       {"xl/charts/_rels/chart1.xml.rels", "<r/>"},
-       {"xl/charts/chart2.xml", "<c/>"},
-       {"xl/externalLinks/externalLink1.xml", "<e/>"},
-       {"xl/connections.xml", "<c/>"},
-       {"xl/revisions/revisionLog1.xml", "<r/>"}}));
+  const std::string bytes =
+      make_package(workbook_members({{"Feuil1", ""}}, {},
+                                    {{"xl/media/image1.png", "png"},
+                                     {"xl/embeddings/oleObject1.bin", "ole"},
+                                     {"xl/embeddings/oleObject2.bin", "ole"},
+                                     {"xl/charts/chart1.xml", "<c/>"},
+                                     {"xl/charts/_rels/chart1.xml.rels", "<r/>"},
+                                     {"xl/charts/chart2.xml", "<c/>"},
+                                     {"xl/externalLinks/externalLink1.xml", "<e/>"},
+                                     {"xl/connections.xml", "<c/>"},
+                                     {"xl/revisions/revisionLog1.xml", "<r/>"}}));
   const auto analysis = analyse_office_document(bytes, DocumentKind::excel, {});
   ASSERT_TRUE(analysis.has_value()) << analysis.error();
   const std::vector<std::string> expected = {
@@ -177,12 +184,13 @@ TEST(OfficeAnalysisInput, ConversionNoteAndReaderErrors) {
   EXPECT_EQ(std::vector(converted->warnings.begin() + 1, converted->warnings.end()),
             plain->warnings);
 
-  const auto not_a_package = analyse_office_input("PK pas une archive", DocumentKind::word, true, {});
+  const auto not_a_package =
+      analyse_office_input("PK pas une archive", DocumentKind::word, true, {});
   ASSERT_FALSE(not_a_package.has_value());
-  EXPECT_EQ(not_a_package.error(), read_office_document("PK pas une archive", DocumentKind::word).error());
-  const auto no_main_part =
-      analyse_office_document(make_package({{"word/styles.xml", "<w:styles/>"}}),
-                              DocumentKind::word, {});
+  EXPECT_EQ(not_a_package.error(),
+            read_office_document("PK pas une archive", DocumentKind::word).error());
+  const auto no_main_part = analyse_office_document(
+      make_package({{"word/styles.xml", "<w:styles/>"}}), DocumentKind::word, {});
   ASSERT_FALSE(no_main_part.has_value());
   EXPECT_EQ(no_main_part.error(),
             "Document docx invalide : « word/document.xml » est absent. Le fichier est peut-être "

@@ -1,9 +1,8 @@
-#include "zephane/office/column_detections.h"
-
 #include <gtest/gtest.h>
 
 #include "office_package_builders.h"
 #include "zephane/office/analysis.h"
+#include "zephane/office/column_detections.h"
 
 namespace zephane::office {
 namespace {
@@ -114,10 +113,10 @@ TEST(SheetColumnRules, UntreatedDetectionsOfASensitiveCellBecomeTreated) {
   // The engine finds the date but leaves it untreated by default; under "Date de
   // naissance" it becomes treated, with the column's reason, and no cell detection is
   // added. The header cell itself is never a column detection.
-  const std::string bytes = make_package(workbook_members(
-      {{"Salariés", shared_cell("A1", 0) + shared_cell("A2", 1) + shared_cell("B1", 2) +
-                        shared_cell("B2", 3)}},
-      {"Date de naissance", "12/03/1985", "Nom", "Carpentier"}));
+  const std::string bytes =
+      make_package(workbook_members({{"Salariés", shared_cell("A1", 0) + shared_cell("A2", 1) +
+                                                      shared_cell("B1", 2) + shared_cell("B2", 3)}},
+                                    {"Date de naissance", "12/03/1985", "Nom", "Carpentier"}));
   const auto analysis = analyse_office_document(bytes, DocumentKind::excel, {});
   ASSERT_TRUE(analysis.has_value()) << analysis.error();
   std::vector<std::string> found;

@@ -1,6 +1,6 @@
-#include "zephane/office/csv.h"
-
 #include <gtest/gtest.h>
+
+#include "zephane/office/csv.h"
 
 namespace zephane::office {
 namespace {

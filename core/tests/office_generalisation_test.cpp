@@ -1,8 +1,7 @@
-#include "zephane/office/generalisation.h"
-
 #include <gtest/gtest.h>
 
 #include "office_package_builders.h"
+#include "zephane/office/generalisation.h"
 #include "zephane/office/sheet_views.h"
 
 namespace zephane::office {
@@ -75,10 +74,10 @@ TEST(Generalisation, ReplaceChars) {
 }
 
 TEST(SheetPage, CellsOfAWindowOrAMessage) {
-  const std::string workbook = make_package(workbook_members(
-      {{"Un", shared_cell("A1", 0) + shared_cell("A2", 1) + shared_cell("A3", 2)},
-       {"Deux", shared_cell("B5", 1)}},
-      {"Nom", "Durand", "Martin"}));
+  const std::string workbook = make_package(
+      workbook_members({{"Un", shared_cell("A1", 0) + shared_cell("A2", 1) + shared_cell("A3", 2)},
+                        {"Deux", shared_cell("B5", 1)}},
+                       {"Nom", "Durand", "Martin"}));
   // A delimited file may begin with the bytes of an archive signature.
   const std::string csv = "PK;Nom\r\n1;Durand\r\n2;Martin\r\n";
   const std::string word = make_package({{"word/document.xml", "<w:document/>"}});
@@ -87,7 +86,8 @@ TEST(SheetPage, CellsOfAWindowOrAMessage) {
     std::vector<std::string> texts;
     if (page) {
       for (const CellView& cell : *page) {
-        texts.push_back(std::to_string(cell.row) + ":" + std::to_string(cell.col) + "=" + cell.text);
+        texts.push_back(std::to_string(cell.row) + ":" + std::to_string(cell.col) + "=" +
+                        cell.text);
       }
     }
     return texts;

@@ -34,8 +34,8 @@ struct OfficeFixture {
   std::vector<ZipEntry> members;
   std::vector<TreatedValue> values;  // treated wherever a block shows them
   std::vector<WholeCell> cells;
-  std::vector<std::string> leaks;    // must occur in no member, in any case
-  std::set<std::string> changed;     // every other member keeps its bytes
+  std::vector<std::string> leaks;  // must occur in no member, in any case
+  std::set<std::string> changed;   // every other member keeps its bytes
 };
 
 namespace xml {
@@ -113,8 +113,8 @@ inline std::string app_properties(const std::vector<std::string>& titles) {
                     "officeDocument/2006/docPropsVTypes\"><Application>Zephane Essais</Application>"
                     "<Company>Cabinet Dupont</Company><Manager>Jean\nDupont</Manager>"
                     "<HyperlinkBase>file:///C:/Users/jdupont/</HyperlinkBase>"
-                    "<TitlesOfParts><vt:vector size=\"" + std::to_string(titles.size()) +
-                    "\" baseType=\"lpstr\">";
+                    "<TitlesOfParts><vt:vector size=\"" +
+                    std::to_string(titles.size()) + "\" baseType=\"lpstr\">";
   for (const std::string& title : titles) out += "<vt:lpstr>" + title + "</vt:lpstr>";
   return out + "</vt:vector></TitlesOfParts></Properties>";
 }
@@ -148,8 +148,7 @@ inline OfficeFixture word_fixture() {
   using namespace xml;
   const std::string wns = ns("w", w) + ns("r", r);
   const std::string document =
-      std::string(declaration) + "<w:document" + wns +
-      ns("v", "urn:schemas-microsoft-com:vml") +
+      std::string(declaration) + "<w:document" + wns + ns("v", "urn:schemas-microsoft-com:vml") +
       "><w:body>"
       // A name split over two runs, with a comment on it.
       "<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">"
@@ -185,10 +184,10 @@ inline OfficeFixture word_fixture() {
       "><w:comment w:id=\"0\" w:author=\"Jean Dupont\" w:date=\"2024-05-02T10:00:00Z\" "
       "w:initials=\"JD\"><w:p><w:r><w:t>Vérifier avec Dupont</w:t></w:r></w:p></w:comment>"
       "</w:comments>";
-  const std::string styles =
-      std::string(declaration) + "<w:styles" + wns +
-      "><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
-      "</w:style></w:styles>";
+  const std::string styles = std::string(declaration) + "<w:styles" + wns +
+                             "><w:style w:type=\"paragraph\" w:default=\"1\" "
+                             "w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+                             "</w:style></w:styles>";
   const std::string settings = std::string(declaration) + "<w:settings" + wns +
                                "><w:attachedTemplate r:id=\"rId1\"/></w:settings>";
   std::vector<std::pair<std::string, std::string>> types = {
@@ -241,8 +240,8 @@ inline OfficeFixture word_fixture() {
                  {"Dupont", "[PERSONNE_1]"}},
       .cells = {},
       .leaks = {"dupont"},
-      .changed = {"word/document.xml", "word/header1.xml", "word/footer1.xml",
-                  "word/footnotes.xml", "word/comments.xml", "word/_rels/document.xml.rels",
+      .changed = {"word/document.xml", "word/header1.xml", "word/footer1.xml", "word/footnotes.xml",
+                  "word/comments.xml", "word/_rels/document.xml.rels",
                   "word/_rels/settings.xml.rels", "docProps/core.xml", "docProps/app.xml",
                   "docProps/custom.xml", "docProps/thumbnail.jpeg"},
   };
@@ -255,7 +254,8 @@ inline OfficeFixture workbook_fixture() {
   const std::string shared_strings =
       std::string(declaration) + "<sst" + ns("", s) +
       " count=\"5\" uniqueCount=\"5\"><si><t>Nom</t></si><si><t>Téléphone</t></si>"
-      "<si><t>Jean Dupont</t></si><si><r><rPr><b/></rPr><t>Marie</t></r><r><t xml:space=\"preserve\">"
+      "<si><t>Jean Dupont</t></si><si><r><rPr><b/></rPr><t>Marie</t></r><r><t "
+      "xml:space=\"preserve\">"
       " Curie</t></r></si><si><t>Montant</t></si></sst>";
   const std::string sheet1 =
       std::string(declaration) + "<worksheet" + sns +
@@ -298,7 +298,8 @@ inline OfficeFixture workbook_fixture() {
       "authorId=\"0\"><text><r><t>Client Jean Dupont fidèle</t></r></text></comment>"
       "</commentList></comments>";
   const std::string chart =
-      std::string(declaration) + "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/"
+      std::string(declaration) +
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/"
       "drawingml/2006/chart\"><c:chart><c:plotArea><c:barChart><c:ser><c:tx><c:strRef>"
       "<c:f>Clients!$A$2</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Jean Dupont"
       "</c:v></c:pt></c:strCache></c:strRef></c:tx></c:ser></c:barChart></c:plotArea></c:chart>"
@@ -317,33 +318,33 @@ inline OfficeFixture workbook_fixture() {
       {"xl/styles.xml", office_type("spreadsheetml.styles")},
       {"xl/comments1.xml", office_type("spreadsheetml.comments")},
       {"xl/charts/chart1.xml", office_type("drawingml.chart")},
-      {"xl/pivotCache/pivotCacheDefinition1.xml", office_type("spreadsheetml.pivotCacheDefinition")}};
+      {"xl/pivotCache/pivotCacheDefinition1.xml",
+       office_type("spreadsheetml.pivotCacheDefinition")}};
   for (auto& type : property_types()) types.push_back(type);
 
   OfficeFixture fixture{
       .extension = "xlsx",
       .kind = DocumentKind::excel,
-      .members =
-          {{"[Content_Types].xml", content_types(types)},
-           {"_rels/.rels", relationships(package_relationships("xl/workbook.xml"))},
-           {"xl/workbook.xml", workbook},
-           {"xl/_rels/workbook.xml.rels",
-            relationships({{"rId1", "worksheet", "worksheets/sheet1.xml", false},
-                           {"rId2", "worksheet", "worksheets/sheet2.xml", false},
-                           {"rId3", "sharedStrings", "sharedStrings.xml", false},
-                           {"rId4", "styles", "styles.xml", false}})},
-           {"xl/sharedStrings.xml", shared_strings},
-           {"xl/worksheets/sheet1.xml", sheet1},
-           {"xl/worksheets/_rels/sheet1.xml.rels",
-            relationships({{"rId1", "comments", "../comments1.xml", false}})},
-           {"xl/worksheets/sheet2.xml", sheet2},
-           {"xl/styles.xml", styles},
-           {"xl/comments1.xml", comments},
-           {"xl/charts/chart1.xml", chart},
-           {"xl/pivotCache/pivotCacheDefinition1.xml", pivot},
-           {"docProps/core.xml", core_properties()},
-           {"docProps/app.xml", app_properties({"Clients", "Dupont", "Clients!Print_Area"})},
-           {"docProps/custom.xml", custom_properties()}},
+      .members = {{"[Content_Types].xml", content_types(types)},
+                  {"_rels/.rels", relationships(package_relationships("xl/workbook.xml"))},
+                  {"xl/workbook.xml", workbook},
+                  {"xl/_rels/workbook.xml.rels",
+                   relationships({{"rId1", "worksheet", "worksheets/sheet1.xml", false},
+                                  {"rId2", "worksheet", "worksheets/sheet2.xml", false},
+                                  {"rId3", "sharedStrings", "sharedStrings.xml", false},
+                                  {"rId4", "styles", "styles.xml", false}})},
+                  {"xl/sharedStrings.xml", shared_strings},
+                  {"xl/worksheets/sheet1.xml", sheet1},
+                  {"xl/worksheets/_rels/sheet1.xml.rels",
+                   relationships({{"rId1", "comments", "../comments1.xml", false}})},
+                  {"xl/worksheets/sheet2.xml", sheet2},
+                  {"xl/styles.xml", styles},
+                  {"xl/comments1.xml", comments},
+                  {"xl/charts/chart1.xml", chart},
+                  {"xl/pivotCache/pivotCacheDefinition1.xml", pivot},
+                  {"docProps/core.xml", core_properties()},
+                  {"docProps/app.xml", app_properties({"Clients", "Dupont", "Clients!Print_Area"})},
+                  {"docProps/custom.xml", custom_properties()}},
       .values = {{"Jean Dupont", "[PERSONNE_1]"},
                  {"Dupont", "[PERSONNE_1]"},
                  {"612345678", "[TELEPHONE_1]"}},
@@ -371,15 +372,17 @@ inline OfficeFixture presentation_fixture() {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + id + "\" name=\"Texte " + id +
            "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" "
            "y=\"457200\"/><a:ext cx=\"6000000\" cy=\"900000\"/></a:xfrm><a:prstGeom prst=\"rect\">"
-           "<a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" + text +
-           "</p:txBody></p:sp>";
+           "<a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" +
+           text + "</p:txBody></p:sp>";
   };
   const std::string slide =
       std::string(declaration) + "<p:sld" + pns + "><p:cSld>" + empty_tree +
-      text_box("2", "<a:p><a:r><a:rPr lang=\"fr-FR\"/><a:t>Dossier Jean </a:t></a:r><a:r>"
-                    "<a:rPr lang=\"fr-FR\" b=\"1\"/><a:t>Dupont</a:t></a:r></a:p>") +
-      text_box("3", "<a:p><a:r><a:rPr lang=\"fr-FR\"/><a:t>Contact : jean.dupont@exemple.fr"
-                    "</a:t></a:r><a:br/><a:r><a:t>Fin</a:t></a:r></a:p>") +
+      text_box("2",
+               "<a:p><a:r><a:rPr lang=\"fr-FR\"/><a:t>Dossier Jean </a:t></a:r><a:r>"
+               "<a:rPr lang=\"fr-FR\" b=\"1\"/><a:t>Dupont</a:t></a:r></a:p>") +
+      text_box("3",
+               "<a:p><a:r><a:rPr lang=\"fr-FR\"/><a:t>Contact : jean.dupont@exemple.fr"
+               "</a:t></a:r><a:br/><a:r><a:t>Fin</a:t></a:r></a:p>") +
       "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
   const std::string notes =
       std::string(declaration) + "<p:notes" + pns + "><p:cSld>" + empty_tree +
@@ -392,15 +395,18 @@ inline OfficeFixture presentation_fixture() {
   }
   auto three = [](const std::string& item) { return item + item + item; };
   const std::string fill = "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>";
-  const std::string font = "<a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>";
+  const std::string font =
+      "<a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>";
   const std::string theme =
       std::string(declaration) + "<a:theme" + ns("a", a) +
       " name=\"Essai\"><a:themeElements><a:clrScheme name=\"Essai\"><a:dk1><a:sysClr "
       "val=\"windowText\" lastClr=\"000000\"/></a:dk1><a:lt1><a:sysClr val=\"window\" "
-      "lastClr=\"FFFFFF\"/></a:lt1>" + scheme_colors +
-      "</a:clrScheme><a:fontScheme name=\"Essai\"><a:majorFont>" + font +
-      "</a:majorFont><a:minorFont>" + font + "</a:minorFont></a:fontScheme><a:fmtScheme "
-      "name=\"Essai\"><a:fillStyleLst>" + three(fill) + "</a:fillStyleLst><a:lnStyleLst>" +
+      "lastClr=\"FFFFFF\"/></a:lt1>" +
+      scheme_colors + "</a:clrScheme><a:fontScheme name=\"Essai\"><a:majorFont>" + font +
+      "</a:majorFont><a:minorFont>" + font +
+      "</a:minorFont></a:fontScheme><a:fmtScheme "
+      "name=\"Essai\"><a:fillStyleLst>" +
+      three(fill) + "</a:fillStyleLst><a:lnStyleLst>" +
       three("<a:ln w=\"9525\">" + fill + "</a:ln>") + "</a:lnStyleLst><a:effectStyleLst>" +
       three("<a:effectStyle><a:effectLst/></a:effectStyle>") +
       "</a:effectStyleLst><a:bgFillStyleLst>" + three(fill) +
@@ -411,10 +417,11 @@ inline OfficeFixture presentation_fixture() {
       "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
       "</p:sldMaster>";
   const std::string layout = std::string(declaration) + "<p:sldLayout" + pns + "><p:cSld>" +
-                             empty_tree + "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/>"
+                             empty_tree +
+                             "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/>"
                              "</p:clrMapOvr></p:sldLayout>";
-  const std::string notes_master = std::string(declaration) + "<p:notesMaster" + pns +
-                                   "><p:cSld>" + empty_tree + "</p:spTree></p:cSld>" + color_map +
+  const std::string notes_master = std::string(declaration) + "<p:notesMaster" + pns + "><p:cSld>" +
+                                   empty_tree + "</p:spTree></p:cSld>" + color_map +
                                    "</p:notesMaster>";
   const std::string presentation =
       std::string(declaration) + "<p:presentation" + pns +
@@ -461,13 +468,14 @@ inline OfficeFixture presentation_fixture() {
            {"_rels/.rels", relationships(root)},
            {"ppt/presentation.xml", presentation},
            {"ppt/_rels/presentation.xml.rels",
-            relationships({{"rId1", "slideMaster", "slideMasters/slideMaster1.xml", false},
-                           {"rId2", "slide", "slides/slide1.xml", false},
-                           {"rId3", "theme", "theme/theme1.xml", false},
-                           {"rId4", "notesMaster", "notesMasters/notesMaster1.xml", false},
-                           {"rId5", "commentAuthors", "commentAuthors.xml", false},
-                           {"rId6", "http://schemas.microsoft.com/office/2018/10/relationships/authors",
-                            "authors.xml", false}})},
+            relationships(
+                {{"rId1", "slideMaster", "slideMasters/slideMaster1.xml", false},
+                 {"rId2", "slide", "slides/slide1.xml", false},
+                 {"rId3", "theme", "theme/theme1.xml", false},
+                 {"rId4", "notesMaster", "notesMasters/notesMaster1.xml", false},
+                 {"rId5", "commentAuthors", "commentAuthors.xml", false},
+                 {"rId6", "http://schemas.microsoft.com/office/2018/10/relationships/authors",
+                  "authors.xml", false}})},
            {"ppt/slides/slide1.xml", slide},
            {"ppt/slides/_rels/slide1.xml.rels",
             relationships({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml", false},

@@ -69,7 +69,8 @@ std::string member(const OfficeDocument& document, std::string_view name) {
 
 TEST(OfficeOutputRules, WhichTreatmentWritesWhat) {
   const std::vector<ZipEntry> members = {
-      {"word/document.xml", word_document("<w:p><w:r><w:t>Jean Dupont habite Lyon</w:t></w:r></w:p>")}};
+      {"word/document.xml",
+       word_document("<w:p><w:r><w:t>Jean Dupont habite Lyon</w:t></w:r></w:p>")}};
   struct Case {
     const char* what;
     std::vector<Redaction> treatments;
@@ -82,19 +83,36 @@ TEST(OfficeOutputRules, WhichTreatmentWritesWhat) {
   Redaction general_alone;
   general_alone.general = "x";
   const std::vector<Case> cases = {
-      {"masking writes the mask even with a label", {block_treatment(0, 5, 11, "[PERSONNE_1]")},
-       ExportMode::masquer, "Jean " + std::string(mask) + " habite Lyon", 1},
-      {"no label: the mask", {block_treatment(0, 19, 23)}, ExportMode::pseudonymiser,
-       "Jean Dupont habite " + std::string(mask), 1},
-      {"the label", {block_treatment(0, 0, 11, "[PERSONNE_1]")}, ExportMode::pseudonymiser,
-       "[PERSONNE_1] habite Lyon", 1},
+      {"masking writes the mask even with a label",
+       {block_treatment(0, 5, 11, "[PERSONNE_1]")},
+       ExportMode::masquer,
+       "Jean " + std::string(mask) + " habite Lyon",
+       1},
+      {"no label: the mask",
+       {block_treatment(0, 19, 23)},
+       ExportMode::pseudonymiser,
+       "Jean Dupont habite " + std::string(mask),
+       1},
+      {"the label",
+       {block_treatment(0, 0, 11, "[PERSONNE_1]")},
+       ExportMode::pseudonymiser,
+       "[PERSONNE_1] habite Lyon",
+       1},
       {"a generalised range wins over the range it overlaps",
-       {block_treatment(0, 5, 11, "[PERSONNE_1]"), general}, ExportMode::pseudonymiser,
-       "une personne habite Lyon", 1},
-      {"nowhere to apply: ignored", {general_alone, Redaction{}}, ExportMode::masquer,
-       "Jean Dupont habite Lyon", 0},
-      {"a block past the end counts and changes nothing", {block_treatment(7, 0, 4)},
-       ExportMode::masquer, "Jean Dupont habite Lyon", 1},
+       {block_treatment(0, 5, 11, "[PERSONNE_1]"), general},
+       ExportMode::pseudonymiser,
+       "une personne habite Lyon",
+       1},
+      {"nowhere to apply: ignored",
+       {general_alone, Redaction{}},
+       ExportMode::masquer,
+       "Jean Dupont habite Lyon",
+       0},
+      {"a block past the end counts and changes nothing",
+       {block_treatment(7, 0, 4)},
+       ExportMode::masquer,
+       "Jean Dupont habite Lyon",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,9 +128,11 @@ TEST(OfficeOutputRules, WholeCellsAndTheirSharedStrings) {
        "<workbook xmlns:r=\"urn:r\"><sheets><sheet name=\"Feuil1\" sheetId=\"1\" r:id=\"rId1\"/>"
        "</sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
-       "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+       "<Relationships><Relationship Id=\"rId1\" "
+       "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
       {"xl/sharedStrings.xml",
-       "<sst><si><t>Dupont</t></si><si><t>Martin</t></si><si><t>Durand</t></si><si><t>Roux</t></si></sst>"},
+       "<sst><si><t>Dupont</t></si><si><t>Martin</t></si><si><t>Durand</t></si><si><t>Roux</t></"
+       "si></sst>"},
       {"xl/worksheets/sheet1.xml",
        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\">"
        "<v>0</v></c><c r=\"C1\" t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c><c r=\"E1\" t=\"s\">"
@@ -131,13 +151,16 @@ TEST(OfficeOutputRules, WholeCellsAndTheirSharedStrings) {
       cell_treatment("3!B1", "X"),
       cell_and_block,
   };
-  const Written written = write(members, DocumentKind::excel, treatments, ExportMode::pseudonymiser);
+  const Written written =
+      write(members, DocumentKind::excel, treatments, ExportMode::pseudonymiser);
   EXPECT_EQ(written.output.report.zones, treatments.size());
   const std::string sheet = member(written.document, "xl/worksheets/sheet1.xml");
-  EXPECT_NE(sheet.find("<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[PERSONNE_1]</t></is></c>"
-                       "<c r=\"B1\" t=\"s\"><v>0</v></c>"
-                       "<c r=\"C1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">un nom</t></is></c>"),
-            std::string::npos)
+  EXPECT_NE(
+      sheet.find(
+          "<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[PERSONNE_1]</t></is></c>"
+          "<c r=\"B1\" t=\"s\"><v>0</v></c>"
+          "<c r=\"C1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">un nom</t></is></c>"),
+      std::string::npos)
       << sheet;
   // Martin and Roux are shown by treated cells only; Dupont is still shown in B1, and
   // Durand by a cell without a reference, so both stay for the verification to find.
@@ -149,13 +172,17 @@ TEST(OfficeOutputRules, WholeCellsAndTheirSharedStrings) {
 TEST(OfficeOutputRules, RelationshipTargets) {
   const std::vector<ZipEntry> members = {
       {"word/document.xml",
-       word_document("<w:p><w:r><w:t>Dupont &amp; Fils, Léa, jean.dupont@exemple.fr</w:t></w:r></w:p>")},
+       word_document(
+           "<w:p><w:r><w:t>Dupont &amp; Fils, Léa, jean.dupont@exemple.fr</w:t></w:r></w:p>")},
       {"word/_rels/document.xml.rels",
-       "<Relationships><Relationship Id=\"rId1\" Type=\"t/image\" Target=\"media/Dupont &amp; Fils.png\"/>"
-       "<Relationship Id=\"rId2\" Type=\"t/hyperlink\" Target=\"mailto:jean.dupont@exemple.fr?subject=L&#233;a\" "
+       "<Relationships><Relationship Id=\"rId1\" Type=\"t/image\" Target=\"media/Dupont &amp; "
+       "Fils.png\"/>"
+       "<Relationship Id=\"rId2\" Type=\"t/hyperlink\" "
+       "Target=\"mailto:jean.dupont@exemple.fr?subject=L&#233;a\" "
        "TargetMode=\"External\"/><Relationship Id=\"rId3\" Type=\"t/hyperlink\" "
        "Target=\"https://exemple.fr/Dupont &amp; Fils\" TargetMode=\"External\"/></Relationships>"},
-      {"word/_rels/header1.xml.rels", "<Relationships><Relationship Id=\"a\" Target=\"x\"/></Relationships>"},
+      {"word/_rels/header1.xml.rels",
+       "<Relationships><Relationship Id=\"a\" Target=\"x\"/></Relationships>"},
       {"xl/externalLinks/_rels/externalLink1.xml.rels",
        "<Relationships><Relationship Id=\"rId1\" Type=\"t/externalLinkPath\" "
        "Target=\"file:///C:/Users/jdupont/Clients.xlsx\"  TargetMode=\"External\"/><Relationship "
@@ -164,11 +191,13 @@ TEST(OfficeOutputRules, RelationshipTargets) {
                                              block_treatment(0, 15, 18, "[PERSONNE_1]"),
                                              block_treatment(0, 20, 42, "[EMAIL_1]")};
   const Written written = write(members, DocumentKind::word, treatments, ExportMode::pseudonymiser);
-  EXPECT_EQ(member(written.document, "word/_rels/document.xml.rels"),
-            "<Relationships><Relationship Id=\"rId1\" Type=\"t/image\" Target=\"media/Dupont &amp; Fils.png\"/>"
-            "<Relationship Id=\"rId2\" Type=\"t/hyperlink\" Target=\"mailto:[EMAIL_1]?subject=L&#233;a\" "
-            "TargetMode=\"External\"/><Relationship Id=\"rId3\" Type=\"t/hyperlink\" "
-            "Target=\"https://exemple.fr/[SOCIETE_1]\" TargetMode=\"External\"/></Relationships>");
+  EXPECT_EQ(
+      member(written.document, "word/_rels/document.xml.rels"),
+      "<Relationships><Relationship Id=\"rId1\" Type=\"t/image\" Target=\"media/Dupont &amp; "
+      "Fils.png\"/>"
+      "<Relationship Id=\"rId2\" Type=\"t/hyperlink\" Target=\"mailto:[EMAIL_1]?subject=L&#233;a\" "
+      "TargetMode=\"External\"/><Relationship Id=\"rId3\" Type=\"t/hyperlink\" "
+      "Target=\"https://exemple.fr/[SOCIETE_1]\" TargetMode=\"External\"/></Relationships>");
   EXPECT_EQ(member(written.document, "word/_rels/header1.xml.rels"),
             "<Relationships><Relationship Id=\"a\" Target=\"x\"/></Relationships>");
   EXPECT_EQ(member(written.document, "xl/externalLinks/_rels/externalLink1.xml.rels"),
@@ -188,19 +217,35 @@ TEST(OfficeOutputRules, TextFiles) {
   };
   const std::string bom = "\xEF\xBB\xBF";
   const std::vector<Case> cases = {
-      {"endings kept, only the ranges change", "Nom : Jean Dupont\r\nVille : Lyon\nFin",
-       DocumentKind::text, {block_treatment(0, 6, 17, "[PERSONNE_1]"), block_treatment(2, 0, 3)},
-       "Nom : [PERSONNE_1]\r\nVille : Lyon\n" + std::string(mask), 2},
-      {"a byte-order mark is kept", bom + "Dupont;Lyon\r\n", DocumentKind::delimited,
-       {block_treatment(0, 0, 6, "[PERSONNE_1]")}, bom + "[PERSONNE_1];Lyon\r\n", 1},
-      {"Windows-1252 comes out as UTF-8 with a mark", "Zo\xE9 R\x92oux\n", DocumentKind::text,
-       {block_treatment(0, 0, 3, "[PERSONNE_1]")}, bom + "[PERSONNE_1] R\u2019oux\n", 1},
-      {"a line past the last one counts and changes nothing", "a\nb", DocumentKind::text,
-       {block_treatment(2, 0, 1)}, "a\nb", 1},
+      {"endings kept, only the ranges change",
+       "Nom : Jean Dupont\r\nVille : Lyon\nFin",
+       DocumentKind::text,
+       {block_treatment(0, 6, 17, "[PERSONNE_1]"), block_treatment(2, 0, 3)},
+       "Nom : [PERSONNE_1]\r\nVille : Lyon\n" + std::string(mask),
+       2},
+      {"a byte-order mark is kept",
+       bom + "Dupont;Lyon\r\n",
+       DocumentKind::delimited,
+       {block_treatment(0, 0, 6, "[PERSONNE_1]")},
+       bom + "[PERSONNE_1];Lyon\r\n",
+       1},
+      {"Windows-1252 comes out as UTF-8 with a mark",
+       "Zo\xE9 R\x92oux\n",
+       DocumentKind::text,
+       {block_treatment(0, 0, 3, "[PERSONNE_1]")},
+       bom + "[PERSONNE_1] R\u2019oux\n",
+       1},
+      {"a line past the last one counts and changes nothing",
+       "a\nb",
+       DocumentKind::text,
+       {block_treatment(2, 0, 1)},
+       "a\nb",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto output = write_office_output(c.input, c.kind, c.treatments, ExportMode::pseudonymiser);
+    const auto output =
+        write_office_output(c.input, c.kind, c.treatments, ExportMode::pseudonymiser);
     ASSERT_TRUE(output) << output.error();
     EXPECT_EQ(output->bytes, c.output);
     EXPECT_EQ(output->report.zones, c.zones);
@@ -209,7 +254,8 @@ TEST(OfficeOutputRules, TextFiles) {
 }
 
 TEST(OfficeOutputRules, UnreadableInputGivesTheReadersMessage) {
-  const auto output = write_office_output("pas une archive", DocumentKind::word, {}, ExportMode::masquer);
+  const auto output =
+      write_office_output("pas une archive", DocumentKind::word, {}, ExportMode::masquer);
   ASSERT_FALSE(output);
   EXPECT_EQ(output.error(), read_office_document("pas une archive", DocumentKind::word).error());
 }

@@ -64,7 +64,8 @@ std::string searchable(std::string_view bytes) {
         if (entity.starts_with('#')) {
           const bool hex = entity.size() > 1 && (entity[1] == 'x' || entity[1] == 'X');
           const std::string digits(entity.substr(hex ? 2 : 1));
-          text::append_utf8(out, static_cast<char32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10)));
+          text::append_utf8(
+              out, static_cast<char32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10)));
           i = semicolon;
           continue;
         }
@@ -92,7 +93,9 @@ void expect_sound_package(const OfficeFixture& fixture, const std::string& outpu
   std::string expected_listing;
   for (const std::string& name : member_names(fixture.members)) expected_listing += name + "\n";
   EXPECT_EQ(listing.out, expected_listing);
-  ASSERT_EQ(run_command("unzip -qq -o " + quoted(archive.path()) + " -d " + quoted(folder.path())).status, 0);
+  ASSERT_EQ(
+      run_command("unzip -qq -o " + quoted(archive.path()) + " -d " + quoted(folder.path())).status,
+      0);
   for (const ZipEntry& source : fixture.members) {
     SCOPED_TRACE(source.name);
     const std::filesystem::path path = folder.path() / source.name;
@@ -133,7 +136,8 @@ std::vector<std::string> texts_of(const std::vector<TextBlock>& blocks) {
 }
 
 bool has_text(const std::vector<TextBlock>& blocks, std::string_view text) {
-  return std::any_of(blocks.begin(), blocks.end(), [&](const TextBlock& b) { return b.text == text; });
+  return std::any_of(blocks.begin(), blocks.end(),
+                     [&](const TextBlock& b) { return b.text == text; });
 }
 
 Result<OfficeOutput> export_fixture(const OfficeFixture& fixture, ExportMode mode) {
@@ -144,7 +148,8 @@ Result<OfficeOutput> export_fixture(const OfficeFixture& fixture, ExportMode mod
 TEST(OfficeOutput, EveryPackageKindIsCleanInBothModes) {
   for (const OfficeFixture& fixture : testing::office_fixtures()) {
     for (const ExportMode mode : {ExportMode::masquer, ExportMode::pseudonymiser}) {
-      SCOPED_TRACE(fixture.extension + (mode == ExportMode::masquer ? " masquer" : " pseudonymiser"));
+      SCOPED_TRACE(fixture.extension +
+                   (mode == ExportMode::masquer ? " masquer" : " pseudonymiser"));
       const auto output = export_fixture(fixture, mode);
       ASSERT_TRUE(output) << output.error();
       EXPECT_EQ(output->report.zones, treatments_for(fixture, mode).size());
@@ -153,7 +158,8 @@ TEST(OfficeOutput, EveryPackageKindIsCleanInBothModes) {
       const std::vector<TextBlock> blocks = reread_blocks(fixture, output->bytes);
       const std::string person = mode == ExportMode::masquer ? std::string(mask) : "[PERSONNE_1]";
       if (fixture.kind == DocumentKind::word) {
-        EXPECT_TRUE(has_text(blocks, "Le client " + person)) << ::testing::PrintToString(texts_of(blocks));
+        EXPECT_TRUE(has_text(blocks, "Le client " + person))
+            << ::testing::PrintToString(texts_of(blocks));
         EXPECT_TRUE(has_text(blocks, "Note sur " + person));
         EXPECT_TRUE(has_text(blocks, "Ajout pour " + person + " " + person + " supprimé"));
       }
@@ -166,7 +172,8 @@ TEST(OfficeOutput, EveryPackageKindIsCleanInBothModes) {
         EXPECT_TRUE(has_text(blocks, "Clients"));
       }
       if (fixture.kind == DocumentKind::powerpoint) {
-        EXPECT_TRUE(has_text(blocks, "Dossier " + person)) << ::testing::PrintToString(texts_of(blocks));
+        EXPECT_TRUE(has_text(blocks, "Dossier " + person))
+            << ::testing::PrintToString(texts_of(blocks));
         EXPECT_TRUE(has_text(blocks, "Rappeler " + person + " avant l'audience."));
       }
     }
@@ -221,30 +228,39 @@ TEST(OfficeOutput, WorkbookEditsInPlace) {
   ASSERT_TRUE(output) << output.error();
   const std::string sheet = member_of(output->bytes, "xl/worksheets/sheet1.xml");
   // The telephone number became an inline string; the whole cell holds its label.
-  EXPECT_NE(sheet.find("<c r=\"B2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[TELEPHONE_1]</t></is></c>"),
-            std::string::npos) << sheet;
-  EXPECT_NE(sheet.find("<c r=\"A3\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[PERSONNE_2]</t></is></c>"),
-            std::string::npos);
+  EXPECT_NE(
+      sheet.find(
+          "<c r=\"B2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[TELEPHONE_1]</t></is></c>"),
+      std::string::npos)
+      << sheet;
+  EXPECT_NE(
+      sheet.find(
+          "<c r=\"A3\" t=\"inlineStr\"><is><t xml:space=\"preserve\">[PERSONNE_2]</t></is></c>"),
+      std::string::npos);
   EXPECT_NE(sheet.find("<f>IF(A2=\"[PERSONNE_1]\",'PERSONNE_1'!A1,0)</f>"), std::string::npos);
   EXPECT_NE(sheet.find("<filter val=\"[PERSONNE_1]\"/>"), std::string::npos);
   const std::string workbook = member_of(output->bytes, "xl/workbook.xml");
-  EXPECT_NE(workbook.find("<sheet name=\"PERSONNE_1\" sheetId=\"2\" state=\"hidden\" r:id=\"rId2\"/>"),
-            std::string::npos) << workbook;
+  EXPECT_NE(
+      workbook.find("<sheet name=\"PERSONNE_1\" sheetId=\"2\" state=\"hidden\" r:id=\"rId2\"/>"),
+      std::string::npos)
+      << workbook;
   EXPECT_NE(workbook.find("'PERSONNE_1'!$A$1"), std::string::npos);
   EXPECT_NE(workbook.find("<x15ac:absPath url=\"\"/>"), std::string::npos);
   const std::string pivot = member_of(output->bytes, "xl/pivotCache/pivotCacheDefinition1.xml");
   EXPECT_NE(pivot.find("recordCount=\"2\" refreshOnLoad=\"1\">"), std::string::npos) << pivot;
   EXPECT_NE(pivot.find("<s v=\"[PERSONNE_1]\"/><s v=\"[PERSONNE_2]\"/>"), std::string::npos);
   const std::string app = member_of(output->bytes, "docProps/app.xml");
-  EXPECT_NE(app.find("<vt:lpstr>Clients</vt:lpstr><vt:lpstr>PERSONNE_1</vt:lpstr><vt:lpstr></vt:lpstr>"),
-            std::string::npos) << app;
+  EXPECT_NE(
+      app.find("<vt:lpstr>Clients</vt:lpstr><vt:lpstr>PERSONNE_1</vt:lpstr><vt:lpstr></vt:lpstr>"),
+      std::string::npos)
+      << app;
 }
 
 TEST(OfficeOutput, PropertiesAndThumbnailsOfAnUntreatedPackage) {
   for (const OfficeFixture& fixture : {testing::word_fixture(), testing::presentation_fixture()}) {
     SCOPED_TRACE(fixture.extension);
-    const auto output = write_office_output(testing::make_package(fixture.members), fixture.kind, {},
-                                            ExportMode::masquer);
+    const auto output = write_office_output(testing::make_package(fixture.members), fixture.kind,
+                                            {}, ExportMode::masquer);
     ASSERT_TRUE(output) << output.error();
     EXPECT_EQ(output->report, exporting::ExportReport{});
     EXPECT_EQ(member_of(output->bytes, "docProps/core.xml"), empty_core_properties);
@@ -253,15 +269,18 @@ TEST(OfficeOutput, PropertiesAndThumbnailsOfAnUntreatedPackage) {
     EXPECT_EQ(app.find("Company"), std::string::npos);
     EXPECT_EQ(app.find("Manager"), std::string::npos);
     EXPECT_EQ(app.find("HyperlinkBase"), std::string::npos);
-    EXPECT_NE(app.find("<Application>Zephane Essais</Application><TitlesOfParts>"), std::string::npos);
+    EXPECT_NE(app.find("<Application>Zephane Essais</Application><TitlesOfParts>"),
+              std::string::npos);
     const std::string custom = member_of(output->bytes, "docProps/custom.xml");
     EXPECT_NE(custom.find("<vt:lpwstr></vt:lpwstr>"), std::string::npos);
     EXPECT_NE(custom.find("<vt:i4>117</vt:i4>"), std::string::npos);
     const bool png = fixture.kind == DocumentKind::powerpoint;
-    const std::string image = member_of(output->bytes, png ? "docProps/thumbnail.png" : "docProps/thumbnail.jpeg");
+    const std::string image =
+        member_of(output->bytes, png ? "docProps/thumbnail.png" : "docProps/thumbnail.jpeg");
     const TempFile thumbnail(image);
     const std::string kind = run_command("file -b " + quoted(thumbnail.path())).out;
-    EXPECT_NE(kind.find(png ? "PNG image data, 1 x 1, 8-bit/color RGB" : "JPEG image data"), std::string::npos)
+    EXPECT_NE(kind.find(png ? "PNG image data, 1 x 1, 8-bit/color RGB" : "JPEG image data"),
+              std::string::npos)
         << kind;
     if (!png) {
       EXPECT_NE(kind.find("1x1"), std::string::npos) << kind;
@@ -305,7 +324,8 @@ void expect_replay_except_author_data(const XmlPart& part, const std::string& re
 TEST(OfficeOutput, NothingTreatedReplaysEveryPart) {
   for (const OfficeFixture& fixture : testing::office_fixtures()) {
     SCOPED_TRACE(fixture.extension);
-    const auto document = read_office_document(testing::make_package(fixture.members), fixture.kind);
+    const auto document =
+        read_office_document(testing::make_package(fixture.members), fixture.kind);
     ASSERT_TRUE(document) << document.error();
     std::size_t identical = 0;
     for (const XmlPart& part : document->package()->parts) {
@@ -316,8 +336,8 @@ TEST(OfficeOutput, NothingTreatedReplaysEveryPart) {
     }
     EXPECT_GT(identical, 2u);
 
-    const auto output = write_office_output(testing::make_package(fixture.members), fixture.kind, {},
-                                            ExportMode::pseudonymiser);
+    const auto output = write_office_output(testing::make_package(fixture.members), fixture.kind,
+                                            {}, ExportMode::pseudonymiser);
     ASSERT_TRUE(output) << output.error();
     const auto members = read_zip_archive(output->bytes);
     ASSERT_TRUE(members);
@@ -326,8 +346,9 @@ TEST(OfficeOutput, NothingTreatedReplaysEveryPart) {
       const ZipEntry& source = fixture.members[i];
       if (source.name.starts_with("docProps/") || (*members)[i].data == source.data) continue;
       SCOPED_TRACE(source.name);
-      const auto part = std::find_if(document->package()->parts.begin(), document->package()->parts.end(),
-                                     [&](const XmlPart& p) { return p.name == source.name; });
+      const auto part =
+          std::find_if(document->package()->parts.begin(), document->package()->parts.end(),
+                       [&](const XmlPart& p) { return p.name == source.name; });
       if (part == document->package()->parts.end()) {
         EXPECT_TRUE(source.name.ends_with(".rels"));  // an attached template's target
         continue;
@@ -350,8 +371,8 @@ TEST(OfficeOutput, LibreOfficeOpensTheOutputs) {
     std::ofstream(input, std::ios::binary) << output->bytes;
     const std::string profile = "file://" + (folder.path() / "profil").string();
     const auto converted = run_command("soffice -env:UserInstallation=" + profile +
-                                       " --headless --convert-to pdf --outdir " + quoted(folder.path()) +
-                                       " " + quoted(input) + " 2>&1");
+                                       " --headless --convert-to pdf --outdir " +
+                                       quoted(folder.path()) + " " + quoted(input) + " 2>&1");
     ASSERT_EQ(converted.status, 0) << converted.out;
     const std::filesystem::path pdf = folder.path() / "sortie.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf)) << converted.out;

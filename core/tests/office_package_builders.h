@@ -45,9 +45,9 @@ inline std::vector<ZipEntry> workbook_members(const std::vector<TestSheet>& shee
     sheet_list += "<sheet name=\"" + sheets[k].name + "\" sheetId=\"" + n + "\"" +
                   (sheets[k].hidden ? " state=\"hidden\"" : "") + " r:id=\"rId" + n + "\"/>";
     relationships += "<Relationship Id=\"rId" + n + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-    worksheets.push_back({"xl/worksheets/sheet" + n + ".xml",
-                          "<worksheet xmlns=\"urn:s\"><sheetData>" + sheets[k].cells +
-                              "</sheetData></worksheet>"});
+    worksheets.push_back(
+        {"xl/worksheets/sheet" + n + ".xml",
+         "<worksheet xmlns=\"urn:s\"><sheetData>" + sheets[k].cells + "</sheetData></worksheet>"});
   }
   std::string strings;
   for (const std::string& s : shared) strings += "<si><t>" + s + "</t></si>";
@@ -69,8 +69,8 @@ inline std::string word_paragraphs(const std::vector<std::string>& texts) {
 }
 
 inline std::string word_part(std::string_view root, std::string_view body) {
-  return "<w:" + std::string(root) + " xmlns:w=\"urn:w\">" + std::string(body) + "</w:" +
-         std::string(root) + ">";
+  return "<w:" + std::string(root) + " xmlns:w=\"urn:w\">" + std::string(body) +
+         "</w:" + std::string(root) + ">";
 }
 
 inline std::string slide_part(std::string_view root, const std::vector<std::string>& texts) {

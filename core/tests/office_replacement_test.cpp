@@ -22,7 +22,8 @@ std::string replaced(const ReplacementPattern& pattern, std::string_view text) {
 
 TEST(ReplacementPattern, NothingToFindReplacesNothing) {
   for (const std::vector<ReplacementPair>& pairs :
-       {std::vector<ReplacementPair>{}, std::vector<ReplacementPair>{{"  ", "X"}, {"a", "X"}, {" é\t", "X"}}}) {
+       {std::vector<ReplacementPair>{},
+        std::vector<ReplacementPair>{{"  ", "X"}, {"a", "X"}, {" é\t", "X"}}}) {
     const ReplacementPattern pattern = pattern_of(pairs);
     EXPECT_FALSE(pattern.has_regex());
     EXPECT_TRUE(pattern.replacement_map().empty());
@@ -115,8 +116,8 @@ TEST(ReplacementPattern, MatchesAcrossSearchWindows) {
 
 TEST(ReplacementPattern, OneTextTooLongForTheEngineIsAnError) {
   const std::string long_text(60000, 'a');
-  const Result<ReplacementPattern> pattern = build_replacement_pattern(
-      std::vector<ReplacementPair>{{long_text, "X"}, {"Dupont", "Y"}});
+  const Result<ReplacementPattern> pattern =
+      build_replacement_pattern(std::vector<ReplacementPair>{{long_text, "X"}, {"Dupont", "Y"}});
   ASSERT_FALSE(pattern);
   EXPECT_EQ(pattern.error(),
             "Un texte à remplacer est trop long pour être recherché dans tout le document.");

@@ -20,12 +20,12 @@ using exporting::ExportMode;
 using exporting::Redaction;
 using table::Correspondence;
 using table::RestoreReport;
+using testing::element_texts;
 using testing::TestSheet;
 using testing::unzipped;
-using testing::element_texts;
 
-
-std::vector<Correspondence> table_of(const std::map<std::string, std::vector<std::string>>& labels) {
+std::vector<Correspondence> table_of(
+    const std::map<std::string, std::vector<std::string>>& labels) {
   std::vector<Correspondence> entries;
   for (const auto& [label, values] : labels) entries.push_back({label, "Nom de personne", values});
   return entries;
@@ -101,9 +101,10 @@ TEST(OfficeRestore, SheetNamesComeBackEverywhereTheyAreNamed) {
 TEST(OfficeRestore, SheetNamesComeBackOnlyWhenValidAndUnique) {
   const std::vector<ZipEntry> members = testing::workbook_members(
       {{"PERSONNE_1", ""}, {"PERSONNE_2", ""}, {"Dossier LIEU_1", ""}, {"Dupont", ""}}, {});
-  const auto restored = restore_office_file(
-      testing::make_package(members), DocumentKind::excel,
-      table_of({{"[PERSONNE_1]", {"dupont"}}, {"[PERSONNE_2]", {"Martin"}}, {"[LIEU_1]", {"Paris/Lyon"}}}));
+  const auto restored = restore_office_file(testing::make_package(members), DocumentKind::excel,
+                                            table_of({{"[PERSONNE_1]", {"dupont"}},
+                                                      {"[PERSONNE_2]", {"Martin"}},
+                                                      {"[LIEU_1]", {"Paris/Lyon"}}}));
   ASSERT_TRUE(restored) << restored.error();
   const std::string workbook = unzipped(restored->bytes, "xl/workbook.xml");
   // "dupont" is another sheet's name but for its case; "/" cannot stand in a name.
@@ -114,9 +115,9 @@ TEST(OfficeRestore, SheetNamesComeBackOnlyWhenValidAndUnique) {
 
   const std::vector<ZipEntry> twins =
       testing::workbook_members({{"PERSONNE_1", ""}, {"PERSONNE_2", ""}}, {});
-  const auto clash = restore_office_file(
-      testing::make_package(twins), DocumentKind::excel,
-      table_of({{"[PERSONNE_1]", {"Durand"}}, {"[PERSONNE_2]", {"DURAND"}}}));
+  const auto clash =
+      restore_office_file(testing::make_package(twins), DocumentKind::excel,
+                          table_of({{"[PERSONNE_1]", {"Durand"}}, {"[PERSONNE_2]", {"DURAND"}}}));
   ASSERT_TRUE(clash) << clash.error();
   const std::string names = unzipped(clash->bytes, "xl/workbook.xml");
   EXPECT_NE(names.find("name=\"Durand\""), std::string::npos) << names;
@@ -196,15 +197,16 @@ TEST(OfficeRestore, LabelsSplitOverRunsComeBackWithoutBrackets) {
       // Tabs and breaks stay where they were, between the restored runs.
       {"<w:p><w:r><w:t>Nom :</w:t><w:tab/><w:t>[PERSONNE_1]</w:t><w:br/><w:t>[LIEU_1]</w:t></w:r>"
        "</w:p>",
-       "<w:p><w:r><w:t>Nom :</w:t><w:tab/><w:t>Jean Dupont</w:t><w:br/><w:t>Lyon</w:t></w:r></w:p>"},
+       "<w:p><w:r><w:t>Nom :</w:t><w:tab/><w:t>Jean "
+       "Dupont</w:t><w:br/><w:t>Lyon</w:t></w:r></w:p>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.paragraph);
     const std::string package =
         testing::make_package({{"word/document.xml", word_document(c.paragraph)}});
-    const auto restored = restore_office_file(
-        package, DocumentKind::word,
-        table_of({{"[PERSONNE_1]", {"Jean Dupont"}}, {"[LIEU_1]", {"Lyon"}}}));
+    const auto restored =
+        restore_office_file(package, DocumentKind::word,
+                            table_of({{"[PERSONNE_1]", {"Jean Dupont"}}, {"[LIEU_1]", {"Lyon"}}}));
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(unzipped(restored->bytes, "word/document.xml"), word_document(c.restored));
     EXPECT_EQ(restored->report.unknown, std::vector<std::string>{});
@@ -233,10 +235,14 @@ TEST(OfficeRestore, TextFilesKeepTheirLineEndingsAndMark) {
   };
   const std::vector<Case> cases = {
       {"Nom;Ville\r\n[PERSONNE_1];[LIEU_1]\r\n[PERSONNE_1];[LIEU_7]",
-       "Nom;Ville\r\nJean Dupont;Lyon\r\nJean Dupont;[LIEU_7]", {.replaced = 3, .unknown = {"[LIEU_7]"}}},
+       "Nom;Ville\r\nJean Dupont;Lyon\r\nJean Dupont;[LIEU_7]",
+       {.replaced = 3, .unknown = {"[LIEU_7]"}}},
       {"\xEF\xBB\xBF[PERSONNE_1]\n", "\xEF\xBB\xBFJean Dupont\n", {.replaced = 1, .unknown = {}}},
       // Read as Windows-1252, written as UTF-8 with its mark.
-      {"Caf\xE9 [LIEU_1]\n", "\xEF\xBB\xBF" "Café Lyon\n", {.replaced = 1, .unknown = {}}},
+      {"Caf\xE9 [LIEU_1]\n",
+       "\xEF\xBB\xBF"
+       "Café Lyon\n",
+       {.replaced = 1, .unknown = {}}},
       {"Rien à restaurer.\n", "Rien à restaurer.\n", {}},
   };
   for (const DocumentKind kind : {DocumentKind::text, DocumentKind::delimited}) {

@@ -10,7 +10,9 @@ namespace zephane::office {
 namespace {
 
 XmlPart part_of(std::string name, std::string xml) {
-  XmlPart part{.name = std::move(name), .source = std::make_shared<const std::string>(std::move(xml)), .events = {}};
+  XmlPart part{.name = std::move(name),
+               .source = std::make_shared<const std::string>(std::move(xml)),
+               .events = {}};
   auto events = read_xml_events(*part.source);
   EXPECT_TRUE(events) << events.error();
   if (events) part.events = std::move(*events);
@@ -52,18 +54,18 @@ std::string rewrite(const XmlPart& part, const Instructions& in) {
 }
 
 TEST(XmlPartRewrite, NothingToChangeReplaysTheBytes) {
-  const XmlPart chart = part_of(
-      "xl/charts/chart1.xml",
-      "<?xml version=\"1.0\"?>\r\n<c:chartSpace xmlns:c='urn:c'><c:f>Feuil1!$A$1</c:f>"
-      "<c:v>Dupont &amp; fils</c:v> <!-- x --><c:pt  idx = '0'/></c:chartSpace>");
+  const XmlPart chart =
+      part_of("xl/charts/chart1.xml",
+              "<?xml version=\"1.0\"?>\r\n<c:chartSpace xmlns:c='urn:c'><c:f>Feuil1!$A$1</c:f>"
+              "<c:v>Dupont &amp; fils</c:v> <!-- x --><c:pt  idx = '0'/></c:chartSpace>");
   EXPECT_EQ(rewrite(chart, {}), *chart.source);
 }
 
 TEST(XmlPartRewrite, NewTextsAndPreservedSpace) {
-  const XmlPart part = part_of(
-      "word/document.xml",
-      "<w:p><w:r><w:t>Jean</w:t><w:t xml:space=\"default\">Dupont</w:t><w:t>né</w:t>"
-      "<w:delText>x</w:delText><w:t>y</w:t></w:r></w:p>");
+  const XmlPart part =
+      part_of("word/document.xml",
+              "<w:p><w:r><w:t>Jean</w:t><w:t xml:space=\"default\">Dupont</w:t><w:t>né</w:t>"
+              "<w:delText>x</w:delText><w:t>y</w:t></w:r></w:p>");
   Instructions in;
   in.new_texts = {{text_event(part, "Jean"), " [P&1]"},
                   {text_event(part, "Dupont"), "\u00A0"},
@@ -123,10 +125,10 @@ TEST(XmlPartRewrite, PivotCacheIsReplacedAndRefreshedOnlyWithAPattern) {
 }
 
 TEST(XmlPartRewrite, NumberCellBecomesInlineString) {
-  const XmlPart part = part_of(
-      "xl/worksheets/sheet1.xml",
-      "<x:row><x:c r=\"B2\" s=\"1\" t=\"n\"><x:f>A1*2</x:f><x:v>612345678</x:v></x:c>"
-      "<x:c r=\"C2\"><x:v>7</x:v></x:c></x:row>");
+  const XmlPart part =
+      part_of("xl/worksheets/sheet1.xml",
+              "<x:row><x:c r=\"B2\" s=\"1\" t=\"n\"><x:f>A1*2</x:f><x:v>612345678</x:v></x:c>"
+              "<x:c r=\"C2\"><x:v>7</x:v></x:c></x:row>");
   Instructions in;
   in.inline_cells = {tag_event(part, "<x:c r=\"B2\"")};
   in.new_texts = {{text_event(part, "612345678"), "[TELEPHONE_1]"}};
@@ -139,7 +141,8 @@ TEST(XmlPartRewrite, NumberCellBecomesInlineString) {
 TEST(XmlPartRewrite, WholeCellContents) {
   const XmlPart part = part_of(
       "xl/worksheets/sheet1.xml",
-      "<row><c r=\"A1\" t=\"s\"><v>4</v></c><c r=\"B1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+      "<row><c r=\"A1\" t=\"s\"><v>4</v></c><c r=\"B1\" "
+      "t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
       "<c r=\"C1\" s=\"2\"/><c r=\"D1\" t=\"s\"><v>5</v></c><c r=\"E1\"><v>1</v></c></row>");
   Instructions in;
   in.cells = {{"A1", {CellContent::Kind::number, "12"}},
@@ -171,7 +174,8 @@ TEST(XmlPartRewrite, SheetRenamesInAttributesAndFormulas) {
             "</sheets><definedNames><definedName name=\"_xlnm.Print_Area\">'Onglet 1'!$A$1"
             "</definedName><definedName name=\"b\">'A&amp;B \"2\"'!$A$1+MesClients!A1+"
             "x.Clients!A1+Clients 2024!A1</definedName></definedNames>"
-            "<hyperlink location=\"&apos;Onglet 1&apos;!A1\"/><f>SUM('Onglet 1'!B2:B9)&amp;\"O'Brien\"</f>");
+            "<hyperlink location=\"&apos;Onglet 1&apos;!A1\"/><f>SUM('Onglet "
+            "1'!B2:B9)&amp;\"O'Brien\"</f>");
 }
 
 TEST(XmlPartRewrite, PatternOnFormulaConstantsCachesAndFilters) {
@@ -184,7 +188,8 @@ TEST(XmlPartRewrite, PatternOnFormulaConstantsCachesAndFilters) {
   };
   const Case cases[] = {
       {"xl/worksheets/sheet1.xml",
-       "<f>IF(A1=\"Dupont\",\"DUPONT\"&amp;\"Dupontel\",\"M2Dupont\"&amp;\"dit \"\"Dupont\"\"\")</f>",
+       "<f>IF(A1=\"Dupont\",\"DUPONT\"&amp;\"Dupontel\",\"M2Dupont\"&amp;\"dit "
+       "\"\"Dupont\"\"\")</f>",
        "<f>IF(A1=\"[PERSONNE_1]\",\"[PERSONNE_1]\"&amp;\"Dupontel\",\"M2Dupont\"&amp;\"dit \"\""
        "[PERSONNE_1]\"\"\")</f>"},
       {"xl/worksheets/sheet1.xml", "<f>\"Dupont</f>", "<f>\"Dupont</f>"},

@@ -1,9 +1,8 @@
-#include "zephane/office/sheet_views.h"
-
 #include <gtest/gtest.h>
 
 #include "office_package_builders.h"
 #include "zephane/office/csv.h"
+#include "zephane/office/sheet_views.h"
 
 namespace zephane::office {
 namespace {
@@ -41,8 +40,7 @@ TEST(SheetViews, RowWindowAndColumnLimit) {
   EXPECT_EQ(views[0].total_rows, 1500u);
   EXPECT_TRUE(views[0].truncated);
 
-  const std::vector<SheetView> later =
-      sheet_views(*document.package(), SheetWindow{0, 1001, 2000});
+  const std::vector<SheetView> later = sheet_views(*document.package(), SheetWindow{0, 1001, 2000});
   ASSERT_EQ(later[0].cells.size(), 500u);
   EXPECT_EQ(later[0].cells.front().row, 1001u);
   EXPECT_EQ(later[0].rows, 1500u);
@@ -50,12 +48,12 @@ TEST(SheetViews, RowWindowAndColumnLimit) {
 }
 
 TEST(SheetViews, WindowOnOneSheetLeavesTheOthersEmpty) {
-  const OfficeDocument document = read_package(
-      workbook_members({{"Un", shared_cell("A1", 0)},
-                        {"Deux", shared_cell("B2", 0)},
-                        {"Trois", shared_cell("C3", 0), true}},
-                       {"x"}),
-      DocumentKind::excel);
+  const OfficeDocument document =
+      read_package(workbook_members({{"Un", shared_cell("A1", 0)},
+                                     {"Deux", shared_cell("B2", 0)},
+                                     {"Trois", shared_cell("C3", 0), true}},
+                                    {"x"}),
+                   DocumentKind::excel);
   const std::vector<SheetView> views = sheet_views(*document.package(), SheetWindow{1, 1, 10});
   ASSERT_EQ(views.size(), 3u);
   EXPECT_EQ(views[0], (SheetView{"Un", false, 0, 0, {}, false, 0}));
@@ -69,20 +67,19 @@ TEST(SheetViews, CellTextsAndTheirBlocks) {
   // Column B is a telephone column, so its number is a paragraph of its own (block 3,
   // after the three shared strings); the number of column C is not.
   const OfficeDocument document = read_package(
-      workbook_members({{"Clients", shared_cell("A1", 0) + shared_cell("B1", 1) +
-                                        shared_cell("A2", 2) + number_cell("B2", "612345678") +
-                                        number_cell("C2", "12.5") + boolean_cell("D2", "1") +
-                                        boolean_cell("E2", "true") + inline_cell("F2", "Libre") +
-                                        "<c r=\"G2\" t=\"e\"><v>#N/A</v></c>" +
-                                        number_cell("H2", " ")}},
-                       {"Nom", "Téléphone", "   "}),
+      workbook_members(
+          {{"Clients", shared_cell("A1", 0) + shared_cell("B1", 1) + shared_cell("A2", 2) +
+                           number_cell("B2", "612345678") + number_cell("C2", "12.5") +
+                           boolean_cell("D2", "1") + boolean_cell("E2", "true") +
+                           inline_cell("F2", "Libre") + "<c r=\"G2\" t=\"e\"><v>#N/A</v></c>" +
+                           number_cell("H2", " ")}},
+          {"Nom", "Téléphone", "   "}),
       DocumentKind::excel);
   const std::vector<SheetView> views = sheet_views(*document.package());
   const std::vector<CellView> expected = {
-      {1, 1, "Nom", 0, {}, {}},       {1, 2, "Téléphone", 1, {}, {}},
-      {2, 2, "612345678", 4, {}, {}}, {2, 3, "12,5", {}, {}, {}},
-      {2, 4, "VRAI", {}, {}, {}},     {2, 5, "FAUX", {}, {}, {}},
-      {2, 6, "Libre", 3, {}, {}},     {2, 7, "#N/A", {}, {}, {}},
+      {1, 1, "Nom", 0, {}, {}},   {1, 2, "Téléphone", 1, {}, {}}, {2, 2, "612345678", 4, {}, {}},
+      {2, 3, "12,5", {}, {}, {}}, {2, 4, "VRAI", {}, {}, {}},     {2, 5, "FAUX", {}, {}, {}},
+      {2, 6, "Libre", 3, {}, {}}, {2, 7, "#N/A", {}, {}, {}},
   };
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(views[0].cells, expected);
@@ -95,9 +92,8 @@ TEST(SheetViews, DelimitedFileView) {
       lines({"Nom;Prénom;Ville", "Durand;;Lyon", "", "  ", "\"Martin; fils\";Élodie"});
   const SheetView view = csv_sheet_view(blocks, ';');
   const std::vector<CellView> expected = {
-      {1, 1, "Nom", 0, 0, 3},     {1, 2, "Prénom", 0, 4, 10},
-      {1, 3, "Ville", 0, 11, 16}, {2, 1, "Durand", 1, 0, 6},
-      {2, 3, "Lyon", 1, 8, 12},   {5, 1, "Martin; fils", 4, 1, 13},
+      {1, 1, "Nom", 0, 0, 3},      {1, 2, "Prénom", 0, 4, 10}, {1, 3, "Ville", 0, 11, 16},
+      {2, 1, "Durand", 1, 0, 6},   {2, 3, "Lyon", 1, 8, 12},   {5, 1, "Martin; fils", 4, 1, 13},
       {5, 2, "Élodie", 4, 15, 21},
   };
   EXPECT_EQ(view.name, "Tableau");

@@ -23,13 +23,29 @@ TEST(XmlEvents, EveryKindReplaysByteForByte) {
 
   std::vector<Kind> kinds;
   for (const XmlEvent& e : *events) kinds.push_back(e.kind);
-  const std::vector<Kind> expected = {
-      Kind::text,      Kind::declaration, Kind::text,    Kind::doctype,
-      Kind::processing_instruction,       Kind::start_tag, Kind::text,
-      Kind::comment,   Kind::start_tag,   Kind::start_tag, Kind::start_tag,
-      Kind::text,      Kind::end_tag,     Kind::empty_tag, Kind::empty_tag,
-      Kind::start_tag, Kind::cdata,       Kind::end_tag,   Kind::end_tag,
-      Kind::end_tag,   Kind::text,        Kind::end_tag,   Kind::text};
+  const std::vector<Kind> expected = {Kind::text,
+                                      Kind::declaration,
+                                      Kind::text,
+                                      Kind::doctype,
+                                      Kind::processing_instruction,
+                                      Kind::start_tag,
+                                      Kind::text,
+                                      Kind::comment,
+                                      Kind::start_tag,
+                                      Kind::start_tag,
+                                      Kind::start_tag,
+                                      Kind::text,
+                                      Kind::end_tag,
+                                      Kind::empty_tag,
+                                      Kind::empty_tag,
+                                      Kind::start_tag,
+                                      Kind::cdata,
+                                      Kind::end_tag,
+                                      Kind::end_tag,
+                                      Kind::end_tag,
+                                      Kind::text,
+                                      Kind::end_tag,
+                                      Kind::text};
   EXPECT_EQ(kinds, expected);
   EXPECT_EQ((*events)[5].qualified_name(), "w:document");
   EXPECT_EQ((*events)[5].local_name(), "document");

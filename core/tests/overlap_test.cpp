@@ -95,8 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                      make(0, 10, Category::iban, "iban"), make(10, 10, Category::date, "at end"),
                      make(10, 10, Category::date, "again"), make(25, 25, Category::iban, "point"),
                      make(20, 30, Category::date, "around")},
-                    {{0, 10, "iban"}, {0, 0, "at start"}, {10, 10, "at end"},
-                     {10, 10, "again"}, {25, 25, "point"}}},
+                    {{0, 10, "iban"},
+                     {0, 0, "at start"},
+                     {10, 10, "at end"},
+                     {10, 10, "again"},
+                     {25, 25, "point"}}},
         OverlapCase{"Empty", {}, {}}),
     [](const testing::TestParamInfo<OverlapCase>& param_info) { return param_info.param.name; });
 

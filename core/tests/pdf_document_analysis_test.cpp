@@ -1,5 +1,3 @@
-#include "zephane/pdf/document_analysis.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include "office_test_support.h"
 #include "scan_test_support.h"
 #include "zephane/office/analysis.h"
+#include "zephane/pdf/document_analysis.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
@@ -77,8 +76,8 @@ std::vector<PopplerWord> poppler_words(const std::string& pdf) {
   const std::regex word(
       R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   std::vector<PopplerWord> words;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word);
-       it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator();
+       ++it) {
     words.push_back({(*it)[5], std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]),
                      std::stof((*it)[4])});
   }
@@ -236,8 +235,8 @@ TEST(AnalysePdf, AScannedPageIsReadByOcrWithGrownBoxes) {
   EXPECT_EQ(analysis.pages[0].image_count, 1u);
   EXPECT_EQ(analysis.pages[0].char_count, 43u);  // letters of the eight words read
   EXPECT_EQ(analysis.ocr_pages, std::vector<std::uint16_t>{0});
-  EXPECT_EQ(analysis.warnings, std::vector<std::string>{"Page(s) lue(s) par OCR : 1" +
-                                                        ocr_warning_end});
+  EXPECT_EQ(analysis.warnings,
+            std::vector<std::string>{"Page(s) lue(s) par OCR : 1" + ocr_warning_end});
   const Detection* name = find(analysis, Category::personne, "Hélène Garçon");
   ASSERT_NE(name, nullptr) << listed(analysis);
   EXPECT_TRUE(name->ocr);
@@ -295,8 +294,9 @@ TEST(AnalysePdf, ARotatedScanGetsItsBoxesOnTheDisplayedPage) {
 }
 
 TEST(AnalyseDocument, PicturesOfFrenchTextAreReadByOcr) {
-  for (const auto& [format, name] : {std::pair{"png", "lettre.png"}, std::pair{"jpeg", "lettre.jpg"},
-                                      std::pair{"tiff", "lettre.tiff"}}) {
+  for (const auto& [format, name] :
+       {std::pair{"png", "lettre.png"}, std::pair{"jpeg", "lettre.jpg"},
+        std::pair{"tiff", "lettre.tiff"}}) {
     SCOPED_TRACE(name);
     const Analysis analysis =
         analysed_file(name, testing::rendered_picture(testing::french_letter_pdf(), format));
@@ -325,7 +325,8 @@ std::string word_document(const std::string& text) {
   return office::testing::make_package(
       {{"word/document.xml",
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-        "<w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body></w:document>"}});
+        "<w:body><w:p><w:r><w:t>" +
+            text + "</w:t></w:r></w:p></w:body></w:document>"}});
 }
 
 std::string presentation(const std::string& text) {
@@ -335,7 +336,8 @@ std::string presentation(const std::string& text) {
         "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>"},
        {"ppt/slides/slide1.xml",
         "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
-        "xmlns:a=\"" + drawing + "\"><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:t>" + text +
+        "xmlns:a=\"" +
+            drawing + "\"><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:t>" + text +
             "</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>"}});
 }
 

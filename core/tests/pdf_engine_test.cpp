@@ -27,7 +27,8 @@ TEST(PdfEngine, PageInfoCountsWhatTheContentDrawsDirectly) {
   PdfFile file;
   const int image = file.add_stream(
       "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
-      "/BitsPerComponent 8", std::string(1, '\0'));
+      "/BitsPerComponent 8",
+      std::string(1, '\0'));
   const int form = file.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]",
                                    "BT ET 0 0 5 5 re f /Im Do");
   const std::string pdf = one_page_pdf(
@@ -66,7 +67,8 @@ TEST(PdfEngine, PageGeometryOnTheDisplayedPage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rotate);
     const Result<PdfPageInfo> info =
-        open(one_page_pdf({.media_box = "[100 100 712 892]", .page_entries = c.rotate})).page_info(0);
+        open(one_page_pdf({.media_box = "[100 100 712 892]", .page_entries = c.rotate}))
+            .page_info(0);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->rotation, c.rotation);
     EXPECT_FLOAT_EQ(info->width, c.width);
@@ -77,8 +79,8 @@ TEST(PdfEngine, PageGeometryOnTheDisplayedPage) {
 
 TEST(PdfEngine, RendersTheDisplayedPageAtTheExactPixelSize) {
   // The top half of the page in user space is the right half once turned.
-  const PdfDocument document = open(one_page_pdf(
-      {.content = "0 0 0 rg 0 396 612 396 re f", .page_entries = "/Rotate 90"}));
+  const PdfDocument document =
+      open(one_page_pdf({.content = "0 0 0 rg 0 396 612 396 re f", .page_entries = "/Rotate 90"}));
   const Result<RgbaImage> image = document.render(0, 123, 77);
   ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->width, 123u);
@@ -96,13 +98,16 @@ TEST(PdfEngine, DrawsAnnotationsAndFormFieldsOverThePage) {
   // Neither the square nor the filled-in field has an appearance stream: the
   // engine makes them, as a viewer does.
   PdfFile file;
-  const int field = file.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (nom) /V (MMMMMMMM) "
-                             "/DA (/Helv 24 Tf 0 g) /Rect [100 500 400 540] >>");
+  const int field = file.add(
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (nom) /V (MMMMMMMM) "
+      "/DA (/Helv 24 Tf 0 g) /Rect [100 500 400 540] >>");
   const std::string ref = std::to_string(field) + " 0 R";
   const PdfDocument document = open(one_page_pdf(
       file, {.page_entries = "/Annots [<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] "
-                             "/IC [0 0 1] /C [0 0 1] >> " + ref + "]",
-             .catalog_entries = "/AcroForm << /Fields [" + ref + "] /NeedAppearances true "
+                             "/IC [0 0 1] /C [0 0 1] >> " +
+                             ref + "]",
+             .catalog_entries = "/AcroForm << /Fields [" + ref +
+                                "] /NeedAppearances true "
                                 "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
                                 "/Helvetica >> >> >> >>"}));
   const Result<RgbaImage> image = document.render(0, 612, 792);
@@ -133,13 +138,15 @@ TEST(PdfEngine, ImageDocumentShowsThePictureFromTheBottomLeftCorner) {
   RgbImage picture{.width = 4, .height = 2, .pixels = {}};
   for (int i = 0; i < 8; ++i) {
     const bool left = i % 4 < 2;
-    picture.pixels.insert(picture.pixels.end(), {std::uint8_t(left ? 255 : 0), 0, std::uint8_t(left ? 0 : 255)});
+    picture.pixels.insert(picture.pixels.end(),
+                          {std::uint8_t(left ? 255 : 0), 0, std::uint8_t(left ? 0 : 255)});
   }
   const Result<std::string> pdf = shared_engine().image_document(picture, {200, 100}, {100, 50});
   ASSERT_TRUE(pdf) << pdf.error();
   EXPECT_EQ(pdf->substr(0, 8), "%PDF-1.7");
   testing::TempFolder folder;
-  const std::string check = "qpdf --check '" + folder.write("image.pdf", *pdf).string() + "' >/dev/null";
+  const std::string check =
+      "qpdf --check '" + folder.write("image.pdf", *pdf).string() + "' >/dev/null";
   EXPECT_EQ(std::system(check.c_str()), 0) << "an independent reader accepts the file";
 
   const PdfDocument document = open(*pdf);
@@ -177,10 +184,13 @@ std::string forms_drawing_each_other() {
   for (int level = 0; level < 10; ++level) {
     std::string content;
     for (int i = 0; i < 10; ++i) content += "/X Do ";
-    next = file.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << "
-                           "/XObject << /X " + std::to_string(next) + " 0 R >> /Font << /F1 << "
-                           "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
-                           content);
+    next = file.add_stream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << "
+        "/XObject << /X " +
+            std::to_string(next) +
+            " 0 R >> /Font << /F1 << "
+            "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+        content);
   }
   return one_page_pdf(file, {.content = "/X Do",
                              .resources = "/XObject << /X " + std::to_string(next) + " 0 R >>"});
@@ -216,9 +226,9 @@ TEST(PdfEngine, EditRewritesEachDrawingOfAFormApart) {
       "/Type /XObject /Subtype /Form /BBox [0 0 200 50] /Resources << /Font << /F1 " +
           std::to_string(font) + " 0 R >> >>",
       "BT /F1 12 Tf 0 10 Td (Dupont) Tj ET");
-  PdfDocument document = open(one_page_pdf(
-      file, {.content = "q 1 0 0 1 72 700 cm /Fm Do Q q 1 0 0 1 72 600 cm /Fm Do Q",
-             .resources = "/XObject << /Fm " + std::to_string(form) + " 0 R >>"}));
+  PdfDocument document = open(
+      one_page_pdf(file, {.content = "q 1 0 0 1 72 700 cm /Fm Do Q q 1 0 0 1 72 600 cm /Fm Do Q",
+                          .resources = "/XObject << /Fm " + std::to_string(form) + " 0 R >>"}));
   const std::vector<PageChar> chars = *page_chars(document, 0);
   ASSERT_EQ(page_text_with_offsets(chars).text, "Dupont\r\nDupont");
   PageEdit edit;

@@ -40,7 +40,8 @@ class PdfFile {
       out += line;
     }
     out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root " +
-           std::to_string(root) + " 0 R " + trailer_entries + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+           std::to_string(root) + " 0 R " + trailer_entries + " >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
     return out;
   }
 
@@ -57,20 +58,20 @@ inline std::string helvetica_pages_pdf(const std::vector<std::string>& contents,
   PdfFile file;
   const int catalog = file.reserve();
   const int pages = file.reserve();
-  const int font = file.add(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const int font =
+      file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   std::string kids;
   for (const std::string& content : contents) {
     const int stream = file.add_stream(stream_entries, content);
-    const int page = file.add("<< /Type /Page /Parent " + std::to_string(pages) +
-                              " 0 R /MediaBox " + media_box + " /Resources << /Font << /F1 " +
-                              std::to_string(font) + " 0 R >> >> /Contents " +
-                              std::to_string(stream) + " 0 R >>");
+    const int page =
+        file.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox " + media_box +
+                 " /Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >> /Contents " +
+                 std::to_string(stream) + " 0 R >>");
     kids += std::to_string(page) + " 0 R ";
   }
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-  file.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                      std::to_string(contents.size()) + " >>");
+  file.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) +
+                      " >>");
   return file.bytes(catalog);
 }
 

@@ -1,5 +1,3 @@
-#include "zephane/pdf/input_opener.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include "pdf_test_support.h"
 #include "zephane/pdf/image_codec.h"
 #include "zephane/pdf/image_to_pdf.h"
+#include "zephane/pdf/input_opener.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
@@ -183,8 +182,8 @@ bool near(Colour a, Colour b) {
 }
 
 // The four corners of a picture (3 pixels in, away from a lossy codec's smoothing).
-std::array<Colour, 4> corners(const std::uint8_t* pixels, std::uint32_t width,
-                              std::uint32_t height, std::uint32_t channels) {
+std::array<Colour, 4> corners(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                              std::uint32_t channels) {
   const auto at = [&](std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = pixels + (std::size_t{y} * width + x) * channels;
     return Colour{p[0], p[1], p[2]};
@@ -233,8 +232,7 @@ TEST(OpenInput, PicturesBecomeOnePagePdfsShowingThemAtTheirOwnPixelSize) {
     const Result<RgbaImage> back = pdf->render(0, upright->width, upright->height);
     ASSERT_TRUE(back) << back.error();
     const auto seen = corners(back->pixels.data(), back->width, back->height, 4);
-    const auto expected =
-        corners(upright->pixels.data(), upright->width, upright->height, 3);
+    const auto expected = corners(upright->pixels.data(), upright->width, upright->height, 3);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(near(seen[i], expected[i])) << "corner " << i;
   }
 }

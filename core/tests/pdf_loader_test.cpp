@@ -35,7 +35,8 @@ TEST(EngineLoader, FindsTheModuleBesideTheProgram) {
 
   Result<EngineLease> engine = acquire_engine(slot);
   ASSERT_TRUE(engine) << engine.error();
-  const std::string pdf = testing::one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Bonjour) Tj ET"});
+  const std::string pdf =
+      testing::one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Bonjour) Tj ET"});
   Result<PdfDocument> document = open_pdf_bytes(engine->engine(), pdf);
   ASSERT_TRUE(document) << document.error();
   Result<std::vector<PageChar>> chars = page_chars(*document, 0);
@@ -89,9 +90,9 @@ TEST(EngineLoader, RefusedModulesNameTheirFault) {
   };
   const Case cases[] = {
       {fake_engines / "missing-function", "fonction absente : zpe_render_page"},
-      {fake_engines / "other-version",
-       "version d'interface " + std::to_string(ZPE_INTERFACE_VERSION + 1) + " au lieu de " +
-           std::to_string(ZPE_INTERFACE_VERSION)},
+      {fake_engines / "other-version", "version d'interface " +
+                                           std::to_string(ZPE_INTERFACE_VERSION + 1) +
+                                           " au lieu de " + std::to_string(ZPE_INTERFACE_VERSION)},
       {broken.path() / "pdf", "dlopen : "},
   };
   for (const Case& c : cases) {
@@ -117,9 +118,10 @@ TEST(EngineLoader, EveryFailedAttemptIsJoined) {
 
 TEST(EngineLoader, CandidateFoldersInSearchOrder) {
   using P = std::filesystem::path;
-  EXPECT_EQ(engine_candidate_folders(P("/opt/z/res"), P("/opt/z/bin/zephane"), P("/usr/bin/zephane")),
-            (std::vector<P>{"/opt/z/res/pdf", "/opt/z/bin/../lib/zephane/pdf", "/opt/z/bin/pdf",
-                            "/usr/bin/../lib/zephane/pdf", "/usr/bin/pdf"}));
+  EXPECT_EQ(
+      engine_candidate_folders(P("/opt/z/res"), P("/opt/z/bin/zephane"), P("/usr/bin/zephane")),
+      (std::vector<P>{"/opt/z/res/pdf", "/opt/z/bin/../lib/zephane/pdf", "/opt/z/bin/pdf",
+                      "/usr/bin/../lib/zephane/pdf", "/usr/bin/pdf"}));
   EXPECT_EQ(engine_candidate_folders(std::nullopt, std::nullopt, P("/usr/bin/zephane")),
             (std::vector<P>{"/usr/bin/../lib/zephane/pdf", "/usr/bin/pdf"}));
   EXPECT_TRUE(engine_candidate_folders(std::nullopt, std::nullopt, std::nullopt).empty());

@@ -286,7 +286,7 @@ TEST(PdfMaskingWriter, NothingOfTheDocumentOutsideItsPagesSurvives) {
   const int page_metadata = file.add_stream("/Type /Metadata /Subtype /XML", xmp);
   const int attached = file.add_stream("/Type /EmbeddedFile", "Contrat de Jean Dupont");
   const int attachment = file.add("<< /Type /Filespec /F (dupont.txt) /EF << /F " +
-                            std::to_string(attached) + " 0 R >> >>");
+                                  std::to_string(attached) + " 0 R >> >>");
   const int image = file.add_stream(
       "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
       "/BitsPerComponent 8 /Metadata " +

@@ -1,5 +1,3 @@
-#include "zephane/pdf/page_ocr.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "pdf/ocr_layout.h"
 #include "scan_test_support.h"
+#include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
@@ -46,7 +45,7 @@ TEST(OcrRenderSize, TwoHundredFiftyPixelsAnInchWithinTwelveHundredAndThreeThousa
     float pixels_wide, pixels_high;
   };
   const std::vector<Case> cases = {
-      {595, 842, 2065, 2922}, {612, 792, 2125, 2750}, {200, 300, 1200, 1800},
+      {595, 842, 2065, 2922},   {612, 792, 2125, 2750}, {200, 300, 1200, 1800},
       {1000, 1000, 3000, 3000}, {480, 640, 1666, 2221}, {300, 5000, 1200, 20000},
   };
   for (const Case& c : cases) {
@@ -61,13 +60,13 @@ TEST(OcrRenderSize, TwoHundredFiftyPixelsAnInchWithinTwelveHundredAndThreeThousa
 
 TEST(OcrReadingOrder, LinesWithinHalfAPercentOfTheHeightGoLeftToRight) {
   // 0.004 apart: one band, so by left edge whichever is higher.
-  EXPECT_EQ(first_words(in_reading_order({line_at("droite", 0.504f, 0.6f),
-                                          line_at("gauche", 0.500f, 0.1f)})),
+  EXPECT_EQ(first_words(in_reading_order(
+                {line_at("droite", 0.504f, 0.6f), line_at("gauche", 0.500f, 0.1f)})),
             (std::vector<std::string>{"gauche", "droite"}));
   // 0.006 apart: the higher first, whatever the left edges.
-  EXPECT_EQ(first_words(in_reading_order({line_at("bas", 0.500f, 0.1f),
-                                          line_at("haut", 0.506f, 0.6f)})),
-            (std::vector<std::string>{"haut", "bas"}));
+  EXPECT_EQ(
+      first_words(in_reading_order({line_at("bas", 0.500f, 0.1f), line_at("haut", 0.506f, 0.6f)})),
+      (std::vector<std::string>{"haut", "bas"}));
 }
 
 TEST(OcrReadingOrder, IsTheSameWhateverOrderTheEngineGaveTheLines) {
@@ -133,10 +132,10 @@ TEST(OcrCharacters, AWordOfManyWideLettersNeverSpillsOverItsBox) {
 
 TEST(OcrCharWeight, NarrowSlimWideCapitalAndOther) {
   const std::vector<std::pair<char32_t, float>> cases = {
-      {U'i', 0.35f}, {U'l', 0.35f}, {U'I', 0.35f}, {U'.', 0.35f}, {U'\u2019', 0.35f},
-      {U'|', 0.35f}, {U'-', 0.6f},  {U'1', 0.6f},  {U't', 0.6f},  {U'M', 1.4f},
-      {U'w', 1.4f},  {U'@', 1.4f},  {U'A', 1.2f},  {U'É', 1.2f},  {U'Ç', 1.2f},
-      {U'a', 1.0f},  {U'é', 1.0f},  {U'2', 1.0f},  {U' ', 1.0f},  {U'}', 1.0f},
+      {U'i', 0.35f},     {U'l', 0.35f}, {U'I', 0.35f}, {U'.', 0.35f}, {U'\u2019', 0.35f},
+      {U'|', 0.35f},     {U'-', 0.6f},  {U'1', 0.6f},  {U't', 0.6f},  {U'M', 1.4f},
+      {U'w', 1.4f},      {U'@', 1.4f},  {U'A', 1.2f},  {U'É', 1.2f},  {U'Ç', 1.2f},
+      {U'a', 1.0f},      {U'é', 1.0f},  {U'2', 1.0f},  {U' ', 1.0f},  {U'}', 1.0f},
       {U'\u00BF', 1.0f},
   };
   for (const auto& [c, weight] : cases) {

@@ -24,7 +24,8 @@ inline std::vector<PageChar> chars_of(const std::string& pdf, std::size_t page =
 }
 
 // The redaction of the first occurrence of `value` in the page's text.
-inline exporting::Redaction redaction_of(const std::vector<PageChar>& chars, const std::string& value,
+inline exporting::Redaction redaction_of(const std::vector<PageChar>& chars,
+                                         const std::string& value,
                                          std::optional<std::string> label = std::nullopt,
                                          std::uint16_t page = 0) {
   const PageText text = page_text_with_offsets(chars);

@@ -39,7 +39,8 @@ std::string pseudonymised(const std::string& pdf, const std::vector<Treated>& tr
   const std::vector<PageChar> chars = chars_of(pdf);
   std::vector<Redaction> redactions;
   for (const Treated& t : treated) redactions.push_back(redaction_of(chars, t.value, t.label));
-  Result<MaskedPdf> out = write_masked_pdf(shared_engine(), pdf, redactions, ExportMode::pseudonymiser);
+  Result<MaskedPdf> out =
+      write_masked_pdf(shared_engine(), pdf, redactions, ExportMode::pseudonymiser);
   EXPECT_TRUE(out) << out.error();
   return out ? out->bytes : std::string();
 }
@@ -57,13 +58,14 @@ table::RestoredFile restored(const std::string& pdf, const std::vector<Correspon
 }
 
 bool reads(const std::string& pdf, const std::string& text) {
-  return without_white_space(pdftotext_of(pdf)).find(without_white_space(text)) != std::string::npos;
+  return without_white_space(pdftotext_of(pdf)).find(without_white_space(text)) !=
+         std::string::npos;
 }
 
 TEST(PdfRestore, ValuesComeBackInPlaceOfTheirLabels) {
-  const std::string source = one_page_pdf(
-      {.content = "BT /F1 12 Tf 72 700 Td (Le client Jean Dupont habite Lyon.) Tj ET "
-                  "BT /F2 10 Tf 72 660 Td (Dossier suivi par Martin.) Tj ET"});
+  const std::string source =
+      one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Le client Jean Dupont habite Lyon.) Tj ET "
+                               "BT /F2 10 Tf 72 660 Td (Dossier suivi par Martin.) Tj ET"});
   const std::vector<Treated> treated = {{"Jean Dupont", "[PERSONNE_1]"}, {"Lyon", "[LIEU_1]"}};
   const std::string pdf = pseudonymised(source, treated);
   ASSERT_TRUE(reads(pdf, "[PERSONNE_1]")) << pdftotext_of(pdf);
@@ -101,12 +103,14 @@ TEST(PdfRestore, ValuesOutsideWindows1252AreDrawnInAnEmbeddedFont) {
       {.content = "BT /F1 12 Tf 72 700 Td (Client Alpha, client Beta et client Gamma.) Tj ET"});
   const std::string pdf = pseudonymised(
       source, {{"Alpha", "[PERSONNE_1]"}, {"Beta", "[PERSONNE_2]"}, {"Gamma", "[PERSONNE_3]"}});
-  const std::vector<Treated> real = {
-      {"Łukasz Żółć", "[PERSONNE_1]"}, {"Ődön Győri", "[PERSONNE_2]"}, {"Иван Петров", "[PERSONNE_3]"}};
+  const std::vector<Treated> real = {{"Łukasz Żółć", "[PERSONNE_1]"},
+                                     {"Ődön Győri", "[PERSONNE_2]"},
+                                     {"Иван Петров", "[PERSONNE_3]"}};
 
   const table::RestoredFile out = restored(pdf, table_of(real));
   EXPECT_EQ(out.report.replaced, 3u);
-  for (const Treated& t : real) EXPECT_TRUE(reads(out.bytes, t.value)) << t.value << pdftotext_of(out.bytes);
+  for (const Treated& t : real)
+    EXPECT_TRUE(reads(out.bytes, t.value)) << t.value << pdftotext_of(out.bytes);
   const std::string fonts = testing::command_output(
       "pdffonts " + testing::quoted(testing::TempFolder().write("out.pdf", out.bytes)) + " 2>&1");
   EXPECT_NE(fonts.find("DejaVu Sans"), std::string::npos) << fonts;
@@ -134,25 +138,28 @@ TEST(PdfRestore, UnknownLabelsStayAndAreListedOnceInTheirOrder) {
   EXPECT_TRUE(reads(out.bytes, "[LIEU_1]"));
 
   const table::RestoredFile empty = restored(pdf, {});
-  EXPECT_EQ(empty.report, (RestoreReport{.replaced = 0, .unknown = {"[PERSONNE_1]", "[LIEU_2]", "[LIEU_1]"}}));
+  EXPECT_EQ(empty.report,
+            (RestoreReport{.replaced = 0, .unknown = {"[PERSONNE_1]", "[LIEU_2]", "[LIEU_1]"}}));
   Result<PdfDocument> document = open_pdf_bytes(shared_engine(), empty.bytes);
   ASSERT_TRUE(document);
   EXPECT_EQ(document->page_count().value_or(0), 2u);
 }
 
 TEST(PdfRestore, OnlyTextObjectsThatAreWholeLabelsAreRestored) {
-  const std::string pdf = one_page_pdf(
-      {.content = "BT /F1 12 Tf 72 700 Td ([PERSONNE_1] et) Tj ET "
-                  "BT /F1 12 Tf 72 680 Td ([Personne_1]) Tj ET "
-                  "BT /F1 12 Tf 72 660 Td ([PERSONNE2_1]) Tj ET "
-                  "BT /F1 12 Tf 72 640 Td ([CARTE_BANCAIRE_1]) Tj ET "
-                  "BT /F1 12 Tf 72 620 Td ([PERSONNE_1]) Tj ET"});
-  const table::RestoredFile out = restored(
-      pdf, {{"[PERSONNE_1]", "", {"Durand"}}, {"[CARTE_BANCAIRE_1]", "", {"4970 1012 3456 7890"}},
-            {" [PERSONNE2_1]", "", {"Martin"}}});
+  const std::string pdf =
+      one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td ([PERSONNE_1] et) Tj ET "
+                               "BT /F1 12 Tf 72 680 Td ([Personne_1]) Tj ET "
+                               "BT /F1 12 Tf 72 660 Td ([PERSONNE2_1]) Tj ET "
+                               "BT /F1 12 Tf 72 640 Td ([CARTE_BANCAIRE_1]) Tj ET "
+                               "BT /F1 12 Tf 72 620 Td ([PERSONNE_1]) Tj ET"});
+  const table::RestoredFile out =
+      restored(pdf, {{"[PERSONNE_1]", "", {"Durand"}},
+                     {"[CARTE_BANCAIRE_1]", "", {"4970 1012 3456 7890"}},
+                     {" [PERSONNE2_1]", "", {"Martin"}}});
   EXPECT_EQ(out.report, (RestoreReport{.replaced = 1, .unknown = {}}));
   const std::string text = pdftotext_of(out.bytes);
-  for (const char* kept : {"[PERSONNE_1] et", "[Personne_1]", "[PERSONNE2_1]", "[CARTE_BANCAIRE_1]", "Durand"}) {
+  for (const char* kept :
+       {"[PERSONNE_1] et", "[Personne_1]", "[PERSONNE2_1]", "[CARTE_BANCAIRE_1]", "Durand"}) {
     EXPECT_NE(text.find(kept), std::string::npos) << kept << " in " << text;
   }
 }
@@ -179,8 +186,9 @@ Drawn drawn(const std::string& pdf, const std::string& first, const std::string&
 
 TEST(PdfRestore, ValuesFitTheirBoxes) {
   const std::string source = one_page_pdf(
-      {.content = "BT /F1 12 Tf 72 700 Td (Client AB ici.) Tj ET BT /F1 12 Tf 72 670 Td (Client EF) Tj ET "
-                  "BT /F1 2 Tf 72 650 Td (CD) Tj ET"});
+      {.content =
+           "BT /F1 12 Tf 72 700 Td (Client AB ici.) Tj ET BT /F1 12 Tf 72 670 Td (Client EF) Tj ET "
+           "BT /F1 2 Tf 72 650 Td (CD) Tj ET"});
   const std::string pdf = pseudonymised(
       source, {{"AB", "[PERSONNE_1]"}, {"EF", "[PERSONNE_3]"}, {"CD", "[PERSONNE_2]"}});
   Result<PdfDocument> labelled = open_pdf_bytes(shared_engine(), pdf);
@@ -241,7 +249,8 @@ TEST(PdfRestore, FailuresGiveTheirMessages) {
   const std::string protected_pdf = testing::read_file(fixtures / "password-protected.pdf");
   EXPECT_EQ(regenerate_pdf(shared_engine(), protected_pdf, {}).error(),
             "Ce PDF est protégé par un mot de passe.");
-  EXPECT_TRUE(regenerate_pdf(shared_engine(), "pas un PDF", {}).error().starts_with("PDF illisible : "));
+  EXPECT_TRUE(
+      regenerate_pdf(shared_engine(), "pas un PDF", {}).error().starts_with("PDF illisible : "));
 }
 
 }  // namespace

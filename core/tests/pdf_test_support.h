@@ -36,8 +36,8 @@ inline std::string one_page_pdf(PdfFile& file, const PageParts& parts) {
   std::string fonts;
   const char* names[] = {"Helvetica", "Times-Roman", "Helvetica-BoldOblique"};
   for (int i = 0; i < 3; ++i) {
-    const int font = file.add(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
-                              names[i] + " /Encoding /WinAnsiEncoding >>");
+    const int font = file.add(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + names[i] +
+                              " /Encoding /WinAnsiEncoding >>");
     fonts += " /F" + std::to_string(i + 1) + " " + std::to_string(font) + " 0 R";
   }
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R " +
@@ -63,7 +63,8 @@ inline std::filesystem::path module_folder_beside_program() {
 // One engine for the tests that only read documents.
 inline PdfEngine& shared_engine() {
   static PdfEngine engine = [] {
-    Result<PdfEngine> loaded = PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
+    Result<PdfEngine> loaded =
+        PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
     if (!loaded) {
       ADD_FAILURE() << loaded.error();
       std::abort();

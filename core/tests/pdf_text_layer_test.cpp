@@ -49,12 +49,16 @@ std::string type3_page(const std::string& mappings, const std::string& shown) {
   const int glyph = file.add_stream("", "1000 0 0 0 1000 800 d1 0 0 900 700 re f");
   const int font = file.add(
       "<< /Type /Font /Subtype /Type3 /FontBBox [0 -200 1000 800] /FontMatrix [0.001 0 0 "
-      "0.001 0 0] /CharProcs << /g " + std::to_string(glyph) + " 0 R >> /Encoding << /Type "
+      "0.001 0 0] /CharProcs << /g " +
+      std::to_string(glyph) +
+      " 0 R >> /Encoding << /Type "
       "/Encoding /Differences [1 /g /g /g] >> /FirstChar 1 /LastChar 3 /Widths [1000 1000 "
-      "1000] /ToUnicode " + std::to_string(to_unicode) + " 0 R >>");
+      "1000] /ToUnicode " +
+      std::to_string(to_unicode) + " 0 R >>");
   const int contents = file.add_stream("", "BT /T3 20 Tf 72 700 Td <" + shown + "> Tj ET");
   const int page = file.reserve();
-  const int pages = file.add("<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  const int pages =
+      file.add("<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
   file.set(page, "<< /Type /Page /Parent " + std::to_string(pages) +
                      " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /T3 " +
                      std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(contents) +
@@ -64,9 +68,9 @@ std::string type3_page(const std::string& mappings, const std::string& shown) {
 
 TEST(PdfTextLayer, PageTextWithGeneratedSpacesAndLineEnds) {
   // "Caf" and "é" are kerned together; the large TJ gap before "crème" is a word space.
-  const std::vector<PageChar> chars = chars_of(one_page_pdf(
-      {.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj 0 -20 Td "
-                  "[(Caf) 200 (\351) -3000 (cr\350me)] TJ ET"}));
+  const std::vector<PageChar> chars =
+      chars_of(one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj 0 -20 Td "
+                                        "[(Caf) 200 (\351) -3000 (cr\350me)] TJ ET"}));
   const PageText page = page_text_with_offsets(chars);
   EXPECT_EQ(page.text, "Jean Dupont\r\nCafé crème");
 
@@ -106,12 +110,12 @@ TEST(PdfTextLayer, GapRuleForGeneratedCharacters) {
     std::size_t generated;
   };
   const Case cases[] = {
-      {"[(a) -100 (b)] TJ", "ab", 0},                  // a tenth of an em is kerning
-      {"[(a) -200 (b)] TJ", "a b", 1},                 // a fifth of an em is a word space
-      {"(a) Tj 3 Ts (b) Tj", "ab", 0},                 // a raised letter stays on its line
-      {"(a) Tj 0 -14 Td (b) Tj", "a\r\nb", 2},         // the next line
-      {"(abc) Tj -30 0 Td (d) Tj", "abc\r\nd", 2},     // back before the line's start
-      {"(a ) Tj 50 0 Td (b) Tj", "a b", 0},            // the file's own space is enough
+      {"[(a) -100 (b)] TJ", "ab", 0},                         // a tenth of an em is kerning
+      {"[(a) -200 (b)] TJ", "a b", 1},                        // a fifth of an em is a word space
+      {"(a) Tj 3 Ts (b) Tj", "ab", 0},                        // a raised letter stays on its line
+      {"(a) Tj 0 -14 Td (b) Tj", "a\r\nb", 2},                // the next line
+      {"(abc) Tj -30 0 Td (d) Tj", "abc\r\nd", 2},            // back before the line's start
+      {"(a ) Tj 50 0 Td (b) Tj", "a b", 0},                   // the file's own space is enough
       {"(a) Tj ET BT /F1 12 Tf 86 700 Td (b) Tj", "a b", 1},  // another text object, same line
   };
   for (const Case& c : cases) {
@@ -119,27 +123,31 @@ TEST(PdfTextLayer, GapRuleForGeneratedCharacters) {
     const std::vector<PageChar> chars = chars_of(
         one_page_pdf({.content = std::string("BT /F1 12 Tf 72 700 Td ") + c.shown + " ET"}));
     EXPECT_EQ(page_text_with_offsets(chars).text, c.text);
-    EXPECT_EQ(std::count_if(chars.begin(), chars.end(), [](const PageChar& ch) { return ch.generated; }),
-              static_cast<std::ptrdiff_t>(c.generated));
+    EXPECT_EQ(
+        std::count_if(chars.begin(), chars.end(), [](const PageChar& ch) { return ch.generated; }),
+        static_cast<std::ptrdiff_t>(c.generated));
   }
 }
 
 TEST(PdfTextLayer, AccentedFrenchText) {
-  EXPECT_EQ(text_of(one_page_pdf(
-                {.content = "BT /F1 12 Tf 72 700 Td (\307a co\373te \234uvre l\222\351t\351) Tj ET"})),
-            "Ça coûte œuvre l’été");
+  EXPECT_EQ(
+      text_of(one_page_pdf(
+          {.content = "BT /F1 12 Tf 72 700 Td (\307a co\373te \234uvre l\222\351t\351) Tj ET"})),
+      "Ça coûte œuvre l’été");
 }
 
 TEST(PdfTextLayer, PagesThatDrawImagesAreRead) {
   PdfFile file;
   const int image = file.add_stream(
-      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent "
+      "8",
       std::string(1, '\x80'));
-  EXPECT_EQ(text_of(one_page_pdf(
-                file, {.content = "q 10 0 0 10 0 0 cm /Im1 Do Q q 9 0 0 9 0 0 cm BI /W 1 /H 1 /CS /G "
-                                  "/BPC 8 ID \x80 EI Q BT /F1 12 Tf 72 700 Td (Texte) Tj ET",
-                       .resources = "/XObject << /Im1 " + std::to_string(image) + " 0 R >>"})),
-            "Texte");
+  EXPECT_EQ(
+      text_of(one_page_pdf(
+          file, {.content = "q 10 0 0 10 0 0 cm /Im1 Do Q q 9 0 0 9 0 0 cm BI /W 1 /H 1 /CS /G "
+                            "/BPC 8 ID \x80 EI Q BT /F1 12 Tf 72 700 Td (Texte) Tj ET",
+                 .resources = "/XObject << /Im1 " + std::to_string(image) + " 0 R >>"})),
+      "Texte");
 }
 
 TEST(PdfTextLayer, LigaturesAreReadAsTheirLetters) {
@@ -185,9 +193,12 @@ std::vector<std::array<float, 4>> poppler_words(const std::string& pdf) {
   char buffer[4096];
   while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) out += buffer;
   std::vector<std::array<float, 4>> words;
-  const std::regex word(R"re(xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)")re");
-  for (auto m = std::sregex_iterator(out.begin(), out.end(), word); m != std::sregex_iterator(); ++m) {
-    words.push_back({std::stof((*m)[1]), std::stof((*m)[2]), std::stof((*m)[3]), std::stof((*m)[4])});
+  const std::regex word(
+      R"re(xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)")re");
+  for (auto m = std::sregex_iterator(out.begin(), out.end(), word); m != std::sregex_iterator();
+       ++m) {
+    words.push_back(
+        {std::stof((*m)[1]), std::stof((*m)[2]), std::stof((*m)[3]), std::stof((*m)[4])});
   }
   return words;
 }
@@ -200,19 +211,36 @@ TEST(PdfTextLayer, BoxesLieOnTheDisplayedPage) {
     float origin_x, origin_y, angle;
   };
   const Case cases[] = {
-      {"rotated a quarter turn", {.content = "BT /F1 12 Tf 72 700 Td (AB) Tj ET",
-                                  .page_entries = "/Rotate 90"},
-       792, 612, 700, 540, 270},
-      {"media box away from the origin", {.content = "BT /F1 12 Tf 172 800 Td (AB) Tj ET",
-                                          .media_box = "[100 100 712 892]"},
-       612, 792, 72, 700, 0},
-      {"both, turned the other way", {.content = "BT /F1 12 Tf 172 800 Td (AB) Tj ET",
-                                      .media_box = "[100 100 712 892]",
-                                      .page_entries = "/Rotate 270"},
-       792, 612, 92, 72, 90},
-      {"crop box", {.content = "BT /F1 12 Tf 72 700 Td (AB) Tj ET",
-                    .page_entries = "/CropBox [50 50 562 742]"},
-       512, 692, 22, 650, 0},
+      {"rotated a quarter turn",
+       {.content = "BT /F1 12 Tf 72 700 Td (AB) Tj ET", .page_entries = "/Rotate 90"},
+       792,
+       612,
+       700,
+       540,
+       270},
+      {"media box away from the origin",
+       {.content = "BT /F1 12 Tf 172 800 Td (AB) Tj ET", .media_box = "[100 100 712 892]"},
+       612,
+       792,
+       72,
+       700,
+       0},
+      {"both, turned the other way",
+       {.content = "BT /F1 12 Tf 172 800 Td (AB) Tj ET",
+        .media_box = "[100 100 712 892]",
+        .page_entries = "/Rotate 270"},
+       792,
+       612,
+       92,
+       72,
+       90},
+      {"crop box",
+       {.content = "BT /F1 12 Tf 72 700 Td (AB) Tj ET", .page_entries = "/CropBox [50 50 562 742]"},
+       512,
+       692,
+       22,
+       650,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,14 +289,13 @@ TEST(PdfTextLayer, FontSizeIsTheMatrixExpansionAndAngleItsDirection) {
     float font_size, angle;
   };
   const Case cases[] = {
-      {"1 0 0 1 72 700", 12, 0},    {"2 0 0 2 72 700", 24, 0},
-      {"0 1 -1 0 300 400", 12, 90}, {"-1 0 0 1 300 400", 12, 180},
-      {"0 -1 1 0 300 400", 12, 270}, {"1 0 0 -1 72 700", 12, 0},
+      {"1 0 0 1 72 700", 12, 0},     {"2 0 0 2 72 700", 24, 0},     {"0 1 -1 0 300 400", 12, 90},
+      {"-1 0 0 1 300 400", 12, 180}, {"0 -1 1 0 300 400", 12, 270}, {"1 0 0 -1 72 700", 12, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.matrix);
-    const std::vector<PageChar> chars = chars_of(one_page_pdf(
-        {.content = std::string("BT /F1 12 Tf ") + c.matrix + " Tm (x) Tj ET"}));
+    const std::vector<PageChar> chars = chars_of(
+        one_page_pdf({.content = std::string("BT /F1 12 Tf ") + c.matrix + " Tm (x) Tj ET"}));
     ASSERT_EQ(chars.size(), 1u);
     EXPECT_NEAR(chars[0].font_size, c.font_size, 0.001);
     EXPECT_NEAR(chars[0].angle, c.angle, 0.001);
@@ -334,17 +361,22 @@ TEST(PdfTextLayer, HiddenOptionalContentIsExtractedButNotDrawn) {
   // One group is off in the default configuration; the other is on, but its
   // usage hides it from viewers.
   PdfFile file;
-  const std::string off = std::to_string(file.add("<< /Type /OCG /Name (Calque masqué) >>")) + " 0 R";
-  const std::string viewed_off = std::to_string(file.add(
-      "<< /Type /OCG /Name (Brouillon) /Usage << /View << /ViewState /OFF >> >> >>")) + " 0 R";
-  const std::string pdf = one_page_pdf(
-      file, {.content = "/OC /oc1 BDC BT /F1 12 Tf 72 700 Td (Secret) Tj ET EMC "
-                        "/OC /oc2 BDC BT /F1 12 Tf 72 650 Td (Brouillon) Tj ET EMC "
-                        "BT /F1 12 Tf 72 600 Td (Vu) Tj ET",
-             .resources = "/Properties << /oc1 " + off + " /oc2 " + viewed_off + " >>",
-             .catalog_entries = "/OCProperties << /OCGs [" + off + " " + viewed_off + "] /D << "
-                                "/OFF [" + off + "] /AS [<< /Event /View /OCGs [" + viewed_off +
-                                "] /Category [/View] >>] >> >>"});
+  const std::string off =
+      std::to_string(file.add("<< /Type /OCG /Name (Calque masqué) >>")) + " 0 R";
+  const std::string viewed_off =
+      std::to_string(
+          file.add("<< /Type /OCG /Name (Brouillon) /Usage << /View << /ViewState /OFF >> >> >>")) +
+      " 0 R";
+  const std::string pdf =
+      one_page_pdf(file, {.content = "/OC /oc1 BDC BT /F1 12 Tf 72 700 Td (Secret) Tj ET EMC "
+                                     "/OC /oc2 BDC BT /F1 12 Tf 72 650 Td (Brouillon) Tj ET EMC "
+                                     "BT /F1 12 Tf 72 600 Td (Vu) Tj ET",
+                          .resources = "/Properties << /oc1 " + off + " /oc2 " + viewed_off + " >>",
+                          .catalog_entries = "/OCProperties << /OCGs [" + off + " " + viewed_off +
+                                             "] /D << "
+                                             "/OFF [" +
+                                             off + "] /AS [<< /Event /View /OCGs [" + viewed_off +
+                                             "] /Category [/View] >>] >> >>"});
   Result<PdfDocument> document = open_pdf_bytes(shared_engine(), pdf);
   ASSERT_TRUE(document);
   EXPECT_EQ(page_text_with_offsets(*page_chars(*document, 0)).text, "Secret\r\nBrouillon\r\nVu");
@@ -354,8 +386,10 @@ TEST(PdfTextLayer, HiddenOptionalContentIsExtractedButNotDrawn) {
   ASSERT_TRUE(image);
   const auto darkest_line = [&](float baseline) {
     int darkest = 255;
-    for (int y = 792 - static_cast<int>(baseline) - 10; y < 792 - static_cast<int>(baseline) + 2; ++y) {
-      for (int x = 72; x < 130; ++x) darkest = std::min<int>(darkest, image->pixels[(y * 612 + x) * 4]);
+    for (int y = 792 - static_cast<int>(baseline) - 10; y < 792 - static_cast<int>(baseline) + 2;
+         ++y) {
+      for (int x = 72; x < 130; ++x)
+        darkest = std::min<int>(darkest, image->pixels[(y * 612 + x) * 4]);
     }
     return darkest;
   };
@@ -395,17 +429,19 @@ PageChar boxed(std::string text, float left, float bottom, float right, float to
   return PageChar{.text = std::move(text), .box = Box{left, bottom, right, top}};
 }
 
-PageChar generated(std::string text) { return PageChar{.text = std::move(text), .generated = true}; }
+PageChar generated(std::string text) {
+  return PageChar{.text = std::move(text), .generated = true};
+}
 
 TEST(SpanRects, OneRectanglePerLineRunOfBoxedCharacters) {
   const std::vector<PageChar> two_lines = {
-      boxed("a", 10, 700, 16, 710), boxed("b", 16, 700, 22, 710), generated("\r"),
-      generated("\n"), boxed("c", 10, 680, 16, 690), boxed("d", 16, 680, 22, 690)};
+      boxed("a", 10, 700, 16, 710), boxed("b", 16, 700, 22, 710), generated("\r"), generated("\n"),
+      boxed("c", 10, 680, 16, 690), boxed("d", 16, 680, 22, 690)};
   const std::vector<PageChar> leading_space = {boxed(" ", 4, 700, 10, 710),
                                                boxed("a", 10, 700, 16, 710)};
-  const std::vector<PageChar> space_after_line_end = {
-      boxed("a", 10, 700, 16, 710), generated("\r"), generated("\n"), boxed(" ", 10, 680, 14, 690),
-      boxed("b", 14, 680, 20, 690)};
+  const std::vector<PageChar> space_after_line_end = {boxed("a", 10, 700, 16, 710), generated("\r"),
+                                                      generated("\n"), boxed(" ", 10, 680, 14, 690),
+                                                      boxed("b", 14, 680, 20, 690)};
   const std::vector<PageChar> going_left = {boxed("a", 100, 700, 106, 710),
                                             boxed("b", 50, 700, 56, 710),
                                             boxed("c", 99.5f, 700, 105, 710)};
@@ -421,9 +457,15 @@ TEST(SpanRects, OneRectanglePerLineRunOfBoxedCharacters) {
       {"first at end", two_lines, 2, 2, {}},
       {"first past the last character", two_lines, 9, 12, {}},
       {"white space first is skipped", leading_space, 0, 2, {{{10, 700, 16, 710}, 1}}},
-      {"white space after a line end opens its own rectangle", space_after_line_end, 0, 5,
+      {"white space after a line end opens its own rectangle",
+       space_after_line_end,
+       0,
+       5,
        {{{10, 700, 16, 710}, 0}, {{10, 680, 20, 690}, 3}}},
-      {"more than a point to the left opens a rectangle", going_left, 0, 3,
+      {"more than a point to the left opens a rectangle",
+       going_left,
+       0,
+       3,
        {{{100, 700, 106, 710}, 0}, {{50, 700, 105, 710}, 1}}},
   };
   for (const Case& c : cases) {

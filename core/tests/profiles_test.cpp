@@ -1,13 +1,13 @@
-#include "zephane/profiles/profile.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
+
+#include "zephane/profiles/profile.h"
 
 namespace zephane::profiles {
 namespace {
@@ -72,8 +72,10 @@ TEST(Profiles, EveryFieldOfTheTableHasOneSharedPatternPerKey) {
     for (const ProfileField& field : profile.fields) distinct.insert(&pattern_of(field));
   }
   EXPECT_EQ(distinct.size(), 113u);
-  EXPECT_EQ(&pattern_of(field_of("expert_comptable", "URSSAF")), &pattern_of(field_of("rh", "URSSAF")));
-  EXPECT_NE(&pattern_of(field_of("rh", "SALARIE")), &pattern_of(field_of("gestionnaire", "SALARIE")));
+  EXPECT_EQ(&pattern_of(field_of("expert_comptable", "URSSAF")),
+            &pattern_of(field_of("rh", "URSSAF")));
+  EXPECT_NE(&pattern_of(field_of("rh", "SALARIE")),
+            &pattern_of(field_of("gestionnaire", "SALARIE")));
   const ProfileField weak_urssaf{"", "", "urssaf", false};
   EXPECT_NE(&pattern_of(weak_urssaf), &pattern_of(field_of("rh", "URSSAF")));
 }
@@ -131,37 +133,40 @@ void expect_matches(const ProfileField& field, std::initializer_list<MatchCase> 
 }
 
 TEST(Profiles, StrongFieldMatchesItsKeywordsAloneOrWithANumberWord) {
-  expect_matches(field_of("avocat", "RG"), {
-      {"RG 21/01234", "RG "},
-      {"n° RG 21/01234", "n° RG "},
-      {"numéro de RG 21/01234", "numéro de RG "},
-      {"RG n° : 21/01234", "RG n° : "},
-      {"N° R.G: 21/01234", "N° R.G: "},
-      {"répertoire général 21/01234", "répertoire général "},
-      {"RÉPERTOIRE GÉNÉRAL 21/01234", "RÉPERTOIRE GÉNÉRAL "},
-      {"RG :\r\n   21/01234", "RG :\r\n   "},
-      {"numéro de la RG 12", "RG "},
-      {"ORGANISME", std::nullopt},
-      {"rang 12", std::nullopt},
-  });
+  expect_matches(field_of("avocat", "RG"),
+                 {
+                     {"RG 21/01234", "RG "},
+                     {"n° RG 21/01234", "n° RG "},
+                     {"numéro de RG 21/01234", "numéro de RG "},
+                     {"RG n° : 21/01234", "RG n° : "},
+                     {"N° R.G: 21/01234", "N° R.G: "},
+                     {"répertoire général 21/01234", "répertoire général "},
+                     {"RÉPERTOIRE GÉNÉRAL 21/01234", "RÉPERTOIRE GÉNÉRAL "},
+                     {"RG :\r\n   21/01234", "RG :\r\n   "},
+                     {"numéro de la RG 12", "RG "},
+                     {"ORGANISME", std::nullopt},
+                     {"rang 12", std::nullopt},
+                 });
   expect_matches(field_of("informatique", "MACHINE"), {
-      {"Nom d’hôte : srv-01", "Nom d’hôte : "},
-      {"hostname=srv", "hostname"},
-  });
+                                                          {"Nom d’hôte : srv-01", "Nom d’hôte : "},
+                                                          {"hostname=srv", "hostname"},
+                                                      });
 }
 
 TEST(Profiles, WeakFieldNeedsANumberWord) {
-  expect_matches(field_of("avocat", "MINUTE"), {
-      {"une minute de silence", std::nullopt},
-      {"n° de minute 2024/17", "n° de minute "},
-      {"numéro de la minute : 2024/17", "numéro de la minute : "},
-      {"Minute n° 2024/17", "Minute n° "},
-      {"minute, réf. 17", "minute, réf. "},
-  });
-  expect_matches(field_of("notaire", "ACTE"), {
-      {"Référence de l’acte : 17", "Référence de l’acte : "},
-      {"un acte authentique", std::nullopt},
-  });
+  expect_matches(field_of("avocat", "MINUTE"),
+                 {
+                     {"une minute de silence", std::nullopt},
+                     {"n° de minute 2024/17", "n° de minute "},
+                     {"numéro de la minute : 2024/17", "numéro de la minute : "},
+                     {"Minute n° 2024/17", "Minute n° "},
+                     {"minute, réf. 17", "minute, réf. "},
+                 });
+  expect_matches(field_of("notaire", "ACTE"),
+                 {
+                     {"Référence de l’acte : 17", "Référence de l’acte : "},
+                     {"un acte authentique", std::nullopt},
+                 });
 }
 
 TEST(Profiles, PatternsFromUserWordsAreCachedAndBadOnesFail) {
@@ -228,8 +233,9 @@ TEST(Profiles, CacheIsSafeUnderConcurrentFirstUse) {
       ASSERT_TRUE(regex.has_value());
       EXPECT_EQ(seen[t][k], *regex);
     }
-    EXPECT_EQ(std::vector(seen[t].begin() + static_cast<std::ptrdiff_t>(keywords.size()), seen[t].end()),
-              std::vector(seen[0].begin() + static_cast<std::ptrdiff_t>(keywords.size()), seen[0].end()));
+    EXPECT_EQ(
+        std::vector(seen[t].begin() + static_cast<std::ptrdiff_t>(keywords.size()), seen[t].end()),
+        std::vector(seen[0].begin() + static_cast<std::ptrdiff_t>(keywords.size()), seen[0].end()));
   }
   const Result<const text::Regex*> strong = profile_field_regex({"", "", "concurrent7", true});
   ASSERT_TRUE(strong.has_value());

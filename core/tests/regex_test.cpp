@@ -88,7 +88,8 @@ TEST(Regex, GroupsThatDidNotTakePartAreNone) {
   const Result<std::optional<RegexMatch>> found = regex.find(subject);
   ASSERT_TRUE(found.has_value() && found->has_value());
   const RegexMatch& match = **found;
-  EXPECT_EQ(match.groups, (std::vector<std::optional<Span>>{std::nullopt, Span{1, 2}, std::nullopt}));
+  EXPECT_EQ(match.groups,
+            (std::vector<std::optional<Span>>{std::nullopt, Span{1, 2}, std::nullopt}));
   EXPECT_EQ(match.group(subject, 1), std::nullopt);
   EXPECT_EQ(match.group(subject, 2), "b");
   EXPECT_EQ(match.group(subject, 0), std::nullopt);
@@ -146,7 +147,8 @@ TEST(Regex, CompileErrorsNameThePositionInFrench) {
       {"(abc", "Expression régulière invalide au caractère 5 : parenthèse fermante manquante."},
       {"ab)c", "Expression régulière invalide au caractère 3 : parenthèse fermante sans ouvrante."},
       {"é[a-", "Expression régulière invalide au caractère 5 : crochet fermant manquant."},
-      {"a{3,2}", "Expression régulière invalide au caractère 6 : bornes de répétition dans le désordre."},
+      {"a{3,2}",
+       "Expression régulière invalide au caractère 6 : bornes de répétition dans le désordre."},
       {"\\C", "Expression régulière invalide au caractère 3 : « \\C » n'est pas permis."},
   };
   for (const CompileErrorCase& c : cases) {
@@ -194,10 +196,10 @@ std::string repeated(std::string_view piece, std::size_t size) {
 TEST(Regex, RunawaySearchesGiveTheLimitMessage) {
   const std::string names = repeated("Jean Dupont ", 1 << 20);
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"(a+)+$", std::string(40, 'a') + "b"},                               // exponential
-      {"(?:\\p{L}+\\s?)+\\d", names},                                       // exponential
-      {"(?:[A-Z][a-z]+(?:[ ]+|[ ]*\\r?\\n[ ]*)?)*[XY]", names},              // deep nesting
-      {"(?:[A-Z][a-z]+ )*[XY]", repeated("Jean Dupont ", 1 << 18)},          // quadratic
+      {"(a+)+$", std::string(40, 'a') + "b"},                        // exponential
+      {"(?:\\p{L}+\\s?)+\\d", names},                                // exponential
+      {"(?:[A-Z][a-z]+(?:[ ]+|[ ]*\\r?\\n[ ]*)?)*[XY]", names},      // deep nesting
+      {"(?:[A-Z][a-z]+ )*[XY]", repeated("Jean Dupont ", 1 << 18)},  // quadratic
   };
   for (const std::string engine : {"", "(*NO_JIT)"}) {
     for (const auto& [pattern, subject] : cases) {
@@ -231,10 +233,20 @@ Result<std::vector<std::vector<std::optional<Span>>>> all_spans(const Regex& reg
 // accented letter, with the non-ASCII letters that fold to "k" and "s", with look-behinds
 // (no places are derived) and with an empty match at the end.
 TEST(Regex, DerivedStartPlacesFindWhatEveryPositionFinds) {
-  const std::vector<std::string> patterns = {
-      "\\bépouse", "\\b[A-Z][a-z]+\\b", "(?i)\\bkilo", "(?i)sous\\b", "^,[ ]*([A-Z]+)",
-      "(?:^|[\\s(])[A-Z]\\.", "\\b\\d{2}[/.]\\d{2}\\b", "(?<=M\\. )[A-Z]\\w+", "x*$",
-      "Jean|Jean-Pierre", "(?i)n[°º][ ]*\\d+", "\\B\\d", "’[a-z]+", "[^\\d\n]+\\d"};
+  const std::vector<std::string> patterns = {"\\bépouse",
+                                             "\\b[A-Z][a-z]+\\b",
+                                             "(?i)\\bkilo",
+                                             "(?i)sous\\b",
+                                             "^,[ ]*([A-Z]+)",
+                                             "(?:^|[\\s(])[A-Z]\\.",
+                                             "\\b\\d{2}[/.]\\d{2}\\b",
+                                             "(?<=M\\. )[A-Z]\\w+",
+                                             "x*$",
+                                             "Jean|Jean-Pierre",
+                                             "(?i)n[°º][ ]*\\d+",
+                                             "\\B\\d",
+                                             "’[a-z]+",
+                                             "[^\\d\n]+\\d"};
   const std::vector<std::string> subjects = {
       "",
       ",ABC et M. Dupont",

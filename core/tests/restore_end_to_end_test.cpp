@@ -60,12 +60,13 @@ std::string unicode_lines_pdf(const std::vector<std::string>& lines) {
   const int pages = file.reserve();
   const int font = file.add(
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
-      "/BaseEncoding /WinAnsiEncoding /Differences [128" + differences + "] >> >>");
+      "/BaseEncoding /WinAnsiEncoding /Differences [128" +
+      differences + "] >> >>");
   const int stream = file.add_stream("", content);
-  const int page = file.add("<< /Type /Page /Parent " + std::to_string(pages) +
-                            " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
-                            std::to_string(font) + " 0 R >> >> /Contents " +
-                            std::to_string(stream) + " 0 R >>");
+  const int page =
+      file.add("<< /Type /Page /Parent " + std::to_string(pages) +
+               " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " + std::to_string(font) +
+               " 0 R >> >> /Contents " + std::to_string(stream) + " 0 R >>");
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
   file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
   return file.bytes(catalog);
@@ -74,23 +75,27 @@ std::string unicode_lines_pdf(const std::vector<std::string>& lines) {
 struct Source {
   std::string name;
   std::string bytes;
-  std::vector<ZipEntry> members{};  // of a package
+  std::vector<ZipEntry> members{};    // of a package
   std::vector<std::string> values{};  // must be treated, and come back
 };
 
-const detect::TermsList terms = {"personne\x1FJean Dupont", "personne\x1F\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87",
-                                 "personne\x1F\xC5\x90" "d\xC3\xB6n Gy\xC5\x91ri",
-                                 "personne\x1F\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2"};
+const detect::TermsList terms = {"personne\x1FJean Dupont",
+                                 "personne\x1F\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87",
+                                 "personne\x1F\xC5\x90"
+                                 "d\xC3\xB6n Gy\xC5\x91ri",
+                                 "personne\x1F\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD "
+                                 "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2"};
 
 std::vector<ZipEntry> word_members() {
-  return {{"word/document.xml",
-           office::testing::word_part(
-               "document",
-               "<w:body><w:p><w:r><w:t xml:space=\"preserve\">Le client Jean Du</w:t></w:r><w:r><w:rPr>"
-               "<w:b/></w:rPr><w:t>pont</w:t></w:r><w:r><w:t xml:space=\"preserve\"> a \xC3\xA9"
-               "crit.</w:t></w:r></w:p><w:p><w:r><w:t>Courriel :</w:t><w:tab/><w:t>"
-               "jean.dupont@exemple.fr</w:t></w:r></w:p><w:p><w:r><w:t>T\xC3\xA9moin : \xC5\x81ukasz "
-               "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87</w:t></w:r></w:p></w:body>")}};
+  return {
+      {"word/document.xml",
+       office::testing::word_part(
+           "document",
+           "<w:body><w:p><w:r><w:t xml:space=\"preserve\">Le client Jean Du</w:t></w:r><w:r><w:rPr>"
+           "<w:b/></w:rPr><w:t>pont</w:t></w:r><w:r><w:t xml:space=\"preserve\"> a \xC3\xA9"
+           "crit.</w:t></w:r></w:p><w:p><w:r><w:t>Courriel :</w:t><w:tab/><w:t>"
+           "jean.dupont@exemple.fr</w:t></w:r></w:p><w:p><w:r><w:t>T\xC3\xA9moin : \xC5\x81ukasz "
+           "\xC5\xBB\xC3\xB3\xC5\x82\xC4\x87</w:t></w:r></w:p></w:body>")}};
 }
 
 std::vector<ZipEntry> workbook_members() {
@@ -105,8 +110,8 @@ std::vector<ZipEntry> workbook_members() {
 std::vector<ZipEntry> presentation_members() {
   return {{"ppt/presentation.xml", "<p:presentation xmlns:p=\"urn:p\"/>"},
           {"ppt/slides/slide1.xml",
-           office::testing::slide_part("sld", {"Dossier Jean Dupont",
-                                               "Contact : jean.dupont@exemple.fr"})}};
+           office::testing::slide_part(
+               "sld", {"Dossier Jean Dupont", "Contact : jean.dupont@exemple.fr"})}};
 }
 
 std::vector<Source> sources() {
@@ -118,31 +123,42 @@ std::vector<Source> sources() {
       {.name = "Contrat.pdf",
        .bytes = unicode_lines_pdf(
            {"Contrat entre Monsieur Jean Dupont et \xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87.",
-            "T\xC3\xA9moin : \xC5\x90" "d\xC3\xB6n Gy\xC5\x91ri, interpr\xC3\xA8te \xD0\x98\xD0\xB2\xD0\xB0"
+            "T\xC3\xA9moin : \xC5\x90"
+            "d\xC3\xB6n Gy\xC5\x91ri, interpr\xC3\xA8te \xD0\x98\xD0\xB2\xD0\xB0"
             "\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2.",
             "Courriel : jean.dupont@exemple.fr"}),
-       .values = {"Jean Dupont", "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87",
-                  "\xC5\x90" "d\xC3\xB6n Gy\xC5\x91ri",
-                  "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2",
-                  "jean.dupont@exemple.fr"}},
+       .values =
+           {"Jean Dupont", "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87",
+            "\xC5\x90"
+            "d\xC3\xB6n Gy\xC5\x91ri",
+            "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2",
+            "jean.dupont@exemple.fr"}},
       {.name = "clients.csv",
        .bytes = "Nom;Courriel;Ville\r\nJean Dupont;jean.dupont@exemple.fr;Lyon\r\n"
                 "Marie Curie;marie.curie@exemple.fr;Paris\r\n",
        .values = {"Jean Dupont", "marie.curie@exemple.fr"}},
       {.name = "notes.txt", .bytes = letter, .values = {"Jean Dupont", "06 12 34 56 78"}},
-      {.name = "dossier.md", .bytes = "# Dossier\n\n" + letter, .values = {"jean.dupont@exemple.fr"}},
+      {.name = "dossier.md",
+       .bytes = "# Dossier\n\n" + letter,
+       .values = {"jean.dupont@exemple.fr"}},
   };
   for (const char* extension : {"docx", "docm"}) {
-    list.push_back({.name = std::string("Lettre.") + extension, .bytes = {}, .members = word_members(),
+    list.push_back({.name = std::string("Lettre.") + extension,
+                    .bytes = {},
+                    .members = word_members(),
                     .values = {"Jean Dupont", "jean.dupont@exemple.fr"}});
   }
   for (const char* extension : {"xlsx", "xlsm"}) {
-    list.push_back({.name = std::string("Clients.") + extension, .bytes = {},
-                    .members = workbook_members(), .values = {"Jean Dupont"}});
+    list.push_back({.name = std::string("Clients.") + extension,
+                    .bytes = {},
+                    .members = workbook_members(),
+                    .values = {"Jean Dupont"}});
   }
   for (const char* extension : {"pptx", "pptm"}) {
-    list.push_back({.name = std::string("Diapo.") + extension, .bytes = {},
-                    .members = presentation_members(), .values = {"Jean Dupont"}});
+    list.push_back({.name = std::string("Diapo.") + extension,
+                    .bytes = {},
+                    .members = presentation_members(),
+                    .values = {"Jean Dupont"}});
   }
   for (Source& source : list) {
     if (!source.members.empty()) source.bytes = office::testing::make_package(source.members);
@@ -181,7 +197,8 @@ TEST_P(RestoreEndToEnd, PseudonymisedThenRestoredGivesTheTextBack) {
 
   if (source.name.ends_with(".pdf")) {
     const std::string text = pdf::testing::pdftotext_of(restored->bytes);
-    for (const std::string& value : source.values) EXPECT_TRUE(holds(text, value)) << value << " in " << text;
+    for (const std::string& value : source.values)
+      EXPECT_TRUE(holds(text, value)) << value << " in " << text;
     EXPECT_FALSE(std::regex_search(text, std::regex("\\[[A-Z_]+_[0-9]+\\]"))) << text;
   } else if (!source.members.empty()) {
     office::testing::expect_same_part_texts(source.members, restored->bytes);

@@ -16,8 +16,9 @@
 
 namespace zephane::table {
 inline void PrintTo(const RestoreReport& report, std::ostream* out) {
-  *out << "{replaced " << report.replaced << ", unknown " << ::testing::PrintToString(report.unknown)
-       << ", undrawn " << ::testing::PrintToString(report.undrawn) << "}";
+  *out << "{replaced " << report.replaced << ", unknown "
+       << ::testing::PrintToString(report.unknown) << ", undrawn "
+       << ::testing::PrintToString(report.undrawn) << "}";
 }
 }  // namespace zephane::table
 
@@ -57,7 +58,8 @@ inline std::string element_texts(const std::string& xml) {
 
 // Every XML part of `source` but the document properties, whose texts `restored` must
 // give back: checks the part's element texts and that no label prefix is left.
-inline void expect_same_part_texts(const std::vector<ZipEntry>& source, const std::string& restored) {
+inline void expect_same_part_texts(const std::vector<ZipEntry>& source,
+                                   const std::string& restored) {
   for (const ZipEntry& member : source) {
     if (!member.name.ends_with(".xml") || member.name.starts_with("docProps/") ||
         member.name.starts_with("[")) {

@@ -17,8 +17,9 @@ namespace zephane::pdf::testing {
 
 // Two lines of French on a page 400 × 120 points (Windows-1252 bytes, Helvetica 20).
 inline std::string french_letter_pdf() {
-  return text_pdf(400, 120, {{80, "Madame H\351l\350ne Gar\347on"},
-                             {40, "r\351side \340 Besan\347on depuis 2019"}});
+  return text_pdf(
+      400, 120,
+      {{80, "Madame H\351l\350ne Gar\347on"}, {40, "r\351side \340 Besan\347on depuis 2019"}});
 }
 
 // The page rendered by poppler's pdftoppm at 150 pixels per inch (so that a picture
@@ -48,8 +49,8 @@ inline std::string scanned_pdf(const RgbImage& picture, float width, float heigh
           std::to_string(picture.height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8",
       std::string(picture.pixels.begin(), picture.pixels.end()));
   const std::string w = std::to_string(width), h = std::to_string(height);
-  const std::string placement = rotated ? "0 " + w + " -" + h + " 0 " + h + " 0 cm"
-                                        : w + " 0 0 " + h + " 0 0 cm";
+  const std::string placement =
+      rotated ? "0 " + w + " -" + h + " 0 " + h + " 0 cm" : w + " 0 0 " + h + " 0 0 cm";
   const int contents = file.add_stream("", "q " + placement + " /Im0 Do Q");
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
   file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");

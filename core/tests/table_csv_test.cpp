@@ -1,9 +1,9 @@
+#include "zephane/table/table_csv.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "zephane/table/table_csv.h"
 
 namespace zephane::table {
 namespace {
@@ -52,8 +52,9 @@ TEST(TableCsv, EmptyTableIsTheMarkAndHeaderOnly) {
 }
 
 TEST(TableCsv, EachEntryIsOneQuotedLine) {
-  const std::string csv = table_to_csv({{"[PERSONNE_1]", "Nom de personne", {"Jean Dupont", "J. D."}},
-                                        {"[NUMERO_1]", "Numéro ou référence", {}}});
+  const std::string csv =
+      table_to_csv({{"[PERSONNE_1]", "Nom de personne", {"Jean Dupont", "J. D."}},
+                    {"[NUMERO_1]", "Numéro ou référence", {}}});
   EXPECT_EQ(csv, csv_start +
                      "\"[PERSONNE_1]\";\"Nom de personne\";\"Jean Dupont | J. D.\"\n"
                      "\"[NUMERO_1]\";\"Numéro ou référence\";\"\"\n");
@@ -69,9 +70,8 @@ TEST(TableCsv, SeparatorsQuotesAndBreaksStayInsideTheirField) {
   const auto rows = read_csv_rows(csv.substr(3));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"pseudonyme", "categorie", "valeurs"}));
-  EXPECT_EQ(rows[1], (std::vector<std::string>{
-                         "[AJOUT_1]", "Ajout",
-                         "a;b | dit \"X\" | ligne  suite fin  | tab\there"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"[AJOUT_1]", "Ajout",
+                                               "a;b | dit \"X\" | ligne  suite fin  | tab\there"}));
   // A value holding " | " reads as two values: the form cannot tell them apart.
   EXPECT_EQ(rows[2], (std::vector<std::string>{"[P;\"1\"]", "", "a | b"}));
 }

@@ -1,3 +1,5 @@
+#include "zephane/table/table_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,15 +14,16 @@
 #include "table/key_derivation.h"
 #include "table/table_file_internal.h"
 #include "zephane/table/table_csv.h"
-#include "zephane/table/table_file.h"
 
 namespace zephane::table {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::string_view not_a_table = "Ce fichier n'est pas une table de correspondance Zephane.";
-constexpr std::string_view out_of_bounds = "Table de correspondance illisible (paramètres invalides).";
+constexpr std::string_view not_a_table =
+    "Ce fichier n'est pas une table de correspondance Zephane.";
+constexpr std::string_view out_of_bounds =
+    "Table de correspondance illisible (paramètres invalides).";
 constexpr std::string_view wrong_password = "Mot de passe incorrect, ou fichier modifié.";
 constexpr std::string_view password = "clé de test";
 
@@ -72,7 +75,8 @@ Bytes cheap_file(const Table& table = golden_table()) {
 }
 
 void put_u32(Bytes& file, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) file[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    file[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 std::string decrypt_error(const Bytes& file, std::string_view with = password) {
@@ -87,10 +91,10 @@ TEST(TableFile, ReadsTheGoldenFile) {
 }
 
 TEST(TableFile, WritesTheGoldenFileByteForByte) {
-  const auto file = encrypt_table_with(
-      golden_table(), password,
-      TableWriteOptions{.argon2 = {.memory_kib = 64, .passes = 2, .lanes = 1},
-                        .random = fixed_random(golden_random())});
+  const auto file =
+      encrypt_table_with(golden_table(), password,
+                         TableWriteOptions{.argon2 = {.memory_kib = 64, .passes = 2, .lanes = 1},
+                                           .random = fixed_random(golden_random())});
   ASSERT_TRUE(file.has_value()) << file.error();
   EXPECT_EQ(*file, read_fixture("golden.zptable"));
 }
@@ -101,10 +105,10 @@ TEST(TableFile, ProductFilesUseTheFixedCostAndFreshSaltAndNonce) {
   const auto second = encrypt_table(table, password);
   ASSERT_TRUE(first.has_value()) << first.error();
   ASSERT_TRUE(second.has_value()) << second.error();
-  const Bytes expected_start{'Z', 'P', 'T', 'A', 'B', 'L', 'E', 1,  //
-                             0x00, 0x00, 0x01, 0x00,                // 65536 KiB
-                             3, 0, 0, 0,                            // passes
-                             1, 0, 0, 0};                           // lanes
+  const Bytes expected_start{'Z',  'P',  'T',  'A',  'B', 'L', 'E', 1,  //
+                             0x00, 0x00, 0x01, 0x00,                    // 65536 KiB
+                             3,    0,    0,    0,                       // passes
+                             1,    0,    0,    0};                      // lanes
   EXPECT_TRUE(std::equal(expected_start.begin(), expected_start.end(), first->begin()));
   EXPECT_EQ(first->size(), second->size());
   EXPECT_FALSE(std::equal(first->begin() + 20, first->begin() + 36, second->begin() + 20));
@@ -132,12 +136,11 @@ TEST(TableFile, ReadsFilesWrittenWithOtherValidParameters) {
 TEST(TableFile, RoundTripKeepsEveryCharacterAndEmptyTables) {
   std::string every_byte;
   for (int c = 1; c < 0x80; ++c) every_byte.push_back(static_cast<char>(c));
-  for (const Table& table :
-       {Table{.version = 9, .document = "", .created = 0, .entries = {}},
-        Table{.version = 1,
-              .document = every_byte,
-              .created = UINT64_MAX,
-              .entries = {{every_byte, "", {every_byte, "", "ĳ€𝄞"}}}}}) {
+  for (const Table& table : {Table{.version = 9, .document = "", .created = 0, .entries = {}},
+                             Table{.version = 1,
+                             .document = every_byte,
+                             .created = UINT64_MAX,
+                             .entries = {{every_byte, "", {every_byte, "", "ĳ€𝄞"}}}}}) {
     const auto read = decrypt_table(cheap_file(table), password);
     ASSERT_TRUE(read.has_value()) << read.error();
     EXPECT_EQ(*read, table);
@@ -165,9 +168,9 @@ TEST(TableFile, WrongPasswordAndAnyChangedByteGiveOneRefusal) {
   const std::size_t last = file.size() - 1;
   // Memory 64 -> 65, passes 1 -> 3, lanes 1 -> 2 stay within bounds; then salt,
   // nonce, ciphertext and tag.
-  for (const std::size_t offset : {std::size_t{8}, std::size_t{12}, std::size_t{16},
-                                   std::size_t{20}, std::size_t{35}, std::size_t{36},
-                                   std::size_t{47}, std::size_t{48}, last - 16, last - 15, last}) {
+  for (const std::size_t offset :
+       {std::size_t{8}, std::size_t{12}, std::size_t{16}, std::size_t{20}, std::size_t{35},
+        std::size_t{36}, std::size_t{47}, std::size_t{48}, last - 16, last - 15, last}) {
     Bytes changed = file;
     changed[offset] ^= offset == 12 ? 0x02 : offset == 16 ? 0x03 : 0x01;
     EXPECT_EQ(decrypt_error(changed), wrong_password) << "byte " << offset;
@@ -196,9 +199,9 @@ TEST(TableFile, ParametersOutOfBoundsAreRefusedBeforeDerivation) {
     std::uint32_t value;
   };
   // 4294967295 KiB or passes would never finish: the refusal comes first.
-  for (const Change change : {Change{8, 0}, Change{8, 7}, Change{8, 1048577}, Change{8, UINT32_MAX},
-                              Change{12, 0}, Change{12, 21}, Change{12, UINT32_MAX},
-                              Change{16, 0}, Change{16, 17}}) {
+  for (const Change change :
+       {Change{8, 0}, Change{8, 7}, Change{8, 1048577}, Change{8, UINT32_MAX}, Change{12, 0},
+        Change{12, 21}, Change{12, UINT32_MAX}, Change{16, 0}, Change{16, 17}}) {
     Bytes changed = file;
     put_u32(changed, change.offset, change.value);
     EXPECT_EQ(decrypt_error(changed), out_of_bounds) << change.offset << "=" << change.value;
@@ -241,9 +244,9 @@ TEST(TableFile, DecryptedTextMustBeATable) {
 }
 
 TEST(TableFile, NoRandomBytesNoFile) {
-  const auto file = encrypt_table_with(golden_table(), password,
-                                       TableWriteOptions{.argon2 = cheap().argon2,
-                                                         .random = fixed_random(Bytes(16))});
+  const auto file = encrypt_table_with(
+      golden_table(), password,
+      TableWriteOptions{.argon2 = cheap().argon2, .random = fixed_random(Bytes(16))});
   ASSERT_FALSE(file.has_value());
   EXPECT_EQ(file.error(), "Chiffrement impossible : la source aléatoire du système ne répond pas.");
 }
@@ -253,7 +256,8 @@ TEST(TableKeyDerivation, RefusedParametersAreToldApartFromFailures) {
   const auto refused = derive_table_key(password, salt, {.memory_kib = 8, .passes = 0, .lanes = 1});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), "Paramètres de chiffrement invalides : Time cost is too small");
-  const auto huge_lanes = derive_table_key(password, salt, {.memory_kib = UINT32_MAX, .passes = 1, .lanes = 0x1000000});
+  const auto huge_lanes =
+      derive_table_key(password, salt, {.memory_kib = UINT32_MAX, .passes = 1, .lanes = 0x1000000});
   ASSERT_FALSE(huge_lanes.has_value());
   EXPECT_EQ(huge_lanes.error(), "Paramètres de chiffrement invalides : Too many lanes");
 }

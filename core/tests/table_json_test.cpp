@@ -1,9 +1,9 @@
+#include "table/table_json.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
-
-#include "table/table_json.h"
 
 namespace zephane::table {
 namespace {
@@ -23,8 +23,9 @@ TEST(TableJson, WritesCompactJsonWithItsEscapes) {
             R"({"pseudonym":"[AJOUT_1]","category":"Ajout","values":["\\ / \b\t\n\f\r \u0001\u001f)"
             "\x7f é\"]},"
             R"({"pseudonym":"[NUMERO_1]","category":"Numéro ou référence","values":[]}]})");
-  EXPECT_EQ(as_text(write_table_json(Table{.version = 7, .document = "", .created = 0, .entries = {}})),
-            R"({"version":7,"document":"","created":0,"entries":[]})");
+  EXPECT_EQ(
+      as_text(write_table_json(Table{.version = 7, .document = "", .created = 0, .entries = {}})),
+      R"({"version":7,"document":"","created":0,"entries":[]})");
 }
 
 TEST(TableJson, InvalidUtf8IsWrittenSoThatItReadsBack) {
@@ -38,7 +39,8 @@ TEST(TableJson, ReadsMembersInAnyOrderAndSkipsUnknownOnes) {
   const auto table = read_table_json(
       " \r\n\t{\"entries\":[{\"values\":[\"a\\u00e9\\ud83d\\ude00\\/\"],\"x\":{\"y\":[1,-2.5e+3,"
       "true,false,null,\"\\\"\"]},\"category\":\"Nom\",\"pseudonym\":\"[P_1]\"}],"
-      "\"created\":18446744073709551615,\"autre\":null,\"document\":\"d\",\"version\":4294967295}\n");
+      "\"created\":18446744073709551615,\"autre\":null,\"document\":\"d\",\"version\":4294967295}"
+      "\n");
   ASSERT_TRUE(table.has_value()) << table.error();
   EXPECT_EQ(*table, (Table{.version = 4294967295u,
                            .document = "d",
@@ -127,16 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderFault{std::string(R"({"version":1,"document":"d","created":5,"entries":)") +
                         R"([["p","c",[null]]]})",
                     "invalid type: null, expected a string at line 1 column 65"},
-        ReaderFault{std::string(R"({"version":1,"document":"d","created":5,"entries":)") +
-                        R"(null})",
-                    "invalid type: null, expected an array of entries at line 1 column 54"},
-        ReaderFault{R"([1,"d",0])", "invalid length 3, expected an array of 4 elements at line 1 column 9"},
+        ReaderFault{
+            std::string(R"({"version":1,"document":"d","created":5,"entries":)") + R"(null})",
+            "invalid type: null, expected an array of entries at line 1 column 54"},
+        ReaderFault{R"([1,"d",0])",
+                    "invalid length 3, expected an array of 4 elements at line 1 column 9"},
         ReaderFault{R"([1,"d",0,[],5])",
                     "invalid length 5, expected an array of 4 elements at line 1 column 14"},
         ReaderFault{R"([1,"d",0,[["p","c"]]])",
                     "invalid length 2, expected an array of 3 elements at line 1 column 19"},
-        ReaderFault{R"("table")", "invalid type: string, expected a table (object or array) at "
-                                  "line 1 column 7"},
+        ReaderFault{R"("table")",
+                    "invalid type: string, expected a table (object or array) at "
+                    "line 1 column 7"},
         ReaderFault{R"({"version":1,})",
                     "expected a member name in double quotes at line 1 column 14"},
         ReaderFault{R"({"version":1,"document":"d)",

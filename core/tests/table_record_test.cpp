@@ -10,8 +10,7 @@ namespace {
 
 using namespace std::chrono;
 
-Correspondence entry(std::string pseudonym, std::string category,
-                     std::vector<std::string> values) {
+Correspondence entry(std::string pseudonym, std::string category, std::vector<std::string> values) {
   return {std::move(pseudonym), std::move(category), std::move(values)};
 }
 

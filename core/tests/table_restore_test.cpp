@@ -44,24 +44,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RestoreCase{"Aucun libellé ici.", "Aucun libellé ici.", 0, {}},
         RestoreCase{"[PERSONNE_1] et [personne_1], [Personne-1].",
-                    "Jean Dupont et Jean Dupont, Jean Dupont.", 3, {}},
-        RestoreCase{"[ Lieu-2 ] [LIEU 2] [LIEU2] [\u00A0lieu_2\t] LIEU_2 lieu-2",
-                    "Lyon 3e Lyon 3e Lyon 3e Lyon 3e Lyon 3e Lyon 3e", 6, {}},
-        RestoreCase{"[PÉRSONNE_1] [pérsônne_1] Pèrsonne_1", "Jean Dupont Jean Dupont Jean Dupont", 3,
+                    "Jean Dupont et Jean Dupont, Jean Dupont.",
+                    3,
                     {}},
+        RestoreCase{"[ Lieu-2 ] [LIEU 2] [LIEU2] [\u00A0lieu_2\t] LIEU_2 lieu-2",
+                    "Lyon 3e Lyon 3e Lyon 3e Lyon 3e Lyon 3e Lyon 3e",
+                    6,
+                    {}},
+        RestoreCase{
+            "[PÉRSONNE_1] [pérsônne_1] Pèrsonne_1", "Jean Dupont Jean Dupont Jean Dupont", 3, {}},
         // Ordinary words and numbers stay: a bare label needs "_" or "-".
         RestoreCase{"la personne 2, personne 1, PERSONNE1, lieu 2, 7 et [7] et _7.",
-                    "la personne 2, personne 1, PERSONNE1, lieu 2, 7 et [7] et _7.", 0, {}},
-        RestoreCase{"XPERSONNE_1 PERSONNE_1A PERSONNE_12b", "XPERSONNE_1 PERSONNE_1A PERSONNE_12b",
-                    0, {}},
+                    "la personne 2, personne 1, PERSONNE1, lieu 2, 7 et [7] et _7.",
+                    0,
+                    {}},
+        RestoreCase{
+            "XPERSONNE_1 PERSONNE_1A PERSONNE_12b", "XPERSONNE_1 PERSONNE_1A PERSONNE_12b", 0, {}},
         RestoreCase{"[PERSONNE_12], [PERSONNE_12] puis PERSONNE_12 et [PERSONNE_1]",
-                    "[PERSONNE_12], [PERSONNE_12] puis PERSONNE_12 et Jean Dupont", 1,
+                    "[PERSONNE_12], [PERSONNE_12] puis PERSONNE_12 et Jean Dupont",
+                    1,
                     {"[PERSONNE_12]", "PERSONNE_12"}},
         // The longer prefix P1 is tried before P.
         RestoreCase{"[P12] P1_2 P_3 [P3]", "un-deux un-deux trois trois", 4, {}},
         // Digits of another script, or a number too large, are looked up as 0.
         RestoreCase{"[NUMERO_\u0663] NUMERO_4294967296 [NUMERO_4294967295]",
-                    "zéro zéro [NUMERO_4294967295]", 2, {"[NUMERO_4294967295]"}},
+                    "zéro zéro [NUMERO_4294967295]",
+                    2,
+                    {"[NUMERO_4294967295]"}},
         RestoreCase{"avant [AJOUT_1] après", "avant  après", 1, {}}));
 
 std::string restored_with(const std::vector<Correspondence>& entries, std::string_view text) {
@@ -71,13 +80,11 @@ std::string restored_with(const std::vector<Correspondence>& entries, std::strin
 }
 
 TEST(TableRestoreLabels, UnreadablePseudonymsAreSkipped) {
-  const std::vector<Correspondence> unreadable{{"[PERSONNE_A]", "", {"a"}},
-                                               {"[PERSONNE_1 ]", "", {"b"}},
-                                               {"PERSONNE", "", {"c"}},
-                                               {"[PERSONNE_+]", "", {"d"}},
-                                               {"[PERSONNE_-1]", "", {"e"}},
-                                               {"[PERSONNE_4294967296]", "", {"f"}},
-                                               {"[_7]", "", {"g"}}};
+  const std::vector<Correspondence> unreadable{
+      {"[PERSONNE_A]", "", {"a"}},  {"[PERSONNE_1 ]", "", {"b"}},
+      {"PERSONNE", "", {"c"}},      {"[PERSONNE_+]", "", {"d"}},
+      {"[PERSONNE_-1]", "", {"e"}}, {"[PERSONNE_4294967296]", "", {"f"}},
+      {"[_7]", "", {"g"}}};
   const auto restored = restore_text("[PERSONNE_1] 7 [7]", unreadable);
   ASSERT_TRUE(restored.has_value());
   EXPECT_EQ(restored->text, "[PERSONNE_1] 7 [7]");
@@ -89,9 +96,9 @@ TEST(TableRestoreLabels, PseudonymsAreReadThroughBracketsAndSpaces) {
   EXPECT_EQ(restored_with({{" \u00A0[PERSONNE_+01] ", "", {"b"}}}, "[PERSONNE_1]"), "b");
   EXPECT_EQ(restored_with({{"[CARTE_BANCAIRE_3]", "", {"c"}}}, "[carte_bancaire 3]"), "c");
   // The later entry of one key wins.
-  EXPECT_EQ(restored_with({{"[PERSONNE_1]", "", {"d"}}, {"[personne_01]", "", {"e"}}},
-                          "[PERSONNE_1]"),
-            "e");
+  EXPECT_EQ(
+      restored_with({{"[PERSONNE_1]", "", {"d"}}, {"[personne_01]", "", {"e"}}}, "[PERSONNE_1]"),
+      "e");
   // Special characters of a prefix stand for themselves.
   EXPECT_EQ(restored_with({{"[A.B+_1]", "", {"f"}}}, "[A.B+_1] [AXB+_1]"), "f [AXB+_1]");
 }

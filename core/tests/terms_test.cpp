@@ -113,9 +113,8 @@ TEST(Terms, UserFieldsGetACodeFromTheirLabel) {
 
 TEST(Terms, MalformedUserFieldsAreSkipped) {
   const TermsList terms{
-      keyed("champ", "Client|n"), keyed("champ", "|numéro"), keyed("champ", "Dossier"),
-      keyed("champ", "Dossier|  "), keyed("champ ", "Dossier|dossier"),
-      keyed("champ", "Code|n°"),
+      keyed("champ", "Client|n"),   keyed("champ", "|numéro"),          keyed("champ", "Dossier"),
+      keyed("champ", "Dossier|  "), keyed("champ ", "Dossier|dossier"), keyed("champ", "Code|n°"),
   };
   EXPECT_EQ(all_user_fields(terms), std::vector<UserField>{});
 }

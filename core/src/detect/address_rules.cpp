@@ -71,7 +71,8 @@ std::string_view continuation_window(std::string_view text, std::size_t end) {
 Result<std::size_t> with_city_continuation(std::string_view text, std::size_t end) {
   const std::string_view window = continuation_window(text, end);
   if (window.empty()) return end;
-  Result<std::optional<text::RegexMatch>> city = detection_regexes().comma_continuation.find(window);
+  Result<std::optional<text::RegexMatch>> city =
+      detection_regexes().comma_continuation.find(window);
   if (!city) return fail(std::move(city.error()));
   if (!city->has_value()) return end;
   const std::optional<text::Span> words = match_span(**city, 1);
@@ -83,7 +84,8 @@ Result<std::size_t> with_city_continuation(std::string_view text, std::size_t en
 RuleStatus find_street_addresses(std::string_view text, std::vector<Finding>& findings) {
   return for_each_match(
       detection_regexes().street, text, [&](const text::RegexMatch& match) -> RuleStatus {
-        const std::size_t end = line_continuation_end(text, match.whole.end).value_or(match.whole.end);
+        const std::size_t end =
+            line_continuation_end(text, match.whole.end).value_or(match.whole.end);
         Result<std::size_t> full_end = with_city_continuation(text, end);
         if (!full_end) return fail(std::move(full_end.error()));
         push_finding(findings, text, match.whole.start, *full_end, Category::adresse,

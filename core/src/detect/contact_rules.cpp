@@ -20,7 +20,8 @@ constexpr std::size_t version_look_back = 32;
 // "version 10.0.0.1" and "v10.0.0.1" name a version, not an address.
 bool follows_version_word(std::string_view before) {
   before = text::trim_white_space(before);
-  std::size_t tail_start = before.size() > version_look_back ? before.size() - version_look_back : 0;
+  std::size_t tail_start =
+      before.size() > version_look_back ? before.size() - version_look_back : 0;
   while (!text::is_boundary(before, tail_start)) ++tail_start;
   const std::string tail = text::to_lower_full(before.substr(tail_start));
   return tail.ends_with("version") || tail.ends_with('v');
@@ -47,9 +48,8 @@ bool may_hold_ipv4(std::string_view text) {
   std::size_t previous = std::string_view::npos;
   for (std::size_t dot = text.find('.'); dot != std::string_view::npos;
        dot = text.find('.', dot + 1)) {
-    chained = previous != std::string_view::npos && digits_between(text, previous, dot)
-                  ? chained + 1
-                  : 1;
+    chained =
+        previous != std::string_view::npos && digits_between(text, previous, dot) ? chained + 1 : 1;
     if (chained == 3) return true;
     previous = dot;
   }
@@ -107,8 +107,8 @@ RuleStatus find_ipv4_addresses(std::string_view text, std::vector<Finding>& find
 
 RuleStatus find_ipv6_addresses(std::string_view text, std::vector<Finding>& findings) {
   if (!may_hold_ipv6(text)) return no_match_possible(text);
-  return push_every_match(detection_regexes().ipv6_address, text, findings,
-                          Category::identifiant, "Adresse IP (IPv6)");
+  return push_every_match(detection_regexes().ipv6_address, text, findings, Category::identifiant,
+                          "Adresse IP (IPv6)");
 }
 
 RuleStatus find_mac_addresses(std::string_view text, std::vector<Finding>& findings) {

@@ -35,9 +35,9 @@ DetectionRegexes build_detection_regexes() {
   const std::string upper_letters = "A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ";
   const std::string lower_letters = "a-zàâäçéèêëîïôöùûüÿœæ";
   const std::string name_gap = R"((?:[ ]+|[ ]*\r?\n[ ]*))";
-  const std::string name_word = cat({
-      R"((?:[)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)", upper_letters, R"(][)",
-      lower_letters, R"(]+)?|[)", upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
+  const std::string name_word = cat({R"((?:[)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)",
+                                     upper_letters, R"(][)", lower_letters, R"(]+)?|[)",
+                                     upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
   const std::string caps_word =
       cat({R"([)", upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?)"});
   const std::string person_name =
@@ -51,69 +51,75 @@ DetectionRegexes build_detection_regexes() {
           R"((?i)\b[a-z0-9._%+\-]+@[a-z0-9.\-]+\.[a-z]{2,}\b)", starts::email_windows),
       .phone_number = fixed(
           R"((?:(?:\+|\b00)33[\s.\-]?(?:\(0\)[\s.\-]?)?[1-9]|\b0[1-9])(?:(?:[.\-]|[ ]?\r?\n|[ ]))"
-          R"(?\d{2}){4}\b)", starts::phone_number),
-      .iban_number = fixed(
-          R"(\b[A-Z]{2}\d{2}(?:(?:[ ]?\r?\n|[ ])?[A-Z0-9]{4}){2,7}(?:(?:[ ]?\r?\n|[ ]))"
-          R"(?[A-Z0-9]{1,3})?\b)", starts::iban_number),
-      .nir_number = fixed(
-          R"(\b[12](?:[ ]?\r?\n|[ ])?\d{2}(?:[ ]?\r?\n|[ ])?(?:0[1-9]|1[0-2]|[2-9]\d))"
-          R"((?:[ ]?\r?\n|[ ])?(?:\d{2}|2A|2B)(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ]))"
-          R"(?\d{3}(?:(?:[ ]?\r?\n|[ ])?\d{2})?\b)", starts::nir_number),
-      .card_number = fixed(
-          R"(\b\d{4}(?:(?:[ \-]|[ ]?\r?\n)?\d{4}){2}(?:[ \-]|[ ]?\r?\n)?\d{1,7}\b)",
-          starts::card_number),
-      .siret_number = fixed(
-          R"(\b\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{5}\b)",
-          starts::siret_number),
+          R"(?\d{2}){4}\b)",
+          starts::phone_number),
+      .iban_number =
+          fixed(R"(\b[A-Z]{2}\d{2}(?:(?:[ ]?\r?\n|[ ])?[A-Z0-9]{4}){2,7}(?:(?:[ ]?\r?\n|[ ]))"
+                R"(?[A-Z0-9]{1,3})?\b)",
+                starts::iban_number),
+      .nir_number =
+          fixed(R"(\b[12](?:[ ]?\r?\n|[ ])?\d{2}(?:[ ]?\r?\n|[ ])?(?:0[1-9]|1[0-2]|[2-9]\d))"
+                R"((?:[ ]?\r?\n|[ ])?(?:\d{2}|2A|2B)(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ]))"
+                R"(?\d{3}(?:(?:[ ]?\r?\n|[ ])?\d{2})?\b)",
+                starts::nir_number),
+      .card_number =
+          fixed(R"(\b\d{4}(?:(?:[ \-]|[ ]?\r?\n)?\d{4}){2}(?:[ \-]|[ ]?\r?\n)?\d{1,7}\b)",
+                starts::card_number),
+      .siret_number =
+          fixed(R"(\b\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{5}\b)",
+                starts::siret_number),
       .siren_number = fixed(R"((?i)\b(?:siren|rcs)\b[^\d\n]{0,25}(\d{3}[ ]?\d{3}[ ]?\d{3})\b)"),
       .street = fixed(
           R"((?i)\b\d{1,4}(?:[ ]?(?:bis|ter|b))?,?[ ]+(?:(?:rue|avenue|boulevard|bd|chemin|)"
           R"(all[ée]e|impasse|place|route|quai|cours|square|passage|rond-point|lieu-dit|)"
           R"(r[ée]sidence|voie|sentier|faubourg|passerelle|esplanade|parvis|cit[ée]|hameau|)"
           R"(mont[ée]e|traverse|promenade|ruelle|venelle|carrefour|clos|domaine|lotissement)\b|)"
-          R"(av\.|bd\.)[^\n,;:()]{2,45})", starts::street),
-      .postcode_city = fixed(cat({
-          R"(\b(?:F-)?\d{5}[ ]+[)", upper_letters, R"(][)", lower_letters, upper_letters,
-          R"('’\-]+(?:[ \-](?:[)", upper_letters, R"(][)", lower_letters, upper_letters,
-          R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*?(?:[ ]+[Cc][Ee][Dd][Ee][Xx](?:[ ]\d{1,2})?))"
-          R"(?\b)"}), starts::postcode_city),
-      .numeric_date = fixed(
-          R"(\b(?:0?[1-9]|[12]\d|3[01])[/.\-](?:0?[1-9]|1[0-2])[/.\-](?:19|20)\d{2}\b)",
-          starts::numeric_date),
+          R"(av\.|bd\.)[^\n,;:()]{2,45})",
+          starts::street),
+      .postcode_city = fixed(
+          cat({R"(\b(?:F-)?\d{5}[ ]+[)", upper_letters, R"(][)", lower_letters, upper_letters,
+               R"('’\-]+(?:[ \-](?:[)", upper_letters, R"(][)", lower_letters, upper_letters,
+               R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*?(?:[ ]+[Cc][Ee][Dd][Ee][Xx](?:[ ]\d{1,2})?))"
+               R"(?\b)"}),
+          starts::postcode_city),
+      .numeric_date =
+          fixed(R"(\b(?:0?[1-9]|[12]\d|3[01])[/.\-](?:0?[1-9]|1[0-2])[/.\-](?:19|20)\d{2}\b)",
+                starts::numeric_date),
       .written_date = fixed(
           R"((?i)\b(?:1er|0?[1-9]|[12]\d|3[01])[ ]+(?:janvier|f[ée]vrier|mars|avril|mai|juin|)"
           R"(juillet|ao[uû]t|septembre|octobre|novembre|d[ée]cembre)[ ]+(?:19|20)\d{2}\b)",
           starts::written_date),
-      .plate_number = fixed(R"(\b[A-HJ-NP-TV-Z]{2}[\- ]\d{3}[\- ][A-HJ-NP-TV-Z]{2}\b)",
-      starts::plate_number),
-      .civil_title = fixed(cat({
-          R"(\b(?:M\.|Mme|Mlle|Monsieur|Madame|Mademoiselle|Ma[îi]tre|Me|Dr|Docteur|Pr|)"
-          R"(Professeur))",
-          name_gap, R"(()", person_name, R"())"})),
-      .plural_titles = fixed(cat({
-          R"(\b(?:Messieurs|Mesdames|MM\.|Mmes|Maîtres|Mes|Drs))", name_gap, R"(()", person_name,
-          R"((?:[ ]*(?:,|et))", name_gap, person_name, R"()*))"})),
-      .initial_caps = fixed(cat({
-          R"((?:^|[\s(])[)", upper_letters, R"(]\.(?:-[)", upper_letters, R"(]\.)?[ ]+()",
-          caps_word, R"()\b)"}), starts::initial_caps),
-      .firstname_caps = fixed(cat({
-          R"(\b(?:)", first_name_alternation, R"()(?:-(?:)", first_name_alternation, R"())?(?:)",
-          name_gap, R"((?:)", first_name_alternation, R"()(?:-(?:)", first_name_alternation,
-          R"())?)*)", name_gap, R"(()", caps_word, R"()\b)"}), starts::firstname_caps),
-      .nee_epouse = fixed(cat({
-          R"(\b(?:née|épouse|ép\.|veuve|dite|alias)[ ]+()", name_word, R"()\b)"})),
-      .law_firm = fixed(cat({
-          R"(\b(?:SELARL|SELAS|SELAFA|SCP|AARPI|SELURL|[Cc]abinet)[ ]+((?:)", caps_word, R"(|[)",
-          upper_letters, R"(][)", lower_letters, R"(]+-[)", upper_letters, R"(][)",
-          lower_letters, R"(]+)(?:[ ]*(?:&|et)[ ]*(?:)", caps_word, R"(|[)", upper_letters,
-          R"(][)", lower_letters, R"(]+))*))"})),
-      .birth_place = fixed(cat({
-          R"(\b(?:né|née|né\(e\)|née?s?)[ ]+(?:le[ ]+[^,;\n]{4,25}?[ ]+)?à[ ]+([)",
-          upper_letters, R"(][)", lower_letters, upper_letters, R"('’\-]+(?:[ \-](?:[)",
-          upper_letters, R"(][)", lower_letters, upper_letters,
-          R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*(?:[ ]+\((?:\d{2,3}|2A|2B)\))?))"})),
-      .birth_lead_in = fixed(
-          R"((?i)(?:\bn[ée]e?|\bnaissance|n[ée]\(e\))[ ]+(?:le[ ]+|du[ ]+|:[ ]*)?$)"),
+      .plate_number =
+          fixed(R"(\b[A-HJ-NP-TV-Z]{2}[\- ]\d{3}[\- ][A-HJ-NP-TV-Z]{2}\b)", starts::plate_number),
+      .civil_title =
+          fixed(cat({R"(\b(?:M\.|Mme|Mlle|Monsieur|Madame|Mademoiselle|Ma[îi]tre|Me|Dr|Docteur|Pr|)"
+                     R"(Professeur))",
+                     name_gap, R"(()", person_name, R"())"})),
+      .plural_titles =
+          fixed(cat({R"(\b(?:Messieurs|Mesdames|MM\.|Mmes|Maîtres|Mes|Drs))", name_gap, R"(()",
+                     person_name, R"((?:[ ]*(?:,|et))", name_gap, person_name, R"()*))"})),
+      .initial_caps = fixed(cat({R"((?:^|[\s(])[)", upper_letters, R"(]\.(?:-[)", upper_letters,
+                                 R"(]\.)?[ ]+()", caps_word, R"()\b)"}),
+                            starts::initial_caps),
+      .firstname_caps =
+          fixed(cat({R"(\b(?:)", first_name_alternation, R"()(?:-(?:)", first_name_alternation,
+                     R"())?(?:)", name_gap, R"((?:)", first_name_alternation, R"()(?:-(?:)",
+                     first_name_alternation, R"())?)*)", name_gap, R"(()", caps_word, R"()\b)"}),
+                starts::firstname_caps),
+      .nee_epouse =
+          fixed(cat({R"(\b(?:née|épouse|ép\.|veuve|dite|alias)[ ]+()", name_word, R"()\b)"})),
+      .law_firm =
+          fixed(cat({R"(\b(?:SELARL|SELAS|SELAFA|SCP|AARPI|SELURL|[Cc]abinet)[ ]+((?:)", caps_word,
+                     R"(|[)", upper_letters, R"(][)", lower_letters, R"(]+-[)", upper_letters,
+                     R"(][)", lower_letters, R"(]+)(?:[ ]*(?:&|et)[ ]*(?:)", caps_word, R"(|[)",
+                     upper_letters, R"(][)", lower_letters, R"(]+))*))"})),
+      .birth_place = fixed(
+          cat({R"(\b(?:né|née|né\(e\)|née?s?)[ ]+(?:le[ ]+[^,;\n]{4,25}?[ ]+)?à[ ]+([)",
+               upper_letters, R"(][)", lower_letters, upper_letters, R"('’\-]+(?:[ \-](?:[)",
+               upper_letters, R"(][)", lower_letters, upper_letters,
+               R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*(?:[ ]+\((?:\d{2,3}|2A|2B)\))?))"})),
+      .birth_lead_in =
+          fixed(R"((?i)(?:\bn[ée]e?|\bnaissance|n[ée]\(e\))[ ]+(?:le[ ]+|du[ ]+|:[ ]*)?$)"),
       .announced_number = fixed(
           R"((?i)\b(?:n[°º]|no\.|num[ée]ro|matricule|r[ée]f\.|r[ée]f[ée]rence|identifiant|code|)"
           R"(rpps|adeli|finess|crpcen|ipp|ine|urssaf|mdph|imei|vin|lrar|siren|siret|)"
@@ -129,50 +135,50 @@ DetectionRegexes build_detection_regexes() {
           R"(urssaf|mutuelle|assur[ée]|s[ée]curit[ée][ ]+sociale|cadastrale|cadastre|client|)"
           R"(utilisateur|employ[ée]|personnel)))*[ ]*:?[ ]*(?:\r?\n[ ]*)?)"),
       .reference_code = fixed(R"(\b[A-Z]{1,5}(?:-\d{2,}){2,}\b)", starts::reference_code),
-      .company_form = fixed(cat({
-          R"(\b((?:[)", upper_letters, R"(0-9][)", upper_letters, R"(0-9&'’\-]*[ ]+){0,3}[)",
-          upper_letters, R"(][)", upper_letters,
-          R"(0-9&'’\-]+)[ ]+(?:SAS|SASU|SARL|EURL|SA|SCI|SNC|SCA|SCOP|SEM|GIE|SE)\b|\b(?:SAS|)"
-          R"(SASU|SARL|EURL|SCI|SNC|SCOP|GIE)[ ]+([)",
-          upper_letters, R"(][)", upper_letters, R"(0-9&'’\-]+(?:[ ]+[)", upper_letters, R"(][)",
-          upper_letters, R"(0-9&'’\-]+){0,3}))"}), starts::company_form),
-      .societe_name = fixed(cat({
-          R"((?i:\bsoci[ée]t[ée])[ ]+((?:[)", upper_letters, R"(][)", upper_letters,
-          lower_letters, R"(0-9&'’\-]*)(?:[ ]+(?:[)", upper_letters, R"(][)", upper_letters,
-          lower_letters, R"(0-9&'’\-]*|&)){0,4}))"})),
+      .company_form = fixed(
+          cat({R"(\b((?:[)", upper_letters, R"(0-9][)", upper_letters, R"(0-9&'’\-]*[ ]+){0,3}[)",
+               upper_letters, R"(][)", upper_letters,
+               R"(0-9&'’\-]+)[ ]+(?:SAS|SASU|SARL|EURL|SA|SCI|SNC|SCA|SCOP|SEM|GIE|SE)\b|\b(?:SAS|)"
+               R"(SASU|SARL|EURL|SCI|SNC|SCOP|GIE)[ ]+([)",
+               upper_letters, R"(][)", upper_letters, R"(0-9&'’\-]+(?:[ ]+[)", upper_letters,
+               R"(][)", upper_letters, R"(0-9&'’\-]+){0,3}))"}),
+          starts::company_form),
+      .societe_name =
+          fixed(cat({R"((?i:\bsoci[ée]t[ée])[ ]+((?:[)", upper_letters, R"(][)", upper_letters,
+                     lower_letters, R"(0-9&'’\-]*)(?:[ ]+(?:[)", upper_letters, R"(][)",
+                     upper_letters, lower_letters, R"(0-9&'’\-]*|&)){0,4}))"})),
       .nationality = fixed(
           R"((?i)\bnationalit[ée][ ]*:?[ ]+([a-zàâäçéèêëîïôöùûüÿ][a-zàâäçéèêëîïôöùûüÿ\-]{3,}))"),
       .ipv4_address = fixed(
           R"(\b(?:(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3}(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\b)",
           starts::ipv4_address),
-      .ipv6_address = fixed(
-          R"((?i)\b(?:[0-9a-f]{1,4}:){7}[0-9a-f]{1,4}\b|)"
-          R"(\b(?:[0-9a-f]{1,4}:){1,6}:(?:[0-9a-f]{1,4}:){0,5}[0-9a-f]{1,4}\b)",
-          starts::ipv6_address),
+      .ipv6_address = fixed(R"((?i)\b(?:[0-9a-f]{1,4}:){7}[0-9a-f]{1,4}\b|)"
+                            R"(\b(?:[0-9a-f]{1,4}:){1,6}:(?:[0-9a-f]{1,4}:){0,5}[0-9a-f]{1,4}\b)",
+                            starts::ipv6_address),
       .mac_address = fixed(R"((?i)\b[0-9a-f]{2}(?:([:\-])[0-9a-f]{2})(?:[:\-][0-9a-f]{2}){4}\b)",
-      starts::mac_address),
-      .postcode_nl_city = fixed(cat({
-          R"(\b\d{5}[ ]*\r?\n[ ]*([)", upper_letters, R"(][)", upper_letters,
-          R"('’\-]{2,}(?:[ \-][)", upper_letters, R"(][)", upper_letters, R"('’\-]*)*))"}),
+                           starts::mac_address),
+      .postcode_nl_city = fixed(
+          cat({R"(\b\d{5}[ ]*\r?\n[ ]*([)", upper_letters, R"(][)", upper_letters,
+               R"('’\-]{2,}(?:[ \-][)", upper_letters, R"(][)", upper_letters, R"('’\-]*)*))"}),
           starts::postcode_nl_city),
-      .portalis_number = fixed(
-          R"((?i)\bportalis\b[ ]*:?[ ]*(?:\r?\n[ ]*)?)"
-          R"(([A-Z0-9]{4}-[A-Z0-9]-[A-Z0-9]{3}-[A-Z0-9]{4})\b)"),
-      .name_function = fixed(cat({
-          R"(([)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)", upper_letters, R"(][)",
-          lower_letters, R"(]+)?(?:[ ]+[)", upper_letters, R"(][)", upper_letters,
-          R"('’\-]{1,})+)[ ]*,[ ]*(?i:premi[eè]re?[ ]+)?(?i:vice-)?(?i:greffi[eè]re?|)"
-          R"(pr[ée]sidente?|juge|conseill[eè]re?|substitut|procureure?|avocate?|experte?|)"
-          R"(huissier|commissaire[ ]+de[ ]+justice|notaire|m[ée]diat(?:eur|rice)|directeur|)"
-          R"(directrice|g[ée]rante?|assesseur)\b)"}), starts::name_function),
-      .dotted_company = fixed(cat({
-          R"(\b(?:S\.A\.S\.?(?:U\.?)?|S\.A\.R\.L\.?|E\.U\.R\.L\.?|S\.C\.I\.?|S\.N\.C\.?|S\.A\.))"
-          R"([ ]+([)",
-          upper_letters, R"(][)", upper_letters, R"(0-9&'’\-]+(?:[ ]+[)", upper_letters, R"(][)",
-          upper_letters, R"(0-9&'’\-]+){0,3}))"})),
-      .comma_continuation = fixed(cat({
-          R"(^,[ ]*([)", upper_letters, R"(][)", upper_letters, R"('’\-]{2,}(?:[ ]+[)",
-          upper_letters, R"(][)", upper_letters, R"('’\-]{2,}){0,3})(?:[,.;]|\r?\n|$))"})),
+      .portalis_number = fixed(R"((?i)\bportalis\b[ ]*:?[ ]*(?:\r?\n[ ]*)?)"
+                               R"(([A-Z0-9]{4}-[A-Z0-9]-[A-Z0-9]{3}-[A-Z0-9]{4})\b)"),
+      .name_function = fixed(
+          cat({R"(([)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)", upper_letters, R"(][)",
+               lower_letters, R"(]+)?(?:[ ]+[)", upper_letters, R"(][)", upper_letters,
+               R"('’\-]{1,})+)[ ]*,[ ]*(?i:premi[eè]re?[ ]+)?(?i:vice-)?(?i:greffi[eè]re?|)"
+               R"(pr[ée]sidente?|juge|conseill[eè]re?|substitut|procureure?|avocate?|experte?|)"
+               R"(huissier|commissaire[ ]+de[ ]+justice|notaire|m[ée]diat(?:eur|rice)|directeur|)"
+               R"(directrice|g[ée]rante?|assesseur)\b)"}),
+          starts::name_function),
+      .dotted_company = fixed(cat(
+          {R"(\b(?:S\.A\.S\.?(?:U\.?)?|S\.A\.R\.L\.?|E\.U\.R\.L\.?|S\.C\.I\.?|S\.N\.C\.?|S\.A\.))"
+           R"([ ]+([)",
+           upper_letters, R"(][)", upper_letters, R"(0-9&'’\-]+(?:[ ]+[)", upper_letters, R"(][)",
+           upper_letters, R"(0-9&'’\-]+){0,3}))"})),
+      .comma_continuation = fixed(
+          cat({R"(^,[ ]*([)", upper_letters, R"(][)", upper_letters, R"('’\-]{2,}(?:[ ]+[)",
+               upper_letters, R"(][)", upper_letters, R"('’\-]{2,}){0,3})(?:[,.;]|\r?\n|$))"})),
   };
 }
 

@@ -25,8 +25,19 @@ struct IbanLength {
 
 // Lengths of the IBANs most often met, used only to keep an IBAN whose key is wrong.
 constexpr std::array<IbanLength, 13> known_iban_lengths{{
-    {"FR", 27}, {"MC", 27}, {"IT", 27}, {"BE", 16}, {"DE", 22}, {"GB", 22}, {"IE", 22},
-    {"ES", 24}, {"LU", 20}, {"CH", 21}, {"NL", 18}, {"PT", 25}, {"AT", 20},
+    {"FR", 27},
+    {"MC", 27},
+    {"IT", 27},
+    {"BE", 16},
+    {"DE", 22},
+    {"GB", 22},
+    {"IE", 22},
+    {"ES", 24},
+    {"LU", 20},
+    {"CH", 21},
+    {"NL", 18},
+    {"PT", 25},
+    {"AT", 20},
 }};
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

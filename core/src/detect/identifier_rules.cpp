@@ -111,8 +111,7 @@ RuleStatus find_announced_numbers(std::string_view text, std::vector<Finding>& f
   // One buffer for every match's reason: push_finding copies it.
   std::string reason;
   return for_each_match(
-      detection_regexes().announced_number, text,
-      [&](const text::RegexMatch& match) -> RuleStatus {
+      detection_regexes().announced_number, text, [&](const text::RegexMatch& match) -> RuleStatus {
         const std::size_t value_start = match.whole.end;
         const std::optional<std::size_t> value_end = scan_value(text, value_start);
         if (!value_end) return {};
@@ -130,8 +129,8 @@ RuleStatus find_announced_numbers(std::string_view text, std::vector<Finding>& f
 }
 
 RuleStatus find_reference_codes(std::string_view text, std::vector<Finding>& findings) {
-  return push_every_match(detection_regexes().reference_code, text, findings,
-                          Category::identifiant, "Format de code de référence");
+  return push_every_match(detection_regexes().reference_code, text, findings, Category::identifiant,
+                          "Format de code de référence");
 }
 
 }  // namespace zephane::detect

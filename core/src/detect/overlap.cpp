@@ -23,15 +23,17 @@ bool strictly_holds(const Finding& outer, const Finding& inner) {
 int effective_priority(const Finding& finding, const std::vector<const Finding*>& user_terms) {
   const int priority = finding_priority(finding);
   if (is_user_term(finding)) return priority;
-  const bool holds_user_term = std::any_of(user_terms.begin(), user_terms.end(),
-                                           [&](const Finding* term) { return strictly_holds(finding, *term); });
+  const bool holds_user_term =
+      std::any_of(user_terms.begin(), user_terms.end(),
+                  [&](const Finding* term) { return strictly_holds(finding, *term); });
   return holds_user_term ? std::max(priority, finding_priority_of_user_terms) : priority;
 }
 
 }  // namespace
 
 int finding_priority(const Finding& finding) {
-  return is_user_term(finding) ? finding_priority_of_user_terms : category_priority(finding.category);
+  return is_user_term(finding) ? finding_priority_of_user_terms
+                               : category_priority(finding.category);
 }
 
 std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
@@ -51,8 +53,8 @@ std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
   candidates.reserve(findings.size());
   for (std::size_t k = 0; k < findings.size(); ++k) {
     const Finding& finding = findings[k];
-    candidates.push_back({effective_priority(finding, user_terms), finding.end - finding.start,
-                          finding.start, k});
+    candidates.push_back(
+        {effective_priority(finding, user_terms), finding.end - finding.start, finding.start, k});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.priority != b.priority) return a.priority > b.priority;

@@ -127,8 +127,8 @@ bool is_local_part_ascii(unsigned char c) {
 }
 
 bool is_legal_form_start(unsigned char a, unsigned char b) {
-  return (a == 'S' && (b == 'A' || b == 'C' || b == 'N' || b == 'E')) ||
-         (a == 'E' && b == 'U') || (a == 'G' && b == 'I');
+  return (a == 'S' && (b == 'A' || b == 'C' || b == 'N' || b == 'E')) || (a == 'E' && b == 'U') ||
+         (a == 'G' && b == 'I');
 }
 
 }  // namespace
@@ -176,8 +176,8 @@ bool nir_number(std::string_view text, std::size_t at) {
       if (r.is_other(department)) return true;
       if (!r.is_digit(department)) continue;
       const std::size_t second = department + 1;
-      if (r.digit_or_other(second) || (r.is(department, '2') && (r.is(second, 'A') ||
-                                                                   r.is(second, 'B')))) {
+      if (r.digit_or_other(second) ||
+          (r.is(department, '2') && (r.is(second, 'A') || r.is(second, 'B')))) {
         return true;
       }
     }
@@ -313,8 +313,8 @@ bool company_form(std::string_view text, std::size_t at) {
   // ASCII may be an accented capital or "’"), between spaces. The legal form opens one of
   // the first five: it follows at most four words of the name, or comes first.
   const auto in_word = [](unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '\'' ||
-           c == '-' || c >= 0x80;
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '\'' || c == '-' ||
+           c >= 0x80;
   };
   std::size_t word = at;
   for (int index = 0; index < 5 && r.has(word + 1); ++index) {
@@ -369,8 +369,8 @@ bool name_function(std::string_view text, std::size_t at) {
   if (r.is_other(word) || r.is_other(word + 1)) return true;
   const char first[2] = {static_cast<char>(r.at(word) | 0x20),
                          static_cast<char>(r.at(word + 1) | 0x20)};
-  for (const std::string_view start : {"pr", "vi", "gr", "ju", "co", "su", "av", "ex", "hu", "no",
-                                       "me", "di", "ge", "as"}) {
+  for (const std::string_view start :
+       {"pr", "vi", "gr", "ju", "co", "su", "av", "ex", "hu", "no", "me", "di", "ge", "as"}) {
     if (start == std::string_view(first, 2)) return true;
   }
   return false;

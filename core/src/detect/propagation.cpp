@@ -72,8 +72,8 @@ std::string city_of_place(std::string_view place) {
 
 // `seed` mixed with the hash of `bytes`.
 std::size_t hash_combined(std::size_t seed, std::string_view bytes) {
-  return seed ^ (std::hash<std::string_view>()(bytes) + 0x9e3779b97f4a7c15 + (seed << 6) +
-                 (seed >> 2));
+  return seed ^
+         (std::hash<std::string_view>()(bytes) + 0x9e3779b97f4a7c15 + (seed << 6) + (seed >> 2));
 }
 
 // A known value as far as its variants go: findings that repeat one text under one key in

@@ -121,8 +121,8 @@ void find_profession_values(std::string_view text, const TermsList& terms,
 
 // Every occurrence of each user term, whatever its case or accents, untrimmed. The text is
 // folded for the search only when a term is searched, unless `shared` is given.
-void find_user_terms(std::string_view text, const TermsList& terms,
-                     const text::TermSearch* shared, std::vector<Finding>& findings) {
+void find_user_terms(std::string_view text, const TermsList& terms, const text::TermSearch* shared,
+                     std::vector<Finding>& findings) {
   std::optional<text::TermSearch> own;
   for (const std::string& term : terms) {
     if (is_option_term(term)) continue;

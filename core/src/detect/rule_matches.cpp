@@ -22,8 +22,8 @@ bool may_be_whole_numeric_date(std::string_view value) {
 RuleStatus no_match_possible(std::string_view text) {
   // A pattern that never matches and rules out every place: the search only checks the
   // subject, at no cost inside a text already checked for every rule.
-  static const text::Regex* const never = new text::Regex(
-      text::Regex::compile_fixed("(?!)", text::StartPlaces::derived));
+  static const text::Regex* const never =
+      new text::Regex(text::Regex::compile_fixed("(?!)", text::StartPlaces::derived));
   const Result<bool> found = never->search(text);
   if (!found) return fail(found.error());
   return {};

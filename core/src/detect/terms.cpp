@@ -15,9 +15,9 @@ constexpr std::array<std::string_view, 5> option_keys{"doctype", "profil", "cham
 
 // Keys that name the category of a user term, in the order they are tried.
 constexpr std::array<Category, 9> user_term_categories{
-    Category::terme,       Category::personne, Category::societe,
-    Category::lieu,        Category::adresse,  Category::identifiant,
-    Category::date,        Category::telephone, Category::email,
+    Category::terme, Category::personne,  Category::societe,
+    Category::lieu,  Category::adresse,   Category::identifiant,
+    Category::date,  Category::telephone, Category::email,
 };
 
 // The longest field code; a longer one is cut.

@@ -78,8 +78,8 @@ Result<std::filesystem::path> claim_output_name(const std::filesystem::path& fol
   for (std::uint64_t n = 1;; ++n) {
     std::filesystem::path candidate = candidates.at(n);
     // O_EXCL refuses any existing entry, a symbolic link included, and never follows one.
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
+    const int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
       return candidate;

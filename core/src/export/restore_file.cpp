@@ -11,7 +11,7 @@
 namespace zephane::exporting {
 namespace {
 
-constexpr std::array<std::string_view, 7> image_extensions = {"png", "jpg",  "jpeg", "tif",
+constexpr std::array<std::string_view, 7> image_extensions = {"png",  "jpg", "jpeg", "tif",
                                                               "tiff", "bmp", "webp"};
 
 }  // namespace

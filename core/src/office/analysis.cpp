@@ -33,8 +33,8 @@ bool is_known_category(Category category) {
 void note_incomplete_search(const TextBlock& block, const detect::SearchProblems& problems,
                             std::vector<std::string>& warnings) {
   for (const std::string& problem : problems) {
-    std::string warning = "« " + block.label + " » : " + problem +
-                          " Relisez ce passage vous-même avant d'exporter.";
+    std::string warning =
+        "« " + block.label + " » : " + problem + " Relisez ce passage vous-même avant d'exporter.";
     if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
       warnings.push_back(std::move(warning));
     }
@@ -78,8 +78,8 @@ pdf::Detection engine_detection(const TextBlock& block, Finding finding, std::si
   detection.id = detail::block_detection_id(block.index, "", n);
   detection.page = 0;
   detection.char_start = text::count_chars(text.substr(0, finding.start));
-  detection.char_end =
-      detection.char_start + text::count_chars(text.substr(finding.start, finding.end - finding.start));
+  detection.char_end = detection.char_start +
+                       text::count_chars(text.substr(finding.start, finding.end - finding.start));
   detection.text = std::move(finding.text);
   detection.category = finding.category;
   detection.category_label = std::string(detect::category_label(finding.category));

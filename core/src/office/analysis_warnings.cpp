@@ -10,8 +10,7 @@ namespace {
 // "{}" in `text` replaced by `count`.
 std::string with_count(std::string_view text, std::size_t count) {
   const std::size_t at = text.find("{}");
-  return std::string(text.substr(0, at)) + std::to_string(count) +
-         std::string(text.substr(at + 2));
+  return std::string(text.substr(0, at)) + std::to_string(count) + std::string(text.substr(at + 2));
 }
 
 std::size_t count_members(std::span<const ZipEntry> entries, auto&& test) {
@@ -20,7 +19,8 @@ std::size_t count_members(std::span<const ZipEntry> entries, auto&& test) {
 }
 
 auto containing(std::string_view fragment) {
-  return [fragment](std::string_view name) { return name.find(fragment) != std::string_view::npos; };
+  return
+      [fragment](std::string_view name) { return name.find(fragment) != std::string_view::npos; };
 }
 
 // Parts of a family ("xl/charts/chart…xml"), their relationship parts left out.

@@ -86,13 +86,13 @@ std::vector<TreatedCell> apply_cell_replacements(const OfficePackage& package,
     const std::optional<std::uint64_t> part = package.sheets[*position].part;
     if (!part || *part >= package.parts.size()) continue;
     const std::string reference = cell.cell.substr(bang + 1);
-    if (const auto shown = sheet_cell_text(package.entries, package.parts, package.paragraphs,
-                                           *part, reference)) {
+    if (const auto shown =
+            sheet_cell_text(package.entries, package.parts, package.paragraphs, *part, reference)) {
       pairs.push_back(ReplacementPair{.find = std::string(text::trim_white_space(shown->text)),
                                       .replacement = cell.text});
     }
-    contents[*part].insert_or_assign(reference,
-                                     CellContent{.kind = CellContent::Kind::text, .text = cell.text});
+    contents[*part].insert_or_assign(
+        reference, CellContent{.kind = CellContent::Kind::text, .text = cell.text});
     treated.push_back(TreatedCell{.part = *part, .reference = reference});
   }
   return treated;

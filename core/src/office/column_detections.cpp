@@ -68,8 +68,8 @@ std::optional<pdf::Detection> make_block_detection(const TextBlock& block, Categ
   const std::string_view before(block.text.data(),
                                 static_cast<std::size_t>(trimmed.data() - block.text.data()));
   const std::uint64_t start = text::count_chars(before);
-  const std::string value = category == Category::telephone ? whole_cell_telephone(trimmed)
-                                                             : text::match_key(trimmed);
+  const std::string value =
+      category == Category::telephone ? whole_cell_telephone(trimmed) : text::match_key(trimmed);
   pdf::Detection detection;
   detection.id = detail::block_detection_id(block.index, "c", n);
   detection.page = 0;
@@ -105,8 +105,8 @@ void apply_sheet_column_rules(const OfficePackage& package, std::span<const Text
       const auto paragraph = cell_paragraph(cell, *sheet.part, index, package.paragraphs);
       if (!paragraph || *paragraph >= blocks.size()) continue;
       const TextBlock& block = blocks[*paragraph];
-      std::string reason = "Colonne " + quoted(column->second.header) + " de l'onglet " +
-                           quoted(sheet.name);
+      std::string reason =
+          "Colonne " + quoted(column->second.header) + " de l'onglet " + quoted(sheet.name);
       if (!handled.insert(block.index).second) {
         detail::enable_with_reason(by_block, by_block.in(block.index), reason);
         continue;
@@ -150,10 +150,9 @@ void detect_sheet_name_persons(std::span<const TextBlock> blocks, std::uint64_t 
 
 void apply_csv_column_rules(std::span<const TextBlock> blocks, char delimiter,
                             std::vector<pdf::Detection>& detections) {
-  const auto header_line =
-      std::find_if(blocks.begin(), blocks.end(), [](const TextBlock& block) {
-        return !text::trim_white_space(block.text).empty();
-      });
+  const auto header_line = std::find_if(blocks.begin(), blocks.end(), [](const TextBlock& block) {
+    return !text::trim_white_space(block.text).empty();
+  });
   if (header_line == blocks.end()) return;
   const char32_t separator = static_cast<unsigned char>(delimiter);
   std::map<std::size_t, CsvColumn> columns;
@@ -179,8 +178,8 @@ void apply_csv_column_rules(std::span<const TextBlock> blocks, char delimiter,
       if (value.empty()) continue;
       const std::uint64_t fs =
           fields[i].start +
-          text::count_chars(std::string_view(field.data(),
-                                             static_cast<std::size_t>(value.data() - field.data())));
+          text::count_chars(std::string_view(
+              field.data(), static_cast<std::size_t>(value.data() - field.data())));
       const std::uint64_t fe = fs + text::count_chars(value);
       const std::string reason = "Colonne " + quoted(column.header);
       std::vector<std::size_t> overlapping;

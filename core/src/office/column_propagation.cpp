@@ -87,7 +87,8 @@ void propagate_column_values(std::span<const TextBlock> blocks,
   const WordIndex index = index_words(blocks);
   std::unordered_map<std::uint32_t, std::vector<Span>> occupied;
   for (const pdf::Detection& detection : detections) {
-    if (detection.block) occupied[*detection.block].push_back({detection.char_start, detection.char_end});
+    if (detection.block)
+      occupied[*detection.block].push_back({detection.char_start, detection.char_end});
   }
 
   std::uint64_t k = 0;

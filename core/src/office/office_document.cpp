@@ -35,25 +35,34 @@ std::string_view file_name_of(std::string_view member_name) {
 
 std::string_view kind_name(DocumentKind kind) {
   switch (kind) {
-    case DocumentKind::word: return "docx";
-    case DocumentKind::excel: return "xlsx";
-    default: return "pptx";
+    case DocumentKind::word:
+      return "docx";
+    case DocumentKind::excel:
+      return "xlsx";
+    default:
+      return "pptx";
   }
 }
 
 std::string_view main_part_name(DocumentKind kind) {
   switch (kind) {
-    case DocumentKind::word: return "word/document.xml";
-    case DocumentKind::excel: return "xl/workbook.xml";
-    default: return "ppt/presentation.xml";
+    case DocumentKind::word:
+      return "word/document.xml";
+    case DocumentKind::excel:
+      return "xl/workbook.xml";
+    default:
+      return "ppt/presentation.xml";
   }
 }
 
 std::string_view kind_folder(DocumentKind kind) {
   switch (kind) {
-    case DocumentKind::word: return "word/";
-    case DocumentKind::excel: return "xl/";
-    default: return "ppt/";
+    case DocumentKind::word:
+      return "word/";
+    case DocumentKind::excel:
+      return "xl/";
+    default:
+      return "ppt/";
   }
 }
 
@@ -72,11 +81,16 @@ class ParagraphBuilder {
 
   void take(const XmlEvent& event, std::uint64_t index) {
     switch (event.kind) {
-      case XmlEventKind::start_tag: return start(event);
-      case XmlEventKind::end_tag: return end(event.local_name());
-      case XmlEventKind::empty_tag: return empty(event.local_name());
-      case XmlEventKind::text: return text(event, index);
-      default: return;
+      case XmlEventKind::start_tag:
+        return start(event);
+      case XmlEventKind::end_tag:
+        return end(event.local_name());
+      case XmlEventKind::empty_tag:
+        return empty(event.local_name());
+      case XmlEventKind::text:
+        return text(event, index);
+      default:
+        return;
     }
   }
 
@@ -267,7 +281,8 @@ PartOrderKey ooxml_part_order(DocumentKind kind, std::string_view member_name) {
       }
       break;
     case DocumentKind::text:
-    case DocumentKind::delimited: break;
+    case DocumentKind::delimited:
+      break;
   }
   return PartOrderKey{rank, part_number(member_name), member_name};
 }

@@ -58,8 +58,8 @@ class PackageRewrite {
   Result<OfficeOutput> run() {
     rewrite_paragraphs();
     rename_sheets();
-    const std::vector<detail::TreatedCell> treated = detail::apply_cell_replacements(
-        package_, edits_.cells, cell_contents_, edits_.pairs);
+    const std::vector<detail::TreatedCell> treated =
+        detail::apply_cell_replacements(package_, edits_.cells, cell_contents_, edits_.pairs);
     detail::rewrite_fully_treated_shared_strings(package_, treated, cell_contents_, new_texts_);
     sort_longest_first(edits_.pairs);
     Result<ReplacementPattern> pattern = build_replacement_pattern(edits_.pairs);

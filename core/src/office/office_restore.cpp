@@ -70,8 +70,7 @@ Result<RestoredFile> restore_package(const OfficePackage& package, DocumentKind 
     if (!sheets) return fail(std::move(sheets.error()));
     renames = std::move(*sheets);
   }
-  if (Result<void> paragraphs =
-          detail::restore_paragraphs(package, labels, new_texts, out.report);
+  if (Result<void> paragraphs = detail::restore_paragraphs(package, labels, new_texts, out.report);
       !paragraphs) {
     return fail(std::move(paragraphs.error()));
   }

@@ -108,13 +108,14 @@ Result<std::vector<SheetRename>> restore_sheet_names(const OfficePackage& packag
     // sheet under its pseudonym; so does one another sheet bears now, which a reference
     // renamed in turn would reach.
     const std::string& new_name = restored->text;
-    const bool taken =
-        std::ranges::any_of(package.sheets, [&](const SheetInfo& other) {
-          return &other != &package.sheets[position] && same_sheet_name(other.name, new_name);
-        }) ||
-        std::ranges::any_of(renames, [&](const SheetRename& given) {
-          return same_sheet_name(given.new_name, new_name);
-        });
+    const bool taken = std::ranges::any_of(package.sheets,
+                                           [&](const SheetInfo& other) {
+                                             return &other != &package.sheets[position] &&
+                                                    same_sheet_name(other.name, new_name);
+                                           }) ||
+                       std::ranges::any_of(renames, [&](const SheetRename& given) {
+                         return same_sheet_name(given.new_name, new_name);
+                       });
     if (!is_valid_sheet_name(new_name) || taken) continue;
     report.replaced += restored->report.replaced;
     renames.push_back({.old_name = name, .new_name = new_name});

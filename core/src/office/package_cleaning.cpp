@@ -50,7 +50,8 @@ std::string without_titles(const std::string& app, std::span<const std::string> 
     } else if (event.kind == XmlEventKind::end_tag) {
       if (local == "TitlesOfParts") in_titles = false;
       if (local == "lpstr" || local == "lpwstr") in_title = false;
-    } else if (in_title && (event.kind == XmlEventKind::text || event.kind == XmlEventKind::cdata)) {
+    } else if (in_title &&
+               (event.kind == XmlEventKind::text || event.kind == XmlEventKind::cdata)) {
       const std::string title = event.kind == XmlEventKind::text ? xml_text_unescaped(event) : "";
       if (std::find(sheet_names.begin(), sheet_names.end(), title) == sheet_names.end()) continue;
     }
@@ -62,17 +63,18 @@ std::string without_titles(const std::string& app, std::span<const std::string> 
 std::string clean_app_properties(const std::string& app, std::span<const std::string> sheet_names) {
   static const text::Regex company = text::Regex::compile_fixed(
       "(?s)<(Company|Manager|HyperlinkBase)>.*?</(Company|Manager|HyperlinkBase)>");
-  const std::string cleaned =
-      replace_matches(company, app, [](const text::RegexMatch&, std::string_view) { return std::string(); });
+  const std::string cleaned = replace_matches(
+      company, app, [](const text::RegexMatch&, std::string_view) { return std::string(); });
   return without_titles(cleaned, sheet_names);
 }
 
 std::string clean_custom_properties(const std::string& custom) {
   static const text::Regex string_property =
       text::Regex::compile_fixed("(?s)(<vt:lpwstr>).*?(</vt:lpwstr>)");
-  return replace_matches(string_property, custom, [](const text::RegexMatch& m, std::string_view t) {
-    return group(m, t, 1) + group(m, t, 2);
-  });
+  return replace_matches(string_property, custom,
+                         [](const text::RegexMatch& m, std::string_view t) {
+                           return group(m, t, 1) + group(m, t, 2);
+                         });
 }
 
 std::string clean_external_link_relationships(const std::string& rels) {
@@ -108,10 +110,9 @@ std::optional<std::string> clean_relationships(const std::string& rels,
   std::string out;
   bool changed = false;
   for (const XmlEvent& event : tokens.events) {
-    const bool relationship = (event.kind == XmlEventKind::start_tag ||
-                               event.kind == XmlEventKind::empty_tag) &&
-                              event.local_name() == "Relationship" &&
-                              xml_attr(event, "TargetMode") == "External";
+    const bool relationship =
+        (event.kind == XmlEventKind::start_tag || event.kind == XmlEventKind::empty_tag) &&
+        event.local_name() == "Relationship" && xml_attr(event, "TargetMode") == "External";
     std::optional<XmlAttribute> target;
     if (relationship) {
       for (const XmlAttributeItem& item : xml_attributes(event)) {
@@ -130,7 +131,8 @@ std::optional<std::string> clean_relationships(const std::string& rels,
       out += event.bytes;
       continue;
     }
-    const std::size_t offset = static_cast<std::size_t>(target->raw_value.data() - event.bytes.data());
+    const std::size_t offset =
+        static_cast<std::size_t>(target->raw_value.data() - event.bytes.data());
     out += event.bytes.substr(0, offset);
     out += *new_target;
     out += event.bytes.substr(offset + target->raw_value.size());
@@ -159,7 +161,8 @@ std::optional<std::string> cleaned_member(const ZipEntry& member,
   if (name.starts_with("xl/externalLinks/_rels/")) {
     return clean_external_link_relationships(text::decode_utf8_lossy(member.data));
   }
-  if (name.ends_with(".rels")) return clean_relationships(text::decode_utf8_lossy(member.data), pairs);
+  if (name.ends_with(".rels"))
+    return clean_relationships(text::decode_utf8_lossy(member.data), pairs);
   return std::nullopt;
 }
 

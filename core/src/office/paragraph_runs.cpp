@@ -33,16 +33,14 @@ std::vector<PlacedChar> character_table(std::span<const Run> runs) {
 
 std::vector<RangeReplacement> sorted_by_start(std::span<const RangeReplacement> replacements) {
   std::vector<RangeReplacement> sorted(replacements.begin(), replacements.end());
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const RangeReplacement& a, const RangeReplacement& b) {
-                     return a.start < b.start;
-                   });
+  std::stable_sort(
+      sorted.begin(), sorted.end(),
+      [](const RangeReplacement& a, const RangeReplacement& b) { return a.start < b.start; });
   return sorted;
 }
 
 void rewrite_paragraph_runs(std::span<const Run> runs,
-                            std::span<const RangeReplacement> replacements,
-                            NewTexts& new_texts) {
+                            std::span<const RangeReplacement> replacements, NewTexts& new_texts) {
   const std::vector<PlacedChar> chars = character_table(runs);
   std::optional<std::uint64_t> current;
   for (const Run& run : runs) {

@@ -111,7 +111,8 @@ Result<ReplacementPattern> build_replacement_pattern(std::span<const Replacement
   std::size_t bytes = 0;
   for (std::size_t i = 0; i < alternatives.size(); ++i) {
     if (i > begin && bytes + alternatives[i].size() > chunk_budget) {
-      auto done = compile_chunks(std::span(alternatives).subspan(begin, i - begin), pattern.chunks_);
+      auto done =
+          compile_chunks(std::span(alternatives).subspan(begin, i - begin), pattern.chunks_);
       if (!done) return fail(std::move(done.error()));
       begin = i;
       bytes = 0;
@@ -128,7 +129,8 @@ Result<ReplacementPattern> build_replacement_pattern(std::span<const Replacement
 Result<std::vector<text::Span>> ReplacementPattern::matches(std::string_view subject) const {
   std::vector<ChunkCursor> cursors;
   cursors.reserve(chunks_.size());
-  for (const text::Regex& regex : chunks_) cursors.push_back(ChunkCursor{.regex = &regex, .next = std::nullopt, .exhausted = false});
+  for (const text::Regex& regex : chunks_)
+    cursors.push_back(ChunkCursor{.regex = &regex, .next = std::nullopt, .exhausted = false});
 
   std::vector<text::Span> found;
   std::size_t from = 0;

@@ -42,10 +42,9 @@ std::string to_utf8(std::u32string_view chars) {
 // The name with the ranges replaced from its end towards its start, brackets removed.
 std::string replaced_name(std::string_view name, std::span<const RangeReplacement> ranges) {
   std::vector<RangeReplacement> ordered(ranges.begin(), ranges.end());
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const RangeReplacement& a, const RangeReplacement& b) {
-                     return a.start > b.start;
-                   });
+  std::stable_sort(
+      ordered.begin(), ordered.end(),
+      [](const RangeReplacement& a, const RangeReplacement& b) { return a.start > b.start; });
   std::u32string chars = to_chars(name);
   std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
   for (const RangeReplacement& range : ordered) {

@@ -1,6 +1,5 @@
-#include "zephane/office/sheet_views.h"
-
 #include "zephane/office/csv.h"
+#include "zephane/office/sheet_views.h"
 
 namespace zephane::office {
 

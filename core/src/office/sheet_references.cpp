@@ -85,13 +85,15 @@ std::optional<std::string> SheetReferenceRenamer::attribute_value(std::string_vi
                                                                   std::string_view value) const {
   if (steps_.empty()) return std::nullopt;
   switch (sheet_attribute_kind(element, key)) {
-    case SheetAttribute::exact: return exact_rename(value);
+    case SheetAttribute::exact:
+      return exact_rename(value);
     case SheetAttribute::reference: {
       std::string renamed = rename_references(value);
       if (renamed == value) return std::nullopt;
       return renamed;
     }
-    case SheetAttribute::none: break;
+    case SheetAttribute::none:
+      break;
   }
   return std::nullopt;
 }

@@ -35,7 +35,8 @@ void fill_sheet_view(SheetView& view, const OfficePackage& package, std::uint64_
     if (!shown || is_blank(shown->text)) continue;
     std::optional<std::uint32_t> block;
     if (shown->block) block = static_cast<std::uint32_t>(*shown->block);
-    place_cell(view, window, CellView{cell.row, cell.column, std::move(shown->text), block, {}, {}});
+    place_cell(view, window,
+               CellView{cell.row, cell.column, std::move(shown->text), block, {}, {}});
   }
 }
 

@@ -43,11 +43,15 @@ std::string powerpoint_label(std::string_view name) {
 
 std::string part_label(DocumentKind kind, std::string_view member_name) {
   switch (kind) {
-    case DocumentKind::word: return word_label(member_name);
-    case DocumentKind::excel: return excel_label(member_name);
-    case DocumentKind::powerpoint: return powerpoint_label(member_name);
+    case DocumentKind::word:
+      return word_label(member_name);
+    case DocumentKind::excel:
+      return excel_label(member_name);
+    case DocumentKind::powerpoint:
+      return powerpoint_label(member_name);
     case DocumentKind::text:
-    case DocumentKind::delimited: break;
+    case DocumentKind::delimited:
+      break;
   }
   return {};
 }

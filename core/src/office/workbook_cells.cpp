@@ -208,7 +208,8 @@ std::vector<CellRecord> sheet_cells(std::span<const XmlEvent> events) {
           if (!current->value_event) current->value_event = i;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   std::erase_if(cells, [](const CellRecord& cell) { return cell.row == 0; });

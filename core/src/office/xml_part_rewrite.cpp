@@ -38,7 +38,8 @@ struct PartClasses {
 bool begins_or_ends_with_white_space(std::string_view text) {
   if (text.empty()) return false;
   const char32_t first = text::decode_at(text, 0).code_point;
-  const char32_t last = text::decode_at(text, text::previous_boundary(text, text.size())).code_point;
+  const char32_t last =
+      text::decode_at(text, text::previous_boundary(text, text.size())).code_point;
   return text::is_white_space(first) || text::is_white_space(last);
 }
 
@@ -101,10 +102,14 @@ class PartRewriter {
     if (skip_depth_ > 0) return skip(event);
     switch (event.kind) {
       case XmlEventKind::start_tag:
-      case XmlEventKind::empty_tag: return take_tag(index, event);
-      case XmlEventKind::end_tag: return take_end_tag(event);
-      case XmlEventKind::text: return take_text(index, event);
-      default: out_ += event.bytes;
+      case XmlEventKind::empty_tag:
+        return take_tag(index, event);
+      case XmlEventKind::end_tag:
+        return take_end_tag(event);
+      case XmlEventKind::text:
+        return take_text(index, event);
+      default:
+        out_ += event.bytes;
     }
   }
 
@@ -373,11 +378,12 @@ std::optional<std::string> replace_whole_words(const ReplacementPattern& replace
             text::decode_at(text, text::previous_boundary(text, match.start)).code_point)) {
       continue;
     }
-    if (match.end < text.size() && text::is_alphanumeric(text::decode_at(text, match.end).code_point)) {
+    if (match.end < text.size() &&
+        text::is_alphanumeric(text::decode_at(text, match.end).code_point)) {
       continue;
     }
-    const auto replacement =
-        replacements.replacement_map().find(text::to_lower_full(text.substr(match.start, match.end - match.start)));
+    const auto replacement = replacements.replacement_map().find(
+        text::to_lower_full(text.substr(match.start, match.end - match.start)));
     if (replacement == replacements.replacement_map().end()) continue;
     out.append(text.substr(written, match.start - written));
     out += replacement->second;

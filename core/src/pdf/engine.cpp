@@ -10,15 +10,24 @@ namespace zephane::pdf {
 
 std::string engine_failure_text(zpe_status status) {
   switch (status) {
-    case ZPE_OK: return "aucune erreur";
-    case ZPE_ERR_PASSWORD: return "mot de passe requis";
-    case ZPE_ERR_FORMAT: return "format non reconnu ou fichier endommagé";
-    case ZPE_ERR_SECURITY: return "chiffrement non pris en charge";
-    case ZPE_ERR_PAGE: return "page illisible";
-    case ZPE_ERR_TIMEOUT: return "contenu trop long à traiter (délai dépassé)";
-    case ZPE_ERR_MEMORY: return "mémoire insuffisante";
-    case ZPE_ERR_ARGUMENT: return "page ou taille hors limites";
-    case ZPE_ERR_INTERNAL: break;
+    case ZPE_OK:
+      return "aucune erreur";
+    case ZPE_ERR_PASSWORD:
+      return "mot de passe requis";
+    case ZPE_ERR_FORMAT:
+      return "format non reconnu ou fichier endommagé";
+    case ZPE_ERR_SECURITY:
+      return "chiffrement non pris en charge";
+    case ZPE_ERR_PAGE:
+      return "page illisible";
+    case ZPE_ERR_TIMEOUT:
+      return "contenu trop long à traiter (délai dépassé)";
+    case ZPE_ERR_MEMORY:
+      return "mémoire insuffisante";
+    case ZPE_ERR_ARGUMENT:
+      return "page ou taille hors limites";
+    case ZPE_ERR_INTERNAL:
+      break;
   }
   return "erreur interne du moteur PDF";
 }
@@ -86,8 +95,8 @@ Result<PdfDocument> PdfEngine::new_document() {
 Result<float> PdfEngine::text_width(std::string_view font, std::string_view text, float size) {
   float width = 0;
   const std::string font_name(font);
-  const zpe_status status = impl_->module->api().text_width(
-      impl_->engine, font_name.c_str(), text.data(), text.size(), size, &width);
+  const zpe_status status = impl_->module->api().text_width(impl_->engine, font_name.c_str(),
+                                                            text.data(), text.size(), size, &width);
   if (status != ZPE_OK) return fail(engine_failure_text(status));
   return width;
 }
@@ -96,8 +105,8 @@ Result<FontGlyphs> PdfEngine::font_glyphs(const std::filesystem::path& font_file
                                           std::string_view text, float size) {
   const EngineApi& api = impl_->module->api();
   zpe_glyph_run* raw = nullptr;
-  const zpe_status status = api.font_glyphs(impl_->engine, font_file.c_str(), text.data(),
-                                            text.size(), size, &raw);
+  const zpe_status status =
+      api.font_glyphs(impl_->engine, font_file.c_str(), text.data(), text.size(), size, &raw);
   if (status != ZPE_OK) return fail(engine_failure_text(status));
   const auto free_run = [&](zpe_glyph_run* r) { api.glyph_run_free(impl_->engine, r); };
   std::unique_ptr<zpe_glyph_run, decltype(free_run)> run(raw, free_run);
@@ -212,7 +221,8 @@ std::expected<PageEditResult, PageEditFailure> PdfDocument::edit_page(std::size_
 
   std::vector<const char*> font_files;
   font_files.reserve(edit.overlay_font_files.size());
-  for (const std::filesystem::path& file : edit.overlay_font_files) font_files.push_back(file.c_str());
+  for (const std::filesystem::path& file : edit.overlay_font_files)
+    font_files.push_back(file.c_str());
 
   std::vector<std::uint8_t> removed(glyphs.size());
   zpe_page_edit_result raw{};

@@ -43,9 +43,9 @@ Result<std::shared_ptr<const EngineModule>> EngineModule::load(const std::filesy
     return fail("version d'interface " + std::to_string(version) + " au lieu de " +
                 std::to_string(ZPE_INTERFACE_VERSION));
   }
-#define ZEPHANE_ENGINE_BIND(name)                                \
-  if (!bind(handle.get(), "zpe_" #name, api.name)) {              \
-    return fail("fonction absente : zpe_" #name);                 \
+#define ZEPHANE_ENGINE_BIND(name)                    \
+  if (!bind(handle.get(), "zpe_" #name, api.name)) { \
+    return fail("fonction absente : zpe_" #name);    \
   }
   ZPE_FUNCTIONS(ZEPHANE_ENGINE_BIND)
 #undef ZEPHANE_ENGINE_BIND

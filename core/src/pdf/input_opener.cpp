@@ -32,9 +32,8 @@ constexpr std::string_view heic_refused =
 
 constexpr std::array<std::string_view, 7> picture_extensions{"png",  "jpg",  "jpeg", "tif",
                                                              "tiff", "webp", "bmp"};
-constexpr std::array<std::string_view, 6> word_processor_extensions{"doc",    "rtf",
-                                                                    "odt",    "rtfd",
-                                                                    "wordml", "webarchive"};
+constexpr std::array<std::string_view, 6> word_processor_extensions{"doc",  "rtf",    "odt",
+                                                                    "rtfd", "wordml", "webarchive"};
 
 struct Suggestion {
   std::string_view extension;
@@ -73,12 +72,17 @@ std::string refusal(const std::string& extension) {
 std::string system_cause(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return "fichier introuvable";
+    case ENOTDIR:
+      return "fichier introuvable";
     case EACCES:
-    case EPERM: return "accès refusé";
-    case EISDIR: return "c'est un dossier, pas un fichier";
-    case ENOMEM: return "mémoire insuffisante";
-    default: return std::strerror(error);
+    case EPERM:
+      return "accès refusé";
+    case EISDIR:
+      return "c'est un dossier, pas un fichier";
+    case ENOMEM:
+      return "mémoire insuffisante";
+    default:
+      return std::strerror(error);
   }
 }
 

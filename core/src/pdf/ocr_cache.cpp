@@ -16,8 +16,7 @@ std::optional<std::vector<PageChar>> OcrCache::lookup(std::uint64_t document_has
   return found->second;
 }
 
-void OcrCache::store(std::uint64_t document_hash, std::uint16_t page,
-                     std::vector<PageChar> chars) {
+void OcrCache::store(std::uint64_t document_hash, std::uint16_t page, std::vector<PageChar> chars) {
   const std::lock_guard lock(mutex_);
   pages_.insert_or_assign(Key{document_hash, page}, std::move(chars));
 }

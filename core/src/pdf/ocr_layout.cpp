@@ -42,13 +42,14 @@ void append_word(std::vector<PageChar>& chars, const ScannedWord& word, float pa
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i < word.text.size();) {
     const text::DecodedChar d = text::decode_at(word.text, i);
-    pieces.push_back({std::string_view(word.text).substr(i, d.length), ocr_char_weight(d.code_point)});
+    pieces.push_back(
+        {std::string_view(word.text).substr(i, d.length), ocr_char_weight(d.code_point)});
     i += d.length;
   }
-  const float sum = std::max(
-      std::accumulate(pieces.begin(), pieces.end(), 0.0f,
-                      [](float total, const Piece& p) { return total + p.weight; }),
-      0.01f);
+  const float sum =
+      std::max(std::accumulate(pieces.begin(), pieces.end(), 0.0f,
+                               [](float total, const Piece& p) { return total + p.weight; }),
+               0.01f);
 
   float before = 0;
   for (std::size_t i = 0; i < pieces.size(); ++i) {

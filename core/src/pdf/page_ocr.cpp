@@ -26,8 +26,8 @@ Result<std::vector<PageChar>> recognise_page(const PdfDocument& document, std::u
                                             static_cast<std::uint64_t>(size->height)));
   }
 
-  const Result<RgbaImage> render = document.render(
-      page, static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height));
+  const Result<RgbaImage> render = document.render(page, static_cast<std::uint32_t>(size->width),
+                                                   static_cast<std::uint32_t>(size->height));
   if (!render) return fail(std::string(render_step) + render.error());
   // The render is drawn over white, so its alpha carries nothing.
   const Result<std::string> png = encode_png(without_alpha(*render));

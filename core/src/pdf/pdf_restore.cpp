@@ -6,8 +6,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "pdf/page_copy.h"
 #include "pdf/content_operators.h"
+#include "pdf/page_copy.h"
 #include "pdf/pdf_restore_labels.h"
 #include "zephane/pdf/masking_records.h"
 #include "zephane/pdf/step_error.h"
@@ -136,8 +136,8 @@ class PageRestore {
     auto edited = document_.edit_page(page, edit_);
     if (!edited) return fail(pdfium_step_error(step::regeneration, edited.error().cause));
     if (std::ranges::find(edited->glyph_removed, false) != edited->glyph_removed.end()) {
-      return fail(pdfium_step_error(step::label_removal,
-                                    "libellé introuvable dans le contenu de la page"));
+      return fail(
+          pdfium_step_error(step::label_removal, "libellé introuvable dans le contenu de la page"));
     }
     return {};
   }

@@ -74,7 +74,8 @@ std::vector<PageLabel> page_labels(const std::vector<PageChar>& chars) {
 std::vector<Box> label_boxes(std::span<const FilledArea> fills) {
   std::vector<Box> boxes;
   for (const FilledArea& fill : fills) {
-    if (is_channel(fill.rgb[0], label_box_colour, 0) && is_channel(fill.rgb[1], label_box_colour, 8) &&
+    if (is_channel(fill.rgb[0], label_box_colour, 0) &&
+        is_channel(fill.rgb[1], label_box_colour, 8) &&
         is_channel(fill.rgb[2], label_box_colour, 16)) {
       boxes.push_back(fill.box);
     }

@@ -17,7 +17,7 @@ namespace zephane::pdf::detail {
 struct PageLabel {
   std::string text;
   std::uint32_t text_object = 0;
-  std::vector<GlyphRef> glyphs;  // every glyph of the object, ascending
+  std::vector<GlyphRef> glyphs;   // every glyph of the object, ascending
   std::array<float, 2> origin{};  // of its first glyph
   float size = 0;                 // effective size of its first glyph
   float angle = 0;                // of its baseline, degrees anticlockwise

@@ -26,8 +26,8 @@ FontStyle style_of(const zpe_font& font) {
   FontStyle style;
   style.bold = font.weight >= 600 || contains(name, "bold") || contains(name, "black") ||
                (font.flags & ZPE_FONT_FORCE_BOLD) != 0;
-  style.italic = (font.flags & ZPE_FONT_ITALIC) != 0 || contains(name, "italic") ||
-                 contains(name, "oblique");
+  style.italic =
+      (font.flags & ZPE_FONT_ITALIC) != 0 || contains(name, "italic") || contains(name, "oblique");
   style.serif = (font.flags & ZPE_FONT_SERIF) != 0 || contains(name, "times") ||
                 (contains(name, "serif") && !contains(name, "sans"));
   return style;

@@ -1,11 +1,10 @@
-#include "zephane/profiles/profile.h"
-
 #include <array>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "profiles/keywords_regex.h"
+#include "zephane/profiles/profile.h"
 
 namespace zephane::profiles {
 
@@ -124,11 +123,8 @@ bool may_start_court(std::string_view subject, std::size_t at) {
     std::string_view word;
     std::string_view next_initials;
   };
-  static constexpr std::array<Head, 5> heads{{{"conseil", "d"},
-                                              {"tribunal", "jdacp"},
-                                              {"cour", "da"},
-                                              {"juge", "a"},
-                                              {"barreau", "d"}}};
+  static constexpr std::array<Head, 5> heads{
+      {{"conseil", "d"}, {"tribunal", "jdacp"}, {"cour", "da"}, {"juge", "a"}, {"barreau", "d"}}};
   for (const Head& head : heads) {
     std::size_t end = at;
     if (!caseless_word_at(subject, end, head.word)) continue;
@@ -169,9 +165,8 @@ Result<const text::Regex*> keywords_regex(std::string_view keywords, bool bounda
 }
 
 const text::Regex& build_court_regex() {
-  static const text::Regex* const court =
-      new text::Regex(text::Regex::compile_fixed(court_pattern, text::StartPlaces::derived,
-                                                 may_start_court));
+  static const text::Regex* const court = new text::Regex(
+      text::Regex::compile_fixed(court_pattern, text::StartPlaces::derived, may_start_court));
   return *court;
 }
 

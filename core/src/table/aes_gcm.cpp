@@ -71,9 +71,8 @@ bool GcmCipher::finish() {
 bool GcmCipher::seal(std::span<const std::uint8_t> associated, std::span<std::uint8_t> data,
                      std::span<std::uint8_t, tag_size> tag) {
   if (direction_ != Direction::encrypt || !update(associated, data)) return false;
-  return finish() &&
-         succeeded(EVP_CIPHER_CTX_ctrl(context_.get(), EVP_CTRL_GCM_GET_TAG,
-                                       static_cast<int>(tag_size), tag.data()));
+  return finish() && succeeded(EVP_CIPHER_CTX_ctrl(context_.get(), EVP_CTRL_GCM_GET_TAG,
+                                                   static_cast<int>(tag_size), tag.data()));
 }
 
 bool GcmCipher::open(std::span<const std::uint8_t> associated, std::span<std::uint8_t> data,

@@ -71,12 +71,18 @@ void sort_patterns_longest_first(std::vector<std::string>& prefixes) {
 // The vowels also stand for their accented forms.
 std::string restore_char_class(char32_t c) {
   switch (c) {
-    case U'A': return "[AÀÂ]";
-    case U'E': return "[EÉÈÊË]";
-    case U'I': return "[IÎÏ]";
-    case U'O': return "[OÔ]";
-    case U'U': return "[UÙÛÜ]";
-    default: break;
+    case U'A':
+      return "[AÀÂ]";
+    case U'E':
+      return "[EÉÈÊË]";
+    case U'I':
+      return "[IÎÏ]";
+    case U'O':
+      return "[OÔ]";
+    case U'U':
+      return "[UÙÛÜ]";
+    default:
+      break;
   }
   std::string fragment;
   if (std::u32string_view(U"\\.+*?()|[]{}^$#&-~").find(c) != std::u32string_view::npos) {

@@ -12,12 +12,18 @@ constexpr int max_depth = 128;
 std::string_view kind_name(StrictJson::Kind kind) {
   using enum StrictJson::Kind;
   switch (kind) {
-    case null: return "null";
-    case boolean: return "boolean";
-    case number: return "number";
-    case string: return "string";
-    case array: return "array";
-    case object: return "object";
+    case null:
+      return "null";
+    case boolean:
+      return "boolean";
+    case number:
+      return "number";
+    case string:
+      return "string";
+    case array:
+      return "array";
+    case object:
+      return "object";
   }
   return "value";
 }
@@ -82,11 +88,16 @@ Result<StrictJson::Kind> StrictJson::skip_value() {
                      Kind::object);
     case '[':
       return as_kind(walk_array([this](std::size_t) { return skip_member(); }), Kind::array);
-    case '"': return as_kind(scan_string(nullptr), Kind::string);
-    case 't': return literal("true", Kind::boolean);
-    case 'f': return literal("false", Kind::boolean);
-    case 'n': return literal("null", Kind::null);
-    default: break;
+    case '"':
+      return as_kind(scan_string(nullptr), Kind::string);
+    case 't':
+      return literal("true", Kind::boolean);
+    case 'f':
+      return literal("false", Kind::boolean);
+    case 'n':
+      return literal("null", Kind::null);
+    default:
+      break;
   }
   if (next_is('-') || is_digit(in_[pos_])) return as_kind(scan_number(), Kind::number);
   ++pos_;
@@ -213,21 +224,38 @@ Result<void> StrictJson::escape(std::string* out) {
   if (at_end()) return end_of_input("a string");
   char plain = 0;
   switch (in_[pos_++]) {
-    case '"': plain = '"'; break;
-    case '\\': plain = '\\'; break;
-    case '/': plain = '/'; break;
-    case 'b': plain = '\b'; break;
-    case 'f': plain = '\f'; break;
-    case 'n': plain = '\n'; break;
-    case 'r': plain = '\r'; break;
-    case 't': plain = '\t'; break;
+    case '"':
+      plain = '"';
+      break;
+    case '\\':
+      plain = '\\';
+      break;
+    case '/':
+      plain = '/';
+      break;
+    case 'b':
+      plain = '\b';
+      break;
+    case 'f':
+      plain = '\f';
+      break;
+    case 'n':
+      plain = '\n';
+      break;
+    case 'r':
+      plain = '\r';
+      break;
+    case 't':
+      plain = '\t';
+      break;
     case 'u': {
       auto code_point = unicode_escape();
       if (!code_point) return std::unexpected(std::move(code_point).error());
       if (out != nullptr) text::append_utf8(*out, *code_point);
       return {};
     }
-    default: return error("invalid escape");
+    default:
+      return error("invalid escape");
   }
   if (out != nullptr) out->push_back(plain);
   return {};

@@ -76,8 +76,7 @@ bool within_bounds(const Argon2Params& params) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> encrypt_table_with(const Table& table,
-                                                     std::string_view password,
+Result<std::vector<std::uint8_t>> encrypt_table_with(const Table& table, std::string_view password,
                                                      const TableWriteOptions& options) {
   if (text::count_chars(password) < min_password_chars) {
     return fail("Le mot de passe doit contenir au moins " + std::to_string(min_password_chars) +
@@ -86,8 +85,7 @@ Result<std::vector<std::uint8_t>> encrypt_table_with(const Table& table,
   std::array<std::uint8_t, salt_size> salt{};
   std::array<std::uint8_t, nonce_size> nonce{};
   if (!options.random(salt) || !options.random(nonce)) {
-    return fail(std::string(encryption_error) +
-                " : la source aléatoire du système ne répond pas.");
+    return fail(std::string(encryption_error) + " : la source aléatoire du système ne répond pas.");
   }
   const Header header = make_header(options.argon2, salt, nonce);
 

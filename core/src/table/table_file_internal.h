@@ -21,8 +21,7 @@ struct TableWriteOptions {
   RandomSource random = system_random_bytes;
 };
 
-Result<std::vector<std::uint8_t>> encrypt_table_with(const Table& table,
-                                                     std::string_view password,
+Result<std::vector<std::uint8_t>> encrypt_table_with(const Table& table, std::string_view password,
                                                      const TableWriteOptions& options);
 
 }  // namespace zephane::table

@@ -1,11 +1,10 @@
-#include "table/table_json.h"
-
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "table/strict_json.h"
+#include "table/table_json.h"
 
 namespace zephane::table {
 
@@ -17,17 +16,19 @@ constexpr std::array<std::string_view, 4> table_members{"version", "document", "
 
 Result<Correspondence> read_entry(StrictJson& json) {
   Correspondence entry;
-  auto read = json.read_record(entry_members, "an entry (object or array)",
-                               [&](std::size_t member) -> Result<void> {
-    switch (member) {
-      case 0: return store(json.read_string(), entry.pseudonym);
-      case 1: return store(json.read_string(), entry.category);
-      default:
-        return store(json.read_list<std::string>("an array of strings",
-                                                 [&] { return json.read_string(); }),
-                     entry.values);
-    }
-  });
+  auto read = json.read_record(
+      entry_members, "an entry (object or array)", [&](std::size_t member) -> Result<void> {
+        switch (member) {
+          case 0:
+            return store(json.read_string(), entry.pseudonym);
+          case 1:
+            return store(json.read_string(), entry.category);
+          default:
+            return store(json.read_list<std::string>("an array of strings",
+                                                     [&] { return json.read_string(); }),
+                         entry.values);
+        }
+      });
   if (!read) return std::unexpected(std::move(read).error());
   return entry;
 }
@@ -35,19 +36,22 @@ Result<Correspondence> read_entry(StrictJson& json) {
 Result<Table> read_table(StrictJson& json) {
   Table table;
   std::uint64_t version = 0;
-  auto read = json.read_record(table_members, "a table (object or array)",
-                               [&](std::size_t member) -> Result<void> {
-    switch (member) {
-      case 0: return store(json.read_unsigned(UINT32_MAX, "an unsigned 32-bit integer"), version);
-      case 1: return store(json.read_string(), table.document);
-      case 2:
-        return store(json.read_unsigned(UINT64_MAX, "an unsigned 64-bit integer"), table.created);
-      default:
-        return store(json.read_list<Correspondence>("an array of entries",
-                                                    [&] { return read_entry(json); }),
-                     table.entries);
-    }
-  });
+  auto read = json.read_record(
+      table_members, "a table (object or array)", [&](std::size_t member) -> Result<void> {
+        switch (member) {
+          case 0:
+            return store(json.read_unsigned(UINT32_MAX, "an unsigned 32-bit integer"), version);
+          case 1:
+            return store(json.read_string(), table.document);
+          case 2:
+            return store(json.read_unsigned(UINT64_MAX, "an unsigned 64-bit integer"),
+                         table.created);
+          default:
+            return store(json.read_list<Correspondence>("an array of entries",
+                                                        [&] { return read_entry(json); }),
+                         table.entries);
+        }
+      });
   if (!read) return std::unexpected(std::move(read).error());
   table.version = static_cast<std::uint32_t>(version);
   return table;

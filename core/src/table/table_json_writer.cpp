@@ -1,9 +1,8 @@
-#include "table/table_json.h"
-
 #include <array>
 #include <string>
 #include <vector>
 
+#include "table/table_json.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::table {
@@ -34,13 +33,27 @@ class JsonWriter {
     for (const char c : text) {
       const auto byte = static_cast<std::uint8_t>(c);
       switch (c) {
-        case '"': raw("\\\""); break;
-        case '\\': raw("\\\\"); break;
-        case '\b': raw("\\b"); break;
-        case '\t': raw("\\t"); break;
-        case '\n': raw("\\n"); break;
-        case '\f': raw("\\f"); break;
-        case '\r': raw("\\r"); break;
+        case '"':
+          raw("\\\"");
+          break;
+        case '\\':
+          raw("\\\\");
+          break;
+        case '\b':
+          raw("\\b");
+          break;
+        case '\t':
+          raw("\\t");
+          break;
+        case '\n':
+          raw("\\n");
+          break;
+        case '\f':
+          raw("\\f");
+          break;
+        case '\r':
+          raw("\\r");
+          break;
         default:
           if (byte < 0x20) {
             raw("\\u00");

@@ -535,8 +535,8 @@ FoldDifference fold_with_offsets(std::string_view text, FoldedText& out, MatchMo
     }
     // A character that folds to nothing (a mark) can leave the last space in place; a
     // fold never holds two spaces in a row.
-    const bool tolerant_space = !joins_across(text, run_start, i, has_line_feed) &&
-                                !tolerant_ends_with_space;
+    const bool tolerant_space =
+        !joins_across(text, run_start, i, has_line_feed) && !tolerant_ends_with_space;
     if (tolerant_space) {
       ++tolerant_size;
       tolerant_ends_with_space = true;
@@ -587,7 +587,8 @@ void merge_tolerant(std::vector<ByteRange>& ranges, const std::vector<ByteRange>
   const std::size_t exact_count = ranges.size();
   std::vector<std::uint64_t> exact_end_so_far(exact_count);
   std::uint64_t max_end = 0;
-  for (std::size_t k = 0; k < exact_count; ++k) exact_end_so_far[k] = max_end = std::max(max_end, ranges[k].end);
+  for (std::size_t k = 0; k < exact_count; ++k)
+    exact_end_so_far[k] = max_end = std::max(max_end, ranges[k].end);
 
   std::uint64_t tolerant_max_end = 0;
   bool any_tolerant = false;
@@ -903,7 +904,7 @@ std::vector<ByteRange> TermSearch::occurrences_of_folded(std::string_view folded
   const Folds& folds = *folds_;
   // Both searches are for one needle: whether it can hide its own occurrences is found once.
   const auto search = [&, hides_itself = std::optional<bool>()](std::string_view needle,
-                                                                 MatchMode mode) mutable {
+                                                                MatchMode mode) mutable {
     if (!hides_itself) hides_itself = overlaps_itself_at_word_start(needle);
     if (mode == MatchMode::exact) {
       return search_folded(folds.text, folds.exact, needle,

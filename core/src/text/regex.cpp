@@ -20,8 +20,8 @@ namespace zephane::text {
 namespace {
 
 // \C could end a match inside a character; offsets must stay on character boundaries.
-constexpr std::uint32_t compile_options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY |
-                                          PCRE2_NEVER_BACKSLASH_C | PCRE2_USE_OFFSET_LIMIT;
+constexpr std::uint32_t compile_options =
+    PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C | PCRE2_USE_OFFSET_LIMIT;
 
 // PCRE2 counts its match limit afresh at each start position, so a pattern whose every
 // attempt walks far into the text can still take time quadratic in its length. A search
@@ -72,7 +72,8 @@ Scratch* thread_scratch(std::uint32_t pairs) {
     pcre2_set_heap_limit(scratch.context.get(), heap_limit_kib);
     // Without a stack of its own the JIT falls back to a small one on the machine stack.
     scratch.jit_stack.reset(pcre2_jit_stack_create(jit_stack_start, jit_stack_max, nullptr));
-    if (scratch.jit_stack) pcre2_jit_stack_assign(scratch.context.get(), nullptr, scratch.jit_stack.get());
+    if (scratch.jit_stack)
+      pcre2_jit_stack_assign(scratch.context.get(), nullptr, scratch.jit_stack.get());
   }
   if (scratch.pairs < pairs) {
     scratch.data.reset(pcre2_match_data_create(pairs, nullptr));
@@ -89,25 +90,39 @@ PCRE2_SPTR code_units(std::string_view text) {
 
 std::string compile_fault(int code) {
   switch (code) {
-    case PCRE2_ERROR_END_BACKSLASH: return "barre oblique inverse en fin de motif";
+    case PCRE2_ERROR_END_BACKSLASH:
+      return "barre oblique inverse en fin de motif";
     case PCRE2_ERROR_UNKNOWN_ESCAPE:
-    case PCRE2_ERROR_UNSUPPORTED_ESCAPE_SEQUENCE: return "séquence d'échappement inconnue";
-    case PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER: return "bornes de répétition dans le désordre";
-    case PCRE2_ERROR_QUANTIFIER_TOO_BIG: return "borne de répétition trop grande";
-    case PCRE2_ERROR_MISSING_SQUARE_BRACKET: return "crochet fermant manquant";
+    case PCRE2_ERROR_UNSUPPORTED_ESCAPE_SEQUENCE:
+      return "séquence d'échappement inconnue";
+    case PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER:
+      return "bornes de répétition dans le désordre";
+    case PCRE2_ERROR_QUANTIFIER_TOO_BIG:
+      return "borne de répétition trop grande";
+    case PCRE2_ERROR_MISSING_SQUARE_BRACKET:
+      return "crochet fermant manquant";
     case PCRE2_ERROR_CLASS_RANGE_ORDER:
-    case PCRE2_ERROR_CLASS_INVALID_RANGE: return "intervalle de caractères invalide";
-    case PCRE2_ERROR_QUANTIFIER_INVALID: return "répétition sans rien à répéter";
-    case PCRE2_ERROR_INVALID_AFTER_PARENS_QUERY: return "construction inconnue après « (? »";
-    case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS: return "parenthèse fermante manquante";
-    case PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS: return "parenthèse fermante sans ouvrante";
-    case PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE: return "référence à un groupe inexistant";
+    case PCRE2_ERROR_CLASS_INVALID_RANGE:
+      return "intervalle de caractères invalide";
+    case PCRE2_ERROR_QUANTIFIER_INVALID:
+      return "répétition sans rien à répéter";
+    case PCRE2_ERROR_INVALID_AFTER_PARENS_QUERY:
+      return "construction inconnue après « (? »";
+    case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS:
+      return "parenthèse fermante manquante";
+    case PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS:
+      return "parenthèse fermante sans ouvrante";
+    case PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE:
+      return "référence à un groupe inexistant";
     case PCRE2_ERROR_PATTERN_TOO_LARGE:
     case PCRE2_ERROR_PATTERN_TOO_COMPLICATED:
     case PCRE2_ERROR_INTERNAL_CODE_OVERFLOW:
-    case PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP: return "motif trop grand ou trop imbriqué";
-    case PCRE2_ERROR_BACKSLASH_C_CALLER_DISABLED: return "« \\C » n'est pas permis";
-    default: break;
+    case PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP:
+      return "motif trop grand ou trop imbriqué";
+    case PCRE2_ERROR_BACKSLASH_C_CALLER_DISABLED:
+      return "« \\C » n'est pas permis";
+    default:
+      break;
   }
   if (code >= PCRE2_ERROR_UTF8_ERR21 && code <= PCRE2_ERROR_UTF8_ERR1) {
     return "le motif n'est pas en UTF-8 valide";
@@ -121,9 +136,12 @@ std::string search_fault(int code) {
     case PCRE2_ERROR_DEPTHLIMIT:
     case PCRE2_ERROR_HEAPLIMIT:
     case PCRE2_ERROR_JIT_STACKLIMIT:
-    case PCRE2_ERROR_NOMEMORY: return std::string(regex_limit_message);
-    case PCRE2_ERROR_BADUTFOFFSET: return "La recherche doit commencer au début d'un caractère.";
-    default: break;
+    case PCRE2_ERROR_NOMEMORY:
+      return std::string(regex_limit_message);
+    case PCRE2_ERROR_BADUTFOFFSET:
+      return "La recherche doit commencer au début d'un caractère.";
+    default:
+      break;
   }
   if (code >= PCRE2_ERROR_UTF8_ERR21 && code <= PCRE2_ERROR_UTF8_ERR1) {
     return "Le texte à analyser n'est pas en UTF-8 valide.";
@@ -143,8 +161,8 @@ namespace {
 struct Compiled {
   CodePtr code;
   std::uint32_t captures = 0;
-  std::uint32_t max_lookbehind = 0;  // characters an attempt may read before its start
-  bool jit = false;                  // machine code exists, so the fast entry applies
+  std::uint32_t max_lookbehind = 0;          // characters an attempt may read before its start
+  bool jit = false;                          // machine code exists, so the fast entry applies
   std::shared_ptr<const StartTable> starts;  // derived places, when asked for
   StartFinder finder = nullptr;              // or the pattern's own finder
 };
@@ -334,8 +352,8 @@ Result<Regex> Regex::compile(std::string_view pattern, StartPlaces places) {
   return compile_checked(pattern, places, nullptr, nullptr);
 }
 
-Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces places,
-                                     StartCheck check, StartFinder finder) {
+Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces places, StartCheck check,
+                                     StartFinder finder) {
   int error = 0;
   PCRE2_SIZE error_offset = 0;
   const std::string expanded = expand_unicode_classes(pattern);
@@ -347,7 +365,8 @@ Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces place
                              &error_offset, nullptr));
   }
   if (!code) {
-    const std::size_t position = count_chars(pattern.substr(0, std::min(error_offset, pattern.size()))) + 1;
+    const std::size_t position =
+        count_chars(pattern.substr(0, std::min(error_offset, pattern.size()))) + 1;
     return fail("Expression régulière invalide au caractère " + std::to_string(position) + " : " +
                 compile_fault(error) + ".");
   }

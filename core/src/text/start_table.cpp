@@ -56,10 +56,10 @@ class Prober {
     int error = 0;
     PCRE2_SIZE error_offset = 0;
     // No start optimisation may refuse a short subject that a longer one would match.
-    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expanded.data()), expanded.size(),
-                              options | PCRE2_ANCHORED | PCRE2_NO_START_OPTIMIZE |
-                                  PCRE2_NO_AUTO_POSSESS,
-                              &error, &error_offset, nullptr));
+    code_.reset(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expanded.data()), expanded.size(),
+                      options | PCRE2_ANCHORED | PCRE2_NO_START_OPTIMIZE | PCRE2_NO_AUTO_POSSESS,
+                      &error, &error_offset, nullptr));
     if (!code_) return;
     jit_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_PARTIAL_HARD) == 0;
     data_.reset(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
@@ -305,7 +305,7 @@ inline std::uint16_t StartTable::ascii_allowed(const AsciiFirst& first, const un
                                                std::uint16_t contexts) const {
   const std::uint16_t* const pair_row = first.pair_row;
   std::uint16_t pair = first.alone;  // and no thirds
-  std::size_t third_at = size;         // where the third character stands
+  std::size_t third_at = size;       // where the third character stands
   if (at + 1 < size) {
     const unsigned char second = bytes[at + 1];
     if (second < 0x80) {
@@ -341,7 +341,7 @@ std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_
 }
 
 StartTable::Starts StartTable::starts_in(const StartIndex& index,
-                                       std::vector<std::uint32_t>& marked) const {
+                                         std::vector<std::uint32_t>& marked) const {
   const std::string_view text = index.text();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();

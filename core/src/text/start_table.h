@@ -89,13 +89,12 @@ class StartTable {
   }
   // allowed_at for a place whose first character is ASCII, `first` being what the table
   // says of it.
-  std::uint16_t ascii_allowed(const AsciiFirst& first, const unsigned char* bytes,
-                              std::size_t size, std::size_t at, std::uint16_t contexts) const;
+  std::uint16_t ascii_allowed(const AsciiFirst& first, const unsigned char* bytes, std::size_t size,
+                              std::size_t at, std::uint16_t contexts) const;
   // The contexts among `allowed` in which `thirds` allow the ASCII character `third`.
   static std::uint16_t third_contexts(const Thirds& thirds, std::uint16_t allowed, unsigned third);
   // The contexts that the character before `at` (not the start) allows.
-  std::uint16_t contexts_before(const unsigned char* bytes, std::size_t size,
-                                std::size_t at) const;
+  std::uint16_t contexts_before(const unsigned char* bytes, std::size_t size, std::size_t at) const;
 
   std::array<bool, 256> lead_bytes_{};  // first bytes of the characters that may begin a match
   std::array<std::uint8_t, known_count> first_{};  // contexts allowing each first character

@@ -27,7 +27,8 @@ std::string to_utf8(const icu::UnicodeString& s) {
 }
 
 icu::UnicodeString from_utf8(std::string_view utf8) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  return icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
 }
 
 // The length of the well-formed sequence at `at` (the table of well-formed byte sequences
@@ -46,8 +47,7 @@ std::size_t well_formed_length(const unsigned char* bytes, std::size_t size, std
   if (lead >= 0xF0 && lead <= 0xF4) {
     const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
     const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-    return continuation(1, low, high) && continuation(2, 0x80, 0xBF) &&
-                   continuation(3, 0x80, 0xBF)
+    return continuation(1, low, high) && continuation(2, 0x80, 0xBF) && continuation(3, 0x80, 0xBF)
                ? 4
                : 0;
   }
@@ -92,9 +92,13 @@ bool is_word_char(char32_t c) {
   return is_letter(c) || has_category(c, U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK);
 }
 
-char32_t simple_lower(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
+char32_t simple_lower(char32_t c) {
+  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
 
-char32_t simple_upper(char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); }
+char32_t simple_upper(char32_t c) {
+  return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+}
 
 std::string to_lower_full(std::string_view utf8) {
   icu::UnicodeString s = from_utf8(utf8);
@@ -271,10 +275,10 @@ std::string encode_windows_1252(std::string_view utf8) {
     }
     // The printable characters the code page puts at 0x80 to 0x9F.
     static constexpr char16_t high[32] = {
-        u'\u20AC', 0,        u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,        u'\u017D', 0,
-        0,        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-        u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0,        u'\u017E', u'\u0178'};
+        u'\u20AC', 0,         u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,         u'\u017D', 0,
+        0,         u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0,         u'\u017E', u'\u0178'};
     char byte = '?';
     for (std::size_t k = 0; k < 32; ++k) {
       if (high[k] != 0 && high[k] == d.code_point) byte = static_cast<char>(0x80 + k);

@@ -20,26 +20,26 @@ struct DetectionRegexes {
   text::Regex numeric_date;
   text::Regex written_date;
   text::Regex plate_number;
-  text::Regex civil_title;  // group 1: the name
-  text::Regex plural_titles;  // group 1: the names
-  text::Regex initial_caps;  // group 1: the surname
+  text::Regex civil_title;     // group 1: the name
+  text::Regex plural_titles;   // group 1: the names
+  text::Regex initial_caps;    // group 1: the surname
   text::Regex firstname_caps;  // group 1: the surname
-  text::Regex nee_epouse;  // group 1: the name
-  text::Regex law_firm;  // group 1: the names
-  text::Regex birth_place;  // group 1: the place
-  text::Regex birth_lead_in;  // anchored at the end
+  text::Regex nee_epouse;      // group 1: the name
+  text::Regex law_firm;        // group 1: the names
+  text::Regex birth_place;     // group 1: the place
+  text::Regex birth_lead_in;   // anchored at the end
   text::Regex announced_number;
   text::Regex reference_code;
   text::Regex company_form;  // groups 1 and 2: the company name
   text::Regex societe_name;  // group 1: the company name
-  text::Regex nationality;  // group 1: the nationality
+  text::Regex nationality;   // group 1: the nationality
   text::Regex ipv4_address;
   text::Regex ipv6_address;
-  text::Regex mac_address;  // group 1: the first separator
-  text::Regex postcode_nl_city;  // group 1: the city
-  text::Regex portalis_number;  // group 1: the number
-  text::Regex name_function;  // group 1: the name
-  text::Regex dotted_company;  // group 1: the company name
+  text::Regex mac_address;         // group 1: the first separator
+  text::Regex postcode_nl_city;    // group 1: the city
+  text::Regex portalis_number;     // group 1: the number
+  text::Regex name_function;       // group 1: the name
+  text::Regex dotted_company;      // group 1: the company name
   text::Regex comma_continuation;  // group 1: the city; anchored at the start
 };
 

@@ -20,8 +20,8 @@ struct Classification {
   std::optional<std::string> resume;           // the type's summary
   std::optional<std::string> profil;           // the profile's key
   std::optional<std::string> profil_label;     // the profile's label
-  bool auto_type = false;    // the `doctype` option was "auto"
-  bool auto_profil = false;  // the `profil` option was "auto"
+  bool auto_type = false;                      // the `doctype` option was "auto"
+  bool auto_profil = false;                    // the `profil` option was "auto"
   friend bool operator==(const Classification&, const Classification&) = default;
 };
 

@@ -17,7 +17,7 @@ struct DocType {
   std::string_view profile;  // key of the default profile; empty when the type has none
   bool dates_all = false;    // every date of such a document is treated by default
   std::vector<std::string_view> keywords;  // key phrases, folded
-  std::string_view summary;  // what is masked and what stays readable
+  std::string_view summary;                // what is masked and what stays readable
 };
 
 struct DocDomain {

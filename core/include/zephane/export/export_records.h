@@ -14,7 +14,7 @@
 namespace zephane::exporting {
 
 enum class ExportMode : std::uint8_t {
-  masquer,  // black blocks in PDF outputs, masks in Office outputs
+  masquer,        // black blocks in PDF outputs, masks in Office outputs
   pseudonymiser,  // labels such as "[PERSONNE_1]" in place of the values
 };
 

@@ -21,7 +21,7 @@ namespace zephane::exporting {
 // documents into one table shares one, copying it before each document and putting the
 // copy back when that document is not written. Copies evolve apart.
 struct PseudonymState {
-  std::map<std::string, std::string> labels{};  // entity key (bytes) → label
+  std::map<std::string, std::string> labels{};      // entity key (bytes) → label
   std::map<std::string, std::uint64_t> counters{};  // prefix → labels given with it
   friend bool operator==(const PseudonymState&, const PseudonymState&) = default;
 };

@@ -21,8 +21,8 @@ namespace zephane::office {
 // none when the text is blank. The key of a telephone is its ASCII digits, a "0" put back
 // in front of exactly nine, in the national form as the engine writes it otherwise. Pure.
 std::optional<pdf::Detection> make_block_detection(const TextBlock& block,
-                                                   detect::Category category,
-                                                   std::string reason, std::uint64_t n);
+                                                   detect::Category category, std::string reason,
+                                                   std::uint64_t n);
 
 // Every non-blank cell below the header of a sensitive column of a sheet becomes a
 // detection of the column's category ("b…-c…"), unless its block already has detections;
@@ -33,8 +33,7 @@ void apply_sheet_column_rules(const OfficePackage& package, std::span<const Text
 // A sheet name holding a word of more than two characters of an enabled person
 // detection becomes a person detection ("b…-o{k+1}"); detections already found in a
 // sheet name take the sheet-name reason.
-void detect_sheet_name_persons(std::span<const TextBlock> blocks,
-                               std::uint64_t paragraph_count,
+void detect_sheet_name_persons(std::span<const TextBlock> blocks, std::uint64_t paragraph_count,
                                std::span<const SheetInfo> sheets,
                                std::vector<pdf::Detection>& detections);
 

@@ -30,8 +30,7 @@ struct RangeReplacement {
 // or is empty is dropped, and one past the text's end is cut there. Pure apart from
 // `new_texts`.
 void rewrite_paragraph_runs(std::span<const Run> runs,
-                            std::span<const RangeReplacement> replacements,
-                            NewTexts& new_texts);
+                            std::span<const RangeReplacement> replacements, NewTexts& new_texts);
 
 // Stable order by `start`, ascending.
 std::vector<RangeReplacement> sorted_by_start(std::span<const RangeReplacement> replacements);

@@ -15,7 +15,7 @@ namespace zephane::office {
 struct CellView {
   std::uint32_t row = 0;  // from 1
   std::uint32_t col = 0;  // from 1
-  std::string text{};  // as displayed, not trimmed
+  std::string text{};     // as displayed, not trimmed
   // The block that holds `text`: in a workbook, absent for a text computed from the cell
   // itself; in a delimited file, always the line's block.
   std::optional<std::uint32_t> block{};
@@ -27,12 +27,12 @@ struct CellView {
 
 // One displayed sheet; members in the order the interface receives them.
 struct SheetView {
-  std::string name{};  // "Tableau" for a delimited file
-  bool hidden = false;  // always false for a delimited file
+  std::string name{};      // "Tableau" for a delimited file
+  bool hidden = false;     // always false for a delimited file
   std::uint32_t rows = 0;  // highest row among `cells`, 0 without cells
   std::uint32_t cols = 0;  // highest column among `cells`, 0 without cells
   std::vector<CellView> cells{};
-  bool truncated = false;  // a non-blank cell of the sheet is not in `cells`
+  bool truncated = false;        // a non-blank cell of the sheet is not in `cells`
   std::uint32_t total_rows = 0;  // highest row among all non-blank cells of the sheet
   friend bool operator==(const SheetView&, const SheetView&) = default;
 };

@@ -68,8 +68,7 @@ std::string rename_sheet_references(std::string_view text,
 // names a sheet or holds a sheet reference, given its unescaped value; none when it does
 // not change.
 std::optional<std::string> sheet_attribute_value(std::span<const SheetRename> sheet_renames,
-                                                 std::string_view element,
-                                                 std::string_view key,
+                                                 std::string_view element, std::string_view key,
                                                  std::string_view value);
 
 }  // namespace zephane::office

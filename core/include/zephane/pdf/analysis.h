@@ -38,17 +38,17 @@ struct Rect {
 // One page of a PDF (or of the one-page PDF made from a picture).
 struct PageInfo {
   std::uint16_t index = 0;  // from 0
-  float width = 0;  // points
+  float width = 0;          // points
   float height = 0;
-  std::uint64_t char_count = 0;  // characters the engine did not generate, blank ones included
+  std::uint64_t char_count = 0;   // characters the engine did not generate, blank ones included
   std::uint64_t image_count = 0;  // top-level image objects
-  bool ocr = false;  // the characters come from OCR
+  bool ocr = false;               // the characters come from OCR
   friend bool operator==(const PageInfo&, const PageInfo&) = default;
 };
 
 // One finding placed in a document.
 struct Detection {
-  std::string id{};  // unique in the document: "p3-7" on a PDF page, "b2-…" in a block
+  std::string id{};        // unique in the document: "p3-7" on a PDF page, "b2-…" in a block
   std::uint16_t page = 0;  // from 0; 0 for Office and text documents
   // Character range, end exclusive: indexes into the page's characters on a PDF page,
   // character positions in the block text for Office and text documents.
@@ -58,14 +58,14 @@ struct Detection {
   detect::Category category = detect::Category::personne;
   std::string category_label{};  // "Nom de personne"
   std::string reason{};
-  std::string key{};  // entity key: prefix, ":" and the normalised value
-  std::vector<Rect> rects{};  // one per run of boxed characters on a line; PDF only
-  bool enabled = false;  // treated by default
-  std::optional<Box> area{};  // a zone drawn by the user only
-  std::vector<Box> boxes{};  // the `rects` again on a page read by OCR, else empty
-  bool ocr = false;  // lies on a page read by OCR
+  std::string key{};                     // entity key: prefix, ":" and the normalised value
+  std::vector<Rect> rects{};             // one per run of boxed characters on a line; PDF only
+  bool enabled = false;                  // treated by default
+  std::optional<Box> area{};             // a zone drawn by the user only
+  std::vector<Box> boxes{};              // the `rects` again on a page read by OCR, else empty
+  bool ocr = false;                      // lies on a page read by OCR
   std::optional<std::uint32_t> block{};  // Office and text documents: the text block
-  std::optional<std::string> cell{};  // a spreadsheet cell's reference
+  std::optional<std::string> cell{};     // a spreadsheet cell's reference
   std::optional<std::string> general{};  // the generalised replacement of a cell
   friend bool operator==(const Detection&, const Detection&) = default;
 };
@@ -75,7 +75,7 @@ struct Analysis {
   // For a PDF: in page order, by increasing char_start within a page, never overlapping
   // within a page.
   std::vector<Detection> detections{};
-  std::vector<std::string> warnings{};  // in the order they were added
+  std::vector<std::string> warnings{};     // in the order they were added
   std::vector<std::uint16_t> ocr_pages{};  // pages read by OCR, ascending
   std::string format{};  // "pdf", "image", or analysis_format of the document kind
   std::vector<office::TextBlock> blocks{};  // Office and text documents only

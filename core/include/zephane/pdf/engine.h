@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>

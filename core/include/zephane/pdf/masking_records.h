@@ -40,9 +40,9 @@ inline constexpr std::uint32_t opaque_black = pack_rgba(0, 0, 0, 255);
 // One text object that must be rewritten without its sensitive characters.
 struct TextRewrite {
   std::vector<std::uint64_t> chars{};  // its text-page character indexes, ascending
-  std::uint64_t object_index = 0;  // its position in the page's objects
-  std::uint32_t fill = opaque_black;  // when the engine cannot report it
-  std::int8_t render_mode = -1;  // 0 to 7, or -1 when none or out of range
+  std::uint64_t object_index = 0;      // its position in the page's objects
+  std::uint32_t fill = opaque_black;   // when the engine cannot report it
+  std::int8_t render_mode = -1;        // 0 to 7, or -1 when none or out of range
   friend bool operator==(const TextRewrite&, const TextRewrite&) = default;
 };
 
@@ -57,10 +57,10 @@ std::map<std::uint16_t, std::vector<exporting::Redaction>> redactions_by_page(
 // random-access list of records with a `generated` flag). Rebuild it whenever the
 // characters are read again. Pure.
 template <typename Chars>
-  requires requires(const Chars& chars, std::size_t i) {
-    { chars.size() } -> std::convertible_to<std::size_t>;
-    { chars[i].generated } -> std::convertible_to<bool>;
-  }
+requires requires(const Chars& chars, std::size_t i) {
+  { chars.size() } -> std::convertible_to<std::size_t>;
+  { chars[i].generated } -> std::convertible_to<bool>;
+}
 std::unordered_set<std::uint64_t> sensitive_chars(
     std::span<const exporting::Redaction> page_redactions, const Chars& chars) {
   std::unordered_set<std::uint64_t> sensitive;

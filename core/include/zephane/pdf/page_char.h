@@ -17,8 +17,8 @@ struct PageChar {
   std::string text{};  // one character as UTF-8; U+FFFD for a value that is not a scalar value
   std::optional<Box> box{};  // loose box, left <= right and bottom <= top; absent when generated
   std::optional<std::array<float, 2>> origin{};  // pen position x, y; absent when generated
-  float font_size = 0;  // expansion of the glyph's matrix (right for rotated and mirrored text)
-  float angle = 0;      // baseline direction in degrees, anticlockwise, [0, 360)
+  float font_size = 0;     // expansion of the glyph's matrix (right for rotated and mirrored text)
+  float angle = 0;         // baseline direction in degrees, anticlockwise, [0, 360)
   bool generated = false;  // a space or line end the engine inserted
   bool bold = false;
   bool italic = false;

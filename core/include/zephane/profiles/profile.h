@@ -20,8 +20,8 @@ struct ProfileField {
 };
 
 struct Profile {
-  std::string_view key;    // the value of the `profil` option
-  std::string_view label;  // French name
+  std::string_view key;       // the value of the `profil` option
+  std::string_view label;     // French name
   bool dates_all = false;     // every date of the document is treated by default
   bool court_cities = false;  // the court-place pattern runs too
   std::string_view summary;   // one line listing the fields
@@ -48,8 +48,7 @@ struct KeywordEdges {
 // program ends; never null on success. A match ends where the identifier's value begins.
 // An error only when the keywords do not compile (user words that are too long, say).
 // Any thread: one lock guards the cache.
-Result<const text::Regex*> profile_field_regex(const ProfileField& field,
-                                               KeywordEdges edges = {});
+Result<const text::Regex*> profile_field_regex(const ProfileField& field, KeywordEdges edges = {});
 
 // The pattern of a French court's name followed by its town; capture group 1 is the town.
 // Built once on first use and shared. Any thread.

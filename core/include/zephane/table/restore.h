@@ -66,7 +66,7 @@ class LabelFinder {
 
  private:
   using LabelKey = std::pair<std::string, std::uint32_t>;  // upper-case prefix, number
-  std::optional<text::Regex> pattern_;  // none when no entry can be read
+  std::optional<text::Regex> pattern_;                     // none when no entry can be read
   std::map<LabelKey, std::string> values_;
 };
 
@@ -78,7 +78,8 @@ class LabelFinder {
 // prefix and number are skipped; unknown labels stay in place. The only error is a
 // table with more distinct prefixes than the pattern engine can hold, or a text too
 // complex to search. Pure; any thread.
-Result<RestoredText> restore_text(std::string_view text, const std::vector<Correspondence>& entries);
+Result<RestoredText> restore_text(std::string_view text,
+                                  const std::vector<Correspondence>& entries);
 
 // The value with the most characters (Unicode scalar values), the last one on a tie;
 // empty for no values.

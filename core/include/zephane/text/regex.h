@@ -61,8 +61,7 @@ class Regex {
  public:
   // Compiles `pattern`; a fault gives a French message naming the position. `derived`
   // costs a few milliseconds more and pays off on patterns searched over many texts.
-  static Result<Regex> compile(std::string_view pattern,
-                               StartPlaces places = StartPlaces::every);
+  static Result<Regex> compile(std::string_view pattern, StartPlaces places = StartPlaces::every);
 
   // For the program's own fixed patterns: a compile failure is a programming error
   // and aborts with the pattern and the fault on standard error. `check` narrows derived

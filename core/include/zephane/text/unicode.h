@@ -24,7 +24,7 @@ inline bool is_white_space(char32_t c) {  // White_Space property
   if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
   return detail::is_white_space_outside_ascii(c);
 }
-bool is_mark(char32_t c);  // general category Mn, Mc or Me
+bool is_mark(char32_t c);            // general category Mn, Mc or Me
 inline bool is_letter(char32_t c) {  // Alphabetic property
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
   return detail::is_letter_outside_ascii(c);
@@ -45,7 +45,7 @@ inline bool is_lower(char32_t c) {  // Lowercase property
 bool is_word_char(char32_t c);  // letter, mark, Nd or connector punctuation (as regex \w)
 
 // Case mapping.
-char32_t simple_lower(char32_t c);          // one-to-one mapping, without context
+char32_t simple_lower(char32_t c);  // one-to-one mapping, without context
 char32_t simple_upper(char32_t c);
 std::string to_lower_full(std::string_view utf8);  // full mapping (may change length)
 std::string to_upper_full(std::string_view utf8);

@@ -54,7 +54,8 @@ static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) 
   for (size_t i = 0; i < dev->font_count; i++) {
     if (dev->fonts[i].font == font) return (uint32_t)i;
   }
-  dev->fonts = zpe_grow(ctx, dev->fonts, &dev->font_capacity, dev->font_count + 1, sizeof *dev->fonts);
+  dev->fonts =
+      zpe_grow(ctx, dev->fonts, &dev->font_capacity, dev->font_count + 1, sizeof *dev->fonts);
   dev->fonts[dev->font_count].font = fz_keep_font(ctx, font);
   dev->fonts[dev->font_count].flags = 0;
   return (uint32_t)dev->font_count++;
@@ -83,14 +84,21 @@ static int32_t render_mode(unsigned modes) {
 /* Presentation ligatures are read as the letters they join. */
 static const char *ligature_letters(int ucs) {
   switch (ucs) {
-    case 0xFB00: return "ff";
-    case 0xFB01: return "fi";
-    case 0xFB02: return "fl";
-    case 0xFB03: return "ffi";
-    case 0xFB04: return "ffl";
+    case 0xFB00:
+      return "ff";
+    case 0xFB01:
+      return "fi";
+    case 0xFB02:
+      return "fl";
+    case 0xFB03:
+      return "ffi";
+    case 0xFB04:
+      return "ffl";
     case 0xFB05:
-    case 0xFB06: return "st";
-    default: return NULL;
+    case 0xFB06:
+      return "st";
+    default:
+      return NULL;
   }
 }
 
@@ -134,8 +142,8 @@ static void add_char(fz_context *ctx, capture_device *dev, const raw_char *c) {
 static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_span *span,
                             int first, int items, fz_matrix m, raw_char *proto) {
   const fz_text_item *item = &span->items[first];
-  float advance = item->gid >= 0 ? fz_advance_glyph(ctx, span->font, item->gid, (int)span->wmode)
-                                 : 0.0f;
+  float advance =
+      item->gid >= 0 ? fz_advance_glyph(ctx, span->font, item->gid, (int)span->wmode) : 0.0f;
   float ascent, descent;
   font_extent(ctx, span->font, &ascent, &descent);
 
@@ -191,8 +199,8 @@ static void add_text(fz_context *ctx, capture_device *dev, const fz_text *text, 
       raw_char proto;
       memset(&proto, 0, sizeof proto);
       /* A Unicode value continuing the previous span's glyph keeps its number. */
-      proto.out.glyph = span->items[i].gid >= 0 ? dev->glyphs++
-                                                : (dev->glyphs > 0 ? dev->glyphs - 1 : 0);
+      proto.out.glyph =
+          span->items[i].gid >= 0 ? dev->glyphs++ : (dev->glyphs > 0 ? dev->glyphs - 1 : 0);
       proto.out.text_object = text_object;
       proto.out.font_size = fz_matrix_expansion(m);
       proto.out.render_mode = mode;
@@ -306,8 +314,8 @@ static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displaye
 
 static int is_white_space(uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 typedef enum { SEPARATE_NONE, SEPARATE_SPACE, SEPARATE_LINE } separation;
@@ -394,8 +402,11 @@ static int fill_chars(const capture_device *dev, char_list_storage *storage) {
           storage->chars[count++] = generated('\r');
           storage->chars[count++] = generated('\n');
           break;
-        case SEPARATE_SPACE: storage->chars[count++] = generated(' '); break;
-        case SEPARATE_NONE: break;
+        case SEPARATE_SPACE:
+          storage->chars[count++] = generated(' ');
+          break;
+        case SEPARATE_NONE:
+          break;
       }
     }
     storage->chars[count++] = dev->chars[i].out;

@@ -115,9 +115,7 @@ zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size, zpe_do
       (void)pdf_count_pages(ctx, pdf);
     }
   }
-  fz_catch(ctx) {
-    status = zpe_caught(engine, open_failure_kind(ctx));
-  }
+  fz_catch(ctx) { status = zpe_caught(engine, open_failure_kind(ctx)); }
   if (status != ZPE_OK) {
     pdf_drop_document(ctx, pdf);
     free(document);

@@ -77,8 +77,8 @@ typedef struct zpe_object_counts {
 } zpe_object_counts;
 
 typedef struct zpe_page_info {
-  float width;  /* displayed width in points */
-  float height; /* displayed height in points */
+  float width;      /* displayed width in points */
+  float height;     /* displayed height in points */
   int32_t rotation; /* /Rotate normalised to 0, 90, 180 or 270 */
   /* PDF user space to the displayed page: x' = a x + c y + e, y' = b x + d y + f,
      as (a, b, c, d, e, f). */
@@ -115,10 +115,10 @@ typedef struct zpe_char {
   /* Index of the BT ... ET block that showed the glyph, counted from 0 in
      content order, forms included; ZPE_NONE for generated characters. */
   uint32_t text_object;
-  float box[4];    /* loose box: origin to advance, descent to ascent */
-  float origin[2]; /* the pen position where the character starts */
-  float font_size; /* expansion of the glyph's text rendering matrix */
-  float angle;     /* baseline direction in degrees, anticlockwise, [0, 360) */
+  float box[4];        /* loose box: origin to advance, descent to ascent */
+  float origin[2];     /* the pen position where the character starts */
+  float font_size;     /* expansion of the glyph's text rendering matrix */
+  float angle;         /* baseline direction in degrees, anticlockwise, [0, 360) */
   int32_t render_mode; /* the text render mode, 0 to 7 */
   uint32_t font;       /* index into zpe_char_list.fonts; ZPE_NONE when generated */
 } zpe_char;
@@ -169,8 +169,7 @@ ZPE_EXPORT zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t s
 /* Closes a document; NULL is accepted. */
 ZPE_EXPORT void zpe_close(zpe_engine *engine, zpe_document *document);
 
-ZPE_EXPORT zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document,
-                                     int32_t *count);
+ZPE_EXPORT zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document, int32_t *count);
 ZPE_EXPORT zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t page,
                                         zpe_page_info *out);
 
@@ -320,9 +319,8 @@ ZPE_EXPORT void zpe_glyph_run_free(zpe_engine *engine, zpe_glyph_run *run);
    glyph numbers (zpe_font_glyphs gives them). */
 ZPE_EXPORT zpe_status zpe_edit_page_embedding(zpe_engine *engine, zpe_document *document,
                                               int32_t page, const zpe_page_edit *edit,
-                                              const char *const *font_files,
-                                              size_t font_file_count, uint8_t *removed,
-                                              zpe_page_edit_result *result);
+                                              const char *const *font_files, size_t font_file_count,
+                                              uint8_t *removed, zpe_page_edit_result *result);
 
 #ifdef __cplusplus
 }

@@ -24,9 +24,8 @@ static fz_image *image_from_rgb(fz_context *ctx, const uint8_t *rgb, uint32_t wi
   return image;
 }
 
-static void add_image_page(fz_context *ctx, pdf_document *pdf, fz_image *image,
-                           float page_width, float page_height, float image_width,
-                           float image_height) {
+static void add_image_page(fz_context *ctx, pdf_document *pdf, fz_image *image, float page_width,
+                           float page_height, float image_width, float image_height) {
   pdf_obj *resources = NULL;
   pdf_obj *page = NULL;
   fz_buffer *contents = NULL;
@@ -38,8 +37,8 @@ static void add_image_page(fz_context *ctx, pdf_document *pdf, fz_image *image,
     pdf_dict_putp_drop(ctx, resources, "XObject/Im0", pdf_add_image(ctx, pdf, image));
     contents = fz_new_buffer(ctx, 64);
     fz_append_printf(ctx, contents, "q %g 0 0 %g 0 0 cm /Im0 Do Q", image_width, image_height);
-    page = pdf_add_page(ctx, pdf, fz_make_rect(0, 0, page_width, page_height), 0, resources,
-                        contents);
+    page =
+        pdf_add_page(ctx, pdf, fz_make_rect(0, 0, page_width, page_height), 0, resources, contents);
     pdf_insert_page(ctx, pdf, -1, page);
   }
   fz_always(ctx) {

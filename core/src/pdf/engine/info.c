@@ -24,8 +24,7 @@ static void count_path(fz_context *ctx, pdf_processor *proc) {
   counts_of(proc)->path++;
 }
 
-static void count_shading(fz_context *ctx, pdf_processor *proc, const char *name,
-                          fz_shade *shade) {
+static void count_shading(fz_context *ctx, pdf_processor *proc, const char *name, fz_shade *shade) {
   (void)name;
   (void)shade;
   zpe_run_tick(ctx);
@@ -106,7 +105,7 @@ static void fill_geometry(fz_context *ctx, pdf_page *page, zpe_page_info *info) 
 }
 
 zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t page,
-                         zpe_page_info *out) {
+                             zpe_page_info *out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   memset(out, 0, sizeof *out);
   zpe_status checked = zpe_enter_page(engine, document, page);

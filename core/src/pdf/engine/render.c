@@ -86,9 +86,9 @@ static fz_device *start_render(fz_context *ctx, zpe_run *run, fz_rect bounds,
   float page_width = bounds.x1 - bounds.x0;
   float page_height = bounds.y1 - bounds.y0;
   if (!(page_width > 0) || !(page_height > 0)) fz_throw(ctx, FZ_ERROR_GENERIC, "empty page");
-  pass->ctm = fz_concat(fz_concat(user_to_device, fz_translate(-bounds.x0, -bounds.y0)),
-                        fz_scale((float)pass->width / page_width,
-                                 (float)pass->height / page_height));
+  pass->ctm =
+      fz_concat(fz_concat(user_to_device, fz_translate(-bounds.x0, -bounds.y0)),
+                fz_scale((float)pass->width / page_width, (float)pass->height / page_height));
   pass->pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), (int)pass->width, (int)pass->height, NULL, 1);
   fz_clear_pixmap_with_value(ctx, pass->pix, 255);
   return fz_new_draw_device(ctx, fz_identity, pass->pix);
@@ -108,8 +108,8 @@ static void finish_render(fz_context *ctx, zpe_run *run, fz_device *dev, void *d
   pass->bitmap = copy_bitmap(ctx, pass->pix, pass->width, pass->height);
 }
 
-zpe_status zpe_render_page(zpe_engine *engine, zpe_document *document, int32_t page,
-                           uint32_t width, uint32_t height, zpe_bitmap **out) {
+zpe_status zpe_render_page(zpe_engine *engine, zpe_document *document, int32_t page, uint32_t width,
+                           uint32_t height, zpe_bitmap **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
   zpe_clear_error(engine);

@@ -162,8 +162,7 @@ static void hook_sh(fz_context *ctx, pdf_processor *proc, const char *name, fz_s
   original(ctx)->op_sh(ctx, proc, name, shade);
 }
 
-static void hook_Do_image(fz_context *ctx, pdf_processor *proc, const char *name,
-                          fz_image *image) {
+static void hook_Do_image(fz_context *ctx, pdf_processor *proc, const char *name, fz_image *image) {
   zpe_run_tick(ctx);
   original(ctx)->op_Do_image(ctx, proc, name, image);
 }
