@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "zephane/detect/detection_regexes.h"
-#include "zephane/detect/word_lists.h"
+#include "detect/detection_regexes.h"
+#include "detect/word_lists.h"
 #include "zephane/text/folding.h"
 
 namespace zephane::detect {

@@ -1,11 +1,11 @@
-#include "zephane/detect/detection_regexes.h"
+#include "detect/detection_regexes.h"
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "detect/pattern_starts.h"
-#include "zephane/detect/word_lists.h"
+#include "detect/word_lists.h"
 
 namespace zephane::detect {
 

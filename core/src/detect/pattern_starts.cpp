@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "detect/ascii.h"
-#include "zephane/detect/word_lists.h"
+#include "detect/word_lists.h"
 
 namespace zephane::detect::starts {
 
