@@ -99,9 +99,9 @@ TEST(ExportRecords, StandardFontsByFlagsAndFillPacking) {
 }
 
 TEST(ExportRecords, StepErrorNamesTheStepThenTheCause) {
-  EXPECT_EQ(pdf::pdfium_step_error(pdf::step::image_writing, "index hors limites"),
+  EXPECT_EQ(pdf::engine_step_error(pdf::step::image_writing, "index hors limites"),
             "Écriture image : index hors limites");
-  EXPECT_EQ(pdf::pdfium_step_error(pdf::step::new_document, "erreur interne (format)"),
+  EXPECT_EQ(pdf::engine_step_error(pdf::step::new_document, "erreur interne (format)"),
             "Nouveau document : erreur interne (format)");
   const std::vector<std::string_view> names{
       pdf::step::page,          pdf::step::text,           pdf::step::object,

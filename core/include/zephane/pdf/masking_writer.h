@@ -22,7 +22,7 @@ struct MaskedPdf {
 };
 
 // `redactions` in the export's order; those of a page the document lacks are ignored.
-// Errors: open_pdf_bytes' messages unchanged, else pdfium_step_error's for the step that
+// Errors: open_pdf_bytes' messages unchanged, else engine_step_error's for the step that
 // failed; nothing is produced then.
 Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
                                    std::span<const document::Redaction> redactions,

@@ -100,7 +100,7 @@ Result<void> edit(PdfDocument& document, std::size_t page, const PageEdit& reque
   auto edited = document.edit_page(page, request);
   if (!edited) {
     return fail(
-        pdfium_step_error(edited.error().image_writing ? step::image_writing : step::regeneration,
+        engine_step_error(edited.error().image_writing ? step::image_writing : step::regeneration,
                           edited.error().cause));
   }
   result = std::move(*edited);
@@ -111,14 +111,14 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
                        std::span<const Redaction> redactions, ExportMode mode,
                        ExportReport& report) {
   const Result<std::uint32_t> annotations = document.remove_annotations(page);
-  if (!annotations) return fail(pdfium_step_error(step::page, annotations.error()));
+  if (!annotations) return fail(engine_step_error(step::page, annotations.error()));
   report.annotations_removed += *annotations;
 
   PageEditResult result;
   if (redactions.empty()) return edit(document, page, {}, result);
 
   const Result<std::vector<PageChar>> chars = page_chars(document, page);
-  if (!chars) return fail(pdfium_step_error(step::text, chars.error()));
+  if (!chars) return fail(engine_step_error(step::text, chars.error()));
   const std::unordered_set<std::uint64_t> sensitive = sensitive_chars(redactions, *chars);
   const std::vector<MaskItem> items = make_mask_items(redactions, *chars);
   report.zones += items.size();
@@ -127,7 +127,7 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
     return engine.text_width(label_font_name, text, size);
   };
   Result<std::string> overlay = mask_overlay(items, *chars, mode, measure);
-  if (!overlay) return fail(pdfium_step_error(step::label, overlay.error()));
+  if (!overlay) return fail(engine_step_error(step::label, overlay.error()));
 
   PageEdit request;
   request.glyphs = sensitive_glyphs(*chars, sensitive);
@@ -158,7 +158,7 @@ Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
   if (!document) return fail(document.error());
   const auto by_page = redactions_by_page(redactions);
   const Result<std::size_t> pages = document->page_count();
-  if (!pages) return fail(pdfium_step_error(step::page, pages.error()));
+  if (!pages) return fail(engine_step_error(step::page, pages.error()));
 
   MaskedPdf out;
   for (std::size_t page = 0; page < *pages; ++page) {

@@ -71,11 +71,11 @@ class PageRestore {
 
   Result<void> restore(std::size_t page) {
     Result<std::vector<PageChar>> chars = page_chars(document_, page);
-    if (!chars) return fail(pdfium_step_error(step::page, chars.error()));
+    if (!chars) return fail(engine_step_error(step::page, chars.error()));
     std::vector<PageLabel> labels = detail::page_labels(*chars);
     if (labels.empty()) return {};
     Result<std::vector<FilledArea>> fills = document_.filled_areas(page);
-    if (!fills) return fail(pdfium_step_error(step::page, fills.error()));
+    if (!fills) return fail(engine_step_error(step::page, fills.error()));
     boxes_ = detail::label_boxes(*fills);
     edit_ = PageEdit{.overlay_fonts = {std::string(value_font)}};
 
@@ -96,7 +96,7 @@ class PageRestore {
   Result<std::optional<ValueText>> value_text(std::string_view value, float size) {
     if (is_windows_1252(value)) {
       Result<float> width = engine_.text_width(value_font, value, size);
-      if (!width) return fail(pdfium_step_error(step::text, width.error()));
+      if (!width) return fail(engine_step_error(step::text, width.error()));
       return ValueText{value_font_resource, detail::windows_1252_literal(value), *width};
     }
     const Result<FontGlyphs> glyphs =
@@ -134,10 +134,10 @@ class PageRestore {
     const auto [first, last] = std::ranges::unique(edit_.glyphs, {}, &GlyphRef::glyph);
     edit_.glyphs.erase(first, last);
     auto edited = document_.edit_page(page, edit_);
-    if (!edited) return fail(pdfium_step_error(step::regeneration, edited.error().cause));
+    if (!edited) return fail(engine_step_error(step::regeneration, edited.error().cause));
     if (std::ranges::find(edited->glyph_removed, false) != edited->glyph_removed.end()) {
       return fail(
-          pdfium_step_error(step::label_removal, "libellé introuvable dans le contenu de la page"));
+          engine_step_error(step::label_removal, "libellé introuvable dans le contenu de la page"));
     }
     return {};
   }
@@ -158,7 +158,7 @@ Result<table::RestoredFile> regenerate_pdf(PdfEngine& engine, std::string_view b
   if (!source) return fail(std::move(source.error()));
   const ValueMap values = value_map(entries);
   Result<std::size_t> pages = source->page_count();
-  if (!pages) return fail(pdfium_step_error(step::page, pages.error()));
+  if (!pages) return fail(engine_step_error(step::page, pages.error()));
 
   table::RestoredFile out;
   PageRestore restoring(engine, *source, values, out.report);
