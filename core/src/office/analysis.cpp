@@ -12,6 +12,7 @@
 #include "zephane/detect/name_keys.h"
 #include "zephane/detect/propagation.h"
 #include "zephane/doctypes/classification.h"
+#include "zephane/doctypes/doctype.h"
 #include "zephane/office/column_detections.h"
 #include "zephane/office/csv.h"
 #include "zephane/office/sheet_views.h"
@@ -60,7 +61,7 @@ std::vector<Finding> known_findings(const std::vector<TextBlock>& blocks,
   std::set<std::tuple<Category, std::string, std::string, bool>> seen;
   for (const TextBlock& block : blocks) {
     detect::SearchProblems problems;
-    std::vector<Finding> found = detect::run_detectors(block.text, {}, &problems);
+    std::vector<Finding> found = detect::run_detectors(block.text, {}, {}, &problems);
     note_incomplete_search(block, problems, search_warnings);
     for (Finding& finding : found) {
       if (!is_known_category(finding.category)) continue;
@@ -94,10 +95,11 @@ std::vector<pdf::Detection> block_detections(const std::vector<TextBlock>& block
                                              const detect::TermsList& effective_terms,
                                              std::vector<std::string>& search_warnings) {
   const std::vector<Finding> known = known_findings(blocks, search_warnings);
+  const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<pdf::Detection> detections;
   for (const TextBlock& block : blocks) {
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(block.text, effective_terms, &problems);
+    std::vector<Finding> findings = detect::detect(block.text, effective_terms, type, &problems);
     note_incomplete_search(block, problems, search_warnings);
     detect::propagate_detections(block.text, findings, known);
     std::size_t n = 0;
