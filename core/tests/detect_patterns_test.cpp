@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "detect/detection_regexes.h"
 #include "detect/pattern_starts.h"
-#include "zephane/detect/detection_regexes.h"
-#include "zephane/detect/word_lists.h"
+#include "detect/word_lists.h"
 #include "zephane/text/folding.h"
 
 namespace zephane::detect {

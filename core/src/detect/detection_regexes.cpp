@@ -1,4 +1,4 @@
-#include "zephane/detect/detection_regexes.h"
+#include "detect/detection_regexes.h"
 
 #include <initializer_list>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "detect/pattern_pieces.h"
 #include "detect/pattern_starts.h"
-#include "zephane/detect/word_lists.h"
+#include "detect/word_lists.h"
 
 namespace zephane::detect {
 

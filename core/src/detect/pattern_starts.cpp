@@ -8,7 +8,7 @@
 
 #include "detect/ascii.h"
 #include "detect/pattern_pieces.h"
-#include "zephane/detect/word_lists.h"
+#include "detect/word_lists.h"
 
 namespace zephane::detect::starts {
 

@@ -10,8 +10,8 @@
 #include "detect/reasons.h"
 #include "detect/shared_search.h"
 #include "detect/surname.h"
+#include "detect/word_lists.h"
 #include "detect/words.h"
-#include "zephane/detect/word_lists.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/unicode.h"
 
