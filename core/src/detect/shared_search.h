@@ -15,6 +15,7 @@ namespace zephane::detect {
 
 // run_detectors, searching the user's terms with `search` (made for `text`).
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
-                                   const text::TermSearch& search, SearchProblems* problems);
+                                   const TypeDefaults& type, const text::TermSearch& search,
+                                   SearchProblems* problems);
 
 }  // namespace zephane::detect

@@ -1,64 +1,23 @@
 #include "zephane/text/term_set.h"
 
-#include <array>
 #include <functional>
 
-#include "zephane/text/unicode.h"
+#include "text/alphanumeric_steps.h"
+#include "text/folded_search.h"
 
 namespace zephane::text {
 
 namespace {
 
-constexpr std::array<bool, 0x80> ascii_alphanumerics = [] {
-  std::array<bool, 0x80> table{};
-  for (std::size_t c = 0; c < table.size(); ++c) {
-    table[c] = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-  }
-  return table;
-}();
-
-// The character at `at`: its length, and whether it is a letter or digit.
-struct CharClass {
-  std::size_t length;
-  bool alphanumeric;
-};
-
-CharClass char_at(std::string_view text, std::size_t at) {
-  const auto byte = static_cast<unsigned char>(text[at]);
-  if (byte < 0x80) return {1, ascii_alphanumerics[byte]};
-  const DecodedChar d = decode_at(text, at);
-  return {d.length, is_alphanumeric(d.code_point)};
-}
-
 // The end of the token that starts at `at`: the run of letters and digits there, or the
 // one other character.
 std::size_t token_end(std::string_view text, std::size_t at) {
-  const CharClass first = char_at(text, at);
-  std::size_t end = at + first.length;
-  if (!first.alphanumeric) return end;
-  while (end < text.size()) {
-    const CharClass next = char_at(text, end);
-    if (!next.alphanumeric) break;
-    end += next.length;
+  std::size_t end = at;
+  if (!step_over_alphanumeric(text, end)) return end;
+  for (std::size_t next = end; next < text.size() && step_over_alphanumeric(text, next);) {
+    end = next;
   }
   return end;
-}
-
-bool alphanumeric_at(std::string_view text, std::size_t at) {
-  return at < text.size() && char_at(text, at).alphanumeric;
-}
-
-// See TermSet::overlaps_itself.
-bool overlaps_itself_at_word_start(std::string_view term) {
-  for (std::size_t i = 0; i < term.size();) {
-    const CharClass c = char_at(term, i);
-    i += c.length;
-    if (i < term.size() && !c.alphanumeric &&
-        term.compare(i, std::string_view::npos, term, 0, term.size() - i) == 0) {
-      return true;
-    }
-  }
-  return false;
 }
 
 std::size_t edge_hash(std::uint32_t parent, std::string_view token) {
@@ -202,12 +161,12 @@ std::vector<TermHit> TermSet::find_all(std::string_view text) const {
     }
   };
   for (std::size_t at = 0; at < text.size();) {
-    const CharClass first = char_at(text, at);
-    const std::size_t end = first.alphanumeric ? token_end(text, at) : at + first.length;
+    const bool alphanumeric = alphanumeric_at(text, at);
+    const std::size_t end = token_end(text, at);
     walk(at, end);
     at = end;
     // The character that ends a run of letters or digits begins no word.
-    if (first.alphanumeric && at < text.size()) at += char_at(text, at).length;
+    if (alphanumeric && at < text.size()) at += decode_at(text, at).length;
   }
   return hits;
 }

@@ -12,6 +12,7 @@
 #include "zephane/detect/name_keys.h"
 #include "zephane/detect/propagation.h"
 #include "zephane/doctypes/classification.h"
+#include "zephane/doctypes/doctype.h"
 #include "zephane/office/sheet_views.h"
 #include "zephane/text/unicode.h"
 
@@ -50,7 +51,7 @@ detect::Propagation known_values(const std::vector<document::TextBlock>& blocks,
   detect::KnownValues known;
   for (const document::TextBlock& block : blocks) {
     detect::SearchProblems problems;
-    known.add(detect::run_detectors(block.text, {}, &problems));
+    known.add(detect::run_detectors(block.text, {}, {}, &problems));
     note_incomplete_search(block, problems, search_warnings);
   }
   return detect::Propagation(std::move(known));
@@ -79,10 +80,11 @@ std::vector<document::Detection> block_detections(const std::vector<document::Te
                                                   const detect::TermsList& effective_terms,
                                                   std::vector<std::string>& search_warnings) {
   const detect::Propagation propagation = known_values(blocks, search_warnings);
+  const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<document::Detection> detections;
   for (const document::TextBlock& block : blocks) {
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(block.text, effective_terms, &problems);
+    std::vector<Finding> findings = detect::detect(block.text, effective_terms, type, &problems);
     note_incomplete_search(block, problems, search_warnings);
     propagation.propagate(block.text, findings);
     std::size_t n = 0;

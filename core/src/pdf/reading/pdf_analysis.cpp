@@ -10,6 +10,7 @@
 #include "zephane/detect/name_keys.h"
 #include "zephane/detect/propagation.h"
 #include "zephane/doctypes/classification.h"
+#include "zephane/doctypes/doctype.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -152,14 +153,15 @@ std::vector<document::Detection> detections_of(const std::vector<ReadPage>& page
   detect::KnownValues known;
   for (std::size_t p = 0; p < texts.size(); ++p) {
     detect::SearchProblems problems;
-    known.add(detect::run_detectors(texts[p].text, {}, &problems));
+    known.add(detect::run_detectors(texts[p].text, {}, {}, &problems));
     note_incomplete_search(pages[p], problems, search_warnings);
   }
   const detect::Propagation propagation(std::move(known));
+  const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<document::Detection> detections;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, &problems);
+    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, type, &problems);
     note_incomplete_search(pages[p], problems, search_warnings);
     propagation.propagate(texts[p].text, findings);
     place_findings(pages[p], texts[p], findings, detections);
