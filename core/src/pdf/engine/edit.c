@@ -19,9 +19,8 @@
 #include "edit_levels.h"
 
 static int aborting(fz_context *ctx) {
-  zpe_run *run = zpe_current_run(ctx);
-  return fz_caught(ctx) == FZ_ERROR_ABORT || fz_caught(ctx) == FZ_ERROR_MEMORY ||
-         (run != NULL && run->timed_out);
+  zpe_engine *engine = fz_user_context(ctx);
+  return fz_caught(ctx) == FZ_ERROR_ABORT || fz_caught(ctx) == FZ_ERROR_MEMORY || engine->timed_out;
 }
 
 /* Glyphs. */
@@ -454,7 +453,7 @@ static void rewrite_contents(fz_context *ctx, page_editor *ed, pdf_page *page, f
                 new_resources, fz_identity, NULL, 0);
   /* The interpreter stops quietly at an abort or after a failed operator;
      neither may pass for a finished edit. */
-  if (zpe_current_run(ctx)->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
+  zpe_stop_if_timed_out(ctx);
   if (ed->image_write_failed) fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
 }
 
@@ -525,8 +524,10 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   memset(result, 0, sizeof *result);
   if (edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
   if (!is_valid_edit(edit)) return zpe_fail(engine, ZPE_ERR_ARGUMENT, "malformed page edit");
-  zpe_status checked = zpe_enter_page(engine, document, page);
-  if (checked != ZPE_OK) return checked;
+  zpe_run run;
+  zpe_run_begin(engine, &run);
+  zpe_status status = zpe_enter_page(engine, document, page);
+  if (status != ZPE_OK) return zpe_run_end(engine, status);
 
   fz_context *ctx = engine->ctx;
   page_editor ed;
@@ -541,12 +542,9 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   ed.options.text_filter = on_glyph;
   ed.options.sanitize = 1;
 
-  zpe_run run;
   pdf_page *loaded = NULL;
-  zpe_status status = ZPE_OK;
   fz_var(loaded);
   fz_var(status);
-  zpe_run_begin(engine, &run);
   run.hook_data = &ed;
   fz_try(ctx) {
     loaded = zpe_load_page(ctx, document, page);
@@ -557,7 +555,7 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
     status = zpe_caught(engine, ZPE_ERR_INTERNAL);
     if (ed.image_write_failed && status != ZPE_ERR_TIMEOUT) status = ZPE_ERR_IMAGE_WRITE;
   }
-  zpe_run_end(engine);
+  status = zpe_run_end(engine, status);
   zpe_glyph_matcher_free(&ed.glyphs);
   if (status != ZPE_OK && edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
   return status;
