@@ -18,6 +18,8 @@
 namespace zephane::exporting {
 namespace {
 
+using document::ExportMode;
+using document::Redaction;
 using office::testing::run_command;
 using pdf::testing::pdftotext_of;
 using pdf::testing::quoted;

@@ -1,7 +1,7 @@
 #include <vector>
 
+#include "export/match_text.h"
 #include "export/raw_content.h"
-#include "zephane/export/match_text.h"
 #include "zephane/export/verification.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/step_error.h"

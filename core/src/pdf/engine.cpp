@@ -73,7 +73,7 @@ PdfEngine::~PdfEngine() = default;
 
 OcrCache& PdfEngine::ocr_cache() const { return impl_->ocr_cache; }
 
-Result<std::string> PdfEngine::image_document(const RgbImage& picture, PointSize page,
+Result<std::string> PdfEngine::image_document(const image::RgbImage& picture, PointSize page,
                                               PointSize picture_size) {
   if (picture.pixels.size() != std::size_t{picture.width} * picture.height * 3) {
     return fail(engine_failure_text(ZPE_ERR_ARGUMENT));
@@ -160,8 +160,8 @@ Result<PdfPageInfo> PdfDocument::page_info(std::size_t page) const {
   return info;
 }
 
-Result<RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,
-                                      std::uint32_t height) const {
+Result<image::RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,
+                                             std::uint32_t height) const {
   const EngineApi& api = impl_->api();
   zpe_bitmap* raw = nullptr;
   const zpe_status status =
@@ -170,7 +170,7 @@ Result<RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,
   const auto free_bitmap = [&](zpe_bitmap* b) { api.bitmap_free(impl_->engine, b); };
   std::unique_ptr<zpe_bitmap, decltype(free_bitmap)> bitmap(raw, free_bitmap);
 
-  RgbaImage image;
+  image::RgbaImage image;
   image.width = bitmap->width;
   image.height = bitmap->height;
   const std::size_t row = static_cast<std::size_t>(bitmap->width) * 4;
