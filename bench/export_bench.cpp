@@ -9,7 +9,8 @@
 
 #include "bench_documents.h"
 #include "zephane/export/make_output.h"
-#include "zephane/pdf/document_analysis.h"
+#include "zephane/intake/intake.h"
+#include "zephane/pdf/pdf_analysis.h"
 
 namespace {
 
@@ -20,10 +21,10 @@ namespace pdf = zephane::pdf;
 constexpr std::size_t values_per_page = 10;
 
 // The first ten detections treated by default on each page.
-exporting::DetectionIds ten_a_page(const pdf::Analysis& analysis) {
+exporting::DetectionIds ten_a_page(const document::Analysis& analysis) {
   std::map<std::uint16_t, std::size_t> taken;
   exporting::DetectionIds ids;
-  for (const pdf::Detection& d : analysis.detections) {
+  for (const document::Detection& d : analysis.detections) {
     if (d.enabled && taken[d.page] < values_per_page) {
       ids.insert(d.id);
       ++taken[d.page];
@@ -38,13 +39,13 @@ void ExportAgainstAnalysis(benchmark::State& state) {
     state.SkipWithError(engine.error().c_str());
     return;
   }
-  const pdf::OpenedInput input{bench::hundred_page_pdf(), "pdf", pdf::PdfInput{}, false};
+  const document::OpenedInput input{bench::hundred_page_pdf(), "pdf", document::PdfInput{}, false};
 
   double analysis_time = 0, export_time = 0;
   std::size_t treated = 0, problems = 0;
   for (auto _ : state) {
     bench::Clock::time_point start = bench::Clock::now();
-    zephane::Result<pdf::Analysis> analysis = pdf::analyse_document(*engine, input, {});
+    zephane::Result<document::Analysis> analysis = intake::analyse_document(*engine, input, {});
     analysis_time += bench::seconds_since(start);
     if (!analysis) {
       state.SkipWithError(analysis.error().c_str());
@@ -56,7 +57,7 @@ void ExportAgainstAnalysis(benchmark::State& state) {
     start = bench::Clock::now();
     exporting::PseudonymState labels;
     zephane::Result<exporting::ExportOutcome> outcome = exporting::make_output(
-        *engine, input, analysis->detections, ids, exporting::ExportMode::masquer, labels);
+        *engine, input, analysis->detections, ids, document::ExportMode::masquer, labels);
     const double elapsed = bench::seconds_since(start);
     if (!outcome) {
       state.SkipWithError(outcome.error().c_str());

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "bench_documents.h"
-#include "pdf/ocr_layout.h"
-#include "zephane/pdf/document_analysis.h"
-#include "zephane/pdf/image_codec.h"
+#include "pdf/ocr/ocr_layout.h"
+#include "zephane/image/image_codec.h"
 #include "zephane/pdf/page_ocr.h"
+#include "zephane/pdf/pdf_analysis.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace {
@@ -42,7 +42,7 @@ void AnalysisAgainstPdftotext(benchmark::State& state) {
   double ours = 0, pdftotext = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    zephane::Result<pdf::Analysis> analysis = pdf::analyse_pdf(*engine, bytes, {});
+    zephane::Result<document::Analysis> analysis = pdf::analyse_pdf(*engine, bytes, {});
     if (!analysis) {
       state.SkipWithError(analysis.error().c_str());
       break;
@@ -65,9 +65,9 @@ std::string scanned_a4_page(pdf::PdfEngine& engine) {
   const std::string text = zephane::bench::hundred_page_pdf();
   zephane::Result<pdf::PdfDocument> document = pdf::open_pdf_bytes(engine, text);
   if (!document) std::abort();
-  const zephane::Result<pdf::RgbaImage> scan = document->render(0, 1240, 1754);
+  const zephane::Result<image::RgbaImage> scan = document->render(0, 1240, 1754);
   if (!scan) std::abort();
-  const pdf::RgbImage rgb = pdf::without_alpha(*scan);
+  const image::RgbImage rgb = image::without_alpha(*scan);
   zephane::pdf::testing::PdfFile file;
   const int catalog = file.reserve();
   const int pages = file.reserve();
@@ -98,11 +98,11 @@ void OcrPerA4PageAgainstTesseract(benchmark::State& state) {
 
   // The tool reads the same picture page OCR hands to the recogniser.
   const std::optional<pdf::RenderSize> size = pdf::ocr_render_size(595, 842);
-  const zephane::Result<pdf::RgbaImage> render = document->render(
+  const zephane::Result<image::RgbaImage> render = document->render(
       0, static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height));
   if (!render) std::abort();
-  const std::filesystem::path png =
-      temporary("zephane-bench-ocr.png", pdf::encode_png(pdf::without_alpha(*render)).value_or(""));
+  const std::filesystem::path png = temporary(
+      "zephane-bench-ocr.png", image::encode_png(image::without_alpha(*render)).value_or(""));
 
   const std::uint64_t hash = pdf::document_hash(scan);
   std::uint64_t run = 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "office/writing/package_writer.h"
 #include "zephane/office/analysis.h"
-#include "zephane/office/package_writer.h"
 #include "zephane/office/text_blocks.h"
 
 namespace {
@@ -66,7 +66,7 @@ const std::string& workbook() {
 void BM_ReadWorkbookBlocks(benchmark::State& state) {
   for (auto _ : state) {
     auto document =
-        zephane::office::read_office_document(workbook(), zephane::office::DocumentKind::excel);
+        zephane::office::read_office_document(workbook(), zephane::document::DocumentKind::excel);
     benchmark::DoNotOptimize(zephane::office::document_blocks(document.value()));
   }
   state.counters["rows_per_second"] = benchmark::Counter(
@@ -77,7 +77,7 @@ BENCHMARK(BM_ReadWorkbookBlocks)->Unit(benchmark::kMillisecond);
 void BM_AnalyseWorkbook(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(zephane::office::analyse_office_document(
-        workbook(), zephane::office::DocumentKind::excel, {}));
+        workbook(), zephane::document::DocumentKind::excel, {}));
   }
   state.counters["rows_per_second"] = benchmark::Counter(
       static_cast<double>(row_count), benchmark::Counter::kIsIterationInvariantRate);

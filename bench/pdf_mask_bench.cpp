@@ -16,7 +16,7 @@ namespace {
 using zephane::bench::Clock;
 using zephane::bench::hundred_pages;
 using zephane::bench::seconds_since;
-using zephane::exporting::Redaction;
+using zephane::document::Redaction;
 
 constexpr std::size_t values_per_page = 10;
 
@@ -56,7 +56,7 @@ void MaskAgainstExtraction(benchmark::State& state) {
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     zephane::Result<zephane::pdf::MaskedPdf> out = zephane::pdf::write_masked_pdf(
-        *engine, pdf, redactions, zephane::exporting::ExportMode::pseudonymiser);
+        *engine, pdf, redactions, zephane::document::ExportMode::pseudonymiser);
     if (!out || out->report.zones != redactions.size()) {
       state.SkipWithError(out ? "zones missing" : out.error().c_str());
       return;

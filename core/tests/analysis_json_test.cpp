@@ -1,4 +1,4 @@
-#include "zephane/pdf/analysis_json.h"
+#include "zephane/document/analysis_json.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "zephane/pdf/analysis.h"
-#include "zephane/pdf/input_extension.h"
+#include "zephane/document/analysis.h"
+#include "zephane/intake/intake.h"
 #include "zephane/text/json_literals.h"
 
 namespace zephane::pdf {
@@ -75,8 +75,8 @@ TEST(AnalysisJson, StringsAreEscapedAndAlwaysValidUtf8) {
   }
 }
 
-Detection pdf_detection() {
-  return Detection{
+document::Detection pdf_detection() {
+  return document::Detection{
       .id = "p1-3",
       .page = 0,
       .char_start = 12,
@@ -86,10 +86,10 @@ Detection pdf_detection() {
       .category_label = "Nom de personne",
       .reason = "Prénom connu",
       .key = "PERSONNE:jean dupont",
-      .rects = {Rect{72.5f, 0.0f, 0.1f, 11.25f}},
+      .rects = {document::Rect{72.5f, 0.0f, 0.1f, 11.25f}},
       .enabled = true,
       .area = std::nullopt,
-      .boxes = {Box{72.5f, 830.64f, 72.6f, 841.89f}},
+      .boxes = {document::Box{72.5f, 830.64f, 72.6f, 841.89f}},
       .ocr = true,
       .block = std::nullopt,
       .cell = std::nullopt,
@@ -109,7 +109,7 @@ TEST(AnalysisJson, PdfDetectionHasEveryMemberInOrderWithNulls) {
 }
 
 TEST(AnalysisJson, CellDetectionCarriesBlockCellGeneralAndArea) {
-  const Detection cell{
+  const document::Detection cell{
       .id = "b4-c1",
       .page = 0,
       .char_start = 0,
@@ -121,7 +121,7 @@ TEST(AnalysisJson, CellDetectionCarriesBlockCellGeneralAndArea) {
       .key = "CARTE:1985",
       .rects = {},
       .enabled = false,
-      .area = Box{1e-7f, std::numeric_limits<float>::quiet_NaN(), 3.0f, 4.5f},
+      .area = document::Box{1e-7f, std::numeric_limits<float>::quiet_NaN(), 3.0f, 4.5f},
       .boxes = {},
       .ocr = false,
       .block = 3,
@@ -137,13 +137,13 @@ TEST(AnalysisJson, CellDetectionCarriesBlockCellGeneralAndArea) {
 }
 
 TEST(AnalysisJson, PdfAnalysisWithPagesAndEmptyOfficeParts) {
-  Analysis analysis;
-  analysis.pages = {PageInfo{0, 595.276f, 841.89f, 1520, 2, true},
-                    PageInfo{1, 612.0f, 792.0f, 0, 0, false}};
+  document::Analysis analysis;
+  analysis.pages = {document::PageInfo{0, 595.276f, 841.89f, 1520, 2, true},
+                    document::PageInfo{1, 612.0f, 792.0f, 0, 0, false}};
   analysis.detections = {pdf_detection()};
   analysis.warnings = {"Page 2 : aucun texte."};
   analysis.ocr_pages = {0};
-  analysis.format = std::string(pdf_analysis_format);
+  analysis.format = std::string(document::pdf_analysis_format);
   analysis.classification.auto_type = true;
   analysis.classification.auto_profil = true;
   EXPECT_EQ(analysis_json(analysis),
@@ -160,10 +160,10 @@ TEST(AnalysisJson, PdfAnalysisWithPagesAndEmptyOfficeParts) {
 }
 
 TEST(AnalysisJson, OfficeAnalysisWithBlocksClassificationAndSheets) {
-  Analysis analysis;
-  analysis.format = std::string(analysis_format(office::DocumentKind::excel));
-  analysis.blocks = {office::TextBlock{0, "Cellules", "Nom"},
-                     office::TextBlock{1, "Noms des onglets", "Paie \"2024\""}};
+  document::Analysis analysis;
+  analysis.format = std::string(analysis_format(document::DocumentKind::excel));
+  analysis.blocks = {document::TextBlock{0, "Cellules", "Nom"},
+                     document::TextBlock{1, "Noms des onglets", "Paie \"2024\""}};
   analysis.classification = doctypes::Classification{
       .type_id = "rh",
       .type_label = "Ressources humaines",
@@ -175,14 +175,14 @@ TEST(AnalysisJson, OfficeAnalysisWithBlocksClassificationAndSheets) {
       .auto_type = true,
       .auto_profil = false,
   };
-  analysis.sheets = {office::SheetView{
+  analysis.sheets = {document::SheetView{
       .name = "Paie",
       .hidden = true,
       .rows = 2,
       .cols = 3,
-      .cells = {office::CellView{1, 1, "Nom", 0, std::nullopt, std::nullopt},
-                office::CellView{2, 3, "12,5", std::nullopt, std::nullopt, std::nullopt},
-                office::CellView{2, 1, "a;b", 4, 2, 3}},
+      .cells = {document::CellView{1, 1, "Nom", 0, std::nullopt, std::nullopt},
+                document::CellView{2, 3, "12,5", std::nullopt, std::nullopt, std::nullopt},
+                document::CellView{2, 1, "a;b", 4, 2, 3}},
       .truncated = true,
       .total_rows = 1200,
   }};
@@ -201,19 +201,20 @@ TEST(AnalysisJson, OfficeAnalysisWithBlocksClassificationAndSheets) {
 }
 
 TEST(AnalysisJson, RecordWritersMatchTheirPlaceInTheAnalysis) {
-  EXPECT_EQ(rect_json(Rect{1.5f, 2, 3, 4}), R"({"x":1.5,"y":2,"w":3,"h":4})");
-  EXPECT_EQ(page_info_json(PageInfo{65535, 1, 2, 18446744073709551615u, 3, false}),
+  EXPECT_EQ(rect_json(document::Rect{1.5f, 2, 3, 4}), R"({"x":1.5,"y":2,"w":3,"h":4})");
+  EXPECT_EQ(page_info_json(document::PageInfo{65535, 1, 2, 18446744073709551615u, 3, false}),
             R"({"index":65535,"width":1,"height":2,"char_count":18446744073709551615,)"
             R"("image_count":3,"ocr":false})");
-  EXPECT_EQ(text_block_json(office::TextBlock{7, "", ""}), R"({"index":7,"label":"","text":""})");
-  EXPECT_EQ(sheet_view_json(office::SheetView{.name = "Tableau"}),
+  EXPECT_EQ(text_block_json(document::TextBlock{7, "", ""}), R"({"index":7,"label":"","text":""})");
+  EXPECT_EQ(sheet_view_json(document::SheetView{.name = "Tableau"}),
             R"({"name":"Tableau","hidden":false,"rows":0,"cols":0,"cells":[],)"
             R"("truncated":false,"total_rows":0})");
-  EXPECT_EQ(classification_json(doctypes::Classification{}).substr(0, 15), R"({"type_id":null)");
+  EXPECT_EQ(document::classification_json(doctypes::Classification{}).substr(0, 15),
+            R"({"type_id":null)");
 }
 
 TEST(AnalysisJson, FormatOfEachDocumentKind) {
-  using office::DocumentKind;
+  using document::DocumentKind;
   EXPECT_EQ(analysis_format(DocumentKind::word), "docx");
   EXPECT_EQ(analysis_format(DocumentKind::excel), "xlsx");
   EXPECT_EQ(analysis_format(DocumentKind::powerpoint), "pptx");
@@ -222,7 +223,7 @@ TEST(AnalysisJson, FormatOfEachDocumentKind) {
 }
 
 TEST(InputExtension, KindIsChosenByTheLowerCasedExtensionExactly) {
-  using office::DocumentKind;
+  using document::DocumentKind;
   const struct {
     const char* extension;
     std::optional<DocumentKind> kind;
@@ -249,7 +250,7 @@ TEST(InputExtension, KindIsChosenByTheLowerCasedExtensionExactly) {
       {"", std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(document_kind_from_extension(c.extension), c.kind) << c.extension;
+    EXPECT_EQ(intake::document_kind_from_extension(c.extension), c.kind) << c.extension;
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "detect/check_digits.h"
+#include "detect/rules.h"
+#include "detect/value_scanner.h"
 #include "detect_rule_checks.h"
-#include "zephane/detect/check_digits.h"
-#include "zephane/detect/rules.h"
-#include "zephane/detect/value_scanner.h"
 
 namespace zephane::detect {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "detect/rules.h"
 #include "zephane/detect/finding.h"
-#include "zephane/detect/rules.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect::testing {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "detect/rules.h"
 #include "detect_rule_checks.h"
-#include "zephane/detect/rules.h"
 #include "zephane/text/regex.h"
 
 namespace zephane::detect {

@@ -15,9 +15,9 @@
 #include "pdf_readers.h"
 #include "scan_test_support.h"
 #include "zephane/export/batch_item.h"
-#include "zephane/pdf/document_analysis.h"
-#include "zephane/pdf/image_codec.h"
-#include "zephane/pdf/input_opener.h"
+#include "zephane/image/image_codec.h"
+#include "zephane/intake/intake.h"
+#include "zephane/pdf/pdf_analysis.h"
 #include "zephane/text/folding.h"
 
 namespace zephane::exporting {
@@ -93,21 +93,22 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 // The texts the batch treats: those of the detections enabled by default.
 std::vector<std::string> treated_texts(const fs::path& file, const detect::TermsList& terms) {
-  Result<pdf::OpenedInput> input = pdf::open_input(shared_engine(), file);
+  Result<document::OpenedInput> input = intake::open_input(shared_engine(), file);
   EXPECT_TRUE(input) << input.error();
   if (!input) return {};
-  Result<pdf::Analysis> analysis = pdf::analyse_document(shared_engine(), *input, terms);
+  Result<document::Analysis> analysis = intake::analyse_document(shared_engine(), *input, terms);
   EXPECT_TRUE(analysis) << analysis.error();
   if (!analysis) return {};
   std::vector<std::string> texts;
-  for (const pdf::Detection& d : analysis->detections) {
+  for (const document::Detection& d : analysis->detections) {
     if (d.enabled) texts.push_back(d.text);
   }
   return texts;
 }
 
-void export_and_check(const Source& source, ExportMode mode) {
-  SCOPED_TRACE(source.name + (mode == ExportMode::masquer ? " masquer" : " pseudonymiser"));
+void export_and_check(const Source& source, document::ExportMode mode) {
+  SCOPED_TRACE(source.name +
+               (mode == document::ExportMode::masquer ? " masquer" : " pseudonymiser"));
   const TempFolder dir;
   const fs::path path = dir.write(source.name, source.bytes);
   const std::vector<std::string> treated = treated_texts(path, source.terms);
@@ -122,7 +123,7 @@ void export_and_check(const Source& source, ExportMode mode) {
   ASSERT_TRUE(correspondences) << correspondences.error();
 
   std::string out_name = source.out_name;
-  if (mode == ExportMode::pseudonymiser) {
+  if (mode == document::ExportMode::pseudonymiser) {
     out_name.replace(out_name.find("-masque"), 7, "-pseudonymise");
   }
   const fs::path output = dir.path() / out_name;
@@ -144,15 +145,16 @@ void export_and_check(const Source& source, ExportMode mode) {
   }
   if (source.reader == Reader::picture) {
     // Back in the source's format family and at its own pixel size.
-    const Result<pdf::RgbImage> before = pdf::decode_image(source.bytes);
-    const Result<pdf::RgbImage> after = pdf::decode_image(pdf::testing::read_file(output));
+    const Result<image::RgbImage> before = image::decode_image(source.bytes);
+    const Result<image::RgbImage> after = image::decode_image(pdf::testing::read_file(output));
     ASSERT_TRUE(before && after);
-    EXPECT_EQ(pdf::image_format(pdf::testing::read_file(output)), pdf::image_format(source.bytes));
+    EXPECT_EQ(image::image_format(pdf::testing::read_file(output)),
+              image::image_format(source.bytes));
     EXPECT_EQ(after->width, before->width);
     EXPECT_EQ(after->height, before->height);
   }
 
-  if (mode == ExportMode::masquer) {
+  if (mode == document::ExportMode::masquer) {
     EXPECT_TRUE(correspondences->empty());
     return;
   }
@@ -291,8 +293,8 @@ std::vector<Source> sources() {
 class ExportEndToEnd : public ::testing::TestWithParam<Source> {};
 
 TEST_P(ExportEndToEnd, BothModes) {
-  export_and_check(GetParam(), ExportMode::masquer);
-  export_and_check(GetParam(), ExportMode::pseudonymiser);
+  export_and_check(GetParam(), document::ExportMode::masquer);
+  export_and_check(GetParam(), document::ExportMode::pseudonymiser);
 }
 
 std::string source_name(const ::testing::TestParamInfo<Source>& info) {

@@ -13,8 +13,9 @@
 #include "zephane/export/batch_item.h"
 #include "zephane/export/make_output.h"
 #include "zephane/export/output_file.h"
-#include "zephane/pdf/document_analysis.h"
-#include "zephane/pdf/image_codec.h"
+#include "zephane/image/image_codec.h"
+#include "zephane/intake/intake.h"
+#include "zephane/pdf/pdf_analysis.h"
 
 namespace zephane::exporting {
 namespace {
@@ -24,27 +25,28 @@ using detect::Category;
 using pdf::testing::shared_engine;
 using pdf::testing::TempFolder;
 
-pdf::Analysis analysed(const pdf::OpenedInput& input, const detect::TermsList& terms = {}) {
-  Result<pdf::Analysis> analysis = pdf::analyse_document(shared_engine(), input, terms);
+document::Analysis analysed(const document::OpenedInput& input,
+                            const detect::TermsList& terms = {}) {
+  Result<document::Analysis> analysis = intake::analyse_document(shared_engine(), input, terms);
   EXPECT_TRUE(analysis) << analysis.error();
-  return analysis.value_or(pdf::Analysis{});
+  return analysis.value_or(document::Analysis{});
 }
 
-DetectionIds enabled_ids(const pdf::Analysis& analysis) {
+DetectionIds enabled_ids(const document::Analysis& analysis) {
   DetectionIds ids;
-  for (const pdf::Detection& d : analysis.detections) {
+  for (const document::Detection& d : analysis.detections) {
     if (d.enabled) ids.insert(d.id);
   }
   return ids;
 }
 
-pdf::OpenedInput text_input(std::string text) {
-  return {std::move(text), "txt", pdf::OfficeInput{office::DocumentKind::text}, false};
+document::OpenedInput text_input(std::string text) {
+  return {std::move(text), "txt", document::OfficeInput{document::DocumentKind::text}, false};
 }
 
-pdf::Detection in_block(std::string id, std::uint32_t block, std::uint64_t start, std::string text,
-                        Category category, std::string key) {
-  pdf::Detection d;
+document::Detection in_block(std::string id, std::uint32_t block, std::uint64_t start,
+                             std::string text, Category category, std::string key) {
+  document::Detection d;
   d.id = std::move(id);
   d.block = block;
   d.char_start = start;
@@ -59,9 +61,9 @@ pdf::Detection in_block(std::string id, std::uint32_t block, std::uint64_t start
 
 // Line 0 "Jean Dupont et Marie Curie", line 1 "Dupont", line 2 "Cellule Paris".
 struct TextCase {
-  pdf::OpenedInput input = text_input("Jean Dupont et Marie Curie\nDupont\nCellule Paris\n");
-  std::vector<pdf::Detection> detections = [] {
-    std::vector<pdf::Detection> list = {
+  document::OpenedInput input = text_input("Jean Dupont et Marie Curie\nDupont\nCellule Paris\n");
+  std::vector<document::Detection> detections = [] {
+    std::vector<document::Detection> list = {
         in_block("b1-1", 0, 0, "Jean Dupont", Category::personne, "PERSONNE:dupont"),
         in_block("b1-2", 0, 15, "Marie Curie", Category::personne, "PERSONNE:curie"),
         in_block("b2-1", 1, 0, "Dupont", Category::personne, "PERSONNE:dupont"),
@@ -75,14 +77,15 @@ struct TextCase {
 TEST(MakeOutput, PlanOfBothModes) {
   const TextCase c;
   const DetectionIds ids = {"b1-1", "b2-1", "b3-1", "inconnu"};
-  for (const ExportMode mode : {ExportMode::masquer, ExportMode::pseudonymiser}) {
+  for (const document::ExportMode mode :
+       {document::ExportMode::masquer, document::ExportMode::pseudonymiser}) {
     PseudonymState state;
     const Result<ExportOutcome> outcome =
         make_output(shared_engine(), c.input, c.detections, ids, mode, state);
     ASSERT_TRUE(outcome) << outcome.error();
     const ExportPlan& plan = outcome->plan;
     ASSERT_EQ(plan.redactions.size(), 3u);
-    const bool labelled = mode == ExportMode::pseudonymiser;
+    const bool labelled = mode == document::ExportMode::pseudonymiser;
     EXPECT_EQ(plan.redactions[0].label,
               labelled ? std::optional<std::string>("[PERSONNE_1]") : std::nullopt);
     EXPECT_EQ(plan.redactions[1].label, plan.redactions[0].label);
@@ -107,11 +110,11 @@ TEST(MakeOutput, PlanOfBothModes) {
 }
 
 // Detections of "Dupont" read by OCR on the pages given, with the ids o0, o1, …
-std::vector<pdf::Detection> ocr_detections(std::initializer_list<std::uint16_t> pages) {
-  std::vector<pdf::Detection> detections;
+std::vector<document::Detection> ocr_detections(std::initializer_list<std::uint16_t> pages) {
+  std::vector<document::Detection> detections;
   for (const std::uint16_t page : pages) {
-    pdf::Detection d = in_block("o" + std::to_string(detections.size()), 0, 0, "Dupont",
-                                Category::personne, "PERSONNE:dupont");
+    document::Detection d = in_block("o" + std::to_string(detections.size()), 0, 0, "Dupont",
+                                     Category::personne, "PERSONNE:dupont");
     d.block.reset();
     d.page = page;
     d.ocr = true;
@@ -122,12 +125,13 @@ std::vector<pdf::Detection> ocr_detections(std::initializer_list<std::uint16_t> 
 }
 
 TEST(MakeOutput, OcrDetectionsKeepTheirBoxesAndNameTheirPagesOnce) {
-  const pdf::OpenedInput input{testing::text_pages_pdf({{"Rien"}, {"Rien"}, {"Rien"}, {"Rien"}}),
-                               "pdf", pdf::PdfInput{}, false};
-  const std::vector<pdf::Detection> detections = ocr_detections({3, 1, 3});
+  const document::OpenedInput input{
+      testing::text_pages_pdf({{"Rien"}, {"Rien"}, {"Rien"}, {"Rien"}}), "pdf",
+      document::PdfInput{}, false};
+  const std::vector<document::Detection> detections = ocr_detections({3, 1, 3});
   PseudonymState state;
-  const Result<ExportOutcome> outcome = make_output(shared_engine(), input, detections,
-                                                    {"o0", "o1", "o2"}, ExportMode::masquer, state);
+  const Result<ExportOutcome> outcome = make_output(
+      shared_engine(), input, detections, {"o0", "o1", "o2"}, document::ExportMode::masquer, state);
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_EQ(outcome->plan.ocr_pages, (std::vector<std::uint16_t>{1, 3}));
   EXPECT_EQ(outcome->plan.redactions[0].char_start, 0u);
@@ -138,10 +142,11 @@ TEST(MakeOutput, OcrDetectionsKeepTheirBoxesAndNameTheirPagesOnce) {
 
 TEST(MakeOutput, AFailedVerificationFailsTheExportAndKeepsTheLabels) {
   // The OCR re-read cannot load page 4 of a one-page PDF.
-  const pdf::OpenedInput input{testing::text_pages_pdf({{"Rien"}}), "pdf", pdf::PdfInput{}, false};
+  const document::OpenedInput input{testing::text_pages_pdf({{"Rien"}}), "pdf",
+                                    document::PdfInput{}, false};
   PseudonymState state;
-  const Result<ExportOutcome> outcome =
-      make_output(shared_engine(), input, ocr_detections({3}), {"o0"}, ExportMode::masquer, state);
+  const Result<ExportOutcome> outcome = make_output(shared_engine(), input, ocr_detections({3}),
+                                                    {"o0"}, document::ExportMode::masquer, state);
   ASSERT_FALSE(outcome);
   EXPECT_TRUE(outcome.error().starts_with("Page : ")) << outcome.error();
   EXPECT_EQ(state.counters.at("PERSONNE"), 1u);
@@ -151,13 +156,13 @@ TEST(MakeOutput, IdsThatMatchNothingAreAnErrorAndNoIdsACleanedCopy) {
   const TextCase c;
   PseudonymState state;
   const Result<ExportOutcome> stale = make_output(shared_engine(), c.input, c.detections, {"p9-9"},
-                                                  ExportMode::pseudonymiser, state);
+                                                  document::ExportMode::pseudonymiser, state);
   ASSERT_FALSE(stale);
   EXPECT_EQ(stale.error(), no_matching_detection_message);
   EXPECT_EQ(state, PseudonymState{});
 
-  const Result<ExportOutcome> none =
-      make_output(shared_engine(), c.input, c.detections, {}, ExportMode::pseudonymiser, state);
+  const Result<ExportOutcome> none = make_output(shared_engine(), c.input, c.detections, {},
+                                                 document::ExportMode::pseudonymiser, state);
   ASSERT_TRUE(none) << none.error();
   EXPECT_EQ(none->plan, ExportPlan{});
   EXPECT_EQ(none->verification, (Verification{.ok = true, .checked_values = 0, .problems = {}}));
@@ -165,12 +170,12 @@ TEST(MakeOutput, IdsThatMatchNothingAreAnErrorAndNoIdsACleanedCopy) {
 }
 
 TEST(MakeOutput, AWriterFailureComesBackUnchangedAndKeepsTheLabels) {
-  const pdf::OpenedInput broken{"pas une archive", "docx",
-                                pdf::OfficeInput{office::DocumentKind::word}, false};
+  const document::OpenedInput broken{"pas une archive", "docx",
+                                     document::OfficeInput{document::DocumentKind::word}, false};
   const TextCase c;
   PseudonymState state;
   const Result<ExportOutcome> outcome = make_output(shared_engine(), broken, c.detections, {"b1-2"},
-                                                    ExportMode::pseudonymiser, state);
+                                                    document::ExportMode::pseudonymiser, state);
   ASSERT_FALSE(outcome);
   EXPECT_TRUE(outcome.error().starts_with("Ce fichier n'est pas un document Office valide"))
       << outcome.error();
@@ -180,19 +185,19 @@ TEST(MakeOutput, AWriterFailureComesBackUnchangedAndKeepsTheLabels) {
 // --- refusals ---
 
 TEST(MakeOutput, AValueInAPartTheWriterLeavesIsRefused) {
-  const pdf::OpenedInput input{
+  const document::OpenedInput input{
       office::testing::make_package(
           {{"[Content_Types].xml", "<Types/>"},
            {"word/document.xml",
             "<w:document xmlns:w=\"urn:w\"><w:body><w:p><w:r><w:t>Jean Dupont signe.</w:t></w:r>"
             "</w:p></w:body></w:document>"},
            {"customXml/item1.xml", "<client>Jean Dupont</client>"}}),
-      "docx", pdf::OfficeInput{office::DocumentKind::word}, false};
-  const pdf::Analysis analysis = analysed(input, {"personne\x1FJean Dupont"});
+      "docx", document::OfficeInput{document::DocumentKind::word}, false};
+  const document::Analysis analysis = analysed(input, {"personne\x1FJean Dupont"});
   PseudonymState state;
   const Result<ExportOutcome> outcome =
       make_output(shared_engine(), input, analysis.detections, enabled_ids(analysis),
-                  ExportMode::masquer, state);
+                  document::ExportMode::masquer, state);
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_FALSE(outcome->verification.ok);
   EXPECT_EQ(verification_refusal_message(outcome->verification),
@@ -203,17 +208,17 @@ TEST(MakeOutput, AValueInAPartTheWriterLeavesIsRefused) {
 // The scanned letter with its name detected, and the detection's boxes moved off the
 // name, as if the name were where the writer cannot reach it.
 struct MissedScan {
-  pdf::OpenedInput input;
-  std::vector<pdf::Detection> detections;
+  document::OpenedInput input;
+  std::vector<document::Detection> detections;
   DetectionIds ids;
 };
 
-MissedScan missed_scan(const pdf::OpenedInput& input) {
+MissedScan missed_scan(const document::OpenedInput& input) {
   MissedScan scan{input, analysed(input).detections, {}};
-  for (pdf::Detection& d : scan.detections) {
+  for (document::Detection& d : scan.detections) {
     if (d.category != Category::personne) continue;
     scan.ids.insert(d.id);
-    for (pdf::Box& box : d.boxes) box = {1, 1, 2, 2};
+    for (document::Box& box : d.boxes) box = {1, 1, 2, 2};
   }
   EXPECT_FALSE(scan.ids.empty());
   return scan;
@@ -223,12 +228,13 @@ TEST(MakeOutput, AValueTheWriterCannotReachInAPictureIsRefusedAndThePictureStill
   const TempFolder dir;
   const std::string jpeg =
       pdf::testing::rendered_picture(pdf::testing::french_letter_pdf(), "jpeg");
-  Result<pdf::OpenedInput> opened = pdf::open_input(shared_engine(), dir.write("lettre.jpg", jpeg));
+  Result<document::OpenedInput> opened =
+      intake::open_input(shared_engine(), dir.write("lettre.jpg", jpeg));
   ASSERT_TRUE(opened) << opened.error();
   const MissedScan scan = missed_scan(*opened);
   PseudonymState state;
   const Result<ExportOutcome> outcome = make_output(shared_engine(), scan.input, scan.detections,
-                                                    scan.ids, ExportMode::masquer, state);
+                                                    scan.ids, document::ExportMode::masquer, state);
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_EQ(outcome->verification.problems,
             std::vector<std::string>{"« helene garcon » est encore lisible (OCR) sur la page 1."});
@@ -236,8 +242,8 @@ TEST(MakeOutput, AValueTheWriterCannotReachInAPictureIsRefusedAndThePictureStill
                   .starts_with(std::string(verification_refusal_prefix) + "\n« helene"));
   // The picture comes back as a JPEG of the source's own size.
   EXPECT_TRUE(outcome->bytes.starts_with("\xFF\xD8\xFF"));
-  const Result<pdf::RgbImage> source = pdf::decode_image(jpeg);
-  const Result<pdf::RgbImage> produced = pdf::decode_image(outcome->bytes);
+  const Result<image::RgbImage> source = image::decode_image(jpeg);
+  const Result<image::RgbImage> produced = image::decode_image(outcome->bytes);
   ASSERT_TRUE(source && produced);
   EXPECT_EQ(produced->width, source->width);
   EXPECT_EQ(produced->height, source->height);
@@ -247,7 +253,8 @@ TEST(MakeOutput, AValueTheWriterCannotReachInAPictureIsRefusedAndThePictureStill
 
 class BatchFile : public ::testing::Test {
  protected:
-  Result<std::vector<table::Correspondence>> process(const fs::path& file, ExportMode mode,
+  Result<std::vector<table::Correspondence>> process(const fs::path& file,
+                                                     document::ExportMode mode,
                                                      const detect::TermsList& terms = {}) {
     item_ = Item{.source = file.string(), .name = file.filename().string()};
     return process_batch_file(shared_engine(), file, dir_.path(), mode, terms, state_, item_);
@@ -270,11 +277,11 @@ TEST_F(BatchFile, NamesTheCopyAfterTheSourceAndSkipsTakenNames) {
   const std::string pdf = testing::text_pages_pdf({{"Lettre de Jean Dupont"}});
   const fs::path source = dir_.write("X.pdf", pdf);
   const detect::TermsList terms = {"personne\x1FJean Dupont"};
-  ASSERT_TRUE(process(source, ExportMode::masquer, terms));
+  ASSERT_TRUE(process(source, document::ExportMode::masquer, terms));
   EXPECT_EQ(item_.output, (dir_.path() / "X-masque.pdf").string());
   EXPECT_EQ(item_.status, BatchStatus::ok);
   EXPECT_EQ(item_.message, "1 donnée(s) traitée(s), vérifié.");
-  ASSERT_TRUE(process(source, ExportMode::masquer, terms));
+  ASSERT_TRUE(process(source, document::ExportMode::masquer, terms));
   EXPECT_EQ(item_.output, (dir_.path() / "X-masque 2.pdf").string());
   EXPECT_EQ(folder_names(), (std::vector<std::string>{"X-masque 2.pdf", "X-masque.pdf", "X.pdf"}));
 }
@@ -283,7 +290,7 @@ TEST_F(BatchFile, ADanglingLinkAtTheNameIsNeverFollowed) {
   const fs::path source = dir_.write("X.pdf", testing::text_pages_pdf({{"Rien"}}));
   const fs::path target = dir_.path() / "ailleurs.pdf";
   fs::create_symlink(target, dir_.path() / "X-masque.pdf");
-  ASSERT_TRUE(process(source, ExportMode::masquer));
+  ASSERT_TRUE(process(source, document::ExportMode::masquer));
   EXPECT_EQ(item_.output, (dir_.path() / "X-masque 2.pdf").string());
   EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(fs::is_symlink(dir_.path() / "X-masque.pdf"));
@@ -300,7 +307,7 @@ TEST_F(BatchFile, ARefusedCopyIsNotWrittenAndItsMessageNamesKindsNotValues) {
             "jean.dupont@exemple.fr</w:t></w:r></w:p></w:body></w:document>"},
            {"customXml/item1.xml", "<client>Jean Dupont jean.dupont@exemple.fr</client>"}}));
   const Result<std::vector<table::Correspondence>> result =
-      process(source, ExportMode::pseudonymiser, {"personne\x1FJean Dupont"});
+      process(source, document::ExportMode::pseudonymiser, {"personne\x1FJean Dupont"});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(),
             "Non écrit : la vérification a trouvé des données encore présentes. Données "
@@ -313,10 +320,10 @@ TEST_F(BatchFile, ARefusedCopyIsNotWrittenAndItsMessageNamesKindsNotValues) {
 
 TEST_F(BatchFile, PicturesAreToBeReviewedAndTheCorrespondencesComeInPseudonymiserModeOnly) {
   const Result<std::string> blank =
-      pdf::encode_png(pdf::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)});
+      image::encode_png(image::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)});
   ASSERT_TRUE(blank);
   const Result<std::vector<table::Correspondence>> picture =
-      process(dir_.write("blanc.tif", *blank), ExportMode::pseudonymiser);
+      process(dir_.write("blanc.tif", *blank), document::ExportMode::pseudonymiser);
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_EQ(item_.output, (dir_.path() / "blanc-pseudonymise.png").string());
   EXPECT_EQ(item_.status, BatchStatus::a_relire);
@@ -325,11 +332,11 @@ TEST_F(BatchFile, PicturesAreToBeReviewedAndTheCorrespondencesComeInPseudonymise
   const fs::path text = dir_.write("notes.txt", "Contrat de Jean Dupont.\n");
   const detect::TermsList terms = {"personne\x1FJean Dupont"};
   const Result<std::vector<table::Correspondence>> masked =
-      process(text, ExportMode::masquer, terms);
+      process(text, document::ExportMode::masquer, terms);
   ASSERT_TRUE(masked) << masked.error();
   EXPECT_TRUE(masked->empty());
   const Result<std::vector<table::Correspondence>> pseudonymised =
-      process(text, ExportMode::pseudonymiser, terms);
+      process(text, document::ExportMode::pseudonymiser, terms);
   ASSERT_TRUE(pseudonymised) << pseudonymised.error();
   // The state is the batch's: the masked file already gave the person its label.
   EXPECT_EQ(
@@ -342,7 +349,7 @@ TEST_F(BatchFile, PicturesAreToBeReviewedAndTheCorrespondencesComeInPseudonymise
 
 TEST_F(BatchFile, FailuresOfTheOpenerComeBackUnchanged) {
   const Result<std::vector<table::Correspondence>> result =
-      process(dir_.write("lettre.doc", "x"), ExportMode::masquer);
+      process(dir_.write("lettre.doc", "x"), document::ExportMode::masquer);
   ASSERT_FALSE(result);
   EXPECT_EQ(item_.status, BatchStatus::erreur);
   EXPECT_EQ(folder_names(), std::vector<std::string>{"lettre.doc"});

@@ -23,23 +23,26 @@ class OutputName : public ::testing::Test {
 TEST_F(OutputName, NameIsStemSuffixAndExtension) {
   const struct {
     const char* source;
-    ExportMode mode;
+    document::ExportMode mode;
     const char* extension;
     const char* name;
   } cases[] = {
-      {"/dossier/Contrat.pdf", ExportMode::masquer, "pdf", "Contrat-masque.pdf"},
-      {"/dossier/Bilan.ods", ExportMode::pseudonymiser, "xlsx", "Bilan-pseudonymise.xlsx"},
-      {"/dossier/scan.TIF", ExportMode::masquer, "png", "scan-masque.png"},
-      {"/dossier/Contrat-masque.pdf", ExportMode::masquer, "pdf", "Contrat-masque-masque.pdf"},
-      {"/dossier/a.b.pdf", ExportMode::masquer, "pdf", "a.b-masque.pdf"},
-      {"/dossier/.profil", ExportMode::masquer, "txt", ".profil-masque.txt"},
-      {"/dossier/sans_point", ExportMode::masquer, "txt", "sans_point-masque.txt"},
-      {"/dossier/archive.", ExportMode::masquer, "txt", "archive-masque.txt"},
-      {"/dossier/données été.docx", ExportMode::masquer, "docx", "données été-masque.docx"},
-      {"/dossier/caf\xE9.txt", ExportMode::masquer, "txt", "caf\xEF\xBF\xBD-masque.txt"},
-      {"/", ExportMode::masquer, "pdf", "document-masque.pdf"},
-      {"/dossier/..", ExportMode::masquer, "pdf", "document-masque.pdf"},
-      {"", ExportMode::pseudonymiser, "pdf", "document-pseudonymise.pdf"},
+      {"/dossier/Contrat.pdf", document::ExportMode::masquer, "pdf", "Contrat-masque.pdf"},
+      {"/dossier/Bilan.ods", document::ExportMode::pseudonymiser, "xlsx",
+       "Bilan-pseudonymise.xlsx"},
+      {"/dossier/scan.TIF", document::ExportMode::masquer, "png", "scan-masque.png"},
+      {"/dossier/Contrat-masque.pdf", document::ExportMode::masquer, "pdf",
+       "Contrat-masque-masque.pdf"},
+      {"/dossier/a.b.pdf", document::ExportMode::masquer, "pdf", "a.b-masque.pdf"},
+      {"/dossier/.profil", document::ExportMode::masquer, "txt", ".profil-masque.txt"},
+      {"/dossier/sans_point", document::ExportMode::masquer, "txt", "sans_point-masque.txt"},
+      {"/dossier/archive.", document::ExportMode::masquer, "txt", "archive-masque.txt"},
+      {"/dossier/données été.docx", document::ExportMode::masquer, "docx",
+       "données été-masque.docx"},
+      {"/dossier/caf\xE9.txt", document::ExportMode::masquer, "txt", "caf\xEF\xBF\xBD-masque.txt"},
+      {"/", document::ExportMode::masquer, "pdf", "document-masque.pdf"},
+      {"/dossier/..", document::ExportMode::masquer, "pdf", "document-masque.pdf"},
+      {"", document::ExportMode::pseudonymiser, "pdf", "document-pseudonymise.pdf"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(default_output_name(folder_.path(), c.source, c.mode, c.extension), in_folder(c.name))
@@ -50,26 +53,27 @@ TEST_F(OutputName, NameIsStemSuffixAndExtension) {
 TEST_F(OutputName, TakenNamesAreSkippedWithANumber) {
   const fs::path source = "/ailleurs/Contrat.pdf";
   touch("Contrat-masque.pdf");
-  EXPECT_EQ(default_output_name(folder_.path(), source, ExportMode::masquer, "pdf"),
+  EXPECT_EQ(default_output_name(folder_.path(), source, document::ExportMode::masquer, "pdf"),
             in_folder("Contrat-masque 2.pdf"));
   // A sub-folder with the name counts as taken too.
   fs::create_directory(in_folder("Contrat-masque 2.pdf"));
   touch("Contrat-masque 4.pdf");
-  EXPECT_EQ(default_output_name(folder_.path(), source, ExportMode::masquer, "pdf"),
+  EXPECT_EQ(default_output_name(folder_.path(), source, document::ExportMode::masquer, "pdf"),
             in_folder("Contrat-masque 3.pdf"));
   // Other modes and extensions have their own names.
-  EXPECT_EQ(default_output_name(folder_.path(), source, ExportMode::pseudonymiser, "pdf"),
+  EXPECT_EQ(default_output_name(folder_.path(), source, document::ExportMode::pseudonymiser, "pdf"),
             in_folder("Contrat-pseudonymise.pdf"));
 }
 
 TEST_F(OutputName, ASymbolicLinkAtTheNameIsTakenAndNeverFollowed) {
   const fs::path target = in_folder("cible-hors-dossier");
   fs::create_symlink(target, in_folder("Contrat-masque.pdf"));  // dangling
-  EXPECT_EQ(default_output_name(folder_.path(), "/x/Contrat.pdf", ExportMode::masquer, "pdf"),
-            in_folder("Contrat-masque 2.pdf"));
+  EXPECT_EQ(
+      default_output_name(folder_.path(), "/x/Contrat.pdf", document::ExportMode::masquer, "pdf"),
+      in_folder("Contrat-masque 2.pdf"));
 
   const Result<fs::path> claimed =
-      claim_output_name(folder_.path(), "/x/Contrat.pdf", ExportMode::masquer, "pdf");
+      claim_output_name(folder_.path(), "/x/Contrat.pdf", document::ExportMode::masquer, "pdf");
   ASSERT_TRUE(claimed) << claimed.error();
   EXPECT_EQ(*claimed, in_folder("Contrat-masque 2.pdf"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
@@ -79,21 +83,22 @@ TEST_F(OutputName, ASymbolicLinkAtTheNameIsTakenAndNeverFollowed) {
 TEST_F(OutputName, ClaimingCreatesTheFileSoTwoClaimsNeverShareAName) {
   // Two sources with one file name from different folders, written into one folder.
   const Result<fs::path> first =
-      claim_output_name(folder_.path(), "/a/report.pdf", ExportMode::masquer, "pdf");
+      claim_output_name(folder_.path(), "/a/report.pdf", document::ExportMode::masquer, "pdf");
   const Result<fs::path> second =
-      claim_output_name(folder_.path(), "/b/report.pdf", ExportMode::masquer, "pdf");
+      claim_output_name(folder_.path(), "/b/report.pdf", document::ExportMode::masquer, "pdf");
   ASSERT_TRUE(first && second);
   EXPECT_EQ(*first, in_folder("report-masque.pdf"));
   EXPECT_EQ(*second, in_folder("report-masque 2.pdf"));
   EXPECT_TRUE(fs::is_regular_file(*first));
   EXPECT_EQ(fs::file_size(*first), 0u);
-  EXPECT_EQ(default_output_name(folder_.path(), "/c/report.pdf", ExportMode::masquer, "pdf"),
-            in_folder("report-masque 3.pdf"));
+  EXPECT_EQ(
+      default_output_name(folder_.path(), "/c/report.pdf", document::ExportMode::masquer, "pdf"),
+      in_folder("report-masque 3.pdf"));
 }
 
 TEST_F(OutputName, ClaimInAMissingFolderFailsWithTheCause) {
-  const Result<fs::path> claimed =
-      claim_output_name(folder_.path() / "absent", "/a/report.pdf", ExportMode::masquer, "pdf");
+  const Result<fs::path> claimed = claim_output_name(folder_.path() / "absent", "/a/report.pdf",
+                                                     document::ExportMode::masquer, "pdf");
   ASSERT_FALSE(claimed);
   EXPECT_TRUE(claimed.error().starts_with("Écriture impossible : ")) << claimed.error();
   EXPECT_GT(claimed.error().size(), std::string("Écriture impossible : ").size());

@@ -10,10 +10,10 @@ namespace {
 
 using detect::Category;
 
-pdf::Detection detection(std::string key, std::string text = "x",
-                         Category category = Category::personne,
-                         std::optional<std::string> general = std::nullopt) {
-  pdf::Detection d;
+document::Detection detection(std::string key, std::string text = "x",
+                              Category category = Category::personne,
+                              std::optional<std::string> general = std::nullopt) {
+  document::Detection d;
   d.key = std::move(key);
   d.text = std::move(text);
   d.category = category;
@@ -23,9 +23,9 @@ pdf::Detection detection(std::string key, std::string text = "x",
 }
 
 std::vector<std::string> labels_of(const DocumentLabels& labels,
-                                   const std::vector<pdf::Detection>& detections) {
+                                   const std::vector<document::Detection>& detections) {
   std::vector<std::string> out;
-  for (const pdf::Detection& d : detections) out.push_back(labels.at(d.key));
+  for (const document::Detection& d : detections) out.push_back(labels.at(d.key));
   return out;
 }
 
@@ -53,12 +53,12 @@ TEST(Pseudonyms, PrefixComesFromAValidKeyPrefixElseFromTheCategory) {
 
 TEST(Pseudonyms, LabelsAreCountedPerPrefixInDetectionOrder) {
   PseudonymState state;
-  const std::vector<pdf::Detection> treated{detection("PERSONNE:dupont"),
-                                            detection("LIEU:lyon", "x", Category::lieu),
-                                            detection("PERSONNE:martin"),
-                                            detection("PERSONNE:dupont"),
-                                            detection("x", "x", Category::identifiant),
-                                            detection("_:y")};
+  const std::vector<document::Detection> treated{detection("PERSONNE:dupont"),
+                                                 detection("LIEU:lyon", "x", Category::lieu),
+                                                 detection("PERSONNE:martin"),
+                                                 detection("PERSONNE:dupont"),
+                                                 detection("x", "x", Category::identifiant),
+                                                 detection("_:y")};
   const DocumentLabels labels = assign_labels(state, treated);
   EXPECT_EQ(labels_of(labels, treated),
             (std::vector<std::string>{"[PERSONNE_1]", "[LIEU_1]", "[PERSONNE_2]", "[PERSONNE_1]",

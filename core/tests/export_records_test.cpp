@@ -1,25 +1,24 @@
-#include "zephane/export/export_records.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "zephane/pdf/masking_records.h"
+#include "pdf/masking/masking_records.h"
+#include "zephane/export/pseudonyms.h"
 #include "zephane/pdf/step_error.h"
 
 namespace zephane::exporting {
 namespace {
 
-pdf::Detection treated_detection() {
-  pdf::Detection d;
+document::Detection treated_detection() {
+  document::Detection d;
   d.id = "p2-1";
   d.page = 1;
   d.char_start = 10;
   d.char_end = 20;
   d.key = "PERSONNE:dupont";
-  d.boxes = {pdf::Box{1, 2, 3, 4}};
-  d.area = pdf::Box{5, 6, 7, 8};
+  d.boxes = {document::Box{1, 2, 3, 4}};
+  d.area = document::Box{5, 6, 7, 8};
   d.block = 3;
   d.cell = "A1";
   return d;
@@ -27,40 +26,41 @@ pdf::Detection treated_detection() {
 
 TEST(ExportRecords, RedactionCopiesTheDetectionAndTakesItsLabelOnlyWhenPseudonymising) {
   const DocumentLabels labels{{"PERSONNE:dupont", "[PERSONNE_1]"}};
-  const pdf::Detection d = treated_detection();
-  const Redaction expected{.page = 1,
-                           .char_start = 10,
-                           .char_end = 20,
-                           .boxes = {pdf::Box{1, 2, 3, 4}},
-                           .area = pdf::Box{5, 6, 7, 8},
-                           .block = 3,
-                           .cell = "A1",
-                           .general = std::nullopt,
-                           .label = "[PERSONNE_1]"};
-  EXPECT_EQ(make_redaction(d, ExportMode::pseudonymiser, labels), expected);
+  const document::Detection d = treated_detection();
+  const document::Redaction expected{.page = 1,
+                                     .char_start = 10,
+                                     .char_end = 20,
+                                     .boxes = {document::Box{1, 2, 3, 4}},
+                                     .area = document::Box{5, 6, 7, 8},
+                                     .block = 3,
+                                     .cell = "A1",
+                                     .general = std::nullopt,
+                                     .label = "[PERSONNE_1]"};
+  EXPECT_EQ(make_redaction(d, document::ExportMode::pseudonymiser, labels), expected);
 
-  Redaction masked = expected;
+  document::Redaction masked = expected;
   masked.label.reset();
-  EXPECT_EQ(make_redaction(d, ExportMode::masquer, labels), masked);
+  EXPECT_EQ(make_redaction(d, document::ExportMode::masquer, labels), masked);
 
-  pdf::Detection generalised = d;
+  document::Detection generalised = d;
   generalised.general = "1980-1989";
-  const Redaction cell = make_redaction(generalised, ExportMode::pseudonymiser, labels);
+  const document::Redaction cell =
+      make_redaction(generalised, document::ExportMode::pseudonymiser, labels);
   EXPECT_EQ(cell.general, "1980-1989");
   EXPECT_FALSE(cell.label);
 }
 
 TEST(ExportRecords, RedactionReadByOcrHasAnEmptyRangeAndKeepsItsBoxes) {
-  pdf::Detection d = treated_detection();
+  document::Detection d = treated_detection();
   d.ocr = true;
-  const Redaction r = make_redaction(d, ExportMode::masquer, {});
+  const document::Redaction r = make_redaction(d, document::ExportMode::masquer, {});
   EXPECT_EQ(r.char_start, 0u);
   EXPECT_EQ(r.char_end, 0u);
   EXPECT_EQ(r.boxes, d.boxes);
 }
 
-Redaction on_page(std::uint16_t page, std::uint64_t start, std::uint64_t end) {
-  return Redaction{.page = page, .char_start = start, .char_end = end};
+document::Redaction on_page(std::uint16_t page, std::uint64_t start, std::uint64_t end) {
+  return document::Redaction{.page = page, .char_start = start, .char_end = end};
 }
 
 TEST(ExportRecords, RedactionsAreGroupedByPageInListOrder) {
@@ -99,9 +99,9 @@ TEST(ExportRecords, StandardFontsByFlagsAndFillPacking) {
 }
 
 TEST(ExportRecords, StepErrorNamesTheStepThenTheCause) {
-  EXPECT_EQ(pdf::pdfium_step_error(pdf::step::image_writing, "index hors limites"),
+  EXPECT_EQ(pdf::engine_step_error(pdf::step::image_writing, "index hors limites"),
             "Écriture image : index hors limites");
-  EXPECT_EQ(pdf::pdfium_step_error(pdf::step::new_document, "erreur interne (format)"),
+  EXPECT_EQ(pdf::engine_step_error(pdf::step::new_document, "erreur interne (format)"),
             "Nouveau document : erreur interne (format)");
   const std::vector<std::string_view> names{
       pdf::step::page,          pdf::step::text,           pdf::step::object,

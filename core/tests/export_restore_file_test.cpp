@@ -79,9 +79,10 @@ TEST(RestoreFile, EachKindGoesToItsRestorer) {
     const auto restored = restore_named(name, office::testing::make_package(members));
     ASSERT_TRUE(restored) << name << ": " << restored.error();
     EXPECT_EQ(restored->report.replaced, 1u) << name;
-    const office::DocumentKind kind = name.ends_with("docm")   ? office::DocumentKind::word
-                                      : name.ends_with("xlsm") ? office::DocumentKind::excel
-                                                               : office::DocumentKind::powerpoint;
+    const document::DocumentKind kind = name.ends_with("docm") ? document::DocumentKind::word
+                                        : name.ends_with("xlsm")
+                                            ? document::DocumentKind::excel
+                                            : document::DocumentKind::powerpoint;
     const auto document = office::read_office_document(restored->bytes, kind);
     ASSERT_TRUE(document) << document.error();
     EXPECT_EQ(office::document_blocks(*document).front().text, "Jean Dupont") << name;

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "export/match_text.h"
 #include "export/raw_content.h"
 #include "export_test_support.h"
 #include "office_output_fixtures.h"
 #include "office_test_support.h"
 #include "pdf_test_support.h"
 #include "scan_test_support.h"
-#include "zephane/export/match_text.h"
 #include "zephane/export/verification.h"
 
 namespace zephane::exporting {
@@ -65,21 +65,21 @@ TEST(FindWholeWords, NeedsNoLetterOrDigitOnEitherSide) {
   }
 }
 
-pdf::Detection detection(std::string id, std::string text) {
-  pdf::Detection d;
+document::Detection detection(std::string id, std::string text) {
+  document::Detection d;
   d.id = std::move(id);
   d.text = std::move(text);
   return d;
 }
 
 TEST(VerificationValues, TreatedTextsWithoutZonesCellsOrValuesLeftElsewhere) {
-  std::vector<pdf::Detection> detections = {
+  std::vector<document::Detection> detections = {
       detection("p1-1", "Jean Dupont"),    detection("p1-2", "Martin"),
       detection("p1-3", "MARTIN"),  // left unticked: Martin stays in the document
       detection("p1-4", "Zone"),           detection("b1-c1", "Cellule"),
       detection("p2-1", "06 12 34 56 78"),
   };
-  detections[3].area = pdf::Box{0, 0, 10, 10};
+  detections[3].area = document::Box{0, 0, 10, 10};
   detections[4].cell = "0!A1";
   const DetectionIds ids = {"p1-1", "p1-2", "p1-4", "b1-c1", "p2-1", "absent"};
   EXPECT_EQ(verification_candidates(detections, ids),
@@ -114,7 +114,7 @@ TEST(OfficeVerification, FindsValuesInBlocksAndInEveryMarkupMember) {
                                          "<cp:coreProperties xmlns:cp=\"urn:cp\" "
                                          "auteur=\"Jean&#x20;Martin\">Dupont</cp:coreProperties>");
   const Result<Verification> verification =
-      verify_office_output(bytes, office::DocumentKind::word, values);
+      verify_office_output(bytes, document::DocumentKind::word, values);
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_FALSE(verification->ok);
   EXPECT_EQ(verification->checked_values, 3u);
@@ -142,7 +142,7 @@ TEST(OfficeVerification, TextFilesAreSearchedLineByLine) {
   const std::vector<std::string> values = {"0612345678", "dupont", "durand"};
   const Result<Verification> verification =
       verify_office_output("Nom;T\xC3\xA9l\xC3\xA9phone\r\nDUPONT;06.12.34.56.78\r\nDurandal;x\r\n",
-                           office::DocumentKind::delimited, values);
+                           document::DocumentKind::delimited, values);
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_EQ(verification->problems,
             (std::vector<std::string>{"« 0612345678 » est encore présent dans le document produit.",
@@ -151,12 +151,12 @@ TEST(OfficeVerification, TextFilesAreSearchedLineByLine) {
 
 TEST(OfficeVerification, NothingToSearchStillReadsTheOutputBack) {
   const Result<Verification> clean =
-      verify_office_output(word_package("Rien"), office::DocumentKind::word, {});
+      verify_office_output(word_package("Rien"), document::DocumentKind::word, {});
   ASSERT_TRUE(clean) << clean.error();
   EXPECT_EQ(*clean, (Verification{.ok = true, .checked_values = 0, .problems = {}}));
 
   const Result<Verification> broken =
-      verify_office_output("pas une archive", office::DocumentKind::word, {});
+      verify_office_output("pas une archive", document::DocumentKind::word, {});
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().starts_with("Ce fichier n'est pas un document Office valide"))
       << broken.error();

@@ -1,4 +1,4 @@
-#include "zephane/pdf/image_codec.h"
+#include "zephane/image/image_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,18 @@
 #include <vector>
 
 #include "image_test_support.h"
-#include "zephane/pdf/image_page_size.h"
+#include "pdf/reading/image_page_size.h"
 
 namespace zephane::pdf {
 namespace {
+
+using image::decode_image;
+using image::encode_jpeg;
+using image::encode_png;
+using image::image_decode_memory_limit;
+using image::image_format;
+using image::ImageFormat;
+using image::RgbImage;
 
 using testing::image_fixture;
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "image_test_support.h"
-#include "pdf/ocr_languages.h"
-#include "zephane/pdf/image_codec.h"
-#include "zephane/pdf/ocr_recognition.h"
+#include "pdf/ocr/ocr_languages.h"
+#include "pdf/ocr/ocr_recognition.h"
+#include "zephane/image/image_codec.h"
 
 namespace zephane::pdf {
 namespace {
@@ -88,7 +88,8 @@ TEST_F(Recognition, EachThreadUsesItsOwnEngine) {
 }
 
 TEST_F(Recognition, BlankPageHasNoLines) {
-  const auto png = encode_png(RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)});
+  const auto png =
+      image::encode_png(image::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)});
   ASSERT_TRUE(png.has_value()) << png.error();
   const auto lines = recognize_png(*png);
   ASSERT_TRUE(lines.has_value()) << lines.error();
@@ -97,8 +98,8 @@ TEST_F(Recognition, BlankPageHasNoLines) {
 
 TEST_F(Recognition, RefusesPicturesPastTheEngineLimit) {
   for (const auto& [width, height] : {std::pair{10001u, 8u}, std::pair{8u, 10001u}}) {
-    const auto png = encode_png(
-        RgbImage{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 255)});
+    const auto png = image::encode_png(image::RgbImage{
+        width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 255)});
     ASSERT_TRUE(png.has_value()) << png.error();
     const auto lines = recognize_png(*png);
     ASSERT_FALSE(lines.has_value());

@@ -9,8 +9,8 @@
 
 #include "office_package_builders.h"
 #include "test_files.h"
+#include "zephane/document/analysis_json.h"
 #include "zephane/office/analysis.h"
-#include "zephane/pdf/analysis_json.h"
 
 namespace zephane::office {
 namespace {
@@ -86,32 +86,32 @@ std::string powerpoint_presentation() {
 struct Document {
   std::string name;
   std::string bytes;
-  DocumentKind kind;
+  document::DocumentKind kind;
 };
 
 void PrintTo(const Document& document, std::ostream* out) { *out << document.name; }
 
 std::vector<Document> documents() {
   return {
-      {"docx", word_document(), DocumentKind::word},
-      {"xlsx", excel_workbook(), DocumentKind::excel},
-      {"pptx", powerpoint_presentation(), DocumentKind::powerpoint},
+      {"docx", word_document(), document::DocumentKind::word},
+      {"xlsx", excel_workbook(), document::DocumentKind::excel},
+      {"pptx", powerpoint_presentation(), document::DocumentKind::powerpoint},
       {"csv_semicolon",
        "Nom;Prénom;Courriel;Commentaire\r\n"
        "  Durand ;Élodie;elodie.durand@exemple.fr;RAS\r\n"
        "\r\n"
        "Lefèvre;Paul;;Même adresse que Durand\r\n",
-       DocumentKind::delimited},
+       document::DocumentKind::delimited},
       {"csv_comma", "Client,Ville,Montant\nMarc Petit,Nantes,120\n\"Petit, Marc\",,80\n",
-       DocumentKind::delimited},
+       document::DocumentKind::delimited},
       {"txt",
        "Lettre de Mme Élodie Martin\r\nDemeurant 12 rue des Lilas, 69003 Lyon\r\n"
        "Née le 04/07/1985\r\n",
-       DocumentKind::text},
+       document::DocumentKind::text},
       {"md", "# Compte rendu\n\nPatient : **M. Jean Dupont**, né le 3 mars 1960.\n",
-       DocumentKind::text},
-      {"blank_txt", "\n  \n\t\n", DocumentKind::text},
-      {"empty_csv", "", DocumentKind::delimited},
+       document::DocumentKind::text},
+      {"blank_txt", "\n  \n\t\n", document::DocumentKind::text},
+      {"empty_csv", "", document::DocumentKind::delimited},
   };
 }
 
@@ -121,7 +121,7 @@ TEST_P(OfficeAnalysis, GivesTheReviewedAnalysis) {
   const Document& document = GetParam();
   const auto analysis = analyse_office_document(document.bytes, document.kind, {});
   ASSERT_TRUE(analysis.has_value()) << analysis.error();
-  nlohmann::ordered_json actual = nlohmann::ordered_json::parse(pdf::analysis_json(*analysis));
+  nlohmann::ordered_json actual = nlohmann::ordered_json::parse(document::analysis_json(*analysis));
   actual.erase("classification");
 
   const auto path = testing::fixture("analysis/" + document.name + ".json");
@@ -151,7 +151,7 @@ TEST(OfficeAnalysisWarnings, MembersOfThePackageInRuleOrder) {
                                      {"xl/externalLinks/externalLink1.xml", "<e/>"},
                                      {"xl/connections.xml", "<c/>"},
                                      {"xl/revisions/revisionLog1.xml", "<r/>"}}));
-  const auto analysis = analyse_office_document(bytes, DocumentKind::excel, {});
+  const auto analysis = analyse_office_document(bytes, document::DocumentKind::excel, {});
   ASSERT_TRUE(analysis.has_value()) << analysis.error();
   const std::vector<std::string> expected = {
       "Le document contient 1 image(s) : leur contenu (photo, signature, scan) n'est pas analysé. "
@@ -176,8 +176,8 @@ TEST(OfficeAnalysisWarnings, MembersOfThePackageInRuleOrder) {
 
 TEST(OfficeAnalysisInput, ConversionNoteAndReaderErrors) {
   const std::string workbook = excel_workbook();
-  const auto converted = analyse_office_input(workbook, DocumentKind::excel, true, {});
-  const auto plain = analyse_office_input(workbook, DocumentKind::excel, false, {});
+  const auto converted = analyse_office_input(workbook, document::DocumentKind::excel, true, {});
+  const auto plain = analyse_office_input(workbook, document::DocumentKind::excel, false, {});
   ASSERT_TRUE(converted.has_value() && plain.has_value());
   ASSERT_EQ(converted->warnings.size(), plain->warnings.size() + 1);
   EXPECT_EQ(converted->warnings.front(), converted_workbook_note);
@@ -185,12 +185,12 @@ TEST(OfficeAnalysisInput, ConversionNoteAndReaderErrors) {
             plain->warnings);
 
   const auto not_a_package =
-      analyse_office_input("PK pas une archive", DocumentKind::word, true, {});
+      analyse_office_input("PK pas une archive", document::DocumentKind::word, true, {});
   ASSERT_FALSE(not_a_package.has_value());
   EXPECT_EQ(not_a_package.error(),
-            read_office_document("PK pas une archive", DocumentKind::word).error());
+            read_office_document("PK pas une archive", document::DocumentKind::word).error());
   const auto no_main_part = analyse_office_document(
-      make_package({{"word/styles.xml", "<w:styles/>"}}), DocumentKind::word, {});
+      make_package({{"word/styles.xml", "<w:styles/>"}}), document::DocumentKind::word, {});
   ASSERT_FALSE(no_main_part.has_value());
   EXPECT_EQ(no_main_part.error(),
             "Document docx invalide : « word/document.xml » est absent. Le fichier est peut-être "

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "office/analysis/column_detections.h"
 #include "office_package_builders.h"
 #include "zephane/office/analysis.h"
-#include "zephane/office/column_detections.h"
 
 namespace zephane::office {
 namespace {
@@ -45,17 +45,17 @@ TEST(ColumnDetections, TelephoneKeysOfWholeCells) {
   }
 }
 
-pdf::Detection column_detection(std::uint32_t block, std::string text, Category category,
-                                std::string reason = "Colonne « Nom »") {
+document::Detection column_detection(std::uint32_t block, std::string text, Category category,
+                                     std::string reason = "Colonne « Nom »") {
   auto detection = make_block_detection({block, "", text}, category, std::move(reason), block);
-  return detection.value_or(pdf::Detection{});
+  return detection.value_or(document::Detection{});
 }
 
-std::vector<std::string> ids_and_spans(const std::vector<pdf::Detection>& detections,
+std::vector<std::string> ids_and_spans(const std::vector<document::Detection>& detections,
                                        std::size_t from) {
   std::vector<std::string> out;
   for (std::size_t i = from; i < detections.size(); ++i) {
-    const pdf::Detection& d = detections[i];
+    const document::Detection& d = detections[i];
     out.push_back(d.id + " " + std::to_string(d.char_start) + "-" + std::to_string(d.char_end) +
                   " " + d.text);
   }
@@ -63,7 +63,7 @@ std::vector<std::string> ids_and_spans(const std::vector<pdf::Detection>& detect
 }
 
 TEST(ColumnValuePropagation, WhichValuesAndWhere) {
-  const std::vector<TextBlock> blocks = {
+  const std::vector<document::TextBlock> blocks = {
       {0, "Cellules", "Martin"},
       {1, "Cellules", "MARTIN"},
       {2, "Cellules", "AB"},
@@ -73,7 +73,7 @@ TEST(ColumnValuePropagation, WhichValuesAndWhere) {
       {6, "Commentaires", "Martin (Martin)"},
       {7, std::string(sheet_names_label), "Martin"},
   };
-  std::vector<pdf::Detection> detections = {
+  std::vector<document::Detection> detections = {
       column_detection(0, "Martin", Category::personne),
       column_detection(1, "MARTIN", Category::personne),
       column_detection(2, "AB", Category::personne),
@@ -81,7 +81,7 @@ TEST(ColumnValuePropagation, WhichValuesAndWhere) {
       column_detection(4, "Jean Dupont", Category::personne),
   };
   // The engine's own detection of the first "Martin" of block 6.
-  pdf::Detection engine = column_detection(6, "Martin", Category::personne, "Nom");
+  document::Detection engine = column_detection(6, "Martin", Category::personne, "Nom");
   engine.id = "b7-1";
   detections.push_back(engine);
   const std::size_t before = detections.size();
@@ -94,7 +94,7 @@ TEST(ColumnValuePropagation, WhichValuesAndWhere) {
       "b6-v3 21-32 jean dupont",  // two words match whatever their case
   };
   EXPECT_EQ(ids_and_spans(detections, before), expected);
-  const pdf::Detection& copy = detections[before];
+  const document::Detection& copy = detections[before];
   EXPECT_EQ(copy.reason, "Même valeur que la cellule Martin (« Nom »)");
   EXPECT_EQ(copy.key, "PERSONNE:martin");
   EXPECT_EQ(copy.block, 5u);
@@ -102,8 +102,8 @@ TEST(ColumnValuePropagation, WhichValuesAndWhere) {
 }
 
 TEST(ColumnValuePropagation, NothingWithoutColumnValues) {
-  const std::vector<TextBlock> blocks = {{0, "", "Martin"}, {1, "", "Martin"}};
-  std::vector<pdf::Detection> detections = {
+  const std::vector<document::TextBlock> blocks = {{0, "", "Martin"}, {1, "", "Martin"}};
+  std::vector<document::Detection> detections = {
       column_detection(0, "Martin", Category::personne, "Nom précédé d'une civilité")};
   propagate_column_values(blocks, detections);
   EXPECT_EQ(detections.size(), 1u);
@@ -117,10 +117,10 @@ TEST(SheetColumnRules, UntreatedDetectionsOfASensitiveCellBecomeTreated) {
       make_package(workbook_members({{"Salariés", shared_cell("A1", 0) + shared_cell("A2", 1) +
                                                       shared_cell("B1", 2) + shared_cell("B2", 3)}},
                                     {"Date de naissance", "12/03/1985", "Nom", "Carpentier"}));
-  const auto analysis = analyse_office_document(bytes, DocumentKind::excel, {});
+  const auto analysis = analyse_office_document(bytes, document::DocumentKind::excel, {});
   ASSERT_TRUE(analysis.has_value()) << analysis.error();
   std::vector<std::string> found;
-  for (const pdf::Detection& d : analysis->detections) {
+  for (const document::Detection& d : analysis->detections) {
     found.push_back(d.id + " " + d.text + " " + (d.enabled ? "oui" : "non") + " " + d.reason);
   }
   const std::vector<std::string> expected = {

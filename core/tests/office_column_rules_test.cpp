@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "office/analysis/column_rules.h"
 #include "office_test_support.h"
-#include "zephane/office/column_rules.h"
 
 namespace zephane::office {
 namespace {
@@ -74,7 +74,7 @@ std::vector<ColumnRule> rules_of(const std::vector<std::string>& sheet_rows) {
   members.push_back({"xl/sharedStrings.xml",
                      "<sst><si><t>Liste des clients</t></si><si><t> Nom </t></si>"
                      "<si><t>Téléphone</t></si><si><t>Prénom</t></si></sst>"});
-  const OfficeDocument document = read_package(members, DocumentKind::excel);
+  const OfficeDocument document = read_package(members, document::DocumentKind::excel);
   const OfficePackage& p = *document.package();
   return build_column_rules(p.parts, p.paragraphs, p.sheets);
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "zephane/office/csv.h"
+#include "office/reading/csv.h"
 
 namespace zephane::office {
 namespace {
 
-std::vector<TextBlock> lines(const std::vector<std::string>& texts) {
-  std::vector<TextBlock> blocks;
+std::vector<document::TextBlock> lines(const std::vector<std::string>& texts) {
+  std::vector<document::TextBlock> blocks;
   for (const std::string& text : texts) {
     blocks.push_back({static_cast<std::uint32_t>(blocks.size()), "", text});
   }

@@ -102,7 +102,7 @@ TEST(OfficeReader, WordParagraphsRunsAndPartOrder) {
                     {"word/theme/theme1.xml", "<a:theme/>"},
                     {"word/footnotes.xml", word_part("footnotes", word_paragraph("Note"))},
                     {"docProps/core.xml", "<cp:coreProperties/>"}},
-                   DocumentKind::word);
+                   document::DocumentKind::word);
   const OfficePackage& package = *document.package();
   expect_model_holds(package);
   EXPECT_EQ(package.entries.size(), 11u);
@@ -116,13 +116,13 @@ TEST(OfficeReader, WordParagraphsRunsAndPartOrder) {
                                       "Pied", "Avis", "Note"}));
   EXPECT_TRUE(package.sheets.empty());
 
-  const std::vector<TextBlock> blocks = document_blocks(document);
+  const std::vector<document::TextBlock> blocks = document_blocks(document);
   ASSERT_EQ(blocks.size(), 14u);
-  EXPECT_EQ(blocks[0], (TextBlock{0, "Document", "Nom :\tJean\n Dupont"}));
-  EXPECT_EQ(blocks[9], (TextBlock{9, "En-tête", "Un"}));
-  EXPECT_EQ(blocks[11], (TextBlock{11, "Pied de page", "Pied"}));
-  EXPECT_EQ(blocks[12], (TextBlock{12, "Commentaires", "Avis"}));
-  EXPECT_EQ(blocks[13], (TextBlock{13, "Notes de bas de page", "Note"}));
+  EXPECT_EQ(blocks[0], (document::TextBlock{0, "Document", "Nom :\tJean\n Dupont"}));
+  EXPECT_EQ(blocks[9], (document::TextBlock{9, "En-tête", "Un"}));
+  EXPECT_EQ(blocks[11], (document::TextBlock{11, "Pied de page", "Pied"}));
+  EXPECT_EQ(blocks[12], (document::TextBlock{12, "Commentaires", "Avis"}));
+  EXPECT_EQ(blocks[13], (document::TextBlock{13, "Notes de bas de page", "Note"}));
 }
 
 TEST(OfficeReader, PowerPointSlidesByNumberThenNotes) {
@@ -140,7 +140,7 @@ TEST(OfficeReader, PowerPointSlidesByNumberThenNotes) {
                     {"ppt/slideLayouts/slideLayout1.xml", slide("Masque")},
                     {"ppt/commentAuthors.xml", "<p:cmAuthorLst/>"},
                     {"ppt/presProps.xml", slide("non lu")}},
-                   DocumentKind::powerpoint);
+                   document::DocumentKind::powerpoint);
   const OfficePackage& package = *document.package();
   expect_model_holds(package);
   EXPECT_EQ(part_names(package), (std::vector<std::string>{
@@ -148,7 +148,7 @@ TEST(OfficeReader, PowerPointSlidesByNumberThenNotes) {
                                      "ppt/notesSlides/notesSlide2.xml", "ppt/commentAuthors.xml",
                                      "ppt/presentation.xml", "ppt/slideLayouts/slideLayout1.xml"}));
   std::vector<std::string> labels;
-  for (const TextBlock& block : document_blocks(document)) labels.push_back(block.label);
+  for (const document::TextBlock& block : document_blocks(document)) labels.push_back(block.label);
   EXPECT_EQ(labels,
             (std::vector<std::string>{"Diapositive 2", "Diapositive 10",
                                       "Notes de la diapositive 2", "Masques des diapositives"}));
@@ -199,7 +199,7 @@ std::vector<ZipEntry> sample_workbook() {
 }
 
 TEST(OfficeReader, WorkbookStringsCellsAndAddedParagraphs) {
-  const OfficeDocument document = read_package(sample_workbook(), DocumentKind::excel);
+  const OfficeDocument document = read_package(sample_workbook(), document::DocumentKind::excel);
   const OfficePackage& package = *document.package();
   expect_model_holds(package);
   EXPECT_EQ(part_names(package),
@@ -248,21 +248,22 @@ TEST(OfficeReader, WorkbookStringsCellsAndAddedParagraphs) {
   EXPECT_EQ(package.sheets[2].part, 2u);
   EXPECT_TRUE(package.sheets[2].hidden);
 
-  const std::vector<TextBlock> blocks = document_blocks(document);
+  const std::vector<document::TextBlock> blocks = document_blocks(document);
   ASSERT_EQ(blocks.size(), 15u);
-  EXPECT_EQ(blocks[12], (TextBlock{12, "Noms des onglets", "Clients"}));
-  EXPECT_EQ(blocks[14], (TextBlock{14, "Noms des onglets", "Caché"}));
+  EXPECT_EQ(blocks[12], (document::TextBlock{12, "Noms des onglets", "Clients"}));
+  EXPECT_EQ(blocks[14], (document::TextBlock{14, "Noms des onglets", "Caché"}));
 }
 
 // A workbook as an office suite writes it (made once from libreoffice-clients.fods with
 // "soffice --headless --convert-to xlsx").
 TEST(OfficeReader, WorkbookSavedByAnOfficeSuite) {
-  const auto document = read_office_document(
-      testing::read_file(testing::fixture("libreoffice-clients.xlsx")), DocumentKind::excel);
+  const auto document =
+      read_office_document(testing::read_file(testing::fixture("libreoffice-clients.xlsx")),
+                           document::DocumentKind::excel);
   ASSERT_TRUE(document) << document.error();
   expect_model_holds(*document->package());
   std::vector<std::string> block_texts;
-  for (const TextBlock& block : document_blocks(*document)) {
+  for (const document::TextBlock& block : document_blocks(*document)) {
     block_texts.push_back(block.label + " | " + block.text);
   }
   EXPECT_EQ(block_texts,
@@ -286,31 +287,31 @@ TEST(OfficeReader, FailuresGiveTheirMessage) {
   struct Case {
     std::string name;
     std::string bytes;
-    DocumentKind kind;
+    document::DocumentKind kind;
     std::string message;
   };
   const std::string unreadable =
       "Ce fichier n'est pas un document Office valide (archive illisible). S'il est protégé "
       "par un mot de passe, retirez la protection puis réessayez.";
   const Case cases[] = {
-      {"not a zip", "Bonjour", DocumentKind::word, unreadable},
-      {"empty", "", DocumentKind::excel, unreadable},
-      {"encrypted package", ole2, DocumentKind::word, unreadable},
+      {"not a zip", "Bonjour", document::DocumentKind::word, unreadable},
+      {"empty", "", document::DocumentKind::excel, unreadable},
+      {"encrypted package", ole2, document::DocumentKind::word, unreadable},
       {"main part missing",
        make_package({{"word/document.xml/", ""}, {"word/header1.xml", "<w:hdr/>"}}),
-       DocumentKind::word,
+       document::DocumentKind::word,
        "Document docx invalide : « word/document.xml » est absent. Le fichier est peut-être "
        "chiffré par un mot de passe."},
-      {"empty archive", make_package({}), DocumentKind::powerpoint,
+      {"empty archive", make_package({}), document::DocumentKind::powerpoint,
        "Document pptx invalide : « ppt/presentation.xml » est absent. Le fichier est "
        "peut-être chiffré par un mot de passe."},
       {"unreadable part",
        make_package({{"xl/workbook.xml", "<workbook/>"},
                      {"xl/worksheets/sheet1.xml", "<worksheet><row></worksheet>"}}),
-       DocumentKind::excel,
+       document::DocumentKind::excel,
        "xl/worksheets/sheet1.xml : XML illisible (ligne 1, colonne 17 : balise de fin "
        "</worksheet> alors que <row> est ouverte)"},
-      {"bomb", bomb, DocumentKind::word,
+      {"bomb", bomb, document::DocumentKind::word,
        "Archive refusée : son contenu décompressé dépasserait 2 Gio. Le fichier est "
        "peut-être piégé (bombe de décompression)."},
   };
@@ -348,7 +349,8 @@ TEST(OfficeReader, TextFilesKeepTheirLinesAndEndings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const DocumentKind kind : {DocumentKind::text, DocumentKind::delimited}) {
+    for (const document::DocumentKind kind :
+         {document::DocumentKind::text, document::DocumentKind::delimited}) {
       const auto document = read_office_document(c.bytes, kind);
       ASSERT_TRUE(document);
       const TextFile& file = *document->text_file();
@@ -358,9 +360,9 @@ TEST(OfficeReader, TextFilesKeepTheirLinesAndEndings) {
       EXPECT_EQ(file.byte_order_mark, c.bom);
     }
   }
-  const auto document = read_office_document("a\nb\n", DocumentKind::text);
+  const auto document = read_office_document("a\nb\n", document::DocumentKind::text);
   EXPECT_EQ(document_blocks(*document),
-            (std::vector<TextBlock>{{0, "", "a"}, {1, "", "b"}, {2, "", ""}}));
+            (std::vector<document::TextBlock>{{0, "", "a"}, {1, "", "b"}, {2, "", ""}}));
 }
 
 TEST(OfficeReader, PartNumbersAndOrderKeys) {
@@ -370,12 +372,12 @@ TEST(OfficeReader, PartNumbersAndOrderKeys) {
   EXPECT_EQ(part_number("x1/y/sheet.xml"), 0u);
   EXPECT_EQ(part_number("sheet4294967295.xml"), 4294967295u);
   EXPECT_EQ(part_number("sheet4294967296.xml"), 0u);
-  EXPECT_LT(ooxml_part_order(DocumentKind::excel, "xl/worksheets/sheet2.xml"),
-            ooxml_part_order(DocumentKind::excel, "xl/worksheets/sheet10.xml"));
-  EXPECT_LT(ooxml_part_order(DocumentKind::excel, "xl/workbook.xml"),
-            ooxml_part_order(DocumentKind::excel, "xl/comments1.xml"));
-  EXPECT_LT(ooxml_part_order(DocumentKind::word, "word/a.xml"),
-            ooxml_part_order(DocumentKind::word, "word/a.xmlx"));
+  EXPECT_LT(ooxml_part_order(document::DocumentKind::excel, "xl/worksheets/sheet2.xml"),
+            ooxml_part_order(document::DocumentKind::excel, "xl/worksheets/sheet10.xml"));
+  EXPECT_LT(ooxml_part_order(document::DocumentKind::excel, "xl/workbook.xml"),
+            ooxml_part_order(document::DocumentKind::excel, "xl/comments1.xml"));
+  EXPECT_LT(ooxml_part_order(document::DocumentKind::word, "word/a.xml"),
+            ooxml_part_order(document::DocumentKind::word, "word/a.xmlx"));
 }
 
 }  // namespace

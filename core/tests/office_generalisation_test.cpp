@@ -82,10 +82,10 @@ TEST(SheetPage, CellsOfAWindowOrAMessage) {
   const std::string csv = "PK;Nom\r\n1;Durand\r\n2;Martin\r\n";
   const std::string word = make_package({{"word/document.xml", "<w:document/>"}});
 
-  const auto cells_of = [](const Result<std::vector<CellView>>& page) {
+  const auto cells_of = [](const Result<std::vector<document::CellView>>& page) {
     std::vector<std::string> texts;
     if (page) {
-      for (const CellView& cell : *page) {
+      for (const document::CellView& cell : *page) {
         texts.push_back(std::to_string(cell.row) + ":" + std::to_string(cell.col) + "=" +
                         cell.text);
       }
@@ -94,22 +94,23 @@ TEST(SheetPage, CellsOfAWindowOrAMessage) {
   };
   struct Case {
     const std::string* bytes;
-    DocumentKind kind;
+    document::DocumentKind kind;
     std::uint32_t sheet, first, last;
     std::vector<std::string> cells;
     std::string error;
   };
   using V = std::vector<std::string>;
   const Case cases[] = {
-      {&workbook, DocumentKind::excel, 0, 2, 3, V{"2:1=Durand", "3:1=Martin"}, ""},
-      {&workbook, DocumentKind::excel, 1, 1, 1000, V{"5:2=Durand"}, ""},
-      {&workbook, DocumentKind::excel, 0, 3, 2, V{}, ""},
-      {&workbook, DocumentKind::excel, 2, 1, 10, V{}, "Onglet introuvable"},
-      {&workbook, DocumentKind::excel, UINT32_MAX, 1, 10, V{}, "Onglet introuvable"},
-      {&word, DocumentKind::word, 0, 1, 10, V{}, "Classeur Excel attendu."},
-      {&csv, DocumentKind::delimited, 0, 1, 2, V{"1:1=PK", "1:2=Nom", "2:1=1", "2:2=Durand"}, ""},
-      {&csv, DocumentKind::delimited, 7, 3, 3, V{"3:1=2", "3:2=Martin"}, ""},
-      {&csv, DocumentKind::excel, 0, 1, 10, V{},
+      {&workbook, document::DocumentKind::excel, 0, 2, 3, V{"2:1=Durand", "3:1=Martin"}, ""},
+      {&workbook, document::DocumentKind::excel, 1, 1, 1000, V{"5:2=Durand"}, ""},
+      {&workbook, document::DocumentKind::excel, 0, 3, 2, V{}, ""},
+      {&workbook, document::DocumentKind::excel, 2, 1, 10, V{}, "Onglet introuvable"},
+      {&workbook, document::DocumentKind::excel, UINT32_MAX, 1, 10, V{}, "Onglet introuvable"},
+      {&word, document::DocumentKind::word, 0, 1, 10, V{}, "Classeur Excel attendu."},
+      {&csv, document::DocumentKind::delimited, 0, 1, 2,
+       V{"1:1=PK", "1:2=Nom", "2:1=1", "2:2=Durand"}, ""},
+      {&csv, document::DocumentKind::delimited, 7, 3, 3, V{"3:1=2", "3:2=Martin"}, ""},
+      {&csv, document::DocumentKind::excel, 0, 1, 10, V{},
        "Ce fichier n'est pas un document Office valide (archive illisible). S'il est protégé par "
        "un mot de passe, retirez la protection puis réessayez."},
   };

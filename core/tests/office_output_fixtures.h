@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "office/reading/zip_archive.h"
 #include "office_test_support.h"
-#include "zephane/export/export_records.h"
-#include "zephane/office/document_kind.h"
+#include "zephane/document/document_kind.h"
+#include "zephane/document/redaction.h"
 #include "zephane/office/text_blocks.h"
-#include "zephane/office/zip_archive.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office::testing {
@@ -30,7 +30,7 @@ struct WholeCell {
 
 struct OfficeFixture {
   std::string extension;
-  DocumentKind kind;
+  document::DocumentKind kind;
   std::vector<ZipEntry> members;
   std::vector<TreatedValue> values;  // treated wherever a block shows them
   std::vector<WholeCell> cells;
@@ -204,7 +204,7 @@ inline OfficeFixture word_fixture() {
 
   OfficeFixture fixture{
       .extension = "docx",
-      .kind = DocumentKind::word,
+      .kind = document::DocumentKind::word,
       .members =
           {{"[Content_Types].xml",
             content_types(types, "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>")},
@@ -324,7 +324,7 @@ inline OfficeFixture workbook_fixture() {
 
   OfficeFixture fixture{
       .extension = "xlsx",
-      .kind = DocumentKind::excel,
+      .kind = document::DocumentKind::excel,
       .members = {{"[Content_Types].xml", content_types(types)},
                   {"_rels/.rels", relationships(package_relationships("xl/workbook.xml"))},
                   {"xl/workbook.xml", workbook},
@@ -461,7 +461,7 @@ inline OfficeFixture presentation_fixture() {
 
   OfficeFixture fixture{
       .extension = "pptx",
-      .kind = DocumentKind::powerpoint,
+      .kind = document::DocumentKind::powerpoint,
       .members =
           {{"[Content_Types].xml",
             content_types(types, "<Default Extension=\"png\" ContentType=\"image/png\"/>")},
@@ -518,15 +518,15 @@ inline OfficeFixture presentation_fixture() {
 // The treatments an analysis would give the package: every occurrence of each value in
 // every block, the first value listed winning at one place, with its label when
 // `labelled`.
-inline std::vector<exporting::Redaction> value_treatments(const std::vector<ZipEntry>& members,
-                                                          DocumentKind kind,
-                                                          const std::vector<TreatedValue>& values,
-                                                          bool labelled) {
+inline std::vector<document::Redaction> value_treatments(const std::vector<ZipEntry>& members,
+                                                         document::DocumentKind kind,
+                                                         const std::vector<TreatedValue>& values,
+                                                         bool labelled) {
   const auto document = read_office_document(make_package(members), kind);
   EXPECT_TRUE(document) << document.error();
-  std::vector<exporting::Redaction> treatments;
+  std::vector<document::Redaction> treatments;
   if (!document) return treatments;
-  for (const TextBlock& block : document_blocks(*document)) {
+  for (const document::TextBlock& block : document_blocks(*document)) {
     const std::string& text = block.text;
     for (std::size_t at = 0; at < text.size();) {
       const auto value = std::find_if(values.begin(), values.end(), [&](const auto& v) {
@@ -536,7 +536,7 @@ inline std::vector<exporting::Redaction> value_treatments(const std::vector<ZipE
         ++at;
         continue;
       }
-      exporting::Redaction treatment;
+      document::Redaction treatment;
       treatment.block = block.index;
       treatment.char_start = text::count_chars(std::string_view(text).substr(0, at));
       treatment.char_end = treatment.char_start + text::count_chars(value->text);

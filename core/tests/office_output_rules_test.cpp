@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "office/writing/package_cleaning.h"
 #include "office_test_support.h"
 #include "zephane/office/office_output.h"
-#include "zephane/office/package_cleaning.h"
 #include "zephane/office/text_blocks.h"
 
 namespace zephane::office {
 namespace {
 
-using exporting::ExportMode;
-using exporting::Redaction;
+using document::ExportMode;
+using document::Redaction;
 
 constexpr std::string_view mask = "██████";
 
@@ -44,7 +44,7 @@ struct Written {
   OfficeDocument document;  // the output read back
 };
 
-Written write(const std::vector<ZipEntry>& members, DocumentKind kind,
+Written write(const std::vector<ZipEntry>& members, document::DocumentKind kind,
               const std::vector<Redaction>& treatments, ExportMode mode) {
   auto output = write_office_output(testing::make_package(members), kind, treatments, mode);
   EXPECT_TRUE(output) << output.error();
@@ -56,7 +56,7 @@ Written write(const std::vector<ZipEntry>& members, DocumentKind kind,
 
 std::vector<std::string> block_texts(const OfficeDocument& document) {
   std::vector<std::string> texts;
-  for (const TextBlock& block : document_blocks(document)) texts.push_back(block.text);
+  for (const document::TextBlock& block : document_blocks(document)) texts.push_back(block.text);
   return texts;
 }
 
@@ -116,7 +116,7 @@ TEST(OfficeOutputRules, WhichTreatmentWritesWhat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Written written = write(members, DocumentKind::word, c.treatments, c.mode);
+    const Written written = write(members, document::DocumentKind::word, c.treatments, c.mode);
     EXPECT_EQ(block_texts(written.document), std::vector<std::string>{c.text});
     EXPECT_EQ(written.output.report.zones, c.zones);
   }
@@ -152,7 +152,7 @@ TEST(OfficeOutputRules, WholeCellsAndTheirSharedStrings) {
       cell_and_block,
   };
   const Written written =
-      write(members, DocumentKind::excel, treatments, ExportMode::pseudonymiser);
+      write(members, document::DocumentKind::excel, treatments, ExportMode::pseudonymiser);
   EXPECT_EQ(written.output.report.zones, treatments.size());
   const std::string sheet = member(written.document, "xl/worksheets/sheet1.xml");
   EXPECT_NE(
@@ -190,7 +190,8 @@ TEST(OfficeOutputRules, RelationshipTargets) {
   const std::vector<Redaction> treatments = {block_treatment(0, 0, 13, "[SOCIETE_1]"),
                                              block_treatment(0, 15, 18, "[PERSONNE_1]"),
                                              block_treatment(0, 20, 42, "[EMAIL_1]")};
-  const Written written = write(members, DocumentKind::word, treatments, ExportMode::pseudonymiser);
+  const Written written =
+      write(members, document::DocumentKind::word, treatments, ExportMode::pseudonymiser);
   EXPECT_EQ(
       member(written.document, "word/_rels/document.xml.rels"),
       "<Relationships><Relationship Id=\"rId1\" Type=\"t/image\" Target=\"media/Dupont &amp; "
@@ -210,7 +211,7 @@ TEST(OfficeOutputRules, TextFiles) {
   struct Case {
     const char* what;
     std::string input;
-    DocumentKind kind;
+    document::DocumentKind kind;
     std::vector<Redaction> treatments;
     std::string output;
     std::uint64_t zones;
@@ -219,25 +220,25 @@ TEST(OfficeOutputRules, TextFiles) {
   const std::vector<Case> cases = {
       {"endings kept, only the ranges change",
        "Nom : Jean Dupont\r\nVille : Lyon\nFin",
-       DocumentKind::text,
+       document::DocumentKind::text,
        {block_treatment(0, 6, 17, "[PERSONNE_1]"), block_treatment(2, 0, 3)},
        "Nom : [PERSONNE_1]\r\nVille : Lyon\n" + std::string(mask),
        2},
       {"a byte-order mark is kept",
        bom + "Dupont;Lyon\r\n",
-       DocumentKind::delimited,
+       document::DocumentKind::delimited,
        {block_treatment(0, 0, 6, "[PERSONNE_1]")},
        bom + "[PERSONNE_1];Lyon\r\n",
        1},
       {"Windows-1252 comes out as UTF-8 with a mark",
        "Zo\xE9 R\x92oux\n",
-       DocumentKind::text,
+       document::DocumentKind::text,
        {block_treatment(0, 0, 3, "[PERSONNE_1]")},
        bom + "[PERSONNE_1] R\u2019oux\n",
        1},
       {"a line past the last one counts and changes nothing",
        "a\nb",
-       DocumentKind::text,
+       document::DocumentKind::text,
        {block_treatment(2, 0, 1)},
        "a\nb",
        1},
@@ -255,9 +256,10 @@ TEST(OfficeOutputRules, TextFiles) {
 
 TEST(OfficeOutputRules, UnreadableInputGivesTheReadersMessage) {
   const auto output =
-      write_office_output("pas une archive", DocumentKind::word, {}, ExportMode::masquer);
+      write_office_output("pas une archive", document::DocumentKind::word, {}, ExportMode::masquer);
   ASSERT_FALSE(output);
-  EXPECT_EQ(output.error(), read_office_document("pas une archive", DocumentKind::word).error());
+  EXPECT_EQ(output.error(),
+            read_office_document("pas une archive", document::DocumentKind::word).error());
 }
 
 }  // namespace

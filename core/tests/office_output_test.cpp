@@ -7,20 +7,21 @@
 #include <map>
 
 #include "image_test_support.h"
+#include "office/reading/zip_archive.h"
+#include "office/writing/package_cleaning.h"
+#include "office/writing/xml_part_rewrite.h"
 #include "office_output_fixtures.h"
 #include "office_test_support.h"
 #include "zephane/export/pseudonyms.h"
 #include "zephane/office/analysis.h"
-#include "zephane/office/package_cleaning.h"
 #include "zephane/office/text_blocks.h"
-#include "zephane/office/xml_part_rewrite.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office {
 namespace {
 
-using exporting::ExportMode;
-using exporting::Redaction;
+using document::ExportMode;
+using document::Redaction;
 using testing::OfficeFixture;
 using testing::read_file;
 using testing::run_command;
@@ -116,12 +117,13 @@ void expect_sound_package(const OfficeFixture& fixture, const std::string& outpu
 }
 
 // The output read back with the project's reader: every block free of treated values.
-std::vector<TextBlock> reread_blocks(const OfficeFixture& fixture, const std::string& output) {
+std::vector<document::TextBlock> reread_blocks(const OfficeFixture& fixture,
+                                               const std::string& output) {
   const auto document = read_office_document(output, fixture.kind);
   EXPECT_TRUE(document) << document.error();
   if (!document) return {};
-  std::vector<TextBlock> blocks = document_blocks(*document);
-  for (const TextBlock& block : blocks) {
+  std::vector<document::TextBlock> blocks = document_blocks(*document);
+  for (const document::TextBlock& block : blocks) {
     for (const std::string& leak : fixture.leaks) {
       EXPECT_EQ(searchable(block.text).find(leak), std::string::npos) << block.text;
     }
@@ -129,15 +131,15 @@ std::vector<TextBlock> reread_blocks(const OfficeFixture& fixture, const std::st
   return blocks;
 }
 
-std::vector<std::string> texts_of(const std::vector<TextBlock>& blocks) {
+std::vector<std::string> texts_of(const std::vector<document::TextBlock>& blocks) {
   std::vector<std::string> texts;
-  for (const TextBlock& block : blocks) texts.push_back(block.text);
+  for (const document::TextBlock& block : blocks) texts.push_back(block.text);
   return texts;
 }
 
-bool has_text(const std::vector<TextBlock>& blocks, std::string_view text) {
+bool has_text(const std::vector<document::TextBlock>& blocks, std::string_view text) {
   return std::any_of(blocks.begin(), blocks.end(),
-                     [&](const TextBlock& b) { return b.text == text; });
+                     [&](const document::TextBlock& b) { return b.text == text; });
 }
 
 Result<OfficeOutput> export_fixture(const OfficeFixture& fixture, ExportMode mode) {
@@ -155,15 +157,15 @@ TEST(OfficeOutput, EveryPackageKindIsCleanInBothModes) {
       EXPECT_EQ(output->report.zones, treatments_for(fixture, mode).size());
       EXPECT_GT(output->report.text_objects_rewritten, 0u);
       expect_sound_package(fixture, output->bytes);
-      const std::vector<TextBlock> blocks = reread_blocks(fixture, output->bytes);
+      const std::vector<document::TextBlock> blocks = reread_blocks(fixture, output->bytes);
       const std::string person = mode == ExportMode::masquer ? std::string(mask) : "[PERSONNE_1]";
-      if (fixture.kind == DocumentKind::word) {
+      if (fixture.kind == document::DocumentKind::word) {
         EXPECT_TRUE(has_text(blocks, "Le client " + person))
             << ::testing::PrintToString(texts_of(blocks));
         EXPECT_TRUE(has_text(blocks, "Note sur " + person));
         EXPECT_TRUE(has_text(blocks, "Ajout pour " + person + " " + person + " supprimé"));
       }
-      if (fixture.kind == DocumentKind::excel) {
+      if (fixture.kind == document::DocumentKind::excel) {
         const std::string second = mode == ExportMode::masquer ? std::string(mask) : "[PERSONNE_2]";
         EXPECT_TRUE(has_text(blocks, person)) << ::testing::PrintToString(texts_of(blocks));
         EXPECT_TRUE(has_text(blocks, second));
@@ -171,7 +173,7 @@ TEST(OfficeOutput, EveryPackageKindIsCleanInBothModes) {
         EXPECT_TRUE(has_text(blocks, mode == ExportMode::masquer ? "Onglet 2" : "PERSONNE_1"));
         EXPECT_TRUE(has_text(blocks, "Clients"));
       }
-      if (fixture.kind == DocumentKind::powerpoint) {
+      if (fixture.kind == document::DocumentKind::powerpoint) {
         EXPECT_TRUE(has_text(blocks, "Dossier " + person))
             << ::testing::PrintToString(texts_of(blocks));
         EXPECT_TRUE(has_text(blocks, "Rappeler " + person + " avant l'audience."));
@@ -196,8 +198,8 @@ TEST(OfficeOutput, WorkbookThroughTheAnalysis) {
   const std::string input = testing::make_package(fixture.members);
   const auto analysis = analyse_office_document(input, fixture.kind, {"personne\x1FJean Dupont"});
   ASSERT_TRUE(analysis) << analysis.error();
-  std::vector<pdf::Detection> treated;
-  for (const pdf::Detection& detection : analysis->detections) {
+  std::vector<document::Detection> treated;
+  for (const document::Detection& detection : analysis->detections) {
     if (detection.enabled) treated.push_back(detection);
   }
   for (const ExportMode mode : {ExportMode::masquer, ExportMode::pseudonymiser}) {
@@ -205,7 +207,7 @@ TEST(OfficeOutput, WorkbookThroughTheAnalysis) {
     const exporting::DocumentLabels labels = exporting::assign_labels(state, treated);
     std::vector<Redaction> treatments;
     fixture.leaks.clear();
-    for (const pdf::Detection& detection : treated) {
+    for (const document::Detection& detection : treated) {
       treatments.push_back(exporting::make_redaction(detection, mode, labels));
       fixture.leaks.push_back(searchable(detection.text));
     }
@@ -262,7 +264,7 @@ TEST(OfficeOutput, PropertiesAndThumbnailsOfAnUntreatedPackage) {
     const auto output = write_office_output(testing::make_package(fixture.members), fixture.kind,
                                             {}, ExportMode::masquer);
     ASSERT_TRUE(output) << output.error();
-    EXPECT_EQ(output->report, exporting::ExportReport{});
+    EXPECT_EQ(output->report, document::ExportReport{});
     EXPECT_EQ(member_of(output->bytes, "docProps/core.xml"), empty_core_properties);
     EXPECT_EQ(empty_core_properties.size(), 364u);
     const std::string app = member_of(output->bytes, "docProps/app.xml");
@@ -274,7 +276,7 @@ TEST(OfficeOutput, PropertiesAndThumbnailsOfAnUntreatedPackage) {
     const std::string custom = member_of(output->bytes, "docProps/custom.xml");
     EXPECT_NE(custom.find("<vt:lpwstr></vt:lpwstr>"), std::string::npos);
     EXPECT_NE(custom.find("<vt:i4>117</vt:i4>"), std::string::npos);
-    const bool png = fixture.kind == DocumentKind::powerpoint;
+    const bool png = fixture.kind == document::DocumentKind::powerpoint;
     const std::string image =
         member_of(output->bytes, png ? "docProps/thumbnail.png" : "docProps/thumbnail.jpeg");
     const TempFile thumbnail(image);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "zephane/office/replacement_pattern.h"
-#include "zephane/office/xml_part_rewrite.h"
+#include "office/writing/replacement_pattern.h"
+#include "office/writing/xml_part_rewrite.h"
 
 namespace zephane::office {
 namespace {

@@ -16,8 +16,8 @@
 namespace zephane::office {
 namespace {
 
-using exporting::ExportMode;
-using exporting::Redaction;
+using document::ExportMode;
+using document::Redaction;
 using table::Correspondence;
 using table::RestoreReport;
 using testing::element_texts;
@@ -31,7 +31,8 @@ std::vector<Correspondence> table_of(
   return entries;
 }
 
-std::vector<Redaction> pseudonymising(const std::vector<ZipEntry>& members, DocumentKind kind,
+std::vector<Redaction> pseudonymising(const std::vector<ZipEntry>& members,
+                                      document::DocumentKind kind,
                                       const std::vector<testing::TreatedValue>& values) {
   return testing::value_treatments(members, kind, values, true);
 }
@@ -101,10 +102,11 @@ TEST(OfficeRestore, SheetNamesComeBackEverywhereTheyAreNamed) {
 TEST(OfficeRestore, SheetNamesComeBackOnlyWhenValidAndUnique) {
   const std::vector<ZipEntry> members = testing::workbook_members(
       {{"PERSONNE_1", ""}, {"PERSONNE_2", ""}, {"Dossier LIEU_1", ""}, {"Dupont", ""}}, {});
-  const auto restored = restore_office_file(testing::make_package(members), DocumentKind::excel,
-                                            table_of({{"[PERSONNE_1]", {"dupont"}},
-                                                      {"[PERSONNE_2]", {"Martin"}},
-                                                      {"[LIEU_1]", {"Paris/Lyon"}}}));
+  const auto restored =
+      restore_office_file(testing::make_package(members), document::DocumentKind::excel,
+                          table_of({{"[PERSONNE_1]", {"dupont"}},
+                                    {"[PERSONNE_2]", {"Martin"}},
+                                    {"[LIEU_1]", {"Paris/Lyon"}}}));
   ASSERT_TRUE(restored) << restored.error();
   const std::string workbook = unzipped(restored->bytes, "xl/workbook.xml");
   // "dupont" is another sheet's name but for its case; "/" cannot stand in a name.
@@ -116,7 +118,7 @@ TEST(OfficeRestore, SheetNamesComeBackOnlyWhenValidAndUnique) {
   const std::vector<ZipEntry> twins =
       testing::workbook_members({{"PERSONNE_1", ""}, {"PERSONNE_2", ""}}, {});
   const auto clash =
-      restore_office_file(testing::make_package(twins), DocumentKind::excel,
+      restore_office_file(testing::make_package(twins), document::DocumentKind::excel,
                           table_of({{"[PERSONNE_1]", {"Durand"}}, {"[PERSONNE_2]", {"DURAND"}}}));
   ASSERT_TRUE(clash) << clash.error();
   const std::string names = unzipped(clash->bytes, "xl/workbook.xml");
@@ -154,8 +156,9 @@ TEST(OfficeRestore, CellsBecomeNumbersOnlyWhenTheyReadBackExactly) {
     SCOPED_TRACE(c.value + c.style);
     const auto members = workbook_with_cells("<c r=\"A1\"" + c.style +
                                              " t=\"inlineStr\"><is><t>[MONTANT_1]</t></is></c>");
-    const auto restored = restore_office_file(testing::make_package(members), DocumentKind::excel,
-                                              table_of({{"[MONTANT_1]", {c.value}}}));
+    const auto restored =
+        restore_office_file(testing::make_package(members), document::DocumentKind::excel,
+                            table_of({{"[MONTANT_1]", {c.value}}}));
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(restored->report.replaced, 1u);
     EXPECT_NE(unzipped(restored->bytes, "xl/worksheets/sheet1.xml").find(c.cell), std::string::npos)
@@ -168,8 +171,9 @@ TEST(OfficeRestore, UnknownLabelsStayAndAreListedOnce) {
       "<c r=\"A1\" t=\"inlineStr\"><is><t>[PERSONNE_9]</t></is></c>"
       "<c r=\"A2\" t=\"inlineStr\"><is><t>[PERSONNE_9] et [PERSONNE_1]</t></is></c>"
       "<c r=\"A3\" t=\"s\"><v>0</v></c>");
-  const auto restored = restore_office_file(testing::make_package(members), DocumentKind::excel,
-                                            table_of({{"[PERSONNE_1]", {"Jean Dupont"}}}));
+  const auto restored =
+      restore_office_file(testing::make_package(members), document::DocumentKind::excel,
+                          table_of({{"[PERSONNE_1]", {"Jean Dupont"}}}));
   ASSERT_TRUE(restored) << restored.error();
   EXPECT_EQ(restored->report, (RestoreReport{.replaced = 2, .unknown = {"[PERSONNE_9]"}}));
   const std::string sheet = unzipped(restored->bytes, "xl/worksheets/sheet1.xml");
@@ -205,7 +209,7 @@ TEST(OfficeRestore, LabelsSplitOverRunsComeBackWithoutBrackets) {
     const std::string package =
         testing::make_package({{"word/document.xml", word_document(c.paragraph)}});
     const auto restored =
-        restore_office_file(package, DocumentKind::word,
+        restore_office_file(package, document::DocumentKind::word,
                             table_of({{"[PERSONNE_1]", {"Jean Dupont"}}, {"[LIEU_1]", {"Lyon"}}}));
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(unzipped(restored->bytes, "word/document.xml"), word_document(c.restored));
@@ -218,8 +222,9 @@ TEST(OfficeRestore, PackageWithoutLabelsKeepsEveryMember) {
       {"word/document.xml", word_document("<w:p><w:r><w:t>Rien [ici]</w:t></w:r></w:p>")},
       {"word/comments.xml",
        testing::word_part("comments", "<w:comment w:author=\"Jean Dupont\"/>")}};
-  const auto restored = restore_office_file(testing::make_package(members), DocumentKind::word,
-                                            table_of({{"[PERSONNE_1]", {"Jean Dupont"}}}));
+  const auto restored =
+      restore_office_file(testing::make_package(members), document::DocumentKind::word,
+                          table_of({{"[PERSONNE_1]", {"Jean Dupont"}}}));
   ASSERT_TRUE(restored) << restored.error();
   EXPECT_EQ(restored->report, RestoreReport{});
   for (const ZipEntry& member : members) {
@@ -245,7 +250,8 @@ TEST(OfficeRestore, TextFilesKeepTheirLineEndingsAndMark) {
        {.replaced = 1, .unknown = {}}},
       {"Rien à restaurer.\n", "Rien à restaurer.\n", {}},
   };
-  for (const DocumentKind kind : {DocumentKind::text, DocumentKind::delimited}) {
+  for (const document::DocumentKind kind :
+       {document::DocumentKind::text, document::DocumentKind::delimited}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.input);
       const auto restored = restore_office_file(
@@ -258,7 +264,8 @@ TEST(OfficeRestore, TextFilesKeepTheirLineEndingsAndMark) {
 }
 
 TEST(OfficeRestore, ReaderFailuresAreReturned) {
-  const auto not_a_package = restore_office_file("pas une archive", DocumentKind::word, {});
+  const auto not_a_package =
+      restore_office_file("pas une archive", document::DocumentKind::word, {});
   ASSERT_FALSE(not_a_package);
   EXPECT_TRUE(not_a_package.error().starts_with("Ce fichier n'est pas un document Office valide"))
       << not_a_package.error();

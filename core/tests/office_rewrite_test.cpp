@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "zephane/office/xml_part_rewrite.h"
+#include "office/writing/xml_part_rewrite.h"
 
 namespace zephane::office {
 namespace {

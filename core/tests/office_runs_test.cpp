@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "zephane/office/paragraph_runs.h"
+#include "office/writing/paragraph_runs.h"
 
 namespace zephane::office {
 namespace {

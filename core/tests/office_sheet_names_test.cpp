@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "zephane/office/sheet_names.h"
+#include "office/writing/sheet_names.h"
 
 namespace zephane::office {
 namespace {
 
-using exporting::ExportMode;
+using document::ExportMode;
 
 std::vector<SheetInfo> sheets_named(const std::vector<std::string>& names) {
   std::vector<SheetInfo> sheets;

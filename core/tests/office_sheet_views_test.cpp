@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "office/reading/csv.h"
 #include "office_package_builders.h"
-#include "zephane/office/csv.h"
 #include "zephane/office/sheet_views.h"
 
 namespace zephane::office {
@@ -14,8 +14,8 @@ using testing::read_package;
 using testing::shared_cell;
 using testing::workbook_members;
 
-std::vector<TextBlock> lines(const std::vector<std::string>& texts) {
-  std::vector<TextBlock> blocks;
+std::vector<document::TextBlock> lines(const std::vector<std::string>& texts) {
+  std::vector<document::TextBlock> blocks;
   for (const std::string& text : texts) {
     blocks.push_back({static_cast<std::uint32_t>(blocks.size()), "", text});
   }
@@ -30,9 +30,9 @@ std::string long_sheet() {
 }
 
 TEST(SheetViews, RowWindowAndColumnLimit) {
-  const OfficeDocument document =
-      read_package(workbook_members({{"Grand", long_sheet()}}, {"x"}), DocumentKind::excel);
-  const std::vector<SheetView> views = sheet_views(*document.package());
+  const OfficeDocument document = read_package(workbook_members({{"Grand", long_sheet()}}, {"x"}),
+                                               document::DocumentKind::excel);
+  const std::vector<document::SheetView> views = sheet_views(*document.package());
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(views[0].cells.size(), 1000u);
   EXPECT_EQ(views[0].rows, 1000u);
@@ -40,7 +40,8 @@ TEST(SheetViews, RowWindowAndColumnLimit) {
   EXPECT_EQ(views[0].total_rows, 1500u);
   EXPECT_TRUE(views[0].truncated);
 
-  const std::vector<SheetView> later = sheet_views(*document.package(), SheetWindow{0, 1001, 2000});
+  const std::vector<document::SheetView> later =
+      sheet_views(*document.package(), SheetWindow{0, 1001, 2000});
   ASSERT_EQ(later[0].cells.size(), 500u);
   EXPECT_EQ(later[0].cells.front().row, 1001u);
   EXPECT_EQ(later[0].rows, 1500u);
@@ -53,12 +54,13 @@ TEST(SheetViews, WindowOnOneSheetLeavesTheOthersEmpty) {
                                      {"Deux", shared_cell("B2", 0)},
                                      {"Trois", shared_cell("C3", 0), true}},
                                     {"x"}),
-                   DocumentKind::excel);
-  const std::vector<SheetView> views = sheet_views(*document.package(), SheetWindow{1, 1, 10});
+                   document::DocumentKind::excel);
+  const std::vector<document::SheetView> views =
+      sheet_views(*document.package(), SheetWindow{1, 1, 10});
   ASSERT_EQ(views.size(), 3u);
-  EXPECT_EQ(views[0], (SheetView{"Un", false, 0, 0, {}, false, 0}));
-  EXPECT_EQ(views[2], (SheetView{"Trois", true, 0, 0, {}, false, 0}));
-  EXPECT_EQ(views[1].cells, (std::vector<CellView>{{2, 2, "x", 0, {}, {}}}));
+  EXPECT_EQ(views[0], (document::SheetView{"Un", false, 0, 0, {}, false, 0}));
+  EXPECT_EQ(views[2], (document::SheetView{"Trois", true, 0, 0, {}, false, 0}));
+  EXPECT_EQ(views[1].cells, (std::vector<document::CellView>{{2, 2, "x", 0, {}, {}}}));
   EXPECT_EQ(views[1].rows, 2u);
   EXPECT_EQ(views[1].cols, 2u);
 }
@@ -74,9 +76,9 @@ TEST(SheetViews, CellTextsAndTheirBlocks) {
                            inline_cell("F2", "Libre") + "<c r=\"G2\" t=\"e\"><v>#N/A</v></c>" +
                            number_cell("H2", " ")}},
           {"Nom", "Téléphone", "   "}),
-      DocumentKind::excel);
-  const std::vector<SheetView> views = sheet_views(*document.package());
-  const std::vector<CellView> expected = {
+      document::DocumentKind::excel);
+  const std::vector<document::SheetView> views = sheet_views(*document.package());
+  const std::vector<document::CellView> expected = {
       {1, 1, "Nom", 0, {}, {}},   {1, 2, "Téléphone", 1, {}, {}}, {2, 2, "612345678", 4, {}, {}},
       {2, 3, "12,5", {}, {}, {}}, {2, 4, "VRAI", {}, {}, {}},     {2, 5, "FAUX", {}, {}, {}},
       {2, 6, "Libre", 3, {}, {}}, {2, 7, "#N/A", {}, {}, {}},
@@ -88,10 +90,10 @@ TEST(SheetViews, CellTextsAndTheirBlocks) {
 }
 
 TEST(SheetViews, DelimitedFileView) {
-  const std::vector<TextBlock> blocks =
+  const std::vector<document::TextBlock> blocks =
       lines({"Nom;Prénom;Ville", "Durand;;Lyon", "", "  ", "\"Martin; fils\";Élodie"});
-  const SheetView view = csv_sheet_view(blocks, ';');
-  const std::vector<CellView> expected = {
+  const document::SheetView view = csv_sheet_view(blocks, ';');
+  const std::vector<document::CellView> expected = {
       {1, 1, "Nom", 0, 0, 3},      {1, 2, "Prénom", 0, 4, 10}, {1, 3, "Ville", 0, 11, 16},
       {2, 1, "Durand", 1, 0, 6},   {2, 3, "Lyon", 1, 8, 12},   {5, 1, "Martin; fils", 4, 1, 13},
       {5, 2, "Élodie", 4, 15, 21},
@@ -104,14 +106,14 @@ TEST(SheetViews, DelimitedFileView) {
   EXPECT_EQ(view.total_rows, 5u);
   EXPECT_FALSE(view.truncated);
 
-  const SheetView window = csv_sheet_view(blocks, ';', SheetWindow{3, 2, 4});
+  const document::SheetView window = csv_sheet_view(blocks, ';', SheetWindow{3, 2, 4});
   EXPECT_EQ(window.cells.size(), 2u);
   EXPECT_EQ(window.total_rows, 5u);
   EXPECT_TRUE(window.truncated);
 
   std::string wide;
   for (int i = 0; i < 61; ++i) wide += "v;";
-  const SheetView columns = csv_sheet_view(lines({wide}), ';');
+  const document::SheetView columns = csv_sheet_view(lines({wide}), ';');
   EXPECT_EQ(columns.cells.size(), 60u);
   EXPECT_EQ(columns.cols, 60u);
   EXPECT_TRUE(columns.truncated);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "office/writing/package_writer.h"
 #include "test_files.h"
 #include "zephane/office/office_document.h"
-#include "zephane/office/package_writer.h"
 
 namespace zephane::office::testing {
 
@@ -23,7 +23,8 @@ inline std::string make_package(const std::vector<ZipEntry>& members) {
   return bytes.value_or("");
 }
 
-inline OfficeDocument read_package(const std::vector<ZipEntry>& members, DocumentKind kind) {
+inline OfficeDocument read_package(const std::vector<ZipEntry>& members,
+                                   document::DocumentKind kind) {
   auto document = read_office_document(make_package(members), kind);
   EXPECT_TRUE(document.has_value()) << document.error();
   return document ? std::move(*document) : OfficeDocument{};

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "office/reading/workbook.h"
 #include "office_test_support.h"
-#include "zephane/office/workbook.h"
 
 namespace zephane::office {
 namespace {
@@ -39,7 +39,7 @@ TEST(Workbook, SheetStatesAndRelationshipTargets) {
                                  "<Relationship Id=\"r3\" Target=\"././worksheets/sheet1.xml\"/>"
                                  "<Relationship Id=\"r4\" Target=\"../xl/worksheets/sheet1.xml\"/>"
                                  "<Relationship Id=\"r5\" Target=\"worksheets/sheet9.xml\"/>"),
-                   DocumentKind::excel);
+                   document::DocumentKind::excel);
   const auto& sheets = document.package()->sheets;
   ASSERT_EQ(sheets.size(), 7u);
   const std::optional<std::uint64_t> sheet1 = 0;  // the only parsed worksheet
@@ -165,7 +165,7 @@ TEST(Workbook, DisplayedTextOfOneCell) {
                   "<c r=\"F7\" t=\"e\"><v>#N/A</v></c><c r=\"G7\" s=\"1\"><v>45000</v></c>"
                   "<c r=\"H7\"><v>12.5</v></c><c r=\"I7\" t=\"str\"><v> </v></c>"
                   "<c r=\"J7\" t=\"s\"><v>9</v></c></row>")}},
-      DocumentKind::excel);
+      document::DocumentKind::excel);
   const OfficePackage& p = *document.package();
   auto text = [&p](std::uint64_t part, std::string_view reference) {
     return sheet_cell_text(p.entries, p.parts, p.paragraphs, part, reference);

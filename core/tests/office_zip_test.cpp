@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "office/reading/zip_archive.h"
+#include "office/writing/package_writer.h"
 #include "office_test_support.h"
-#include "zephane/office/package_writer.h"
-#include "zephane/office/zip_archive.h"
 
 namespace zephane::office {
 namespace {

@@ -8,8 +8,9 @@
 
 #include "office_test_support.h"
 #include "scan_test_support.h"
+#include "zephane/intake/intake.h"
 #include "zephane/office/analysis.h"
-#include "zephane/pdf/document_analysis.h"
+#include "zephane/pdf/pdf_analysis.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
@@ -26,31 +27,36 @@ const std::string ocr_warning_end =
 const std::string no_text_end =
     ". Aucun texte n'y a été reconnu : tracez des zones à la main si besoin.";
 
-Analysis analysed(const OpenedInput& input, const detect::TermsList& terms = {}) {
-  Result<Analysis> analysis = analyse_document(shared_engine(), input, terms);
+document::Analysis analysed(const document::OpenedInput& input,
+                            const detect::TermsList& terms = {}) {
+  Result<document::Analysis> analysis = intake::analyse_document(shared_engine(), input, terms);
   EXPECT_TRUE(analysis) << analysis.error();
-  return analysis.value_or(Analysis{});
+  return analysis.value_or(document::Analysis{});
 }
 
-Analysis analysed_pdf(const std::string& pdf) { return analysed({pdf, "pdf", PdfInput{}, false}); }
+document::Analysis analysed_pdf(const std::string& pdf) {
+  return analysed({pdf, "pdf", document::PdfInput{}, false});
+}
 
-Analysis analysed_file(const std::string& name, const std::string& bytes) {
+document::Analysis analysed_file(const std::string& name, const std::string& bytes) {
   const TempFolder dir;
-  Result<OpenedInput> opened = open_input(shared_engine(), dir.write(name, bytes));
+  Result<document::OpenedInput> opened =
+      intake::open_input(shared_engine(), dir.write(name, bytes));
   EXPECT_TRUE(opened) << opened.error();
-  return opened ? analysed(*opened) : Analysis{};
+  return opened ? analysed(*opened) : document::Analysis{};
 }
 
-const Detection* find(const Analysis& analysis, Category category, const std::string& text) {
-  for (const Detection& d : analysis.detections) {
+const document::Detection* find(const document::Analysis& analysis, Category category,
+                                const std::string& text) {
+  for (const document::Detection& d : analysis.detections) {
     if (d.category == category && d.text == text) return &d;
   }
   return nullptr;
 }
 
-std::string listed(const Analysis& analysis) {
+std::string listed(const document::Analysis& analysis) {
   std::string out;
-  for (const Detection& d : analysis.detections) {
+  for (const document::Detection& d : analysis.detections) {
     out += d.id + " " + std::string(detect::category_key(d.category)) + " [" + d.text + "]\n";
   }
   return out;
@@ -85,7 +91,7 @@ std::vector<PopplerWord> poppler_words(const std::string& pdf) {
 }
 
 // The union of the boxes of the poppler words making up `text`, which lies on one line.
-Rect poppler_rect(const std::vector<PopplerWord>& words, const std::string& text) {
+document::Rect poppler_rect(const std::vector<PopplerWord>& words, const std::string& text) {
   for (std::size_t first = 0; first < words.size(); ++first) {
     std::string joined;
     for (std::size_t last = first; last < words.size(); ++last) {
@@ -112,9 +118,9 @@ TEST(AnalysePdf, PlacesEachDetectionOnItsCharactersAndRectangles) {
       {640, "IBAN : FR76 3000 6000 0112 3456 7890 189"},
       {610, "le 15/03/2024"},
   });
-  const Analysis analysis = analysed_pdf(pdf);
+  const document::Analysis analysis = analysed_pdf(pdf);
   ASSERT_EQ(analysis.pages.size(), 1u);
-  EXPECT_EQ(analysis.pages[0], (PageInfo{0, 612, 792, 111, 0, false}));
+  EXPECT_EQ(analysis.pages[0], (document::PageInfo{0, 612, 792, 111, 0, false}));
   EXPECT_EQ(analysis.format, "pdf");
   EXPECT_TRUE(analysis.warnings.empty());
   EXPECT_TRUE(analysis.ocr_pages.empty());
@@ -130,7 +136,7 @@ TEST(AnalysePdf, PlacesEachDetectionOnItsCharactersAndRectangles) {
   ASSERT_TRUE(chars);
   const PageText page = page_text_with_offsets(*chars);
   const std::vector<PopplerWord> words = poppler_words(pdf);
-  for (const Detection& d : analysis.detections) {
+  for (const document::Detection& d : analysis.detections) {
     SCOPED_TRACE(d.id);
     EXPECT_EQ(d.page, 0);
     EXPECT_EQ(page.text.substr(page.offsets[d.char_start],
@@ -140,7 +146,7 @@ TEST(AnalysePdf, PlacesEachDetectionOnItsCharactersAndRectangles) {
     EXPECT_FALSE(d.ocr || d.area || d.block || d.cell || d.general);
     EXPECT_TRUE(d.boxes.empty());
     ASSERT_EQ(d.rects.size(), 1u);
-    const Rect expected = poppler_rect(words, d.text);
+    const document::Rect expected = poppler_rect(words, d.text);
     EXPECT_NEAR(d.rects[0].x, expected.x, 0.5);
     EXPECT_NEAR(d.rects[0].w, expected.w, 0.5);
     // The rectangle covers the glyphs as the other reader boxes them, and not much more
@@ -171,7 +177,7 @@ TEST(AnalysePdf, AValueFoundByTheRulesOnOnePageIsLookedForOnEveryPage) {
   }
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
   file.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count 3 >>");
-  const Analysis analysis = analysed_pdf(file.bytes(catalog));
+  const document::Analysis analysis = analysed_pdf(file.bytes(catalog));
   ASSERT_EQ(analysis.pages.size(), 3u);
   EXPECT_EQ(listed(analysis), "p1-1 personne [Jean Dupont]\np3-1 personne [Jean Dupont]\n");
   EXPECT_EQ(analysis.detections[1].page, 2);
@@ -190,7 +196,7 @@ TEST(AnalysePdf, APageThatCannotBeLoadedIsNamedInAWarning) {
   // The tree counts four pages but holds two.
   file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(first) + " 0 R " +
                       std::to_string(second) + " 0 R] /Count 4 >>");
-  const Analysis analysis = analysed_pdf(file.bytes(catalog));
+  const document::Analysis analysis = analysed_pdf(file.bytes(catalog));
   EXPECT_EQ(analysis.pages.size(), 2u);
   ASSERT_EQ(analysis.warnings.size(), 2u);
   EXPECT_EQ(analysis.warnings[0], "Page(s) sans texte lisible : 1, 2" + no_text_end);
@@ -204,7 +210,7 @@ TEST(AnalysePdf, APdfWithoutPagesHasAnEmptyAnalysis) {
   const int catalog = file.reserve();
   const int pages = file.add("<< /Type /Pages /Kids [] /Count 0 >>");
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-  const Analysis analysis = analysed_pdf(file.bytes(catalog));
+  const document::Analysis analysis = analysed_pdf(file.bytes(catalog));
   EXPECT_TRUE(analysis.pages.empty());
   EXPECT_TRUE(analysis.detections.empty());
   EXPECT_TRUE(analysis.warnings.empty());
@@ -214,22 +220,22 @@ TEST(AnalysePdf, APdfWithoutPagesHasAnEmptyAnalysis) {
 }
 
 TEST(AnalysePdf, MessagesOfTheEngineEndTheAnalysis) {
-  const Result<Analysis> broken =
-      analyse_document(shared_engine(), {"pas un PDF", "pdf", PdfInput{}, false}, {});
+  const Result<document::Analysis> broken = intake::analyse_document(
+      shared_engine(), {"pas un PDF", "pdf", document::PdfInput{}, false}, {});
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().starts_with("PDF illisible : ")) << broken.error();
 }
 
 // The scan of the French letter, wrapped in a PDF page of the letter's size.
 const std::string& scanned_letter(bool rotated = false) {
-  static const RgbImage picture = testing::rendered_pixels(testing::french_letter_pdf());
+  static const image::RgbImage picture = testing::rendered_pixels(testing::french_letter_pdf());
   static const std::string upright = testing::scanned_pdf(picture, 400, 120);
   static const std::string turned = testing::scanned_pdf(picture, 400, 120, true);
   return rotated ? turned : upright;
 }
 
 TEST(AnalysePdf, AScannedPageIsReadByOcrWithGrownBoxes) {
-  const Analysis analysis = analysed_pdf(scanned_letter());
+  const document::Analysis analysis = analysed_pdf(scanned_letter());
   ASSERT_EQ(analysis.pages.size(), 1u);
   EXPECT_TRUE(analysis.pages[0].ocr);
   EXPECT_EQ(analysis.pages[0].image_count, 1u);
@@ -237,14 +243,14 @@ TEST(AnalysePdf, AScannedPageIsReadByOcrWithGrownBoxes) {
   EXPECT_EQ(analysis.ocr_pages, std::vector<std::uint16_t>{0});
   EXPECT_EQ(analysis.warnings,
             std::vector<std::string>{"Page(s) lue(s) par OCR : 1" + ocr_warning_end});
-  const Detection* name = find(analysis, Category::personne, "Hélène Garçon");
+  const document::Detection* name = find(analysis, Category::personne, "Hélène Garçon");
   ASSERT_NE(name, nullptr) << listed(analysis);
   EXPECT_TRUE(name->ocr);
   EXPECT_TRUE(name->id.starts_with("p1-"));
   ASSERT_EQ(name->rects.size(), 1u);
   ASSERT_EQ(name->boxes.size(), 1u);
-  const Box& box = name->boxes[0];
-  const Rect& rect = name->rects[0];
+  const document::Box& box = name->boxes[0];
+  const document::Rect& rect = name->rects[0];
   EXPECT_FLOAT_EQ(rect.x, box[0]);
   EXPECT_FLOAT_EQ(rect.y, 120 - box[3]);
   EXPECT_FLOAT_EQ(rect.w, box[2] - box[0]);
@@ -264,7 +270,7 @@ TEST(AnalysePdf, AScannedPageIsReadByOcrWithGrownBoxes) {
 
 TEST(AnalysePdf, TheSameScannedBytesAreRecognisedOnce) {
   const std::string pdf = scanned_letter() + "\n% une autre copie\n";
-  const Analysis first = analysed_pdf(pdf);
+  const document::Analysis first = analysed_pdf(pdf);
   ASSERT_NE(find(first, Category::personne, "Hélène Garçon"), nullptr) << listed(first);
 
   // What the cache holds is what the next analysis reads: no second recognition.
@@ -274,19 +280,19 @@ TEST(AnalysePdf, TheSameScannedBytesAreRecognisedOnce) {
     if (c.text == "H") c.text = "J";
   }
   shared_engine().ocr_cache().store(hash, 0, kept);
-  const Analysis second = analysed_pdf(pdf);
+  const document::Analysis second = analysed_pdf(pdf);
   EXPECT_EQ(find(second, Category::personne, "Hélène Garçon"), nullptr);
   EXPECT_NE(find(second, Category::personne, "Jélène Garçon"), nullptr) << listed(second);
 }
 
 TEST(AnalysePdf, ARotatedScanGetsItsBoxesOnTheDisplayedPage) {
-  const Analysis upright = analysed_pdf(scanned_letter());
-  const Analysis rotated = analysed_pdf(scanned_letter(true));
+  const document::Analysis upright = analysed_pdf(scanned_letter());
+  const document::Analysis rotated = analysed_pdf(scanned_letter(true));
   ASSERT_EQ(rotated.pages.size(), 1u);
   EXPECT_FLOAT_EQ(rotated.pages[0].width, 400);
   EXPECT_FLOAT_EQ(rotated.pages[0].height, 120);
-  const Detection* expected = find(upright, Category::personne, "Hélène Garçon");
-  const Detection* seen = find(rotated, Category::personne, "Hélène Garçon");
+  const document::Detection* expected = find(upright, Category::personne, "Hélène Garçon");
+  const document::Detection* seen = find(rotated, Category::personne, "Hélène Garçon");
   ASSERT_NE(expected, nullptr) << listed(upright);
   ASSERT_NE(seen, nullptr) << listed(rotated);
   ASSERT_EQ(seen->boxes.size(), 1u);
@@ -298,12 +304,12 @@ TEST(AnalyseDocument, PicturesOfFrenchTextAreReadByOcr) {
        {std::pair{"png", "lettre.png"}, std::pair{"jpeg", "lettre.jpg"},
         std::pair{"tiff", "lettre.tiff"}}) {
     SCOPED_TRACE(name);
-    const Analysis analysis =
+    const document::Analysis analysis =
         analysed_file(name, testing::rendered_picture(testing::french_letter_pdf(), format));
     EXPECT_EQ(analysis.format, "image");
     EXPECT_EQ(analysis.ocr_pages, std::vector<std::uint16_t>{0});
     EXPECT_TRUE(analysis.warnings.empty()) << analysis.warnings.front();
-    const Detection* person = find(analysis, Category::personne, "Hélène Garçon");
+    const document::Detection* person = find(analysis, Category::personne, "Hélène Garçon");
     ASSERT_NE(person, nullptr) << listed(analysis);
     EXPECT_TRUE(person->ocr);
     EXPECT_EQ(person->boxes.size(), person->rects.size());
@@ -312,9 +318,9 @@ TEST(AnalyseDocument, PicturesOfFrenchTextAreReadByOcr) {
 
 TEST(AnalyseDocument, APictureWithoutTextSaysSo) {
   const Result<std::string> blank =
-      encode_png(RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)});
+      image::encode_png(image::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)});
   ASSERT_TRUE(blank);
-  const Analysis analysis = analysed_file("blanc.png", *blank);
+  const document::Analysis analysis = analysed_file("blanc.png", *blank);
   EXPECT_EQ(analysis.format, "image");
   EXPECT_EQ(analysis.ocr_pages, std::vector<std::uint16_t>{0});
   EXPECT_EQ(analysis.warnings,
@@ -366,7 +372,7 @@ TEST(AnalyseDocument, OfficeAndTextDocumentsGoToTheOfficeAnalysis) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Analysis analysis = analysed_file(c.name, c.bytes);
+    const document::Analysis analysis = analysed_file(c.name, c.bytes);
     EXPECT_EQ(analysis.format, c.format);
     EXPECT_TRUE(analysis.pages.empty());
     EXPECT_FALSE(analysis.blocks.empty());
@@ -374,7 +380,7 @@ TEST(AnalyseDocument, OfficeAndTextDocumentsGoToTheOfficeAnalysis) {
         !analysis.warnings.empty() && analysis.warnings.front() == office::converted_workbook_note;
     EXPECT_EQ(noted, c.converted);
     const auto person = std::find_if(
-        analysis.detections.begin(), analysis.detections.end(), [&](const Detection& d) {
+        analysis.detections.begin(), analysis.detections.end(), [&](const document::Detection& d) {
           return d.category == Category::personne && d.text.find(c.person) != std::string::npos;
         });
     ASSERT_NE(person, analysis.detections.end()) << listed(analysis);
@@ -384,9 +390,9 @@ TEST(AnalyseDocument, OfficeAndTextDocumentsGoToTheOfficeAnalysis) {
 }
 
 TEST(AnalyseDocument, MessagesOfTheOfficeReaderPassThrough) {
-  const Result<Analysis> broken = analyse_document(
-      shared_engine(), {"pas une archive", "docx", OfficeInput{office::DocumentKind::word}, false},
-      {});
+  const Result<document::Analysis> broken = intake::analyse_document(
+      shared_engine(),
+      {"pas une archive", "docx", document::OfficeInput{document::DocumentKind::word}, false}, {});
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error(),
             "Ce fichier n'est pas un document Office valide (archive illisible). S'il est protégé "

@@ -81,7 +81,7 @@ TEST(PdfEngine, RendersTheDisplayedPageAtTheExactPixelSize) {
   // The top half of the page in user space is the right half once turned.
   const PdfDocument document =
       open(one_page_pdf({.content = "0 0 0 rg 0 396 612 396 re f", .page_entries = "/Rotate 90"}));
-  const Result<RgbaImage> image = document.render(0, 123, 77);
+  const Result<image::RgbaImage> image = document.render(0, 123, 77);
   ASSERT_TRUE(image) << image.error();
   EXPECT_EQ(image->width, 123u);
   EXPECT_EQ(image->height, 77u);
@@ -110,7 +110,7 @@ TEST(PdfEngine, DrawsAnnotationsAndFormFieldsOverThePage) {
                                 "] /NeedAppearances true "
                                 "/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
                                 "/Helvetica >> >> >> >>"}));
-  const Result<RgbaImage> image = document.render(0, 612, 792);
+  const Result<image::RgbaImage> image = document.render(0, 612, 792);
   ASSERT_TRUE(image) << image.error();
   const auto at = [&](int x, int y) { return &image->pixels[((792 - y) * 612 + x) * 4]; };
   EXPECT_LT(at(200, 200)[0], 64);
@@ -135,7 +135,7 @@ TEST(PdfEngine, RefusesPagesAndSizesItDoesNotHave) {
 
 TEST(PdfEngine, ImageDocumentShowsThePictureFromTheBottomLeftCorner) {
   // 4 × 2 pixels, red on the left and blue on the right, on a larger page.
-  RgbImage picture{.width = 4, .height = 2, .pixels = {}};
+  image::RgbImage picture{.width = 4, .height = 2, .pixels = {}};
   for (int i = 0; i < 8; ++i) {
     const bool left = i % 4 < 2;
     picture.pixels.insert(picture.pixels.end(),
@@ -157,7 +157,7 @@ TEST(PdfEngine, ImageDocumentShowsThePictureFromTheBottomLeftCorner) {
   EXPECT_EQ(info->image_objects, 1u);
 
   // One pixel for 25 points: the picture fills the bottom-left quarter.
-  const Result<RgbaImage> image = document.render(0, 8, 4);
+  const Result<image::RgbaImage> image = document.render(0, 8, 4);
   ASSERT_TRUE(image);
   const auto rgb = [&](int x, int y) {
     const std::uint8_t* p = &image->pixels[(y * 8 + x) * 4];
@@ -170,7 +170,7 @@ TEST(PdfEngine, ImageDocumentShowsThePictureFromTheBottomLeftCorner) {
 }
 
 TEST(PdfEngine, ImageDocumentRefusesAPictureOfTheWrongSize) {
-  const RgbImage picture{.width = 4, .height = 2, .pixels = std::vector<std::uint8_t>(5)};
+  const image::RgbImage picture{.width = 4, .height = 2, .pixels = std::vector<std::uint8_t>(5)};
   EXPECT_EQ(shared_engine().image_document(picture, {200, 100}, {100, 50}).error(),
             "page ou taille hors limites");
 }

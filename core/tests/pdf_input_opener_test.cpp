@@ -10,15 +10,15 @@
 
 #include "image_test_support.h"
 #include "pdf_test_support.h"
-#include "zephane/pdf/image_codec.h"
+#include "zephane/image/image_codec.h"
+#include "zephane/intake/intake.h"
 #include "zephane/pdf/image_to_pdf.h"
-#include "zephane/pdf/input_opener.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
 namespace {
 
-using office::DocumentKind;
+using document::DocumentKind;
 using testing::image_fixture;
 using testing::shared_engine;
 using testing::TempFolder;
@@ -48,31 +48,32 @@ TEST(InputExtension, IsTheLowerCasedTextAfterTheLastDotOfTheLastComponent) {
       {"image.p\xffg", ""},
   };
   for (const auto& [path, extension] : cases) {
-    EXPECT_EQ(input_extension(path), extension) << path;
+    EXPECT_EQ(intake::input_extension(path), extension) << path;
   }
 }
 
 TEST(OpenInput, OpensPdfOfficeAndTextFilesByTheirExtensionAlone) {
   struct Case {
     std::string name;
-    InputKind kind;
+    document::InputKind kind;
     std::string out_ext;
   };
   const std::vector<Case> cases = {
-      {"RAPPORT.PDF", PdfInput{}, "pdf"},
-      {"note.Docm", OfficeInput{DocumentKind::word}, "docm"},
-      {"tableau.xlsx", OfficeInput{DocumentKind::excel}, "xlsx"},
-      {"diapo.PPTM", OfficeInput{DocumentKind::powerpoint}, "pptm"},
-      {"données.TSV", OfficeInput{DocumentKind::delimited}, "tsv"},
-      {"page.HTML", OfficeInput{DocumentKind::text}, "html"},
-      {"notes.md", OfficeInput{DocumentKind::text}, "md"},
+      {"RAPPORT.PDF", document::PdfInput{}, "pdf"},
+      {"note.Docm", document::OfficeInput{DocumentKind::word}, "docm"},
+      {"tableau.xlsx", document::OfficeInput{DocumentKind::excel}, "xlsx"},
+      {"diapo.PPTM", document::OfficeInput{DocumentKind::powerpoint}, "pptm"},
+      {"données.TSV", document::OfficeInput{DocumentKind::delimited}, "tsv"},
+      {"page.HTML", document::OfficeInput{DocumentKind::text}, "html"},
+      {"notes.md", document::OfficeInput{DocumentKind::text}, "md"},
   };
   const TempFolder dir;
   // The content is not looked at: a .docx that is plain text opens here.
   const std::string bytes = "du texte, pas un document";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Result<OpenedInput> opened = open_input(shared_engine(), dir.write(c.name, bytes));
+    Result<document::OpenedInput> opened =
+        intake::open_input(shared_engine(), dir.write(c.name, bytes));
     ASSERT_TRUE(opened) << opened.error();
     EXPECT_EQ(opened->bytes, bytes);
     EXPECT_EQ(opened->kind, c.kind);
@@ -114,7 +115,7 @@ TEST(OpenInput, RefusesWhatItCannotRewriteBeforeReadingTheFile) {
   };
   const TempFolder dir;  // empty: none of these files exists
   for (const auto& [name, message] : cases) {
-    Result<OpenedInput> opened = open_input(shared_engine(), dir.path() / name);
+    Result<document::OpenedInput> opened = intake::open_input(shared_engine(), dir.path() / name);
     ASSERT_FALSE(opened) << name;
     EXPECT_EQ(opened.error(), message) << name;
   }
@@ -138,7 +139,7 @@ TEST(OpenInput, FilesThatCannotBeReadGiveTheReadMessage) {
       {"tube.txt", "Lecture impossible : ce n'est pas un fichier ordinaire"},
   };
   for (const auto& [name, message] : cases) {
-    Result<OpenedInput> opened = open_input(shared_engine(), dir.path() / name);
+    Result<document::OpenedInput> opened = intake::open_input(shared_engine(), dir.path() / name);
     ASSERT_FALSE(opened) << name;
     EXPECT_EQ(opened.error(), message) << name;
   }
@@ -147,8 +148,8 @@ TEST(OpenInput, FilesThatCannotBeReadGiveTheReadMessage) {
 TEST(OpenInput, RefusesFilesLargerThanTwoGibibytes) {
   const TempFolder dir;
   const std::filesystem::path big = dir.write("gros.pdf", "");
-  std::filesystem::resize_file(big, max_input_size + 1);  // sparse: nothing is written
-  Result<OpenedInput> opened = open_input(shared_engine(), big);
+  std::filesystem::resize_file(big, intake::max_input_size + 1);  // sparse: nothing is written
+  Result<document::OpenedInput> opened = intake::open_input(shared_engine(), big);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "Fichier trop volumineux : Zephane ouvre les fichiers jusqu'à 2 Go.");
 }
@@ -158,17 +159,17 @@ TEST(OpenInput, ConvertsLegacyWorkbooksToXlsx) {
   for (const char* name : {"workbook.ods", "workbook.xls"}) {
     SCOPED_TRACE(name);
     const std::string extension = std::string(name).substr(9);
-    Result<OpenedInput> opened =
-        open_input(shared_engine(), dir.write("classeur." + extension, workbook_fixture(name)));
+    Result<document::OpenedInput> opened = intake::open_input(
+        shared_engine(), dir.write("classeur." + extension, workbook_fixture(name)));
     ASSERT_TRUE(opened) << opened.error();
-    EXPECT_EQ(opened->kind, InputKind(OfficeInput{DocumentKind::excel}));
+    EXPECT_EQ(opened->kind, document::InputKind(document::OfficeInput{DocumentKind::excel}));
     EXPECT_EQ(opened->out_ext, "xlsx");
     EXPECT_TRUE(opened->converted);
     EXPECT_EQ(opened->bytes.substr(0, 2), "PK");
   }
   // A protected workbook gives the conversion's message, not the read message.
-  Result<OpenedInput> locked =
-      open_input(shared_engine(), dir.write("secret.xls", workbook_fixture("protected.xls")));
+  Result<document::OpenedInput> locked = intake::open_input(
+      shared_engine(), dir.write("secret.xls", workbook_fixture("protected.xls")));
   ASSERT_FALSE(locked);
   EXPECT_TRUE(locked.error().starts_with("Ce classeur ne peut pas être lu (")) << locked.error();
 }
@@ -214,13 +215,15 @@ TEST(OpenInput, PicturesBecomeOnePagePdfsShowingThemAtTheirOwnPixelSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string bytes = image_fixture(c.fixture);
-    Result<OpenedInput> opened = open_input(shared_engine(), dir.write(c.name, bytes));
+    Result<document::OpenedInput> opened =
+        intake::open_input(shared_engine(), dir.write(c.name, bytes));
     ASSERT_TRUE(opened) << opened.error();
     EXPECT_EQ(opened->out_ext, c.out_ext);
     EXPECT_FALSE(opened->converted);
-    const Result<RgbImage> upright = decode_image(bytes);
+    const Result<image::RgbImage> upright = image::decode_image(bytes);
     ASSERT_TRUE(upright) << upright.error();
-    ASSERT_EQ(opened->kind, InputKind(ImageInput{upright->width, upright->height}));
+    ASSERT_EQ(opened->kind,
+              document::InputKind(document::ImageInput{upright->width, upright->height}));
 
     Result<PdfDocument> pdf = open_pdf_bytes(shared_engine(), opened->bytes);
     ASSERT_TRUE(pdf) << pdf.error();
@@ -229,7 +232,7 @@ TEST(OpenInput, PicturesBecomeOnePagePdfsShowingThemAtTheirOwnPixelSize) {
     ASSERT_TRUE(page) << page.error();
     EXPECT_FLOAT_EQ(page->width, static_cast<float>(upright->width) * 0.48f);
     EXPECT_FLOAT_EQ(page->height, static_cast<float>(upright->height) * 0.48f);
-    const Result<RgbaImage> back = pdf->render(0, upright->width, upright->height);
+    const Result<image::RgbaImage> back = pdf->render(0, upright->width, upright->height);
     ASSERT_TRUE(back) << back.error();
     const auto seen = corners(back->pixels.data(), back->width, back->height, 4);
     const auto expected = corners(upright->pixels.data(), upright->width, upright->height, 3);
@@ -238,10 +241,10 @@ TEST(OpenInput, PicturesBecomeOnePagePdfsShowingThemAtTheirOwnPixelSize) {
 }
 
 TEST(OpenInput, APictureOfAStandardPaperSizeGetsThatPage) {
-  const Result<std::string> png =
-      encode_png(RgbImage{1241, 1754, std::vector<std::uint8_t>(1241 * 1754 * 3, 255)});
+  const Result<std::string> png = image::encode_png(
+      image::RgbImage{1241, 1754, std::vector<std::uint8_t>(1241 * 1754 * 3, 255)});
   ASSERT_TRUE(png) << png.error();
-  Result<OpenedInput> opened = image_to_pdf(shared_engine(), *png, "png");
+  Result<document::OpenedInput> opened = image_to_pdf(shared_engine(), *png, "png");
   ASSERT_TRUE(opened) << opened.error();
   Result<PdfDocument> pdf = open_pdf_bytes(shared_engine(), opened->bytes);
   ASSERT_TRUE(pdf) << pdf.error();
@@ -249,7 +252,7 @@ TEST(OpenInput, APictureOfAStandardPaperSizeGetsThatPage) {
   ASSERT_TRUE(page) << page.error();
   EXPECT_NEAR(page->width, 595.2756f, 0.001f);
   EXPECT_NEAR(page->height, 841.8898f, 0.001f);
-  EXPECT_EQ(opened->kind, InputKind(ImageInput{1241, 1754}));
+  EXPECT_EQ(opened->kind, document::InputKind(document::ImageInput{1241, 1754}));
 }
 
 TEST(OpenInput, RefusesPicturesItCannotDecode) {
@@ -259,7 +262,8 @@ TEST(OpenInput, RefusesPicturesItCannotDecode) {
       {"vide.jpg", ""},
   };
   for (const auto& [name, bytes] : cases) {
-    Result<OpenedInput> opened = open_input(shared_engine(), dir.write(name, bytes));
+    Result<document::OpenedInput> opened =
+        intake::open_input(shared_engine(), dir.write(name, bytes));
     ASSERT_FALSE(opened) << name;
     EXPECT_TRUE(opened.error().starts_with("Image illisible ou format non pris en charge : "))
         << opened.error();

@@ -20,17 +20,17 @@ const std::filesystem::path fake_engines = ZEPHANE_FAKE_ENGINES;
 const std::string load_failure = " : Chargement du moteur PDF impossible : ";
 
 // Loads from the folders and answers what went to standard error.
-std::string load_capturing_stderr(EngineSlot& slot, PdfiumLoadError& record,
+std::string load_capturing_stderr(EngineSlot& slot, EngineLoadError& record,
                                   const std::vector<std::filesystem::path>& folders) {
   ::testing::internal::CaptureStderr();
-  load_pdfium_from(slot, record, folders);
+  load_pdf_engine_from(slot, record, folders);
   return ::testing::internal::GetCapturedStderr();
 }
 
 TEST(EngineLoader, FindsTheModuleBesideTheProgram) {
   EngineSlot slot;
   ::testing::internal::CaptureStderr();
-  load_pdfium(slot, std::nullopt);
+  load_pdf_engine(slot, std::nullopt);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   Result<EngineLease> engine = acquire_engine(slot);
@@ -47,7 +47,7 @@ TEST(EngineLoader, FindsTheModuleBesideTheProgram) {
 TEST(EngineLoader, NoModuleAnywhereIsRecordedAndAnswered) {
   TempFolder empty;
   EngineSlot slot;
-  PdfiumLoadError record;
+  EngineLoadError record;
   const std::string printed =
       load_capturing_stderr(slot, record, {empty.path() / "pdf", empty.path() / "other"});
 
@@ -62,7 +62,7 @@ TEST(EngineLoader, NoModuleAnywhereIsRecordedAndAnswered) {
 
 TEST(EngineLoader, EmptySlotWithoutDetailAnswersTheMessageAlone) {
   EngineSlot slot;
-  PdfiumLoadError record;
+  EngineLoadError record;
   Result<EngineLease> engine = acquire_engine(slot, record);
   ASSERT_FALSE(engine);
   EXPECT_EQ(engine.error(), "Le moteur PDF n'a pas pu être chargé.");
@@ -72,7 +72,7 @@ TEST(EngineLoader, AFailedFirstCandidateIsDiscardedWhenTheSecondLoads) {
   TempFolder broken;
   broken.write("pdf/libzephane-pdf.so", "not a shared object");
   EngineSlot slot;
-  PdfiumLoadError record;
+  EngineLoadError record;
   const std::string printed =
       load_capturing_stderr(slot, record, {broken.path() / "pdf", module_folder_beside_program()});
 
@@ -98,7 +98,7 @@ TEST(EngineLoader, RefusedModulesNameTheirFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder.string());
     EngineSlot slot;
-    PdfiumLoadError record;
+    EngineLoadError record;
     const std::string printed = load_capturing_stderr(slot, record, {c.folder});
     const std::string expected_start = c.folder.string() + load_failure + c.diagnostic;
     EXPECT_EQ(record.text().substr(0, expected_start.size()), expected_start);
@@ -110,7 +110,7 @@ TEST(EngineLoader, RefusedModulesNameTheirFault) {
 TEST(EngineLoader, EveryFailedAttemptIsJoined) {
   const std::filesystem::path folder = fake_engines / "missing-function";
   EngineSlot slot;
-  PdfiumLoadError record;
+  EngineLoadError record;
   load_capturing_stderr(slot, record, {folder, folder});
   const std::string one = folder.string() + load_failure + "fonction absente : zpe_render_page";
   EXPECT_EQ(record.text(), one + " ; " + one);
@@ -129,7 +129,7 @@ TEST(EngineLoader, CandidateFoldersInSearchOrder) {
 
 TEST(EngineLoader, APoisonedEngineLockAnswersMoteurIndisponible) {
   EngineSlot slot;
-  PdfiumLoadError record;
+  EngineLoadError record;
   load_capturing_stderr(slot, record, {module_folder_beside_program()});
   try {
     Result<EngineLease> engine = acquire_engine(slot, record);

@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "zephane/pdf/label_layout.h"
-#include "zephane/pdf/mask_drawing.h"
-#include "zephane/pdf/mask_geometry.h"
+#include "pdf/masking/label_layout.h"
+#include "pdf/masking/mask_drawing.h"
+#include "pdf/masking/mask_geometry.h"
 
 namespace zephane::pdf {
 namespace {
 
-using exporting::ExportMode;
-using exporting::Redaction;
+using document::ExportMode;
+using document::Redaction;
 
 PageChar boxed(const std::string& text, float left, float baseline, float size = 10) {
   PageChar c;
   c.text = text;
-  c.box = Box{left, baseline - 0.2f * size, left + 0.5f * size, baseline + 0.8f * size};
+  c.box = document::Box{left, baseline - 0.2f * size, left + 0.5f * size, baseline + 0.8f * size};
   c.origin = std::array<float, 2>{left, baseline};
   c.font_size = size;
   return c;
@@ -45,36 +45,36 @@ TEST(MaskItems, EachSourceOfARedactionMakesItemsAndItsFirstCarriesTheLabel) {
   Redaction redaction;
   redaction.char_start = 0;
   redaction.char_end = 12;
-  redaction.area = Box{10, 10, 50, 30};
-  redaction.boxes = {Box{100, 100, 140, 110}, Box{100, 90, 140, 98}};
+  redaction.area = document::Box{10, 10, 50, 30};
+  redaction.boxes = {document::Box{100, 100, 140, 110}, document::Box{100, 90, 140, 98}};
   redaction.label = "[PERSONNE_1]";
   Redaction ocr;
-  ocr.boxes = {Box{200, 200, 220, 210}};
+  ocr.boxes = {document::Box{200, 200, 220, 210}};
   ocr.label = "[LIEU_1]";
 
   const std::vector<PageChar> chars = two_lines();
   const std::vector<MaskItem> items =
       make_mask_items(std::vector<Redaction>{redaction, ocr}, chars);
   const std::vector<MaskItem> expected = {
-      {Box{77, 698, 97, 708}, 0, "[PERSONNE_1]"},
-      {Box{77, 678, 107, 688}, 6, std::nullopt},
-      {Box{10, 10, 50, 30}, std::nullopt, "[PERSONNE_1]"},
-      {Box{100, 100, 140, 110}, std::nullopt, "[PERSONNE_1]"},
-      {Box{100, 90, 140, 98}, std::nullopt, std::nullopt},
-      {Box{200, 200, 220, 210}, std::nullopt, "[LIEU_1]"},
+      {document::Box{77, 698, 97, 708}, 0, "[PERSONNE_1]"},
+      {document::Box{77, 678, 107, 688}, 6, std::nullopt},
+      {document::Box{10, 10, 50, 30}, std::nullopt, "[PERSONNE_1]"},
+      {document::Box{100, 100, 140, 110}, std::nullopt, "[PERSONNE_1]"},
+      {document::Box{100, 90, 140, 98}, std::nullopt, std::nullopt},
+      {document::Box{200, 200, 220, 210}, std::nullopt, "[LIEU_1]"},
   };
   EXPECT_EQ(items, expected);
 }
 
 TEST(MaskItems, MarginsOfTheDrawnBlocksAndOfTheRepaintedPixels) {
-  const MaskItem line{Box{10, 700, 90, 712}, 3, std::nullopt};
-  const MaskItem zone{Box{10, 700, 90, 712}, std::nullopt, std::nullopt};
-  const MaskItem reversed{Box{90, 712, 10, 700}, std::nullopt, std::nullopt};
-  EXPECT_EQ(drawn_rect(line), (Box{9.5f, 699.5f, 90.5f, 712.5f}));
-  EXPECT_EQ(drawn_rect(zone), (Box{8.8f, 698.8f, 91.2f, 713.2f}));
+  const MaskItem line{document::Box{10, 700, 90, 712}, 3, std::nullopt};
+  const MaskItem zone{document::Box{10, 700, 90, 712}, std::nullopt, std::nullopt};
+  const MaskItem reversed{document::Box{90, 712, 10, 700}, std::nullopt, std::nullopt};
+  EXPECT_EQ(drawn_rect(line), (document::Box{9.5f, 699.5f, 90.5f, 712.5f}));
+  EXPECT_EQ(drawn_rect(zone), (document::Box{8.8f, 698.8f, 91.2f, 713.2f}));
   EXPECT_EQ(drawn_rect(reversed), drawn_rect(zone)) << "the same area";
   EXPECT_EQ(image_areas(std::vector<MaskItem>{line}),
-            (std::vector<Box>{{9.4f, 699.4f, 90.6f, 712.6f}}));
+            (std::vector<document::Box>{{9.4f, 699.4f, 90.6f, 712.6f}}));
 }
 
 // A measure that makes every character half the size wide.
@@ -97,33 +97,33 @@ TEST(LabelLayout, PlacesAndSizesTheLabel) {
   };
   const Case cases[] = {
       {"fits at the character's size and origin",
-       {Box{72, 697, 200, 709}, 0, {}},
+       {document::Box{72, 697, 200, 709}, 0, {}},
        "[P_1]",
        {72, 700, 12, 0}},
       {"too wide: shrinks in proportion",
-       {Box{72, 697, 102, 709}, 0, {}},
+       {document::Box{72, 697, 102, 709}, 0, {}},
        "[PERSONNE_1]",
        {72, 700, 28.0f / 72 * 12, 0}},
-      {"never below 4", {Box{72, 697, 74, 709}, 0, {}}, "[PERSONNE_1]", {72, 700, 4, 0}},
+      {"never below 4", {document::Box{72, 697, 74, 709}, 0, {}}, "[PERSONNE_1]", {72, 700, 4, 0}},
       {"vertical text turns the label",
-       {Box{290, 400, 302, 500}, 1, {}},
+       {document::Box{290, 400, 302, 500}, 1, {}},
        "[V]",
        {300, 400, 12 * 10.0f / 18, 90}},
-      {"no size: 10", {Box{50, 48, 150, 58}, 2, {}}, "[X]", {50, 50, 10, 0}},
+      {"no size: 10", {document::Box{50, 48, 150, 58}, 2, {}}, "[X]", {50, 50, 10, 0}},
       {"no origin: inside the box",
-       {Box{20, 18, 120, 28}, 3, {}},
+       {document::Box{20, 18, 120, 28}, 3, {}},
        "[O]",
        {21, 23 - 0.35f * 9, 9, 0}},
       {"zone 40 high: 12",
-       {Box{10, 100, 200, 140}, std::nullopt, {}},
+       {document::Box{10, 100, 200, 140}, std::nullopt, {}},
        "[Z]",
        {11, 120 - 0.35f * 12, 12, 0}},
       {"zone 5 high: 5",
-       {Box{10, 100, 200, 105}, std::nullopt, {}},
+       {document::Box{10, 100, 200, 105}, std::nullopt, {}},
        "[Z]",
        {11, 102.5f - 0.35f * 5, 5, 0}},
       {"anchor outside the page: a zone",
-       {Box{10, 100, 200, 110}, 99, {}},
+       {document::Box{10, 100, 200, 110}, 99, {}},
        "[Z]",
        {11, 105 - 0.35f * 7, 7, 0}},
   };
@@ -139,14 +139,15 @@ TEST(LabelLayout, PlacesAndSizesTheLabel) {
   const auto broken = [](std::string_view, float) -> Result<float> {
     return fail("police absente");
   };
-  EXPECT_EQ(place_label({Box{0, 0, 10, 10}, std::nullopt, {}}, chars, "[Z]", broken).error(),
-            "police absente");
+  EXPECT_EQ(
+      place_label({document::Box{0, 0, 10, 10}, std::nullopt, {}}, chars, "[Z]", broken).error(),
+      "police absente");
 }
 
 TEST(MaskOverlay, BlackBlocksOrLabelledBoxes) {
   const std::vector<PageChar> chars = {boxed("D", 72, 700, 12)};
-  const std::vector<MaskItem> items = {{Box{72, 697, 200, 709}, 0, "[A(1)\\]"},
-                                       {Box{72, 677, 200, 689}, 0, std::nullopt}};
+  const std::vector<MaskItem> items = {{document::Box{72, 697, 200, 709}, 0, "[A(1)\\]"},
+                                       {document::Box{72, 677, 200, 689}, 0, std::nullopt}};
 
   const std::string masked = *mask_overlay(items, chars, ExportMode::masquer, half_em);
   EXPECT_NE(

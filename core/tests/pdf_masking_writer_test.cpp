@@ -15,9 +15,9 @@
 namespace zephane::pdf {
 namespace {
 
-using exporting::ExportMode;
-using exporting::ExportReport;
-using exporting::Redaction;
+using document::ExportMode;
+using document::ExportReport;
+using document::Redaction;
 using testing::chars_of;
 using testing::expect_nothing_left;
 using testing::one_page_pdf;
@@ -47,8 +47,9 @@ MaskedPdf masked_values(const std::string& pdf, const std::vector<std::string>& 
 }
 
 // The visible characters of a page with their boxes.
-std::vector<std::pair<std::string, Box>> visible_boxes(const std::vector<PageChar>& chars) {
-  std::vector<std::pair<std::string, Box>> boxes;
+std::vector<std::pair<std::string, document::Box>> visible_boxes(
+    const std::vector<PageChar>& chars) {
+  std::vector<std::pair<std::string, document::Box>> boxes;
   for (const PageChar& c : chars) {
     if (is_visible(c)) boxes.emplace_back(c.text, *c.box);
   }
@@ -193,7 +194,7 @@ TEST(PdfMaskingWriter, MasksLieOverTheValueOnRotatedAndShiftedPages) {
 
     // The glyphs are gone, so the value's place is black only where a mask lies on it.
     const testing::StoredImage page = testing::rendered_page(out.bytes);
-    const auto dark_share = [&](const Box& box) {
+    const auto dark_share = [&](const document::Box& box) {
       int dark = 0, all = 0;
       for (int x = static_cast<int>(box[0]) + 1; x < static_cast<int>(box[2]); ++x) {
         for (int y = page.height - static_cast<int>(box[3]) + 1;
@@ -324,7 +325,7 @@ TEST(PdfMaskingWriter, NothingOfTheDocumentOutsideItsPagesSurvives) {
   EXPECT_EQ(out.bytes.substr(0, 8), "%PDF-1.7");
 }
 
-Redaction ocr_redaction(const Box& box, std::optional<std::string> label = std::nullopt) {
+Redaction ocr_redaction(const document::Box& box, std::optional<std::string> label = std::nullopt) {
   Redaction redaction;
   redaction.boxes = {box};
   redaction.label = std::move(label);
@@ -399,9 +400,9 @@ TEST(PdfMaskingWriter, MasksAScannedPageByItsOcrBoxes) {
       one_page_pdf({.content = "BT /F1 30 Tf 60 600 Td (Jean Dupont habite Lyon.) Tj ET"});
   Result<PdfDocument> document = open_pdf_bytes(shared_engine(), text_page);
   ASSERT_TRUE(document);
-  const Result<RgbaImage> picture = document->render(0, 612, 792);
+  const Result<image::RgbaImage> picture = document->render(0, 612, 792);
   ASSERT_TRUE(picture);
-  RgbImage rgb{picture->width, picture->height, {}};
+  image::RgbImage rgb{picture->width, picture->height, {}};
   for (std::size_t i = 0; i < picture->pixels.size(); i += 4) {
     rgb.pixels.insert(rgb.pixels.end(), picture->pixels.begin() + i,
                       picture->pixels.begin() + i + 3);
@@ -412,7 +413,7 @@ TEST(PdfMaskingWriter, MasksAScannedPageByItsOcrBoxes) {
 
   const std::vector<PageChar> chars = chars_of(text_page);
   const Redaction located = redaction_of(chars, "Dupont");
-  const Box box = span_rects(chars, located.char_start, located.char_end).at(0).box;
+  const document::Box box = span_rects(chars, located.char_start, located.char_end).at(0).box;
   const MaskedPdf out =
       masked(*scan, {ocr_redaction(box, "[PERSONNE_1]")}, ExportMode::pseudonymiser);
   EXPECT_EQ(out.report, (ExportReport{.zones = 1, .images_modified = 1}));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/ocr_layout.h"
+#include "pdf/ocr/ocr_layout.h"
 #include "scan_test_support.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
@@ -110,7 +110,7 @@ TEST(OcrCharacters, WordsShareTheirBoxByWeightWithGeneratedSeparators) {
   // A one-letter word's box is the word's.
   const PageChar& a = chars[4];
   EXPECT_EQ(a.text, "à");
-  EXPECT_EQ(*a.box, (Box{100, 80, 110, 90}));
+  EXPECT_EQ(*a.box, (document::Box{100, 80, 110, 90}));
 
   for (const PageChar& c : chars) {
     if (!c.generated) continue;
@@ -235,19 +235,19 @@ TEST(WordBoxes, WordsOfTheTextLayerFromTheTopLeft) {
   PageParts parts;
   parts.content = "BT /F1 20 Tf 36 700 Td (Jean) Tj 100 0 Td (Dupont) Tj ET";
   const std::string pdf = one_page_pdf(parts);
-  const Result<std::vector<Rect>> words = word_boxes(shared_engine(), pdf, 0);
+  const Result<std::vector<document::Rect>> words = word_boxes(shared_engine(), pdf, 0);
   ASSERT_TRUE(words) << words.error();
   ASSERT_EQ(words->size(), 2u);
   EXPECT_NEAR((*words)[0].x, 36, 0.5);
   EXPECT_NEAR((*words)[1].x, 136, 0.5);
-  for (const Rect& r : *words) {
+  for (const document::Rect& r : *words) {
     // The line's box lies around the baseline at 700 of 792 points, 92 from the top.
     EXPECT_LT(r.y, 92);
     EXPECT_GT(r.y + r.h, 92);
     EXPECT_GT(r.w, 20);
   }
 
-  const Result<std::vector<Rect>> missing = word_boxes(shared_engine(), pdf, 1);
+  const Result<std::vector<document::Rect>> missing = word_boxes(shared_engine(), pdf, 1);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "Page introuvable : la page n'existe pas");
   EXPECT_FALSE(word_boxes(shared_engine(), "pas un PDF", 0));
@@ -256,7 +256,7 @@ TEST(WordBoxes, WordsOfTheTextLayerFromTheTopLeft) {
 TEST(WordBoxes, AScanGivesTheWordsOcrRead) {
   const std::string pdf =
       testing::scanned_pdf(testing::rendered_pixels(testing::french_letter_pdf()), 400, 120);
-  const Result<std::vector<Rect>> words = word_boxes(shared_engine(), pdf, 0);
+  const Result<std::vector<document::Rect>> words = word_boxes(shared_engine(), pdf, 0);
   ASSERT_TRUE(words) << words.error();
   EXPECT_EQ(words->size(), 8u);  // Madame Hélène Garçon / réside à Besançon depuis 2019
 }

@@ -120,7 +120,7 @@ inline StoredImage rendered_page(const std::string& pdf, int dpi = 72) {
 }
 
 // What tesseract reads in French in an RGBA picture.
-inline std::string ocr_of(const RgbaImage& picture) {
+inline std::string ocr_of(const image::RgbaImage& picture) {
   TempFolder dir;
   std::string ppm =
       "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
@@ -132,7 +132,7 @@ inline std::string ocr_of(const RgbaImage& picture) {
 }
 
 inline std::string ocr_of(const StoredImage& image) {
-  RgbaImage picture{
+  image::RgbaImage picture{
       static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), {}};
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {

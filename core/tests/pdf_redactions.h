@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pdf_test_support.h"
-#include "zephane/export/export_records.h"
+#include "zephane/document/redaction.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf::testing {
@@ -24,14 +24,14 @@ inline std::vector<PageChar> chars_of(const std::string& pdf, std::size_t page =
 }
 
 // The redaction of the first occurrence of `value` in the page's text.
-inline exporting::Redaction redaction_of(const std::vector<PageChar>& chars,
-                                         const std::string& value,
-                                         std::optional<std::string> label = std::nullopt,
-                                         std::uint16_t page = 0) {
+inline document::Redaction redaction_of(const std::vector<PageChar>& chars,
+                                        const std::string& value,
+                                        std::optional<std::string> label = std::nullopt,
+                                        std::uint16_t page = 0) {
   const PageText text = page_text_with_offsets(chars);
   const std::size_t at = text.text.find(value);
   EXPECT_NE(at, std::string::npos) << value << " not in " << text.text;
-  exporting::Redaction redaction;
+  document::Redaction redaction;
   redaction.page = page;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     if (text.offsets[i] == at) redaction.char_start = i;

@@ -17,8 +17,8 @@
 namespace zephane::pdf {
 namespace {
 
-using exporting::ExportMode;
-using exporting::Redaction;
+using document::ExportMode;
+using document::Redaction;
 using table::Correspondence;
 using table::RestoreReport;
 using testing::chars_of;

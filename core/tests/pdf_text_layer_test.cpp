@@ -382,7 +382,7 @@ TEST(PdfTextLayer, HiddenOptionalContentIsExtractedButNotDrawn) {
   EXPECT_EQ(page_text_with_offsets(*page_chars(*document, 0)).text, "Secret\r\nBrouillon\r\nVu");
 
   // One pixel a point: the hidden lines stay white, the visible one is inked.
-  Result<RgbaImage> image = document->render(0, 612, 792);
+  Result<image::RgbaImage> image = document->render(0, 612, 792);
   ASSERT_TRUE(image);
   const auto darkest_line = [&](float baseline) {
     int darkest = 255;
@@ -426,7 +426,7 @@ TEST(PdfTextLayer, AnOwnerPasswordAloneDoesNotStopReading) {
 }
 
 PageChar boxed(std::string text, float left, float bottom, float right, float top) {
-  return PageChar{.text = std::move(text), .box = Box{left, bottom, right, top}};
+  return PageChar{.text = std::move(text), .box = document::Box{left, bottom, right, top}};
 }
 
 PageChar generated(std::string text) {

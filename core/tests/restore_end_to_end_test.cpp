@@ -179,7 +179,7 @@ TEST_P(RestoreEndToEnd, PseudonymisedThenRestoredGivesTheTextBack) {
   PseudonymState state;
   Item item{.source = path.string(), .name = source.name};
   const Result<std::vector<table::Correspondence>> table = process_batch_file(
-      shared_engine(), path, dir.path(), ExportMode::pseudonymiser, terms, state, item);
+      shared_engine(), path, dir.path(), document::ExportMode::pseudonymiser, terms, state, item);
   ASSERT_TRUE(table) << table.error();
   ASSERT_TRUE(item.output);
   for (const std::string& value : source.values) {

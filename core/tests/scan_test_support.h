@@ -11,7 +11,7 @@
 #include "image_test_support.h"
 #include "pdf_file.h"
 #include "pdf_test_support.h"
-#include "zephane/pdf/image_codec.h"
+#include "zephane/image/image_codec.h"
 
 namespace zephane::pdf::testing {
 
@@ -28,17 +28,17 @@ inline std::string rendered_picture(const std::string& pdf, const std::string& f
   return pdftoppm_rendered(pdf, 150, format);
 }
 
-inline RgbImage rendered_pixels(const std::string& pdf) {
-  Result<RgbImage> picture = decode_image(rendered_picture(pdf, "png"));
+inline image::RgbImage rendered_pixels(const std::string& pdf) {
+  Result<image::RgbImage> picture = image::decode_image(rendered_picture(pdf, "png"));
   EXPECT_TRUE(picture) << picture.error();
-  return picture.value_or(RgbImage{});
+  return picture.value_or(image::RgbImage{});
 }
 
 // A PDF of one page, width × height points as displayed, whose only content is the
 // picture over the whole page, as a scanner writes it. With `rotated` the page is
 // stored on its side with /Rotate 90 and the picture drawn turned, so that it shows
 // upright.
-inline std::string scanned_pdf(const RgbImage& picture, float width, float height,
+inline std::string scanned_pdf(const image::RgbImage& picture, float width, float height,
                                bool rotated = false) {
   PdfFile file;
   const int catalog = file.reserve();

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "office/isolated_reading.h"
-#include "office/xlsx_writer.h"
+#include "office/reading/isolated_reading.h"
+#include "office/reading/workbook.h"
+#include "office/reading/xlsx_writer.h"
+#include "office/reading/zip_archive.h"
 #include "office_test_support.h"
 #include "zephane/office/office_document.h"
-#include "zephane/office/workbook.h"
-#include "zephane/office/zip_archive.h"
 
 namespace zephane::office {
 namespace {
@@ -68,7 +68,7 @@ struct OwnReading {
 
 OwnReading read_with_own_reader(const std::string& xlsx) {
   OwnReading reading;
-  const auto document = read_office_document(xlsx, DocumentKind::excel);
+  const auto document = read_office_document(xlsx, document::DocumentKind::excel);
   EXPECT_TRUE(document.has_value()) << document.error();
   if (!document) return reading;
   const OfficePackage& package = *document->package();

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "detect/detection_regexes.h"
+#include "detect/rules.h"
 #include "rule_matches.h"
-#include "zephane/detect/detection_regexes.h"
-#include "zephane/detect/rules.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect {

@@ -1,4 +1,4 @@
-#include "zephane/detect/check_digits.h"
+#include "detect/check_digits.h"
 
 #include <algorithm>
 

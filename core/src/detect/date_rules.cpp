@@ -1,8 +1,8 @@
 // Numeric dates and dates in words, with the birth lead-in before them.
 
+#include "detect/detection_regexes.h"
+#include "detect/rules.h"
 #include "rule_matches.h"
-#include "zephane/detect/detection_regexes.h"
-#include "zephane/detect/rules.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "detect/rule_matches.h"
+#include "detect/value_scanner.h"
 #include "detect/words.h"
 #include "profiles/keywords_regex.h"
-#include "zephane/detect/value_scanner.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/regex.h"
 #include "zephane/text/unicode.h"

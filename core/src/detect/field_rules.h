@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "detect/rules.h"
 #include "zephane/detect/finding.h"
-#include "zephane/detect/rules.h"
 #include "zephane/detect/terms.h"
 #include "zephane/profiles/profile.h"
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "detect/word_lists.h"
 #include "detect/words.h"
-#include "zephane/detect/word_lists.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/unicode.h"
 

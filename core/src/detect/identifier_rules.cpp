@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "detect/check_digits.h"
+#include "detect/detection_regexes.h"
+#include "detect/rules.h"
+#include "detect/value_scanner.h"
 #include "detect/words.h"
 #include "identifier_checks.h"
 #include "rule_matches.h"
-#include "zephane/detect/check_digits.h"
-#include "zephane/detect/detection_regexes.h"
-#include "zephane/detect/rules.h"
-#include "zephane/detect/value_scanner.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect {

@@ -4,10 +4,10 @@
 #include <array>
 #include <optional>
 
+#include "detect/detection_regexes.h"
 #include "detect/rule_matches.h"
+#include "detect/word_lists.h"
 #include "detect/words.h"
-#include "zephane/detect/detection_regexes.h"
-#include "zephane/detect/word_lists.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/unicode.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "detect/rules.h"
 #include "zephane/detect/finding.h"
-#include "zephane/detect/rules.h"
 
 namespace zephane::detect {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zephane/detect/detection_regexes.h"
+#include "detect/detection_regexes.h"
 
 namespace zephane::detect {
 

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "detect/rules.h"
 #include "zephane/detect/finding.h"
-#include "zephane/detect/rules.h"
 #include "zephane/text/regex.h"
 
 namespace zephane::detect {

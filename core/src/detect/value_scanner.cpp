@@ -1,4 +1,4 @@
-#include "zephane/detect/value_scanner.h"
+#include "detect/value_scanner.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "zephane/detect/word_lists.h"
+#include "detect/word_lists.h"
 
 #include <array>
 #include <string>

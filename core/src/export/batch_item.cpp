@@ -3,13 +3,13 @@
 #include <system_error>
 #include <variant>
 
+#include "export/match_text.h"
 #include "zephane/detect/category.h"
 #include "zephane/export/make_output.h"
-#include "zephane/export/match_text.h"
 #include "zephane/export/output_file.h"
 #include "zephane/export/output_name.h"
-#include "zephane/pdf/document_analysis.h"
-#include "zephane/pdf/input_opener.h"
+#include "zephane/intake/intake.h"
+#include "zephane/pdf/pdf_analysis.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::exporting {
@@ -27,10 +27,10 @@ bool reported(const Verification& verification, const std::string& value) {
 
 // The category labels, in category order and each once, of the treated detections whose
 // value the verification still found.
-std::string remaining_kinds(std::span<const pdf::Detection> detections, const DetectionIds& ids,
-                            const Verification& verification) {
+std::string remaining_kinds(std::span<const document::Detection> detections,
+                            const DetectionIds& ids, const Verification& verification) {
   bool found[detect::category_count] = {};
-  for (const pdf::Detection& detection : detections) {
+  for (const document::Detection& detection : detections) {
     if (!ids.contains(detection.id)) continue;
     const std::string value = normalize_for_match(detection.text);
     if (reported(verification, value)) found[static_cast<std::size_t>(detection.category)] = true;
@@ -52,8 +52,9 @@ std::string refusal(std::string_view kinds) {
 
 // Writes over the claimed name; on failure the claimed empty file goes too.
 Result<std::filesystem::path> write_output(const std::filesystem::path& folder,
-                                           const std::filesystem::path& source, ExportMode mode,
-                                           std::string_view extension, std::string_view bytes) {
+                                           const std::filesystem::path& source,
+                                           document::ExportMode mode, std::string_view extension,
+                                           std::string_view bytes) {
   Result<std::filesystem::path> claimed = claim_output_name(folder, source, mode, extension);
   if (!claimed) return claimed;
   if (Result<void> written = write_output_file(*claimed, bytes); !written) {
@@ -77,16 +78,16 @@ std::string success_message(std::uint64_t treated, BatchStatus status) {
 
 Result<std::vector<table::Correspondence>> process_batch_file(
     pdf::PdfEngine& engine, const std::filesystem::path& path, const std::filesystem::path& folder,
-    ExportMode mode, const detect::TermsList& terms, PseudonymState& state, Item& item) {
-  Result<pdf::OpenedInput> input = pdf::open_input(engine, path);
+    document::ExportMode mode, const detect::TermsList& terms, PseudonymState& state, Item& item) {
+  Result<document::OpenedInput> input = intake::open_input(engine, path);
   if (!input) return fail(std::move(input).error());
-  Result<pdf::Analysis> analysis = pdf::analyse_document(engine, *input, terms);
+  Result<document::Analysis> analysis = intake::analyse_document(engine, *input, terms);
   if (!analysis) return fail(std::move(analysis).error());
   item.detections = analysis->detections.size();
   item.warnings = analysis->warnings;
 
   DetectionIds ids;
-  for (const pdf::Detection& detection : analysis->detections) {
+  for (const document::Detection& detection : analysis->detections) {
     if (detection.enabled) ids.insert(detection.id);
   }
   item.treated = ids.size();
@@ -104,11 +105,11 @@ Result<std::vector<table::Correspondence>> process_batch_file(
   if (!written) return fail(std::move(written).error());
   item.output = text::decode_utf8_lossy(written->native());
   const bool read_by_ocr = !analysis->ocr_pages.empty();
-  const bool picture = std::holds_alternative<pdf::ImageInput>(input->kind);
+  const bool picture = std::holds_alternative<document::ImageInput>(input->kind);
   item.status = read_by_ocr || picture ? BatchStatus::a_relire : BatchStatus::ok;
   item.message = success_message(item.treated, item.status);
 
-  if (mode == ExportMode::masquer) return std::vector<table::Correspondence>{};
+  if (mode == document::ExportMode::masquer) return std::vector<table::Correspondence>{};
   return std::move(outcome->plan.correspondences);
 }
 

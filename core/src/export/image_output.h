@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "zephane/intake/intake.h"
 #include "zephane/pdf/engine.h"
-#include "zephane/pdf/input_opener.h"
 #include "zephane/result.h"
 
 namespace zephane::exporting::detail {
@@ -16,6 +16,6 @@ namespace zephane::exporting::detail {
 // Errors: open_pdf_bytes', "Page introuvable : …", "Rendu : …", "Encodage PNG : …",
 // "Encodage JPEG : …". The caller holds the engine.
 Result<std::string> picture_from_pdf(pdf::PdfEngine& engine, std::string_view pdf,
-                                     const pdf::ImageInput& picture, std::string_view out_ext);
+                                     const document::ImageInput& picture, std::string_view out_ext);
 
 }  // namespace zephane::exporting::detail

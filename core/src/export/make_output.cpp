@@ -13,12 +13,12 @@ namespace {
 
 struct Written {
   std::string bytes;
-  ExportReport report;
+  document::ExportReport report;
 };
 
-std::vector<std::uint16_t> ocr_pages_of(std::span<const pdf::Detection> treated) {
+std::vector<std::uint16_t> ocr_pages_of(std::span<const document::Detection> treated) {
   std::vector<std::uint16_t> pages;
-  for (const pdf::Detection& detection : treated) {
+  for (const document::Detection& detection : treated) {
     if (detection.ocr) pages.push_back(detection.page);
   }
   std::ranges::sort(pages);
@@ -26,9 +26,10 @@ std::vector<std::uint16_t> ocr_pages_of(std::span<const pdf::Detection> treated)
   return pages;
 }
 
-Result<Written> write_copy(pdf::PdfEngine& engine, const pdf::OpenedInput& input,
-                           std::span<const Redaction> redactions, ExportMode mode) {
-  if (const auto* office_input = std::get_if<pdf::OfficeInput>(&input.kind)) {
+Result<Written> write_copy(pdf::PdfEngine& engine, const document::OpenedInput& input,
+                           std::span<const document::Redaction> redactions,
+                           document::ExportMode mode) {
+  if (const auto* office_input = std::get_if<document::OfficeInput>(&input.kind)) {
     Result<office::OfficeOutput> written =
         office::write_office_output(input.bytes, office_input->document_kind, redactions, mode);
     if (!written) return fail(std::move(written).error());
@@ -39,10 +40,10 @@ Result<Written> write_copy(pdf::PdfEngine& engine, const pdf::OpenedInput& input
   return Written{std::move(written->bytes), std::move(written->report)};
 }
 
-Result<Verification> verify_copy(pdf::PdfEngine& engine, const pdf::OpenedInput& input,
+Result<Verification> verify_copy(pdf::PdfEngine& engine, const document::OpenedInput& input,
                                  std::string_view bytes, const ExportPlan& plan) {
   const std::vector<std::string> values = verification_values(plan.search_texts);
-  if (const auto* office_input = std::get_if<pdf::OfficeInput>(&input.kind)) {
+  if (const auto* office_input = std::get_if<document::OfficeInput>(&input.kind)) {
     return verify_office_output(bytes, office_input->document_kind, values);
   }
   return verify_pdf_output(engine, bytes, values, plan.ocr_pages);
@@ -50,18 +51,19 @@ Result<Verification> verify_copy(pdf::PdfEngine& engine, const pdf::OpenedInput&
 
 }  // namespace
 
-Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const pdf::OpenedInput& input,
-                                  std::span<const pdf::Detection> detections,
-                                  const DetectionIds& ids, ExportMode mode, PseudonymState& state) {
-  std::vector<pdf::Detection> treated;
-  for (const pdf::Detection& detection : detections) {
+Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const document::OpenedInput& input,
+                                  std::span<const document::Detection> detections,
+                                  const DetectionIds& ids, document::ExportMode mode,
+                                  PseudonymState& state) {
+  std::vector<document::Detection> treated;
+  for (const document::Detection& detection : detections) {
     if (ids.contains(detection.id)) treated.push_back(detection);
   }
   if (!ids.empty() && treated.empty()) return fail(std::string(no_matching_detection_message));
 
   const DocumentLabels labels = assign_labels(state, treated);
   ExportPlan plan;
-  for (const pdf::Detection& detection : treated) {
+  for (const document::Detection& detection : treated) {
     plan.redactions.push_back(make_redaction(detection, mode, labels));
   }
   plan.search_texts = verification_candidates(detections, ids);
@@ -77,7 +79,7 @@ Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const pdf::OpenedInput
                         .report = std::move(written->report),
                         .verification = std::move(*verification),
                         .plan = std::move(plan)};
-  if (const auto* picture = std::get_if<pdf::ImageInput>(&input.kind)) {
+  if (const auto* picture = std::get_if<document::ImageInput>(&input.kind)) {
     Result<std::string> image =
         detail::picture_from_pdf(engine, outcome.bytes, *picture, input.out_ext);
     if (!image) return fail(std::move(image).error());

@@ -1,4 +1,4 @@
-#include "zephane/export/match_text.h"
+#include "export/match_text.h"
 
 #include "zephane/text/folding.h"
 #include "zephane/text/unicode.h"

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "zephane/export/match_text.h"
+#include "export/match_text.h"
 #include "zephane/export/verification.h"
 #include "zephane/office/office_document.h"
 #include "zephane/office/text_blocks.h"
@@ -29,7 +29,7 @@ std::vector<std::string> texts_to_search(const office::OfficeDocument& document)
   std::vector<std::string> texts;
   std::string blocks;
   bool first = true;
-  for (const office::TextBlock& block : office::document_blocks(document)) {
+  for (const document::TextBlock& block : office::document_blocks(document)) {
     if (!first) blocks += '\n';
     blocks += block.text;
     first = false;
@@ -47,7 +47,7 @@ std::vector<std::string> texts_to_search(const office::OfficeDocument& document)
 
 }  // namespace
 
-Result<Verification> verify_office_output(std::string_view bytes, office::DocumentKind kind,
+Result<Verification> verify_office_output(std::string_view bytes, document::DocumentKind kind,
                                           std::span<const std::string> values) {
   Result<office::OfficeDocument> document = office::read_office_document(bytes, kind);
   if (!document) return fail(std::move(document).error());

@@ -30,7 +30,7 @@ std::string output_stem(const std::filesystem::path& source) {
 class Candidates {
  public:
   Candidates(const std::filesystem::path& folder, const std::filesystem::path& source,
-             ExportMode mode, std::string_view extension)
+             document::ExportMode mode, std::string_view extension)
       : folder_(folder),
         base_(output_stem(source) + "-" + std::string(output_suffix(mode))),
         extension_(extension) {}
@@ -57,13 +57,13 @@ bool is_taken(const std::filesystem::path& candidate) {
 
 }  // namespace
 
-std::string_view output_suffix(ExportMode mode) {
-  return mode == ExportMode::masquer ? "masque" : "pseudonymise";
+std::string_view output_suffix(document::ExportMode mode) {
+  return mode == document::ExportMode::masquer ? "masque" : "pseudonymise";
 }
 
 std::filesystem::path default_output_name(const std::filesystem::path& folder,
-                                          const std::filesystem::path& source, ExportMode mode,
-                                          std::string_view extension) {
+                                          const std::filesystem::path& source,
+                                          document::ExportMode mode, std::string_view extension) {
   const Candidates candidates(folder, source, mode, extension);
   for (std::uint64_t n = 1;; ++n) {
     std::filesystem::path candidate = candidates.at(n);
@@ -73,7 +73,8 @@ std::filesystem::path default_output_name(const std::filesystem::path& folder,
 
 Result<std::filesystem::path> claim_output_name(const std::filesystem::path& folder,
                                                 const std::filesystem::path& source,
-                                                ExportMode mode, std::string_view extension) {
+                                                document::ExportMode mode,
+                                                std::string_view extension) {
   const Candidates candidates(folder, source, mode, extension);
   for (std::uint64_t n = 1;; ++n) {
     std::filesystem::path candidate = candidates.at(n);

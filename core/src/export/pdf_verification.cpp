@@ -1,7 +1,7 @@
 #include <vector>
 
+#include "export/match_text.h"
 #include "export/raw_content.h"
-#include "zephane/export/match_text.h"
 #include "zephane/export/verification.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/step_error.h"
@@ -22,12 +22,12 @@ std::string page_number(std::size_t index) { return std::to_string(index + 1); }
 // fails the verification rather than ending it.
 Result<std::vector<std::string>> page_texts(const pdf::PdfDocument& document) {
   const Result<std::size_t> count = document.page_count();
-  if (!count) return fail(pdf::pdfium_step_error(pdf::step::page, count.error()));
+  if (!count) return fail(pdf::engine_step_error(pdf::step::page, count.error()));
   std::vector<std::string> texts;
   texts.reserve(*count);
   for (std::size_t page = 0; page < *count; ++page) {
     const Result<std::vector<pdf::PageChar>> chars = pdf::page_chars(document, page);
-    if (!chars) return fail(pdf::pdfium_step_error(pdf::step::text, chars.error()));
+    if (!chars) return fail(pdf::engine_step_error(pdf::step::text, chars.error()));
     texts.push_back(normalize_for_match(pdf::page_text_with_offsets(*chars).text));
   }
   return texts;
@@ -65,7 +65,7 @@ Result<std::vector<std::string>> ocr_problems(pdf::PdfEngine& engine, std::strin
   const std::uint64_t hash = pdf::document_hash(bytes);
   for (const std::uint16_t page : ocr_pages) {
     const Result<pdf::PdfPageInfo> info = document.page_info(page);
-    if (!info) return fail(pdf::pdfium_step_error(pdf::step::page, info.error()));
+    if (!info) return fail(pdf::engine_step_error(pdf::step::page, info.error()));
     Result<std::vector<pdf::PageChar>> chars = pdf::ocr_page(engine, hash, document, page);
     if (!chars) return fail(std::move(chars).error());
     const std::string text = normalize_for_match(pdf::page_text_with_offsets(*chars).text);

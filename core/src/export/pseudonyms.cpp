@@ -27,9 +27,9 @@ std::string pseudonym_label(std::string_view prefix, std::uint64_t number) {
   return "[" + std::string(prefix) + "_" + std::to_string(number) + "]";
 }
 
-DocumentLabels assign_labels(PseudonymState& state, std::span<const pdf::Detection> treated) {
+DocumentLabels assign_labels(PseudonymState& state, std::span<const document::Detection> treated) {
   DocumentLabels document_labels;
-  for (const pdf::Detection& detection : treated) {
+  for (const document::Detection& detection : treated) {
     if (detection.general || document_labels.contains(detection.key)) continue;
     auto known = state.labels.find(detection.key);
     if (known == state.labels.end()) {
@@ -59,10 +59,10 @@ std::string collapse_whitespace(std::string_view text) {
   return collapsed;
 }
 
-std::vector<table::Correspondence> build_correspondences(std::span<const pdf::Detection> treated,
-                                                         const DocumentLabels& labels) {
+std::vector<table::Correspondence> build_correspondences(
+    std::span<const document::Detection> treated, const DocumentLabels& labels) {
   std::vector<table::Correspondence> entries;
-  for (const pdf::Detection& detection : treated) {
+  for (const document::Detection& detection : treated) {
     if (detection.general) continue;
     const auto label = labels.find(detection.key);
     if (label == labels.end()) continue;

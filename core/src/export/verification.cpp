@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "zephane/export/match_text.h"
+#include "export/match_text.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::exporting {
@@ -32,15 +32,15 @@ std::string verification_refusal_message(const Verification& verification) {
   return message;
 }
 
-std::vector<std::string> verification_candidates(std::span<const pdf::Detection> detections,
+std::vector<std::string> verification_candidates(std::span<const document::Detection> detections,
                                                  const DetectionIds& ids) {
   // A value the user left untreated elsewhere stays in the document on purpose.
   std::unordered_set<std::string> left;
-  for (const pdf::Detection& detection : detections) {
+  for (const document::Detection& detection : detections) {
     if (!ids.contains(detection.id)) left.insert(normalize_for_match(detection.text));
   }
   std::vector<std::string> candidates;
-  for (const pdf::Detection& detection : detections) {
+  for (const document::Detection& detection : detections) {
     if (!ids.contains(detection.id) || detection.area || detection.cell) continue;
     if (left.contains(normalize_for_match(detection.text))) continue;
     candidates.push_back(detection.text);

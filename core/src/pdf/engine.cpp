@@ -27,6 +27,7 @@ std::string engine_failure_text(zpe_status status) {
     case ZPE_ERR_ARGUMENT:
       return "page ou taille hors limites";
     case ZPE_ERR_INTERNAL:
+    case ZPE_ERR_IMAGE_WRITE:
       break;
   }
   return "erreur interne du moteur PDF";
@@ -64,7 +65,7 @@ PdfEngine::~PdfEngine() = default;
 
 OcrCache& PdfEngine::ocr_cache() const { return impl_->ocr_cache; }
 
-Result<std::string> PdfEngine::image_document(const RgbImage& picture, PointSize page,
+Result<std::string> PdfEngine::image_document(const image::RgbImage& picture, PointSize page,
                                               PointSize picture_size) {
   if (picture.pixels.size() != std::size_t{picture.width} * picture.height * 3) {
     return fail(engine_failure_text(ZPE_ERR_ARGUMENT));
@@ -147,8 +148,8 @@ Result<PdfPageInfo> PdfDocument::page_info(std::size_t page) const {
   return info;
 }
 
-Result<RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,
-                                      std::uint32_t height) const {
+Result<image::RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,
+                                             std::uint32_t height) const {
   const EngineApi& api = impl_->api();
   zpe_bitmap* raw = nullptr;
   const zpe_status status =
@@ -157,7 +158,7 @@ Result<RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,
   const auto free_bitmap = [&](zpe_bitmap* b) { api.bitmap_free(impl_->engine, b); };
   std::unique_ptr<zpe_bitmap, decltype(free_bitmap)> bitmap(raw, free_bitmap);
 
-  RgbaImage image;
+  image::RgbaImage image;
   image.width = bitmap->width;
   image.height = bitmap->height;
   const std::size_t row = static_cast<std::size_t>(bitmap->width) * 4;
@@ -223,19 +224,16 @@ std::expected<PageEditResult, PageEditFailure> PdfDocument::edit_page(std::size_
   font_files.reserve(edit.overlay_font_files.size());
   for (const std::filesystem::path& file : edit.overlay_font_files)
     font_files.push_back(file.c_str());
+  request.overlay_font_files = font_files.data();
+  request.overlay_font_file_count = font_files.size();
 
   std::vector<std::uint8_t> removed(glyphs.size());
   zpe_page_edit_result raw{};
-  const zpe_status status =
-      font_files.empty()
-          ? impl_->api().edit_page(impl_->engine, impl_->document, engine_page_index(page),
-                                   &request, removed.data(), &raw)
-          : impl_->api().edit_page_embedding(impl_->engine, impl_->document,
-                                             engine_page_index(page), &request, font_files.data(),
-                                             font_files.size(), removed.data(), &raw);
+  const zpe_status status = impl_->api().edit_page(
+      impl_->engine, impl_->document, engine_page_index(page), &request, removed.data(), &raw);
   if (status != ZPE_OK) {
-    const bool image_writing = raw.image_write_failed != 0;
-    return std::unexpected(PageEditFailure{image_writing, engine_failure_text(status)});
+    return std::unexpected(
+        PageEditFailure{status == ZPE_ERR_IMAGE_WRITE, engine_failure_text(status)});
   }
   PageEditResult result;
   result.glyph_removed.assign(removed.begin(), removed.end());

@@ -35,15 +35,15 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 
 }  // namespace
 
-std::string PdfiumLoadError::text() {
+std::string EngineLoadError::text() {
   const auto lease = text_.lock();
   return lease.poisoned() ? std::string() : *lease;
 }
 
-void PdfiumLoadError::set(std::string detail) { *text_.lock() = std::move(detail); }
+void EngineLoadError::set(std::string detail) { *text_.lock() = std::move(detail); }
 
-PdfiumLoadError& pdfium_load_error() {
-  static PdfiumLoadError record;
+EngineLoadError& engine_load_error() {
+  static EngineLoadError record;
   return record;
 }
 
@@ -69,17 +69,18 @@ std::optional<std::filesystem::path> reported_program_path() {
   return path;
 }
 
-void load_pdfium(EngineSlot& slot, const std::optional<std::filesystem::path>& resources_folder) {
+void load_pdf_engine(EngineSlot& slot,
+                     const std::optional<std::filesystem::path>& resources_folder) {
   const std::optional<std::filesystem::path> reported = reported_program_path();
   const std::optional<std::filesystem::path> canonical =
       reported ? canonical_of(*reported) : std::nullopt;
   const std::vector<std::filesystem::path> folders =
       engine_candidate_folders(resources_folder, canonical, reported);
-  load_pdfium_from(slot, pdfium_load_error(), folders);
+  load_pdf_engine_from(slot, engine_load_error(), folders);
 }
 
-void load_pdfium_from(EngineSlot& slot, PdfiumLoadError& record,
-                      std::span<const std::filesystem::path> candidate_folders) {
+void load_pdf_engine_from(EngineSlot& slot, EngineLoadError& record,
+                          std::span<const std::filesystem::path> candidate_folders) {
   std::vector<std::string> failures;
   for (const std::filesystem::path& folder : candidate_folders) {
     const std::filesystem::path file = folder / engine_module_file_name;
@@ -97,22 +98,22 @@ void load_pdfium_from(EngineSlot& slot, PdfiumLoadError& record,
   record.set(detail);
 }
 
-std::string pdfium_missing_message() { return pdfium_missing_message(pdfium_load_error()); }
+std::string engine_missing_message() { return engine_missing_message(engine_load_error()); }
 
-std::string pdfium_missing_message(PdfiumLoadError& record) {
+std::string engine_missing_message(EngineLoadError& record) {
   const std::string detail = record.text();
   if (detail.empty()) return missing_engine;
   return std::string(missing_engine) + "\n\nDétail : " + detail;
 }
 
 Result<EngineLease> acquire_engine(EngineSlot& slot) {
-  return acquire_engine(slot, pdfium_load_error());
+  return acquire_engine(slot, engine_load_error());
 }
 
-Result<EngineLease> acquire_engine(EngineSlot& slot, PdfiumLoadError& record) {
+Result<EngineLease> acquire_engine(EngineSlot& slot, EngineLoadError& record) {
   EngineSlot::Lease lease = slot.lock();
   if (lease.poisoned()) return fail(engine_unavailable);
-  if (!lease->has_value()) return fail(pdfium_missing_message(record));
+  if (!lease->has_value()) return fail(engine_missing_message(record));
   return EngineLease(std::move(lease));
 }
 

@@ -6,12 +6,12 @@ namespace zephane::pdf::detail {
 
 Result<std::string> saved_copy_of_pages(PdfEngine& engine, const PdfDocument& source) {
   Result<PdfDocument> copy = engine.new_document();
-  if (!copy) return fail(pdfium_step_error(step::new_document, copy.error()));
+  if (!copy) return fail(engine_step_error(step::new_document, copy.error()));
   if (Result<void> copied = copy->append_pages_of(source); !copied) {
-    return fail(pdfium_step_error(step::page_copy, copied.error()));
+    return fail(engine_step_error(step::page_copy, copied.error()));
   }
   Result<std::string> saved = copy->save();
-  if (!saved) return fail(pdfium_step_error(step::saving, saved.error()));
+  if (!saved) return fail(engine_step_error(step::saving, saved.error()));
   return saved;
 }
 

@@ -11,7 +11,7 @@
 namespace zephane::pdf::detail {
 
 // The bytes of a new document holding a copy of every page of `source` and nothing
-// else of it. Errors: pdfium_step_error's for "Nouveau document", "Copie des pages" or
+// else of it. Errors: engine_step_error's for "Nouveau document", "Copie des pages" or
 // "Enregistrement".
 Result<std::string> saved_copy_of_pages(PdfEngine& engine, const PdfDocument& source);
 

@@ -2,7 +2,7 @@
 
 namespace zephane::pdf {
 
-std::string pdfium_step_error(std::string_view step_name, std::string_view cause) {
+std::string engine_step_error(std::string_view step_name, std::string_view cause) {
   std::string message(step_name);
   message += " : ";
   message += cause;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "zephane/detect/terms.h"
-#include "zephane/export/export_records.h"
+#include "zephane/document/redaction.h"
 #include "zephane/export/pseudonyms.h"
 #include "zephane/pdf/engine.h"
 #include "zephane/result.h"
@@ -52,6 +52,6 @@ inline constexpr std::string_view batch_refusal_message =
 // its copy. The caller holds the engine.
 Result<std::vector<table::Correspondence>> process_batch_file(
     pdf::PdfEngine& engine, const std::filesystem::path& path, const std::filesystem::path& folder,
-    ExportMode mode, const detect::TermsList& terms, PseudonymState& state, Item& item);
+    document::ExportMode mode, const detect::TermsList& terms, PseudonymState& state, Item& item);
 
 }  // namespace zephane::exporting

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "zephane/export/export_records.h"
+#include "zephane/document/analysis.h"
+#include "zephane/document/redaction.h"
 #include "zephane/export/pseudonyms.h"
 #include "zephane/export/verification.h"
-#include "zephane/pdf/analysis.h"
+#include "zephane/intake/intake.h"
 #include "zephane/pdf/engine.h"
-#include "zephane/pdf/input_opener.h"
 #include "zephane/result.h"
 #include "zephane/table/table.h"
 
@@ -22,8 +22,8 @@ namespace zephane::exporting {
 
 // What the export derives from the detections before any writer runs.
 struct ExportPlan {
-  std::vector<Redaction> redactions{};      // one per treated detection, in their order
-  std::vector<std::string> search_texts{};  // verification_candidates of the export
+  std::vector<document::Redaction> redactions{};  // one per treated detection, in their order
+  std::vector<std::string> search_texts{};        // verification_candidates of the export
   std::vector<table::Correspondence> correspondences{};  // of this document alone
   std::vector<std::uint16_t> ocr_pages{};  // pages with a treated OCR detection, ascending
   friend bool operator==(const ExportPlan&, const ExportPlan&) = default;
@@ -34,7 +34,7 @@ struct ExportOutcome {
   // JPEG picture of the source's pixel size for pictures.
   std::string bytes;
   // For a picture: those of the one-page PDF it was rendered from.
-  ExportReport report;
+  document::ExportReport report;
   Verification verification;
   ExportPlan plan;
 };
@@ -52,8 +52,9 @@ inline constexpr std::string_view no_matching_detection_message =
 // Errors: no_matching_detection_message; the writer's, the verification's, and for a
 // picture open_pdf_bytes', "Page introuvable : …", "Rendu : …", "Encodage PNG : …" or
 // "Encodage JPEG : …". The caller holds the engine and has exclusive use of `state`.
-Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const pdf::OpenedInput& input,
-                                  std::span<const pdf::Detection> detections,
-                                  const DetectionIds& ids, ExportMode mode, PseudonymState& state);
+Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const document::OpenedInput& input,
+                                  std::span<const document::Detection> detections,
+                                  const DetectionIds& ids, document::ExportMode mode,
+                                  PseudonymState& state);
 
 }  // namespace zephane::exporting

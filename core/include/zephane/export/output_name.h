@@ -8,21 +8,21 @@
 #include <filesystem>
 #include <string_view>
 
-#include "zephane/export/export_records.h"
+#include "zephane/document/redaction.h"
 #include "zephane/result.h"
 
 namespace zephane::exporting {
 
 // "masque" or "pseudonymise".
-std::string_view output_suffix(ExportMode mode);
+std::string_view output_suffix(document::ExportMode mode);
 
 // The first candidate that names nothing in `folder`: a file, a folder and a symbolic
 // link (dangling or not) all count as taken. For proposing a name before the user
 // chooses; it creates nothing, so the name may be taken by the time it is written.
 // Never fails; any thread.
 std::filesystem::path default_output_name(const std::filesystem::path& folder,
-                                          const std::filesystem::path& source, ExportMode mode,
-                                          std::string_view extension);
+                                          const std::filesystem::path& source,
+                                          document::ExportMode mode, std::string_view extension);
 
 // The first candidate that could be created exclusively (never through a symbolic
 // link): an empty file is left there, so no other writer can take the name. The caller
@@ -30,6 +30,7 @@ std::filesystem::path default_output_name(const std::filesystem::path& folder,
 // Error: "Écriture impossible : " and the system's cause. Any thread.
 Result<std::filesystem::path> claim_output_name(const std::filesystem::path& folder,
                                                 const std::filesystem::path& source,
-                                                ExportMode mode, std::string_view extension);
+                                                document::ExportMode mode,
+                                                std::string_view extension);
 
 }  // namespace zephane::exporting

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "zephane/detect/category.h"
-#include "zephane/pdf/analysis.h"
+#include "zephane/document/analysis.h"
+#include "zephane/document/redaction.h"
 #include "zephane/table/table.h"
 
 namespace zephane::exporting {
@@ -41,7 +42,7 @@ std::string pseudonym_label(std::string_view prefix, std::uint64_t number);
 // already in `state` keeps its label; a new key takes the next number of its prefix and
 // is recorded in `state`. Detections with a `general` value are skipped: the generalised
 // value replaces them and they use no number. Never fails.
-DocumentLabels assign_labels(PseudonymState& state, std::span<const pdf::Detection> treated);
+DocumentLabels assign_labels(PseudonymState& state, std::span<const document::Detection> treated);
 
 // `text` with its leading and trailing Unicode white space dropped and every inner run of
 // white space turned into one space. Pure.
@@ -51,7 +52,12 @@ std::string collapse_whitespace(std::string_view text);
 // category label of the detection that first brought it and the distinct values (white
 // space collapsed, compared byte for byte) in order of first appearance. Detections with
 // a `general` value, or whose key is not in `labels`, bring nothing. Pure.
-std::vector<table::Correspondence> build_correspondences(std::span<const pdf::Detection> treated,
-                                                         const DocumentLabels& labels);
+std::vector<table::Correspondence> build_correspondences(
+    std::span<const document::Detection> treated, const DocumentLabels& labels);
+
+// The redaction of a treated detection: its range emptied when it was read by OCR, and
+// its label from `labels` in pseudonymiser mode unless it has a `general` value. Pure.
+document::Redaction make_redaction(const document::Detection& detection, document::ExportMode mode,
+                                   const DocumentLabels& labels);
 
 }  // namespace zephane::exporting

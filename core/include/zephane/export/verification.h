@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zephane/office/document_kind.h"
-#include "zephane/pdf/analysis.h"
+#include "zephane/document/analysis.h"
+#include "zephane/document/document_kind.h"
 #include "zephane/pdf/engine.h"
 #include "zephane/result.h"
 
@@ -39,7 +39,7 @@ std::string verification_refusal_message(const Verification& verification);
 // order, that the produced document must no longer hold. Zones drawn by the user, whole
 // cells chosen by the user, and texts that an untreated detection also has (compared
 // normalised) are left out. Pure.
-std::vector<std::string> verification_candidates(std::span<const pdf::Detection> detections,
+std::vector<std::string> verification_candidates(std::span<const document::Detection> detections,
                                                  const DetectionIds& ids);
 
 // The candidates normalised (normalize_for_match), those with fewer than three letters or
@@ -50,7 +50,7 @@ std::vector<std::string> verification_values(std::span<const std::string> candid
 // verification_values gives them): in its text blocks, and for a package in every
 // ".xml" and ".rels" member as well, markup included. Error: the reader's message when
 // the bytes cannot be read back. Pure; any thread.
-Result<Verification> verify_office_output(std::string_view bytes, office::DocumentKind kind,
+Result<Verification> verify_office_output(std::string_view bytes, document::DocumentKind kind,
                                           std::span<const std::string> values);
 
 // Searches the produced PDF for `values`: the text of every page, the raw file with its

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "zephane/detect/terms.h"
-#include "zephane/office/document_kind.h"
-#include "zephane/pdf/analysis.h"
+#include "zephane/document/analysis.h"
+#include "zephane/document/document_kind.h"
 #include "zephane/result.h"
 
 namespace zephane::office {
@@ -18,14 +18,15 @@ namespace zephane::office {
 // cells, sheet names, delimited fields and copies of column values; positions are
 // character indexes into the block text. Fails only with the reader's message
 // (read_office_document). Pure; runs on the calling thread.
-Result<pdf::Analysis> analyse_office_document(std::string_view bytes, DocumentKind kind,
-                                              const detect::TermsList& terms);
+Result<document::Analysis> analyse_office_document(std::string_view bytes,
+                                                   document::DocumentKind kind,
+                                                   const detect::TermsList& terms);
 
 // The analysis of an Office or text input as the document intake hands it over: for a
 // workbook converted from .xls or .ods, the conversion note comes first among the
 // warnings.
-Result<pdf::Analysis> analyse_office_input(std::string_view bytes, DocumentKind kind,
-                                           bool converted, const detect::TermsList& terms);
+Result<document::Analysis> analyse_office_input(std::string_view bytes, document::DocumentKind kind,
+                                                bool converted, const detect::TermsList& terms);
 
 inline constexpr std::string_view converted_workbook_note =
     "Ce classeur (.xls ou .ods) a été converti en Excel .xlsx : les valeurs, les dates et les "
@@ -33,6 +34,8 @@ inline constexpr std::string_view converted_workbook_note =
     "nouveau fichier sera un .xlsx.";
 
 // An independent copy of a detection (every string and list copied).
-inline pdf::Detection clone_detection(const pdf::Detection& detection) { return detection; }
+inline document::Detection clone_detection(const document::Detection& detection) {
+  return detection;
+}
 
 }  // namespace zephane::office

@@ -16,12 +16,18 @@
 #include <variant>
 #include <vector>
 
-#include "zephane/office/document_kind.h"
+#include "zephane/document/document_kind.h"
 #include "zephane/office/xml_events.h"
-#include "zephane/office/zip_archive.h"
 #include "zephane/result.h"
 
 namespace zephane::office {
+
+// One member of a package: its name and its whole uncompressed content.
+struct ZipEntry {
+  std::string name;  // UTF-8: the stored bytes when valid UTF-8, else read as code page 437
+  std::string data;
+  friend bool operator==(const ZipEntry&, const ZipEntry&) = default;
+};
 
 // One parsed member. Its events point into `source`, a copy of the member's bytes that
 // copies of the part share; writing the bytes of every event in order gives `source`.
@@ -81,7 +87,7 @@ struct TextFile {
 };
 
 struct OfficeDocument {
-  DocumentKind kind = DocumentKind::word;
+  document::DocumentKind kind = document::DocumentKind::word;
   std::variant<OfficePackage, TextFile> form;
 
   const OfficePackage* package() const { return std::get_if<OfficePackage>(&form); }
@@ -93,7 +99,7 @@ struct OfficeDocument {
 // cannot be read ("Archive : …"); the archive is past the reader's limits; the kind's main
 // part is missing; a parsed part is not well-formed ("{name} : XML illisible (…)").
 // Reading a text file cannot fail. Pure; thread-safe.
-Result<OfficeDocument> read_office_document(std::string_view bytes, DocumentKind kind);
+Result<OfficeDocument> read_office_document(std::string_view bytes, document::DocumentKind kind);
 
 // The number of a part from the ASCII digits of its file name ("slide12.xml" 12,
 // "item2a3.xml" 23), 0 when there is none or when it exceeds 32 bits.
@@ -106,6 +112,6 @@ struct PartOrderKey {
   std::string_view name;
   friend auto operator<=>(const PartOrderKey&, const PartOrderKey&) = default;
 };
-PartOrderKey ooxml_part_order(DocumentKind kind, std::string_view member_name);
+PartOrderKey ooxml_part_order(document::DocumentKind kind, std::string_view member_name);
 
 }  // namespace zephane::office

@@ -7,15 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "zephane/export/export_records.h"
-#include "zephane/office/document_kind.h"
+#include "zephane/document/document_kind.h"
+#include "zephane/document/redaction.h"
 #include "zephane/result.h"
 
 namespace zephane::office {
 
 struct OfficeOutput {
   std::string bytes;
-  exporting::ExportReport report;
+  document::ExportReport report;
 };
 
 // Reads `input` again and replaces what the treatments designate: block ranges, whole
@@ -27,8 +27,8 @@ struct OfficeOutput {
 // byte-order mark when the input was not UTF-8. Fails with the reader's message, the
 // archive writer's ("Archive : …"), or when a treated text is too long to be searched.
 // Pure; thread-safe.
-Result<OfficeOutput> write_office_output(std::string_view input, DocumentKind kind,
-                                         std::span<const exporting::Redaction> treatments,
-                                         exporting::ExportMode mode);
+Result<OfficeOutput> write_office_output(std::string_view input, document::DocumentKind kind,
+                                         std::span<const document::Redaction> treatments,
+                                         document::ExportMode mode);
 
 }  // namespace zephane::office

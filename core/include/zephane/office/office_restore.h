@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zephane/office/document_kind.h"
+#include "zephane/document/document_kind.h"
 #include "zephane/result.h"
 #include "zephane/table/restore.h"
 #include "zephane/table/table.h"
@@ -25,7 +25,7 @@ namespace zephane::office {
 // string constants, filter criteria and cached chart and pivot values come back too.
 // Only the parts that change are written anew. Errors: the reader's message, the archive writer's
 // ("Archive : …"), or restore_text's. Pure; thread-safe.
-Result<table::RestoredFile> restore_office_file(std::string_view bytes, DocumentKind kind,
+Result<table::RestoredFile> restore_office_file(std::string_view bytes, document::DocumentKind kind,
                                                 const std::vector<table::Correspondence>& entries);
 
 }  // namespace zephane::office

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "zephane/office/document_kind.h"
+#include "zephane/document/document_kind.h"
+#include "zephane/document/sheet_view.h"
 #include "zephane/office/office_document.h"
-#include "zephane/office/sheet_view.h"
 #include "zephane/office/text_blocks.h"
 #include "zephane/result.h"
 
@@ -32,21 +32,21 @@ inline constexpr SheetWindow default_sheet_window{0, 1, 1000};
 // rows 1 to 1000; with one, only the window's sheet is read and the others keep their
 // name and hidden flag alone. A cell's block is its paragraph's position, which is also
 // the index of its text block. Pure; reads every sheet again at each call.
-std::vector<SheetView> sheet_views(const OfficePackage& package,
-                                   std::optional<SheetWindow> window = std::nullopt);
+std::vector<document::SheetView> sheet_views(const OfficePackage& package,
+                                             std::optional<SheetWindow> window = std::nullopt);
 
 // The single view "Tableau" of a delimited file, one row per line (line k is row k + 1),
 // one column per field. Pure.
-SheetView csv_sheet_view(std::span<const TextBlock> blocks, char delimiter,
-                         std::optional<SheetWindow> window = std::nullopt);
+document::SheetView csv_sheet_view(std::span<const document::TextBlock> blocks, char delimiter,
+                                   std::optional<SheetWindow> window = std::nullopt);
 
 // The cells of rows `first` to `last` (both included, from 1) of the sheet at position
 // `sheet` (from 0) of a document's bytes, read by its kind: an Excel workbook, or a
 // delimited file whose every `sheet` gives the same cells. Fails with the reader's
 // message, "Classeur Excel attendu." for another kind, or "Onglet introuvable" for a
 // position past the last sheet. Pure; any thread.
-Result<std::vector<CellView>> sheet_page(std::string_view bytes, DocumentKind kind,
-                                         std::uint32_t sheet, std::uint32_t first,
-                                         std::uint32_t last);
+Result<std::vector<document::CellView>> sheet_page(std::string_view bytes,
+                                                   document::DocumentKind kind, std::uint32_t sheet,
+                                                   std::uint32_t first, std::uint32_t last);
 
 }  // namespace zephane::office

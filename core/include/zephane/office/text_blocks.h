@@ -12,17 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "zephane/office/document_kind.h"
+#include "zephane/document/document_kind.h"
+#include "zephane/document/text_block.h"
 #include "zephane/office/office_document.h"
 
 namespace zephane::office {
-
-struct TextBlock {
-  std::uint32_t index = 0;  // position in the document's list of blocks
-  std::string label;        // empty for a line of a text file
-  std::string text;
-  friend bool operator==(const TextBlock&, const TextBlock&) = default;
-};
 
 // The label of the blocks of sheet names.
 inline constexpr std::string_view sheet_names_label = "Noms des onglets";
@@ -30,10 +24,10 @@ inline constexpr std::string_view sheet_names_label = "Noms des onglets";
 inline constexpr std::string_view print_header_label = "En-têtes et pieds de page d'impression";
 
 // The blocks of a document of either form, block k having the index k. Pure.
-std::vector<TextBlock> document_blocks(const OfficeDocument& document);
+std::vector<document::TextBlock> document_blocks(const OfficeDocument& document);
 
 // The label of a member of a package of `kind` ("Document", "En-tête", "Feuille 3",
 // "Diapositive 7", …); empty for the text kinds. Pure.
-std::string part_label(DocumentKind kind, std::string_view member_name);
+std::string part_label(document::DocumentKind kind, std::string_view member_name);
 
 }  // namespace zephane::office

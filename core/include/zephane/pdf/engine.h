@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zephane/image/pixels.h"
 #include "zephane/pdf/ocr_cache.h"
-#include "zephane/pdf/pixels.h"
 #include "zephane/result.h"
 
 namespace zephane::pdf {
@@ -122,7 +122,7 @@ class PdfEngine {
   // The bytes of a new PDF of one page of `page` size that shows the picture
   // from its bottom-left corner at `picture_size`, saved whole as PDF 1.7.
   // Error: the engine's description of the failure.
-  Result<std::string> image_document(const RgbImage& picture, PointSize page,
+  Result<std::string> image_document(const image::RgbImage& picture, PointSize page,
                                      PointSize picture_size);
 
   // The time allowed to each run of page content (extraction, rendering,
@@ -159,7 +159,8 @@ class PdfDocument {
   Result<PdfPageInfo> page_info(std::size_t page) const;
   // The displayed page scaled to exactly width × height pixels over white,
   // annotations and form widgets drawn.
-  Result<RgbaImage> render(std::size_t page, std::uint32_t width, std::uint32_t height) const;
+  Result<image::RgbaImage> render(std::size_t page, std::uint32_t width,
+                                  std::uint32_t height) const;
 
   // Every path the page's content fills, in content order, forms included.
   Result<std::vector<FilledArea>> filled_areas(std::size_t page) const;

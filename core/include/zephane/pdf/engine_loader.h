@@ -19,12 +19,12 @@
 
 namespace zephane::pdf {
 
-// The engine slot of the application state: empty until load_pdfium loads
+// The engine slot of the application state: empty until load_pdf_engine loads
 // the module, then filled for the rest of the program.
 using EngineSlot = Guarded<std::optional<PdfEngine>>;
 
-// Why loading failed: empty at start, set once by a failed load_pdfium.
-class PdfiumLoadError {
+// Why loading failed: empty at start, set once by a failed load_pdf_engine.
+class EngineLoadError {
  public:
   // The detail; empty when none was recorded or the lock was poisoned.
   std::string text();
@@ -35,7 +35,7 @@ class PdfiumLoadError {
 };
 
 // The record of the running program.
-PdfiumLoadError& pdfium_load_error();
+EngineLoadError& engine_load_error();
 
 inline constexpr const char* engine_module_file_name = "libzephane-pdf.so";
 
@@ -53,16 +53,17 @@ std::optional<std::filesystem::path> reported_program_path();
 // the slot with the first module that loads and binds. When none does, the
 // detail goes to standard error after "Moteur PDF : " and into the
 // process-wide record. Never fails.
-void load_pdfium(EngineSlot& slot, const std::optional<std::filesystem::path>& resources_folder);
+void load_pdf_engine(EngineSlot& slot,
+                     const std::optional<std::filesystem::path>& resources_folder);
 
 // The same over given candidate folders and record.
-void load_pdfium_from(EngineSlot& slot, PdfiumLoadError& record,
-                      std::span<const std::filesystem::path> candidate_folders);
+void load_pdf_engine_from(EngineSlot& slot, EngineLoadError& record,
+                          std::span<const std::filesystem::path> candidate_folders);
 
 // "Le moteur PDF n'a pas pu être chargé.", followed by two line feeds,
 // "Détail : " and the recorded detail when there is one.
-std::string pdfium_missing_message();
-std::string pdfium_missing_message(PdfiumLoadError& record);
+std::string engine_missing_message();
+std::string engine_missing_message(EngineLoadError& record);
 
 // The engine with the engine lock held until the lease is released.
 class EngineLease {
@@ -77,8 +78,8 @@ class EngineLease {
 };
 
 // Waits for the engine lock. Errors: "Moteur indisponible" when the lock was
-// poisoned, else pdfium_missing_message() when the slot is empty.
+// poisoned, else engine_missing_message() when the slot is empty.
 Result<EngineLease> acquire_engine(EngineSlot& slot);
-Result<EngineLease> acquire_engine(EngineSlot& slot, PdfiumLoadError& record);
+Result<EngineLease> acquire_engine(EngineSlot& slot, EngineLoadError& record);
 
 }  // namespace zephane::pdf

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "zephane/document/opened_input.h"
 #include "zephane/pdf/engine.h"
-#include "zephane/pdf/input_opener.h"
 #include "zephane/result.h"
 
 namespace zephane::pdf {
@@ -17,7 +17,7 @@ namespace zephane::pdf {
 // Errors: the decoder's messages ("Image illisible ou format non pris en charge : …",
 // "Image illisible : …"), or "Création du PDF : " and the engine's cause. The caller
 // holds the engine.
-Result<OpenedInput> image_to_pdf(PdfEngine& engine, std::string_view bytes,
-                                 std::string_view extension);
+Result<document::OpenedInput> image_to_pdf(PdfEngine& engine, std::string_view bytes,
+                                           std::string_view extension);
 
 }  // namespace zephane::pdf

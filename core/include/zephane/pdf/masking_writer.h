@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "zephane/export/export_records.h"
+#include "zephane/document/redaction.h"
 #include "zephane/pdf/engine.h"
 #include "zephane/result.h"
 
@@ -18,14 +18,14 @@ namespace zephane::pdf {
 
 struct MaskedPdf {
   std::string bytes;
-  exporting::ExportReport report;
+  document::ExportReport report;
 };
 
 // `redactions` in the export's order; those of a page the document lacks are ignored.
-// Errors: open_pdf_bytes' messages unchanged, else pdfium_step_error's for the step that
+// Errors: open_pdf_bytes' messages unchanged, else engine_step_error's for the step that
 // failed; nothing is produced then.
 Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
-                                   std::span<const exporting::Redaction> redactions,
-                                   exporting::ExportMode mode);
+                                   std::span<const document::Redaction> redactions,
+                                   document::ExportMode mode);
 
 }  // namespace zephane::pdf

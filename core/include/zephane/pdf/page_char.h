@@ -7,15 +7,14 @@
 #include <optional>
 #include <string>
 
-namespace zephane::pdf {
+#include "zephane/document/analysis.h"
 
-// A rectangle in PDF points on the displayed page, origin at the bottom left:
-// left, bottom, right, top.
-using Box = std::array<float, 4>;
+namespace zephane::pdf {
 
 struct PageChar {
   std::string text{};  // one character as UTF-8; U+FFFD for a value that is not a scalar value
-  std::optional<Box> box{};  // loose box, left <= right and bottom <= top; absent when generated
+  std::optional<document::Box>
+      box{};  // loose box, left <= right and bottom <= top; absent when generated
   std::optional<std::array<float, 2>> origin{};  // pen position x, y; absent when generated
   float font_size = 0;     // expansion of the glyph's matrix (right for rotated and mirrored text)
   float angle = 0;         // baseline direction in degrees, anticlockwise, [0, 360)

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zephane/pdf/analysis.h"
+#include "zephane/document/analysis.h"
 #include "zephane/pdf/engine.h"
 #include "zephane/pdf/page_char.h"
 #include "zephane/result.h"
@@ -43,7 +43,8 @@ Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash
 // selecting word by word; a page without text gives the words OCR reads. Errors: those
 // of open_pdf_bytes, "Page introuvable : " and the engine's cause, those of
 // page_text_layer.
-Result<std::vector<Rect>> word_boxes(PdfEngine& engine, std::string_view bytes, std::uint16_t page);
+Result<std::vector<document::Rect>> word_boxes(PdfEngine& engine, std::string_view bytes,
+                                               std::uint16_t page);
 
 // The share of a word's width given to a character when OCR places it: 0.35 for the
 // narrow ones (i, l, punctuation), 0.6 for - / 1 f r t, 1.4 for M W m w @, 1.2 for other

@@ -28,7 +28,7 @@ inline constexpr std::string_view unicode_value_font_file =
 // character outside Windows-1252. Labels the table lacks stay and are listed in
 // `unknown`; a label whose value has a character no font here can draw stays and is
 // listed in `undrawn`, not counted. Errors: open_pdf_bytes' messages unchanged, else
-// pdfium_step_error's for the step that failed; nothing is produced then.
+// engine_step_error's for the step that failed; nothing is produced then.
 Result<table::RestoredFile> regenerate_pdf(PdfEngine& engine, std::string_view bytes,
                                            const std::vector<table::Correspondence>& entries);
 

@@ -30,6 +30,6 @@ inline constexpr std::string_view saving = "Enregistrement";
 
 // "{step} : {cause}", the cause being the engine's description of its failure or the
 // writer's own (such as an object index out of range). Pure.
-std::string pdfium_step_error(std::string_view step_name, std::string_view cause);
+std::string engine_step_error(std::string_view step_name, std::string_view cause);
 
 }  // namespace zephane::pdf

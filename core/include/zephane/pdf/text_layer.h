@@ -43,7 +43,7 @@ PageText page_text_with_offsets(const std::vector<PageChar>& chars);
 // position of the character that opened it; covers the positions in
 // [first, min(end, chars.size())).
 struct SpanRect {
-  Box box;
+  document::Box box;
   std::size_t first;
 };
 std::vector<SpanRect> span_rects(const std::vector<PageChar>& chars, std::size_t first,

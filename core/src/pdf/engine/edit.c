@@ -42,10 +42,9 @@ typedef struct page_editor {
   pdf_document *pdf;
   fz_matrix user_to_page;
   const zpe_page_edit *edit;
-  const char *const *font_files; /* the overlay's /U0, /U1, ... */
-  size_t font_file_count;
   zpe_glyph_matcher glyphs;
   zpe_page_edit_result *result;
+  int image_write_failed; /* a repainted image could not be written */
   unsigned next_name;
   content_level *top;
   pdf_filter_options options;
@@ -241,9 +240,9 @@ static void draw_repainted(fz_context *ctx, page_editor *ed, content_level *leve
   pdf_obj *ref = NULL;
   fz_var(ref);
   fz_try(ctx) {
-    ed->result->image_write_failed = 1;
+    ed->image_write_failed = 1;
     ref = pdf_add_image(ctx, ed->pdf, image);
-    ed->result->image_write_failed = 0;
+    ed->image_write_failed = 0;
     draw_copy(ctx, level, proc, ref, image, NULL);
     ed->result->images_repainted++;
   }
@@ -425,8 +424,8 @@ static void embed_font_file(fz_context *ctx, page_editor *ed, pdf_obj *fonts, co
 
 static pdf_obj *overlay_fonts(fz_context *ctx, page_editor *ed) {
   const zpe_page_edit *edit = ed->edit;
-  pdf_obj *fonts =
-      pdf_new_dict(ctx, ed->pdf, (int)(edit->overlay_font_count + ed->font_file_count) + 1);
+  pdf_obj *fonts = pdf_new_dict(
+      ctx, ed->pdf, (int)(edit->overlay_font_count + edit->overlay_font_file_count) + 1);
   fz_try(ctx) {
     for (size_t i = 0; i < edit->overlay_font_count; i++) {
       char name[24];
@@ -437,10 +436,10 @@ static pdf_obj *overlay_fonts(fz_context *ctx, page_editor *ed) {
       pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), edit->overlay_fonts[i]);
       pdf_dict_put(ctx, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
     }
-    for (size_t i = 0; i < ed->font_file_count; i++) {
+    for (size_t i = 0; i < edit->overlay_font_file_count; i++) {
       char name[24];
       snprintf(name, sizeof name, "U%zu", i);
-      embed_font_file(ctx, ed, fonts, name, ed->font_files[i]);
+      embed_font_file(ctx, ed, fonts, name, edit->overlay_font_files[i]);
     }
   }
   fz_catch(ctx) {
@@ -496,8 +495,7 @@ static void rewrite_contents(fz_context *ctx, page_editor *ed, pdf_page *page, f
   /* The interpreter stops quietly at an abort or after a failed operator;
      neither may pass for a finished edit. */
   if (zpe_current_run(ctx)->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
-  if (ed->result->image_write_failed)
-    fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
+  if (ed->image_write_failed) fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
 }
 
 static void edit_loaded_page(fz_context *ctx, page_editor *ed, pdf_page *page) {
@@ -541,7 +539,8 @@ static int is_valid_edit(const zpe_page_edit *edit) {
   if ((edit->glyphs == NULL && edit->glyph_count > 0) ||
       (edit->image_areas == NULL && edit->image_area_count > 0) ||
       (edit->overlay == NULL && edit->overlay_size > 0) ||
-      (edit->overlay_fonts == NULL && edit->overlay_font_count > 0)) {
+      (edit->overlay_fonts == NULL && edit->overlay_font_count > 0) ||
+      (edit->overlay_font_files == NULL && edit->overlay_font_file_count > 0)) {
     return 0;
   }
   for (size_t i = 1; i < edit->glyph_count; i++) {
@@ -550,19 +549,18 @@ static int is_valid_edit(const zpe_page_edit *edit) {
   for (size_t i = 0; i < edit->overlay_font_count; i++) {
     if (edit->overlay_fonts[i] == NULL || edit->overlay_fonts[i][0] == '\0') return 0;
   }
+  for (size_t i = 0; i < edit->overlay_font_file_count; i++) {
+    if (edit->overlay_font_files[i] == NULL || edit->overlay_font_files[i][0] == '\0') return 0;
+  }
   return 1;
 }
 
-static zpe_status edit_page(zpe_engine *engine, zpe_document *document, int32_t page,
-                            const zpe_page_edit *edit, const char *const *font_files,
-                            size_t font_file_count, uint8_t *removed,
-                            zpe_page_edit_result *result) {
+zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t page,
+                         const zpe_page_edit *edit, uint8_t *removed,
+                         zpe_page_edit_result *result) {
   if (engine == NULL || document == NULL || edit == NULL || result == NULL ||
-      (removed == NULL && edit->glyph_count > 0) || (font_files == NULL && font_file_count > 0)) {
+      (removed == NULL && edit->glyph_count > 0)) {
     return ZPE_ERR_ARGUMENT;
-  }
-  for (size_t i = 0; i < font_file_count; i++) {
-    if (font_files[i] == NULL || font_files[i][0] == '\0') return ZPE_ERR_ARGUMENT;
   }
   memset(result, 0, sizeof *result);
   if (edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
@@ -575,8 +573,6 @@ static zpe_status edit_page(zpe_engine *engine, zpe_document *document, int32_t 
   memset(&ed, 0, sizeof ed);
   ed.pdf = document->pdf;
   ed.edit = edit;
-  ed.font_files = font_files;
-  ed.font_file_count = font_file_count;
   ed.glyphs.refs = edit->glyphs;
   ed.glyphs.ref_count = edit->glyph_count;
   ed.glyphs.removed = removed;
@@ -597,22 +593,12 @@ static zpe_status edit_page(zpe_engine *engine, zpe_document *document, int32_t 
     edit_loaded_page(ctx, &ed, loaded);
   }
   fz_always(ctx) { fz_drop_page(ctx, (fz_page *)loaded); }
-  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
+  fz_catch(ctx) {
+    status = zpe_caught(engine, ZPE_ERR_INTERNAL);
+    if (ed.image_write_failed && status != ZPE_ERR_TIMEOUT) status = ZPE_ERR_IMAGE_WRITE;
+  }
   zpe_run_end(engine);
   zpe_glyph_matcher_free(&ed.glyphs);
   if (status != ZPE_OK && edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
   return status;
-}
-
-zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t page,
-                         const zpe_page_edit *edit, uint8_t *removed,
-                         zpe_page_edit_result *result) {
-  return edit_page(engine, document, page, edit, NULL, 0, removed, result);
-}
-
-zpe_status zpe_edit_page_embedding(zpe_engine *engine, zpe_document *document, int32_t page,
-                                   const zpe_page_edit *edit, const char *const *font_files,
-                                   size_t font_file_count, uint8_t *removed,
-                                   zpe_page_edit_result *result) {
-  return edit_page(engine, document, page, edit, font_files, font_file_count, removed, result);
 }

@@ -7,8 +7,8 @@
  * The module is loaded at run time and every function below is bound by its
  * name. A module whose zpe_interface_version() differs from
  * ZPE_INTERFACE_VERSION, or that lacks one of the functions, is refused.
- * Functions are only ever added, at the end of ZPE_FUNCTIONS, and any change
- * of meaning raises the version.
+ * Functions are added at the end of ZPE_FUNCTIONS; any other change of the
+ * list, of a type or of a meaning raises the version.
  *
  * Threads: nothing here is thread-safe. One zpe_engine owns one MuPDF context;
  * the host serialises every call on an engine and on its documents under its
@@ -46,14 +46,15 @@ typedef struct zpe_document zpe_document;
 
 typedef enum zpe_status {
   ZPE_OK = 0,
-  ZPE_ERR_PASSWORD = 1, /* the document needs a password */
-  ZPE_ERR_FORMAT = 2,   /* not a PDF, or damaged beyond repair */
-  ZPE_ERR_SECURITY = 3, /* an encryption the engine cannot handle */
-  ZPE_ERR_PAGE = 4,     /* the page cannot be loaded */
-  ZPE_ERR_TIMEOUT = 5,  /* page content ran past the time limit */
-  ZPE_ERR_MEMORY = 6,   /* an allocation failed */
-  ZPE_ERR_ARGUMENT = 7, /* an index or size outside what the call accepts */
-  ZPE_ERR_INTERNAL = 8  /* anything else */
+  ZPE_ERR_PASSWORD = 1,   /* the document needs a password */
+  ZPE_ERR_FORMAT = 2,     /* not a PDF, or damaged beyond repair */
+  ZPE_ERR_SECURITY = 3,   /* an encryption the engine cannot handle */
+  ZPE_ERR_PAGE = 4,       /* the page cannot be loaded */
+  ZPE_ERR_TIMEOUT = 5,    /* page content ran past the time limit */
+  ZPE_ERR_MEMORY = 6,     /* an allocation failed */
+  ZPE_ERR_ARGUMENT = 7,   /* an index or size outside what the call accepts */
+  ZPE_ERR_INTERNAL = 8,   /* anything else */
+  ZPE_ERR_IMAGE_WRITE = 9 /* an edit's repainted image could not be written */
 } zpe_status;
 
 /* The largest bitmap zpe_render_page makes, and picture zpe_image_document
@@ -237,6 +238,12 @@ typedef struct zpe_page_edit {
   size_t overlay_size;
   const char *const *overlay_fonts;
   size_t overlay_font_count;
+  /* Font files the overlay also uses: it names them /U0, /U1, ... after
+     the entries, each embedded as a Type0 font with Identity-H encoding and
+     a ToUnicode map, so its strings are two-byte glyph numbers
+     (zpe_font_glyphs gives them). */
+  const char *const *overlay_font_files;
+  size_t overlay_font_file_count;
 } zpe_page_edit;
 
 typedef struct zpe_page_edit_result {
@@ -245,15 +252,14 @@ typedef struct zpe_page_edit_result {
   /* Form drawings that could not be rewritten and were left as they were,
      with whatever glyphs and images they hold. */
   uint32_t forms_unrewritten;
-  /* On failure: 1 when it was a repainted image that could not be written. */
-  uint32_t image_write_failed;
 } zpe_page_edit_result;
 
 /* Rewrites the page's content: the glyphs given are dropped, the images
    under the areas repainted, the overlay drawn on top. Forms are rewritten
    where each is drawn, and every page keeps only the resources its new
    content uses. An empty edit still rewrites the content so. `removed`
-   receives, for each glyph given, 1 when it was dropped, else 0. */
+   receives, for each glyph given, 1 when it was dropped, else 0. A
+   repainted image that cannot be written gives ZPE_ERR_IMAGE_WRITE. */
 ZPE_EXPORT zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t page,
                                     const zpe_page_edit *edit, uint8_t *removed,
                                     zpe_page_edit_result *result);
@@ -308,19 +314,10 @@ typedef struct zpe_glyph_run {
 } zpe_glyph_run;
 
 /* The glyphs of UTF-8 text in a TrueType or OpenType font file (its first
-   face) drawn at a size, as zpe_edit_page_embedding shows them. */
+   face) drawn at a size, as an edit's overlay font files show them. */
 ZPE_EXPORT zpe_status zpe_font_glyphs(zpe_engine *engine, const char *font_file, const char *text,
                                       size_t text_size, float size, zpe_glyph_run **out);
 ZPE_EXPORT void zpe_glyph_run_free(zpe_engine *engine, zpe_glyph_run *run);
-
-/* As zpe_edit_page, with font files the overlay also uses: it names them
-   /U0, /U1, ... after `font_files`, each embedded as a Type0 font with
-   Identity-H encoding and a ToUnicode map, so its strings are two-byte
-   glyph numbers (zpe_font_glyphs gives them). */
-ZPE_EXPORT zpe_status zpe_edit_page_embedding(zpe_engine *engine, zpe_document *document,
-                                              int32_t page, const zpe_page_edit *edit,
-                                              const char *const *font_files, size_t font_file_count,
-                                              uint8_t *removed, zpe_page_edit_result *result);
 
 #ifdef __cplusplus
 }

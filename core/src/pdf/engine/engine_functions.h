@@ -4,7 +4,7 @@
 /* The names of the engine module's interface (engine_abi.h declares them),
    apart so that a test can build a module of stubs from the same list. */
 
-#define ZPE_INTERFACE_VERSION 2u
+#define ZPE_INTERFACE_VERSION 3u
 
 /* Every function of the interface, in binding order. */
 #define ZPE_FUNCTIONS(X) \
@@ -32,7 +32,6 @@
   X(page_fills)          \
   X(fill_list_free)      \
   X(font_glyphs)         \
-  X(glyph_run_free)      \
-  X(edit_page_embedding)
+  X(glyph_run_free)
 
 #endif

@@ -1,0 +1,30 @@
+#pragma once
+
+// The JSON form in which the interface receives an analysis and its parts: compact,
+// members in declared order, every member present, `null` for an absent optional
+// (except in a sheet's cells, which leave out their absent `block`, `start` and `end`),
+// 32-bit floats in their shortest round-trip form and `null` when not finite, integers
+// in decimal, a category as its key.
+//
+// The texts are final: a caller that embeds one in a larger answer must insert it as
+// JSON text, never parse it into doubles and write it again, which would lengthen the
+// floats. All functions are pure and may run on any thread.
+
+#include <string>
+
+#include "zephane/doctypes/classification.h"
+#include "zephane/document/analysis.h"
+#include "zephane/document/sheet_view.h"
+#include "zephane/document/text_block.h"
+
+namespace zephane::document {
+
+std::string analysis_json(const Analysis& analysis);
+std::string page_info_json(const PageInfo& page);
+std::string detection_json(const Detection& detection);
+std::string rect_json(const Rect& rect);
+std::string text_block_json(const document::TextBlock& block);
+std::string classification_json(const doctypes::Classification& classification);
+std::string sheet_view_json(const document::SheetView& sheet);
+
+}  // namespace zephane::document

@@ -1,0 +1,40 @@
+#include "image/leptonica_support.h"
+
+#include <mutex>
+
+namespace zephane::image {
+namespace {
+
+// Bounded, so a thread on which nobody reads the texts (Tesseract also calls Leptonica)
+// does not grow it for ever.
+constexpr std::size_t kMaxKeptText = 4096;
+
+thread_local std::string reported_text;
+
+void keep_report(const char* text) {
+  if (reported_text.size() < kMaxKeptText) reported_text.append(text);
+}
+
+}  // namespace
+
+LeptonicaErrors::LeptonicaErrors() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { leptSetStderrHandler(keep_report); });
+  reported_text.clear();
+}
+
+std::string LeptonicaErrors::first_error(std::string_view fallback) const {
+  constexpr std::string_view prefix = "Error in ";
+  std::string_view text = reported_text;
+  std::size_t start = text.find(prefix);
+  if (start == std::string_view::npos) return std::string(fallback);
+  text.remove_prefix(start + prefix.size());
+  return std::string(text.substr(0, text.find('\n')));
+}
+
+std::string take_leptonica_buffer(l_uint8* data, std::size_t size) {
+  std::unique_ptr<l_uint8, decltype(&lept_free)> owned(data, &lept_free);
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+}  // namespace zephane::image

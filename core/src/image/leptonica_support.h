@@ -1,0 +1,36 @@
+#pragma once
+
+// Ownership of Leptonica objects and its error texts, for the picture code of this folder.
+
+#include <leptonica/allheaders.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zephane::image {
+
+struct PixDeleter {
+  void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using PixPtr = std::unique_ptr<PIX, PixDeleter>;
+
+// Leptonica reports failures only as text for standard error. While one of these lives,
+// the texts reported on the calling thread are kept for it instead (they are dropped from
+// standard error on every thread).
+class LeptonicaErrors {
+ public:
+  LeptonicaErrors();
+  LeptonicaErrors(const LeptonicaErrors&) = delete;
+  LeptonicaErrors& operator=(const LeptonicaErrors&) = delete;
+
+  // The first error reported since construction, without Leptonica's "Error in " prefix;
+  // `fallback` when none was.
+  std::string first_error(std::string_view fallback) const;
+};
+
+// A buffer that Leptonica allocated, copied out and freed.
+std::string take_leptonica_buffer(l_uint8* data, std::size_t size);
+
+}  // namespace zephane::image

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the legacy Excel reader needs beyond the cells that FreeXL delivers, read from the
+// records of the workbook stream: the sheets' visibility, the cells holding a boolean or
+// an error, the cached results of formulas, and the size of each sheet's grid.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "office/reading/workbook_model.h"
+
+namespace zephane::office {
+
+struct BiffSheet {
+  std::string name;  // exact for BIFF8; Windows-1252 for older versions
+  bool hidden = false;
+  std::uint32_t stream_offset = 0;
+};
+
+struct BiffWorkbook {
+  bool biff8 = true;
+  bool encrypted = false;         // protected by a password: the other records cannot be read
+  bool date_1904 = false;         // serial days counted from 1 January 1904
+  std::vector<bool> date_styles;  // for each cell format, whether it shows a date or time
+  std::vector<BiffSheet> sheets;  // the sheet records, in workbook order
+};
+
+// The workbook-global records of a workbook stream.
+BiffWorkbook read_biff_workbook(std::string_view stream);
+
+struct BiffSheetCells {
+  // Booleans, errors and formula results (dates among them typed as dates), in record
+  // order.
+  std::vector<WorkbookCell> cells;
+  std::uint64_t grid_cells = 0;  // rows × columns of the sheet's extent
+};
+
+// The records of the sheet that starts at `offset` in the stream.
+BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset,
+                               const BiffWorkbook& workbook);
+
+}  // namespace zephane::office

@@ -1,0 +1,92 @@
+#include "office/reading/xls_reader.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "office/reading/biff_records.h"
+#include "office/reading/compound_file.h"
+#include "office/reading/freexl_reader.h"
+#include "office/reading/isolated_reading.h"
+
+namespace zephane::office {
+
+namespace {
+
+// FreeXL sizes its cell tables at opening from each sheet's extent, about 16 bytes a
+// cell, whatever the file's size; this bounds the memory a small hostile file can claim.
+constexpr std::uint64_t max_grid_cells = 65'536 * 256;
+
+// The sheet record that FreeXL's sheet `index` named `name` stands for.
+const BiffSheet* matching_sheet(const BiffWorkbook& workbook, std::size_t index,
+                                std::string_view name) {
+  if (index < workbook.sheets.size() && workbook.sheets[index].name == name) {
+    return &workbook.sheets[index];
+  }
+  for (const BiffSheet& sheet : workbook.sheets) {
+    if (sheet.name == name) return &sheet;
+  }
+  return index < workbook.sheets.size() ? &workbook.sheets[index] : nullptr;
+}
+
+// The cells of both readers in row-major order; where both give a cell, the record
+// reader's (a boolean or an error that FreeXL reads as a number) wins.
+std::vector<WorkbookCell> merge_cells(std::vector<WorkbookCell> cells,
+                                      std::vector<WorkbookCell> record_cells) {
+  cells.insert(cells.end(), std::make_move_iterator(record_cells.begin()),
+               std::make_move_iterator(record_cells.end()));
+  const auto position = [](const WorkbookCell& cell) { return std::pair(cell.row, cell.column); };
+  std::stable_sort(cells.begin(), cells.end(),
+                   [&](const auto& a, const auto& b) { return position(a) < position(b); });
+  std::vector<WorkbookCell> merged;
+  for (WorkbookCell& cell : cells) {
+    if (!merged.empty() && position(merged.back()) == position(cell)) {
+      merged.back() = std::move(cell);
+    } else {
+      merged.push_back(std::move(cell));
+    }
+  }
+  return merged;
+}
+
+}  // namespace
+
+Result<std::vector<WorkbookSheet>> read_xls_workbook(std::string_view bytes) {
+  const auto stream = read_compound_stream(bytes, {"Workbook", "Book"});
+  if (!stream) return fail(unreadable_workbook_message(stream.error()));
+  const BiffWorkbook records = read_biff_workbook(*stream);
+  if (records.encrypted) {
+    return fail(unreadable_workbook_message(password_protected_description));
+  }
+  std::vector<BiffSheetCells> record_sheets;
+  std::uint64_t grid_cells = 0;
+  for (const BiffSheet& sheet : records.sheets) {
+    record_sheets.push_back(read_biff_sheet(*stream, sheet.stream_offset, records));
+    grid_cells += record_sheets.back().grid_cells;
+  }
+  if (grid_cells > max_grid_cells) return fail(std::string(workbook_too_large_message));
+
+  // FreeXL is given a plain container around the stream alone, so the original's container
+  // structures never reach it; and it runs in a child process, so a record it misreads
+  // can cost that process only.
+  const std::string container = write_compound_file("Workbook", *stream);
+  auto sheets = read_in_child_process([&] { return read_freexl_sheets(container); });
+  if (!sheets) return fail(sheets.error());
+
+  std::size_t total_cells = 0;
+  for (std::size_t index = 0; index < sheets->size(); ++index) {
+    WorkbookSheet& sheet = (*sheets)[index];
+    const BiffSheet* record = matching_sheet(records, index, sheet.name);
+    if (record != nullptr) {
+      sheet.hidden = record->hidden;
+      const auto position = static_cast<std::size_t>(record - records.sheets.data());
+      sheet.cells = merge_cells(std::move(sheet.cells), std::move(record_sheets[position].cells));
+    }
+    total_cells += sheet.cells.size();
+    if (total_cells > max_workbook_cells) return fail(std::string(workbook_too_large_message));
+  }
+  return sheets;
+}
+
+}  // namespace zephane::office

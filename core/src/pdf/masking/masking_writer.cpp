@@ -1,0 +1,182 @@
+#include "zephane/pdf/masking_writer.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "pdf/masking/mask_drawing.h"
+#include "pdf/masking/mask_geometry.h"
+#include "pdf/masking/masking_records.h"
+#include "pdf/page_copy.h"
+#include "zephane/pdf/step_error.h"
+#include "zephane/pdf/text_layer.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::pdf {
+
+namespace {
+
+using document::ExportMode;
+using document::ExportReport;
+using document::Redaction;
+
+std::string page_warning(std::size_t page, const std::string& text) {
+  return "Page " + std::to_string(page + 1) + " : " + text;
+}
+
+std::string unrewritten_form_warning(std::size_t page) {
+  return page_warning(page,
+                      "un bloc imbriqué n'a pas pu être mis à plat ; la vérification dira "
+                      "si des données subsistent.");
+}
+
+std::string unremoved_chars_warning(std::size_t page, std::size_t count) {
+  return page_warning(page, std::to_string(count) +
+                                " caractère(s) sensible(s) se trouvent dans un bloc imbriqué non "
+                                "réécrit ; ils sont recouverts mais la vérification dira s'ils "
+                                "subsistent.");
+}
+
+std::string unreadable_image_warning(std::size_t page) {
+  return page_warning(page, "image illisible, seulement recouverte.");
+}
+
+// The glyphs that drew the sensitive characters, each once, in glyph order, each told by
+// the first character it drew.
+std::vector<GlyphRef> sensitive_glyphs(const std::vector<PageChar>& chars,
+                                       const std::unordered_set<std::uint64_t>& sensitive) {
+  std::vector<std::uint32_t> numbers;
+  for (const std::uint64_t i : sensitive) {
+    if (chars[i].glyph) numbers.push_back(*chars[i].glyph);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+
+  std::unordered_map<std::uint32_t, std::size_t> first_char;
+  for (std::size_t i = chars.size(); i-- > 0;) {
+    if (chars[i].glyph) first_char[*chars[i].glyph] = i;
+  }
+  std::vector<GlyphRef> glyphs;
+  glyphs.reserve(numbers.size());
+  for (const std::uint32_t glyph : numbers) {
+    const PageChar& c = chars[first_char.at(glyph)];
+    glyphs.push_back(
+        {glyph, text::decode_at(c.text, 0).code_point, c.origin.value_or(std::array<float, 2>{})});
+  }
+  return glyphs;
+}
+
+// What the edit removed: the count of sensitive characters still drawn, and of text
+// objects that lost a glyph.
+struct Removal {
+  std::size_t chars_left = 0;
+  std::size_t text_objects = 0;
+};
+
+Removal removal_of(const std::vector<PageChar>& chars,
+                   const std::unordered_set<std::uint64_t>& sensitive,
+                   const std::vector<GlyphRef>& glyphs, const std::vector<bool>& removed) {
+  std::unordered_set<std::uint32_t> gone;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (removed[i]) gone.insert(glyphs[i].glyph);
+  }
+  Removal removal;
+  std::unordered_set<std::uint32_t> text_objects;
+  for (const std::uint64_t i : sensitive) {
+    const PageChar& c = chars[i];
+    if (!c.glyph || !gone.contains(*c.glyph)) {
+      removal.chars_left++;
+    } else if (c.text_object) {
+      text_objects.insert(*c.text_object);
+    }
+  }
+  removal.text_objects = text_objects.size();
+  return removal;
+}
+
+Result<void> edit(PdfDocument& document, std::size_t page, const PageEdit& request,
+                  PageEditResult& result) {
+  auto edited = document.edit_page(page, request);
+  if (!edited) {
+    return fail(
+        engine_step_error(edited.error().image_writing ? step::image_writing : step::regeneration,
+                          edited.error().cause));
+  }
+  result = std::move(*edited);
+  return {};
+}
+
+Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t page,
+                       std::span<const Redaction> redactions, ExportMode mode,
+                       ExportReport& report) {
+  const Result<std::uint32_t> annotations = document.remove_annotations(page);
+  if (!annotations) return fail(engine_step_error(step::page, annotations.error()));
+  report.annotations_removed += *annotations;
+
+  PageEditResult result;
+  if (redactions.empty()) return edit(document, page, {}, result);
+
+  const Result<std::vector<PageChar>> chars = page_chars(document, page);
+  if (!chars) return fail(engine_step_error(step::text, chars.error()));
+  const std::unordered_set<std::uint64_t> sensitive = sensitive_chars(redactions, *chars);
+  const std::vector<MaskItem> items = make_mask_items(redactions, *chars);
+  report.zones += items.size();
+
+  const LabelMeasure measure = [&engine](std::string_view text, float size) {
+    return engine.text_width(label_font_name, text, size);
+  };
+  Result<std::string> overlay = mask_overlay(items, *chars, mode, measure);
+  if (!overlay) return fail(engine_step_error(step::label, overlay.error()));
+
+  PageEdit request;
+  request.glyphs = sensitive_glyphs(*chars, sensitive);
+  request.image_areas = image_areas(items);
+  request.overlay = std::move(*overlay);
+  if (mode == ExportMode::pseudonymiser) request.overlay_fonts = {std::string(label_font_name)};
+  if (Result<void> done = edit(document, page, request, result); !done) return done;
+
+  const Removal removal = removal_of(*chars, sensitive, request.glyphs, result.glyph_removed);
+  report.text_objects_rewritten += removal.text_objects;
+  report.images_modified += result.images_repainted;
+  for (std::uint32_t i = 0; i < result.forms_unrewritten; ++i) {
+    report.warnings.push_back(unrewritten_form_warning(page));
+  }
+  if (removal.chars_left > 0)
+    report.warnings.push_back(unremoved_chars_warning(page, removal.chars_left));
+  for (std::uint32_t i = 0; i < result.images_unreadable; ++i) {
+    report.warnings.push_back(unreadable_image_warning(page));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
+                                   std::span<const Redaction> redactions, ExportMode mode) {
+  Result<PdfDocument> document = open_pdf_bytes(engine, bytes);
+  if (!document) return fail(document.error());
+  const auto by_page = redactions_by_page(redactions);
+  const Result<std::size_t> pages = document->page_count();
+  if (!pages) return fail(engine_step_error(step::page, pages.error()));
+
+  MaskedPdf out;
+  for (std::size_t page = 0; page < *pages; ++page) {
+    const auto found =
+        page <= 0xFFFF ? by_page.find(static_cast<std::uint16_t>(page)) : by_page.end();
+    const std::span<const Redaction> page_redactions =
+        found != by_page.end() ? std::span<const Redaction>(found->second)
+                               : std::span<const Redaction>();
+    if (Result<void> done = mask_page(engine, *document, page, page_redactions, mode, out.report);
+        !done) {
+      return fail(done.error());
+    }
+  }
+
+  Result<std::string> saved = detail::saved_copy_of_pages(engine, *document);
+  if (!saved) return fail(std::move(saved.error()));
+  out.bytes = std::move(*saved);
+  return out;
+}
+
+}  // namespace zephane::pdf

@@ -1,0 +1,127 @@
+#include "zephane/pdf/page_ocr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/ocr/ocr_layout.h"
+#include "pdf/ocr/ocr_recognition.h"
+#include "zephane/image/image_codec.h"
+#include "zephane/pdf/text_layer.h"
+
+namespace zephane::pdf {
+
+namespace {
+
+constexpr std::string_view render_step = "Rendu OCR : ";
+
+Result<std::vector<PageChar>> recognise_page(const PdfDocument& document, std::uint16_t page) {
+  const Result<PdfPageInfo> info = document.page_info(page);
+  if (!info) return fail(std::string(render_step) + info.error());
+  const std::optional<RenderSize> size = ocr_render_size(info->width, info->height);
+  if (!size) return fail(std::string(render_step) + "la page n'a pas de surface");
+  // Checked before rendering, so a very tall page never costs its bitmap.
+  const auto limit = static_cast<float>(ocr_max_image_dimension);
+  if (size->width > limit || size->height > limit) {
+    return fail(ocr_image_too_large_message(static_cast<std::uint64_t>(size->width),
+                                            static_cast<std::uint64_t>(size->height)));
+  }
+
+  const Result<image::RgbaImage> render = document.render(
+      page, static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height));
+  if (!render) return fail(std::string(render_step) + render.error());
+  // The render is drawn over white, so its alpha carries nothing.
+  const Result<std::string> png = image::encode_png(image::without_alpha(*render));
+  if (!png) return fail(png.error());
+  Result<std::vector<ScannedLine>> lines = recognize_png(*png);
+  if (!lines) return fail(std::move(lines).error());
+  return ocr_characters(in_reading_order(std::move(*lines)), info->width, info->height);
+}
+
+std::size_t drawn_objects(const PdfPageInfo& info) {
+  return std::size_t{info.text_objects} + info.path_objects + info.image_objects +
+         info.shading_objects + info.form_objects;
+}
+
+// The word boxes of the characters, in PDF points with the origin at the bottom left.
+std::vector<document::Box> words_of(const std::vector<PageChar>& chars) {
+  std::vector<document::Box> words;
+  std::optional<document::Box> open;
+  const auto close = [&] {
+    if (open) words.push_back(*open);
+    open.reset();
+  };
+  for (const PageChar& c : chars) {
+    if (!is_visible(c) || !c.box) {
+      close();
+      continue;
+    }
+    const auto [left, bottom, right, top] = *c.box;
+    if (open) {
+      document::Box& w = *open;
+      const float word_height = w[3] - w[1];
+      const float char_height = top - bottom;
+      const float m = std::max(
+          std::isnan(char_height) ? word_height : std::max(word_height, char_height), 1.0f);
+      const bool joins = m * 0.5f > std::fabs((top + bottom) / 2 - (w[1] + w[3]) / 2) &&
+                         left >= w[0] - 1 && left - w[2] < m * 0.35f;
+      if (joins) {
+        w = {std::fmin(w[0], left), std::fmin(w[1], bottom), std::fmax(w[2], right),
+             std::fmax(w[3], top)};
+        continue;
+      }
+      close();
+    }
+    open = *c.box;
+  }
+  close();
+  return words;
+}
+
+}  // namespace
+
+Result<std::vector<PageChar>> ocr_page(PdfEngine& engine, std::uint64_t document_hash,
+                                       const PdfDocument& document, std::uint16_t page) {
+  OcrCache& cache = engine.ocr_cache();
+  if (std::optional<std::vector<PageChar>> kept = cache.lookup(document_hash, page)) {
+    return std::move(*kept);
+  }
+  Result<std::vector<PageChar>> chars = recognise_page(document, page);
+  if (chars) cache.store(document_hash, page, *chars);
+  return chars;
+}
+
+Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash,
+                                  const PdfDocument& document, std::uint16_t page) {
+  Result<std::vector<PageChar>> chars = page_chars(document, page);
+  if (!chars) return fail("Lecture du texte : " + chars.error());
+  if (std::any_of(chars->begin(), chars->end(), is_visible)) {
+    return PageLayer{std::move(*chars), false};
+  }
+  // A page whose objects cannot be counted is read by OCR, as one that draws something.
+  const Result<PdfPageInfo> info = document.page_info(page);
+  if (info && drawn_objects(*info) == 0) return PageLayer{std::move(*chars), false};
+  Result<std::vector<PageChar>> read = ocr_page(engine, document_hash, document, page);
+  if (!read) return fail(std::move(read).error());
+  return PageLayer{std::move(*read), true};
+}
+
+Result<std::vector<document::Rect>> word_boxes(PdfEngine& engine, std::string_view bytes,
+                                               std::uint16_t page) {
+  const Result<PdfDocument> document = open_pdf_bytes(engine, bytes);
+  if (!document) return fail(document.error());
+  const Result<std::size_t> count = document->page_count();
+  if (!count) return fail("Page introuvable : " + count.error());
+  if (page >= *count) return fail("Page introuvable : la page n'existe pas");
+  const Result<PdfPageInfo> info = document->page_info(page);
+  if (!info) return fail("Page introuvable : " + info.error());
+
+  Result<PageLayer> layer = page_text_layer(engine, document_hash(bytes), *document, page);
+  if (!layer) return fail(std::move(layer).error());
+  std::vector<document::Rect> rects;
+  for (const auto& [left, bottom, right, top] : words_of(layer->chars)) {
+    rects.push_back({left, info->height - top, right - left, top - bottom});
+  }
+  return rects;
+}
+
+}  // namespace zephane::pdf

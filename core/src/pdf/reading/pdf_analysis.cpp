@@ -1,0 +1,280 @@
+#include "zephane/pdf/pdf_analysis.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "zephane/detect/category.h"
+#include "zephane/detect/detect.h"
+#include "zephane/detect/name_keys.h"
+#include "zephane/detect/propagation.h"
+#include "zephane/doctypes/classification.h"
+#include "zephane/doctypes/doctype.h"
+#include "zephane/pdf/page_ocr.h"
+#include "zephane/pdf/text_layer.h"
+
+namespace zephane::pdf {
+
+namespace {
+
+using detect::Category;
+using detect::Finding;
+
+constexpr std::string_view ocr_pages_prefix = "Page(s) lue(s) par OCR";
+constexpr std::string_view pages_without_text_prefix = "Page(s) sans texte lisible";
+constexpr std::string_view image_without_text_prefix = "Image sans texte lisible";
+constexpr std::string_view no_text_in_image =
+    "Aucun texte n'a été lu dans cette image. Tracez un cadre sur ce qui doit être masqué "
+    "(visage, signature…).";
+
+// Page indexes are 16-bit everywhere a page is named.
+constexpr std::size_t max_pages = std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1;
+
+struct ReadPage {
+  document::PageInfo info;
+  std::vector<PageChar> chars;
+};
+
+struct ReadPages {
+  std::vector<ReadPage> pages;
+  std::vector<std::string> warnings;  // pages left out
+};
+
+bool is_known_entity(Category category) {
+  return category == Category::personne || category == Category::lieu ||
+         category == Category::societe || category == Category::identifiant;
+}
+
+std::string left_out_warning(std::size_t first, std::size_t count, const std::string& cause) {
+  const std::string number = std::to_string(first + 1);
+  const std::string start = "Page " + number + " impossible à charger (" + cause + ") : ";
+  if (first + 1 == count) return start + "elle n'a pas été analysée.";
+  return start + "les pages " + number + " à " + std::to_string(count) +
+         " n'ont pas été analysées.";
+}
+
+Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
+                             const PdfDocument& document) {
+  const Result<std::size_t> count = document.page_count();
+  if (!count) return fail("PDF illisible : " + count.error());
+  const std::uint64_t hash = document_hash(bytes);
+  ReadPages read;
+  for (std::size_t i = 0; i < *count; ++i) {
+    if (i == max_pages) {
+      read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
+                              std::to_string(*count) +
+                              " n'ont pas été analysées : Zephane analyse " +
+                              std::to_string(max_pages) + " pages au plus.");
+      break;
+    }
+    const Result<PdfPageInfo> info = document.page_info(i);
+    if (!info) {
+      read.warnings.push_back(left_out_warning(i, *count, info.error()));
+      break;
+    }
+    const auto index = static_cast<std::uint16_t>(i);
+    Result<PageLayer> layer = page_text_layer(engine, hash, document, index);
+    if (!layer) return fail(std::move(layer).error());
+    ReadPage page;
+    page.info.index = index;
+    page.info.width = info->width;
+    page.info.height = info->height;
+    page.info.char_count = static_cast<std::uint64_t>(std::count_if(
+        layer->chars.begin(), layer->chars.end(), [](const PageChar& c) { return !c.generated; }));
+    page.info.image_count = info->image_objects;
+    page.info.ocr = layer->ocr;
+    page.chars = std::move(layer->chars);
+    read.pages.push_back(std::move(page));
+  }
+  return read;
+}
+
+// The characters' position of a byte offset of the page text: the number of characters
+// that start before it.
+std::uint64_t char_position(const std::vector<std::size_t>& offsets, std::uint64_t byte) {
+  return static_cast<std::uint64_t>(std::lower_bound(offsets.begin(), offsets.end(), byte) -
+                                    offsets.begin());
+}
+
+// OCR boxes hug the letters; the margins cover what a reading slightly off leaves out,
+// most on the right where the last letter tends to be cut.
+document::Box grown(const document::Box& box) {
+  const float h = box[3] - box[1];
+  return {box[0] - 0.12f * h, box[1] - 0.1f * h, box[2] + 0.3f * h, box[3] + 0.1f * h};
+}
+
+void place_findings(const ReadPage& page, const PageText& text,
+                    const std::vector<Finding>& findings,
+                    std::vector<document::Detection>& detections) {
+  const std::uint16_t index = page.info.index;
+  std::size_t number = 0;
+  for (const Finding& finding : findings) {
+    ++number;  // dropped findings keep their number
+    const std::uint64_t start = char_position(text.offsets, finding.start);
+    const std::uint64_t end = char_position(text.offsets, finding.end);
+    const std::vector<SpanRect> spans = span_rects(page.chars, start, end);
+    if (spans.empty()) continue;
+
+    document::Detection d;
+    d.id = "p" + std::to_string(index + 1) + "-" + std::to_string(number);
+    d.page = index;
+    d.char_start = start;
+    d.char_end = end;
+    d.text = finding.text;
+    d.category = finding.category;
+    d.category_label = std::string(detect::category_label(finding.category));
+    d.reason = finding.reason;
+    d.key = finding.key;
+    d.enabled = finding.checked;
+    d.ocr = page.info.ocr;
+    for (const SpanRect& span : spans) {
+      const document::Box box = page.info.ocr ? grown(span.box) : span.box;
+      if (page.info.ocr) d.boxes.push_back(box);
+      d.rects.push_back({box[0], page.info.height - box[3], box[2] - box[0], box[3] - box[1]});
+    }
+    detections.push_back(std::move(d));
+  }
+}
+
+// A page the pattern engine could not search in full is named, so that the user reviews
+// it rather than take it for clean.
+void note_incomplete_search(const ReadPage& page, const detect::SearchProblems& problems,
+                            std::vector<std::string>& warnings) {
+  for (const std::string& problem : problems) {
+    std::string warning = "Page " + std::to_string(page.info.index + 1u) + " : " + problem +
+                          " Relisez cette page vous-même avant d'exporter.";
+    if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
+      warnings.push_back(std::move(warning));
+    }
+  }
+}
+
+std::vector<document::Detection> detections_of(const std::vector<ReadPage>& pages,
+                                               const std::vector<PageText>& texts,
+                                               const detect::TermsList& effective_terms,
+                                               std::vector<std::string>& search_warnings) {
+  // Values found by the fixed rules alone anywhere in the document are looked for on
+  // every page. Propagation reads a known finding's category, text and key only, so a
+  // repeat of those adds nothing; leaving repeats out keeps long documents fast.
+  std::vector<Finding> known;
+  std::set<std::tuple<Category, std::string, std::string>> seen;
+  for (std::size_t p = 0; p < texts.size(); ++p) {
+    detect::SearchProblems problems;
+    std::vector<Finding> found = detect::run_detectors(texts[p].text, {}, {}, &problems);
+    note_incomplete_search(pages[p], problems, search_warnings);
+    for (Finding& finding : found) {
+      if (!is_known_entity(finding.category)) continue;
+      if (seen.emplace(finding.category, finding.text, finding.key).second) {
+        known.push_back(std::move(finding));
+      }
+    }
+  }
+  const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
+  std::vector<document::Detection> detections;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    detect::SearchProblems problems;
+    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, type, &problems);
+    note_incomplete_search(pages[p], problems, search_warnings);
+    detect::propagate_detections(texts[p].text, findings, known);
+    place_findings(pages[p], texts[p], findings, detections);
+  }
+  detect::unify_name_keys(detections);
+  return detections;
+}
+
+std::vector<std::string> page_warnings(const document::Analysis& analysis,
+                                       const std::vector<ReadPage>& pages) {
+  std::vector<std::string> warnings;
+  if (!analysis.ocr_pages.empty()) {
+    std::vector<std::uint64_t> numbers;
+    for (const std::uint16_t index : analysis.ocr_pages) numbers.push_back(index + 1u);
+    warnings.push_back(std::string(ocr_pages_prefix) + " : " + format_page_list(numbers) +
+                       ". La lecture d'une image peut manquer ou mal lire une donnée : relisez "
+                       "chaque page et tracez un cadre sur ce qui manque. Sur ces pages, le "
+                       "masquage noircit l'image et ne peut pas être annulé.");
+  }
+  std::vector<std::uint64_t> without_text;
+  for (const ReadPage& page : pages) {
+    if (std::none_of(page.chars.begin(), page.chars.end(), is_visible)) {
+      without_text.push_back(page.info.index + 1u);
+    }
+  }
+  if (!without_text.empty()) {
+    warnings.push_back(std::string(pages_without_text_prefix) + " : " +
+                       format_page_list(without_text) +
+                       ". Aucun texte n'y a été reconnu : tracez des zones à la main si besoin.");
+  }
+  return warnings;
+}
+
+// A picture is one page: its notes speak of the image, and reading it by OCR goes
+// without saying.
+void as_image_analysis(document::Analysis& analysis) {
+  analysis.format = std::string(document::image_analysis_format);
+  std::vector<std::string> warnings;
+  for (std::string& warning : analysis.warnings) {
+    if (warning.starts_with(ocr_pages_prefix)) continue;
+    for (std::size_t at = warning.find(pages_without_text_prefix); at != std::string::npos;
+         at = warning.find(pages_without_text_prefix, at + image_without_text_prefix.size())) {
+      warning.replace(at, pages_without_text_prefix.size(), image_without_text_prefix);
+    }
+    warnings.push_back(std::move(warning));
+  }
+  analysis.warnings = std::move(warnings);
+  if (analysis.ocr_pages.empty()) analysis.warnings.emplace_back(no_text_in_image);
+}
+
+}  // namespace
+
+std::string format_page_list(std::span<const std::uint64_t> pages) {
+  std::string list;
+  for (const std::uint64_t page : pages) {
+    if (!list.empty()) list += ", ";
+    list += std::to_string(page);
+  }
+  return list;
+}
+
+Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes,
+                                       const detect::TermsList& terms) {
+  const Result<PdfDocument> document = open_pdf_bytes(engine, bytes);
+  if (!document) return fail(document.error());
+  Result<ReadPages> read = read_pages(engine, bytes, *document);
+  if (!read) return fail(std::move(read).error());
+
+  std::vector<PageText> texts;
+  std::string whole_text;
+  for (const ReadPage& page : read->pages) {
+    texts.push_back(page_text_with_offsets(page.chars));
+    if (page.info.index > 0) whole_text += '\n';
+    whole_text += texts.back().text;
+  }
+  doctypes::ClassificationResult classified = doctypes::classify_document(whole_text, terms);
+
+  document::Analysis analysis;
+  for (ReadPage& page : read->pages) {
+    analysis.pages.push_back(page.info);
+    if (page.info.ocr) analysis.ocr_pages.push_back(page.info.index);
+  }
+  std::vector<std::string> search_warnings;
+  analysis.detections =
+      detections_of(read->pages, texts, classified.effective_terms, search_warnings);
+  analysis.warnings = page_warnings(analysis, read->pages);
+  for (std::string& warning : search_warnings) analysis.warnings.push_back(std::move(warning));
+  for (std::string& warning : read->warnings) analysis.warnings.push_back(std::move(warning));
+  analysis.format = std::string(document::pdf_analysis_format);
+  analysis.classification = std::move(classified.classification);
+  return analysis;
+}
+
+Result<document::Analysis> analyse_picture(PdfEngine& engine, std::string_view bytes,
+                                           const detect::TermsList& terms) {
+  Result<document::Analysis> analysis = analyse_pdf(engine, bytes, terms);
+  if (analysis) as_image_analysis(*analysis);
+  return analysis;
+}
+
+}  // namespace zephane::pdf

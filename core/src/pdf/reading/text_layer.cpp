@@ -1,0 +1,147 @@
+#include "zephane/pdf/text_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "pdf/engine_internal.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::pdf {
+
+namespace {
+
+struct FontStyle {
+  bool bold = false;
+  bool italic = false;
+  bool serif = false;
+};
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+FontStyle style_of(const zpe_font& font) {
+  const std::string name = text::to_lower_full(font.name != nullptr ? font.name : "");
+  FontStyle style;
+  style.bold = font.weight >= 600 || contains(name, "bold") || contains(name, "black") ||
+               (font.flags & ZPE_FONT_FORCE_BOLD) != 0;
+  style.italic =
+      (font.flags & ZPE_FONT_ITALIC) != 0 || contains(name, "italic") || contains(name, "oblique");
+  style.serif = (font.flags & ZPE_FONT_SERIF) != 0 || contains(name, "times") ||
+                (contains(name, "serif") && !contains(name, "sans"));
+  return style;
+}
+
+document::Box normalised(const float (&box)[4]) {
+  return {std::min(box[0], box[2]), std::min(box[1], box[3]), std::max(box[0], box[2]),
+          std::max(box[1], box[3])};
+}
+
+PageChar page_char(const zpe_char& raw, const std::vector<FontStyle>& styles) {
+  PageChar c;
+  text::append_utf8(c.text, static_cast<char32_t>(raw.code_point));
+  c.generated = (raw.flags & ZPE_CHAR_GENERATED) != 0;
+  if (c.generated) return c;
+  c.box = normalised(raw.box);
+  c.origin = std::array<float, 2>{raw.origin[0], raw.origin[1]};
+  c.font_size = raw.font_size;
+  c.angle = raw.angle;
+  c.glyph = raw.glyph;
+  c.text_object = raw.text_object;
+  if (raw.font < styles.size()) {
+    c.bold = styles[raw.font].bold;
+    c.italic = styles[raw.font].italic;
+    c.serif = styles[raw.font].serif;
+  }
+  return c;
+}
+
+bool is_blank(std::string_view text) { return text::trim_white_space(text).empty(); }
+
+}  // namespace
+
+Result<PdfDocument> open_pdf_bytes(PdfEngine& engine, std::string_view bytes) {
+  EngineAccess::Engine& owner = EngineAccess::of(engine);
+  auto impl = std::make_unique<EngineAccess::Document>(owner.module, owner.engine, nullptr);
+  const zpe_status status =
+      impl->api().open(owner.engine, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                       bytes.size(), &impl->document);
+  if (status == ZPE_ERR_PASSWORD) return fail("Ce PDF est protégé par un mot de passe.");
+  if (status != ZPE_OK) return fail("PDF illisible : " + engine_failure_text(status));
+  return EngineAccess::document(std::move(impl));
+}
+
+Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_t page) {
+  const EngineAccess::Document& impl = EngineAccess::of(document);
+  const EngineApi& api = impl.api();
+  zpe_char_list* raw = nullptr;
+  const zpe_status status =
+      api.page_chars(impl.engine, impl.document, engine_page_index(page), &raw);
+  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  const auto free_list = [&](zpe_char_list* list) { api.char_list_free(impl.engine, list); };
+  std::unique_ptr<zpe_char_list, decltype(free_list)> list(raw, free_list);
+
+  std::vector<FontStyle> styles;
+  styles.reserve(list->font_count);
+  for (std::size_t i = 0; i < list->font_count; ++i) styles.push_back(style_of(list->fonts[i]));
+
+  std::vector<PageChar> chars;
+  chars.reserve(list->count);
+  for (std::size_t i = 0; i < list->count; ++i) chars.push_back(page_char(list->chars[i], styles));
+  return chars;
+}
+
+PageText page_text_with_offsets(const std::vector<PageChar>& chars) {
+  PageText page;
+  page.offsets.reserve(chars.size() + 1);
+  for (const PageChar& c : chars) {
+    page.offsets.push_back(page.text.size());
+    page.text += c.text;
+  }
+  page.offsets.push_back(page.text.size());
+  return page;
+}
+
+std::vector<SpanRect> span_rects(const std::vector<PageChar>& chars, std::size_t first,
+                                 std::size_t end) {
+  std::vector<SpanRect> rects;
+  const std::size_t last = std::min(end, chars.size());
+  for (std::size_t i = first; i < last; ++i) {
+    const PageChar& c = chars[i];
+    if (!c.box) continue;
+    const auto [left, bottom, right, top] = *c.box;
+    if (rects.empty() && is_blank(c.text)) continue;
+    if (!rects.empty()) {
+      document::Box& r = rects.back().box;
+      const float height = top - bottom;
+      const bool same_line =
+          std::max(height, 1.0f) * 0.5f > std::fabs((top + bottom) / 2 - (r[1] + r[3]) / 2);
+      if (same_line && left >= r[0] - 1) {
+        // fmin and fmax keep R's coordinate where C's is not a number.
+        r = {std::fmin(r[0], left), std::fmin(r[1], bottom), std::fmax(r[2], right),
+             std::fmax(r[3], top)};
+        continue;
+      }
+    }
+    rects.push_back({*c.box, i});
+  }
+  return rects;
+}
+
+bool is_word_like(const PageChar& c) {
+  if (c.generated || c.text.empty()) return false;
+  for (std::size_t i = 0; i < c.text.size();) {
+    const text::DecodedChar d = text::decode_at(c.text, i);
+    if (!text::is_alphanumeric(d.code_point) && d.code_point != U'-' && d.code_point != U'\'' &&
+        d.code_point != U'\u2019') {
+      return false;
+    }
+    i += d.length;
+  }
+  return true;
+}
+
+bool is_visible(const PageChar& c) { return !c.generated && !is_blank(c.text); }
+
+}  // namespace zephane::pdf
