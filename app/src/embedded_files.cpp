@@ -59,17 +59,17 @@ std::string_view mime_type_of(std::string_view path) {
     std::string_view mime;
   };
   constexpr std::array<Type, 11> types = {{
-      {".html", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
+      {".html", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
       {".json", "application/json"},
       {".png", "image/png"},
       {".jpg", "image/jpeg"},
       {".svg", "image/svg+xml"},
       {".ico", "image/x-icon"},
       {".woff2", "font/woff2"},
-      {".txt", "text/plain; charset=utf-8"},
+      {".txt", "text/plain"},
   }};
   for (const Type& type : types) {
     if (path.ends_with(type.extension)) return type.mime;

@@ -13,10 +13,6 @@ struct Folders {
   std::optional<std::filesystem::path> resources;  // the files installed with the program
 };
 
-// The folders of the user running the program: <XDG data home>/<application id>, the XDG
-// Documents folder, and the resources folder of the running program file.
-Folders user_folders();
-
 // The resources folder of the program file at `program`: <folder>/../share/zephane when
 // the program is installed, else the program's own folder (a build tree).
 std::filesystem::path resources_folder_of(const std::filesystem::path& program);

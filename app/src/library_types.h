@@ -4,14 +4,14 @@
 // named once for the whole program.
 
 #include "zephane/detect/category.h"
-#include "zephane/export/export_records.h"
+#include "zephane/document/redaction.h"
 #include "zephane/export/pseudonyms.h"
 #include "zephane/table/table.h"
 
 namespace zephane::app {
 
 using detect::Category;
-using exporting::ExportMode;
+using document::ExportMode;
 using exporting::PseudonymState;
 using table::Correspondence;
 using table::Table;

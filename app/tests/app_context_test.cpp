@@ -72,9 +72,9 @@ TEST(AppContext, RefusesStoredDataThatDoesNotUnpack) {
 }
 
 TEST(AppContext, NamesTheMimeTypeOfEachKindOfFile) {
-  EXPECT_EQ(mime_type_of("/index.html"), "text/html; charset=utf-8");
-  EXPECT_EQ(mime_type_of("/app.js"), "text/javascript; charset=utf-8");
-  EXPECT_EQ(mime_type_of("/style.css"), "text/css; charset=utf-8");
+  EXPECT_EQ(mime_type_of("/index.html"), "text/html");
+  EXPECT_EQ(mime_type_of("/app.js"), "text/javascript");
+  EXPECT_EQ(mime_type_of("/style.css"), "text/css");
   EXPECT_EQ(mime_type_of("/icon.png"), "image/png");
   EXPECT_EQ(mime_type_of("/notes"), "application/octet-stream");
 }
