@@ -42,8 +42,7 @@ WindowConfig main_window_config() {
 }
 
 Capability page_capability() {
-  return Capability{{{"dialog", "message"}, {"dialog", "open"}, {"dialog", "save"}},
-                    std::string(main_window)};
+  return Capability{{{"dialog", "message"}, {"dialog", "open"}, {"dialog", "save"}}};
 }
 
 }  // namespace

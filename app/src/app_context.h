@@ -43,8 +43,7 @@ struct Capability {
     std::string_view module;
     std::string_view command;
   };
-  std::vector<Grant> grants;
-  std::string window;  // the only window the grants hold for
+  std::vector<Grant> grants;  // all for the one window, "main"
 
   bool allows(std::string_view module, std::string_view command) const;
 };

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,25 +47,10 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-struct RecordedEvent {
-  std::string name;
-  std::string payload;
-};
-
-class RecordingEvents : public EventSink {
+// Host events are not looked at by these tests.
+class IgnoredEvents : public EventSink {
  public:
-  void emit(std::string_view event, std::string payload) override {
-    std::lock_guard lock(mutex_);
-    events_.push_back({std::string(event), std::move(payload)});
-  }
-  std::vector<RecordedEvent> events() {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<RecordedEvent> events_;
+  void emit(std::string_view, std::string) override {}
 };
 
 struct Answer {
@@ -85,7 +69,7 @@ class DispatchHarness {
   std::filesystem::path data_folder() const { return folder_.path() / "data"; }
   AppState& state() { return state_; }
   UserStateFile& user_state() { return user_state_; }
-  RecordingEvents& events() { return events_; }
+  EventSink& events() { return events_; }
 
   // Calls `name` and waits for its one answer.
   Answer call(std::string_view name, Json arguments = Json::object()) {
@@ -115,7 +99,7 @@ class DispatchHarness {
   TemporaryFolder folder_;
   AppState state_;
   UserStateFile user_state_;
-  RecordingEvents events_;
+  IgnoredEvents events_;
   std::unique_ptr<Dispatcher> dispatcher_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "bridge_scripts.h"
 #include "json_text.h"
+#include "page_calls.h"
 #include "shell/gobject_ptr.h"
 #include "shell/main_thread.h"
 
@@ -59,10 +60,6 @@ void add_script(WebKitUserContentManager* manager, const std::string& source) {
 
 }  // namespace
 
-std::string refused_call_message(std::string_view module, std::string_view command) {
-  return "Commande refusée : « " + std::string(module) + "." + std::string(command) + " »";
-}
-
 void Bridge::attach(WebKitUserContentManager* manager, const BridgeScripts& scripts) {
   const std::string signal =
       "script-message-with-reply-received::" + std::string(bridge_handler_name);
@@ -76,21 +73,24 @@ void Bridge::attach(WebKitUserContentManager* manager, const BridgeScripts& scri
 void Bridge::serve(JSCValue* message, WebKitScriptMessageReply* reply) {
   Responder responder = page_responder(message, reply);
   const GCharPtr text(jsc_value_to_json(message, 0));
-  Json call = text ? Json::parse(text.get(), nullptr, false) : Json();
-  if (!call.is_object() || !call.contains("module") || !call["module"].is_string() ||
-      !call.contains("command") || !call["command"].is_string()) {
-    responder.send(Reply::error("Appel illisible."));
+  Result<PageCall> call = read_page_call(text ? Json::parse(text.get(), nullptr, false) : Json());
+  if (!call) {
+    responder.send(Reply::error(call.error()));
     return;
   }
-  const std::string module = call["module"];
-  const std::string command = call["command"];
-  Json arguments = call.contains("args") ? std::move(call["args"]) : Json::object();
-  if (module == "app") {
-    handler_(command, std::move(arguments), std::move(responder), events_);
-  } else if (module == "dialog" && dialogs_ != nullptr && capability_.allows(module, command)) {
-    dialogs_->serve(command, arguments, std::move(responder));
-  } else {
-    responder.send(Reply::error(refused_call_message(module, command)));
+  switch (route_of(*call, capability_)) {
+    case PageCallRoute::program:
+      handler_(call->command, std::move(call->arguments), std::move(responder), events_);
+      break;
+    case PageCallRoute::dialog:
+      if (dialogs_ != nullptr) {
+        dialogs_->serve(call->command, call->arguments, std::move(responder));
+        break;
+      }
+      [[fallthrough]];
+    case PageCallRoute::refused:
+      responder.send(Reply::error(refused_call_message(call->module, call->command)));
+      break;
   }
 }
 

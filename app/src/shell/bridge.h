@@ -1,9 +1,9 @@
 #pragma once
 
 // The page's one way to the host: the script message handler behind window.zephane. Each
-// message {module, command, args} is served when the capability allows it: "app" goes to
-// the program's commands, "dialog" to the dialog module; anything else is refused. The
-// answer goes back to the page on the main loop, from whichever thread sends it.
+// message is routed as page_calls.h says: to the program's commands, to the dialog module,
+// or refused. The answer goes back to the page on the main loop, from whichever thread
+// sends it.
 
 #include <webkit2/webkit2.h>
 
@@ -36,8 +36,5 @@ class Bridge {
   Dialogs* dialogs_;
   EventSink& events_;
 };
-
-// What a page's call outside its capability answers.
-std::string refused_call_message(std::string_view module, std::string_view command);
 
 }  // namespace zephane::app::shell
