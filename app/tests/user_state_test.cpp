@@ -1,6 +1,9 @@
 // etat.json, accepter_cgu and etat_utilisateur, read back as the page and the file show them.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 namespace zephane::app {
 namespace {
 
+using testing::Answer;
 using testing::DispatchHarness;
 
 std::string file_text(const std::filesystem::path& path) {
@@ -133,17 +137,61 @@ TEST(UserState, AnswersTheSystemsTextWhenTheFolderCannotBeWritten) {
   EXPECT_NE(answer.reply.text.find("(os error "), std::string::npos) << answer.reply.text;
 }
 
+// A folder no one may write into while it lives: read-only for an ordinary user; for root,
+// whom permissions do not stop, immutable.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::filesystem::path& folder) : folder_(folder) {
+    if (::geteuid() != 0) {
+      made_ = ::chmod(folder_.c_str(), 0555) == 0;
+      return;
+    }
+    made_ = set_immutable(true);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  ~ReadOnlyFolder() {
+    if (!made_) return;
+    if (::geteuid() != 0) {
+      ::chmod(folder_.c_str(), 0755);
+    } else {
+      set_immutable(false);
+    }
+  }
+  bool made() const { return made_; }
+
+ private:
+  bool set_immutable(bool immutable) {
+    const int descriptor = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(descriptor);
+    return done;
+  }
+
+  std::filesystem::path folder_;
+  bool made_ = false;
+};
+
 TEST(UserState, KeepsTheOldFileWhenItsFolderIsReadOnly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   DispatchHarness harness;
   const auto path = harness.data_folder() / "etat.json";
   write_text(path, R"({"cgu": "V1"})");
-  ::chmod(harness.data_folder().c_str(), 0555);
-  const auto answer = harness.call("accepter_cgu", Json::parse(R"({"version": "V2"})"));
-  ::chmod(harness.data_folder().c_str(), 0755);
-  EXPECT_TRUE(answer.reply.text.starts_with("Enregistrement impossible : Permission denied"))
-      << answer.reply.text;
+  Answer answer;
+  {
+    const ReadOnlyFolder read_only(harness.data_folder());
+    if (!read_only.made()) GTEST_SKIP() << "this file system cannot make a folder read-only";
+    answer = harness.call("accepter_cgu", Json::parse(R"({"version": "V2"})"));
+  }
+  EXPECT_TRUE(answer.reply.text.starts_with("Enregistrement impossible : ")) << answer.reply.text;
+  EXPECT_NE(answer.reply.text.find("(os error "), std::string::npos) << answer.reply.text;
   EXPECT_EQ(read_user_state(path).cgu, "V1");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(harness.data_folder()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace
