@@ -4,6 +4,7 @@
 
 #include "command_arguments.h"
 #include "reference_lists.h"
+#include "table_commands.h"
 #include "user_state_commands.h"
 
 namespace zephane::app {
@@ -69,10 +70,13 @@ constexpr std::array commands = {
     Command{"selection_texte", on_worker, pending<read_selection_texte_arguments>},
     Command{"selection_cellules", on_worker, pending<read_selection_cellules_arguments>},
     Command{"retirer_selection", on_worker, pending<read_retirer_selection_arguments>},
-    Command{"chercher_table", at_once, pending<read_chercher_table_arguments>},
-    Command{"utiliser_table_document", on_worker, pending<read_utiliser_table_document_arguments>},
-    Command{"fermer_table", on_worker, not_yet_available},
-    Command{"restaurer_texte", on_worker, pending<read_restaurer_texte_arguments>},
+    Command{"chercher_table", at_once,
+            with_arguments<read_chercher_table_arguments, chercher_table>},
+    Command{"utiliser_table_document", on_worker,
+            with_arguments<read_utiliser_table_document_arguments, utiliser_table_document>},
+    Command{"fermer_table", on_worker, without_arguments<fermer_table>},
+    Command{"restaurer_texte", on_worker,
+            with_arguments<read_restaurer_texte_arguments, restaurer_texte>},
     Command{"lister_lot", at_once, pending<read_lister_lot_arguments>},
     Command{"arreter_lot", at_once, without_arguments<arreter_lot>},
     Command{"enregistrer_rapport_lot", at_once, pending<read_enregistrer_rapport_lot_arguments>},
@@ -87,9 +91,13 @@ constexpr std::array commands = {
     Command{"mots_page", on_worker, pending<read_mots_page_arguments>},
     Command{"cellules_onglet", on_worker, pending<read_cellules_onglet_arguments>},
     Command{"exporter", on_worker, pending<read_exporter_arguments>},
-    Command{"exporter_tous", on_worker, pending<read_exporter_tous_arguments>},
-    Command{"enregistrer_table", on_worker, pending<read_enregistrer_table_arguments>},
-    Command{"ouvrir_table", on_worker, pending<read_ouvrir_table_arguments>},
+    Command{"exporter_tous", on_worker, pending<read_exporter_tous_arguments>,
+            Secrets::wiped_after_run},
+    Command{"enregistrer_table", on_worker,
+            with_arguments<read_enregistrer_table_arguments, enregistrer_table>,
+            Secrets::wiped_after_run},
+    Command{"ouvrir_table", on_worker, with_arguments<read_ouvrir_table_arguments, ouvrir_table>,
+            Secrets::wiped_after_run},
     Command{"restaurer_fichier", on_worker, pending<read_restaurer_fichier_arguments>},
     Command{"lancer_lot", on_worker, pending<read_lancer_lot_arguments>},
     Command{"verifier_mises_a_jour", on_worker, not_yet_available},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +24,15 @@
 #include "json_kinds.h"
 #include "responder.h"
 #include "user_state_file.h"
+
+namespace zephane::app {
+
+// How a failed expectation shows an answer.
+inline void PrintTo(const Reply& reply, std::ostream* out) {
+  *out << (reply.ok ? "answer " : "error ") << reply.text;
+}
+
+}  // namespace zephane::app
 
 namespace zephane::app::testing {
 

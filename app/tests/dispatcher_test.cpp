@@ -135,7 +135,7 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
       {"lancer_lot", R"({"fichiers": [], "dossier": "/tmp", "mode": "masquer"})",
        argument_error("termes", "lancer_lot", "argument absent")},
       {"enregistrer_table", R"({"destination": "/t.zptable", "motDePasse": null})",
-       not_yet("enregistrer_table")},
+       "Aucune table de correspondance à enregistrer."},
       {"ouvrir_table", R"({"path": "/t.zptable", "motDePasse": null})",
        argument_error("motDePasse", "ouvrir_table", "valeur null refusée")},
       {"exporter_tous", R"({"choix": [], "mode": "masquer", "dossier": "/d", "tables": null})",
@@ -157,9 +157,6 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
                       "« telephone », « iban », « nir », « carte_bancaire », « siret », "
                       "« adresse », « lieu », « date », « plaque », « societe », "
                       "« nationalite », « identifiant », « terme », « manuel », « zone »")},
-      {"utiliser_table_document",
-       R"({"document": "a.pdf", "entries": [["[PERSONNE_1]", "Nom de personne", ["Jean"]]]})",
-       not_yet("utiliser_table_document")},
       {"enregistrer_rapport_lot",
        R"({"destination": "/r.csv", "resume": [[{"source": "/a.pdf", "name": "a.pdf",
            "status": "ok", "message": "", "detections": 0, "treated": 0, "warnings": []}], []]})",
@@ -169,7 +166,6 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
                       "liste de 2 éléments attendue, reçu 1 éléments")},
       {"rendu_page", R"([1, 2, 3])",
        argument_error("doc", "rendu_page", "les arguments ne forment pas un objet JSON")},
-      {"fermer_table", R"({"anything": [1, 2]})", not_yet("fermer_table")},
       {"verifier_mises_a_jour", R"("raw")", not_yet("verifier_mises_a_jour")},
   };
   DispatchHarness harness;
