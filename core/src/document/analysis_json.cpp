@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -62,13 +63,18 @@ void append_value(std::string& out, const std::optional<T>& value) {
 }
 
 template <typename T>
-void append_value(std::string& out, const std::vector<T>& items) {
+void append_value(std::string& out, std::span<const T> items) {
   out += '[';
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += ',';
     append_value(out, items[i]);
   }
   out += ']';
+}
+
+template <typename T>
+void append_value(std::string& out, const std::vector<T>& items) {
+  append_value(out, std::span<const T>(items));
 }
 
 void append_value(std::string& out, const Box& box) {
@@ -191,5 +197,6 @@ std::string classification_json(const doctypes::Classification& classification) 
   return json_of(classification);
 }
 std::string sheet_view_json(const document::SheetView& sheet) { return json_of(sheet); }
+std::string cell_views_json(std::span<const document::CellView> cells) { return json_of(cells); }
 
 }  // namespace zephane::document
