@@ -207,9 +207,9 @@ TEST(AnalysisJson, OfficeAnalysisWithBlocksClassificationAndSheets) {
 }
 
 TEST(AnalysisJson, RecordWritersMatchTheirPlaceInTheAnalysis) {
-  EXPECT_EQ(rect_json(document::Rect{1.5f, 2, 3, 4}), R"({"x":1.5,"y":2,"w":3,"h":4})");
+  EXPECT_EQ(rect_json(document::Rect{1.5f, 2, 3, 4}), R"({"x":1.5,"y":2.0,"w":3.0,"h":4.0})");
   EXPECT_EQ(page_info_json(document::PageInfo{65535, 1, 2, 18446744073709551615u, 3, false}),
-            R"({"index":65535,"width":1,"height":2,"char_count":18446744073709551615,)"
+            R"({"index":65535,"width":1.0,"height":2.0,"char_count":18446744073709551615,)"
             R"("image_count":3,"ocr":false})");
   EXPECT_EQ(text_block_json(document::TextBlock{7, "", ""}), R"({"index":7,"label":"","text":""})");
   EXPECT_EQ(sheet_view_json(document::SheetView{.name = "Tableau"}),
@@ -217,6 +217,12 @@ TEST(AnalysisJson, RecordWritersMatchTheirPlaceInTheAnalysis) {
             R"("truncated":false,"total_rows":0})");
   EXPECT_EQ(document::classification_json(doctypes::Classification{}).substr(0, 15),
             R"({"type_id":null)");
+  const document::CellView cells[] = {{3, 2, "x", std::nullopt, std::nullopt, std::nullopt},
+                                      {4, 1, "a;b", 2, 0, 1}};
+  EXPECT_EQ(document::cell_views_json(cells),
+            R"([{"row":3,"col":2,"text":"x"},{"row":4,"col":1,"text":"a;b","block":2,"start":0,)"
+            R"("end":1}])");
+  EXPECT_EQ(document::cell_views_json({}), "[]");
 }
 
 TEST(AnalysisJson, FormatOfEachDocumentKind) {

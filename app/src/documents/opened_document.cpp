@@ -1,7 +1,7 @@
 #include "documents/opened_document.h"
 
-#include "documents/open_documents.h"
-#include "zephane/document/analysis_json.h"
+#include <utility>
+
 #include "zephane/text/json_literals.h"
 #include "zephane/text/unicode.h"
 
@@ -12,7 +12,8 @@ std::string path_text(const std::filesystem::path& path) {
 }
 
 OpenedDocument opened_document(const LoadedDocument& document,
-                               const std::filesystem::path& call_path, bool already) {
+                               const std::filesystem::path& call_path, bool already,
+                               std::string analysis_json) {
   return OpenedDocument{
       .id = document.id,
       .already = already,
@@ -22,13 +23,15 @@ OpenedDocument opened_document(const LoadedDocument& document,
       .out_ext = document.input.out_ext,
       .converted = document.input.converted,
       .example = document.example,
-      .analysis = document_analysis(document),
+      .analysis_json = std::move(analysis_json),
   };
 }
 
 std::string opened_document_json(const OpenedDocument& opened) {
   const auto flag = [](bool value) { return value ? "true" : "false"; };
-  std::string out = "{\"id\":" + std::to_string(opened.id);
+  std::string out;
+  out.reserve(opened.analysis_json.size() + 256);
+  out += "{\"id\":" + std::to_string(opened.id);
   out += ",\"already\":";
   out += flag(opened.already);
   out += ",\"name\":";
@@ -43,7 +46,7 @@ std::string opened_document_json(const OpenedDocument& opened) {
   out += ",\"example\":";
   out += flag(opened.example);
   out += ",\"analysis\":";
-  out += document::analysis_json(opened.analysis);
+  out += opened.analysis_json;
   out += '}';
   return out;
 }

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "documents/loaded_document.h"
-#include "zephane/document/analysis.h"
 
 namespace zephane::app {
 
@@ -20,15 +19,17 @@ struct OpenedDocument {
   std::string out_ext;
   bool converted = false;
   bool example = false;
-  document::Analysis analysis;  // with the manual selections after the detections
+  std::string analysis_json;  // the analysis answer, manual selections after the detections
 };
 
 // A path as text, U+FFFD in place of what is not UTF-8.
 std::string path_text(const std::filesystem::path& path);
 
-// The answer for `document`, opened by a call that named `call_path`.
+// The answer for `document`, opened by a call that named `call_path`, with the analysis
+// answer already written.
 OpenedDocument opened_document(const LoadedDocument& document,
-                               const std::filesystem::path& call_path, bool already);
+                               const std::filesystem::path& call_path, bool already,
+                               std::string analysis_json);
 
 // The compact JSON object, members in the order above.
 std::string opened_document_json(const OpenedDocument& opened);

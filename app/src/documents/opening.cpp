@@ -6,6 +6,7 @@
 #include "documents/file_identity.h"
 #include "documents/open_documents.h"
 #include "guarded_slot.h"
+#include "zephane/document/analysis_json.h"
 #include "zephane/intake/intake.h"
 
 namespace zephane::app {
@@ -35,7 +36,7 @@ std::optional<OpenedDocument> reopen(DocumentSet& documents, const FileIdentity&
   LoadedDocument* open = find_open_file(documents, file);
   if (open == nullptr) return std::nullopt;
   documents.active_id = open->id;
-  return opened_document(*open, path, true);
+  return opened_document(*open, path, true, document::analysis_json(document_analysis(*open)));
 }
 
 }  // namespace
@@ -53,6 +54,8 @@ Result<OpenedDocument> open_document(Guarded<DocumentSet>& documents, pdf::Engin
 
   auto read = read_and_analyse(engine, path, terms);
   if (!read) return fail(std::move(read.error()));
+  // Written before the document is stored, so that neither a copy nor a lock is needed.
+  std::string analysis_json = document::analysis_json(read->analysis);
 
   return with_slot(documents, [&](DocumentSet& set) -> Result<OpenedDocument> {
     // An opening of the same file that ended first keeps its record.
@@ -69,7 +72,7 @@ Result<OpenedDocument> open_document(Guarded<DocumentSet>& documents, pdf::Engin
     });
     set.last_id = stored.id;
     set.active_id = stored.id;
-    return opened_document(stored, path, false);
+    return opened_document(stored, path, false, std::move(analysis_json));
   });
 }
 

@@ -1,5 +1,7 @@
 #include "zephane/document/analysis_json.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,9 +40,18 @@ class Members {
 void append_value(std::string& out, std::string_view text) { text::append_json_string(out, text); }
 void append_value(std::string& out, float value) { text::append_json_float(out, value); }
 void append_value(std::string& out, bool value) { out += value ? "true" : "false"; }
-void append_value(std::string& out, std::uint64_t value) { out += std::to_string(value); }
-void append_value(std::string& out, std::uint32_t value) { out += std::to_string(value); }
-void append_value(std::string& out, std::uint16_t value) { out += std::to_string(value); }
+void append_value(std::string& out, std::uint64_t value) {
+  std::array<char, 24> buffer{};
+  const std::to_chars_result written =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), written.ptr);
+}
+void append_value(std::string& out, std::uint32_t value) {
+  append_value(out, std::uint64_t{value});
+}
+void append_value(std::string& out, std::uint16_t value) {
+  append_value(out, std::uint64_t{value});
+}
 void append_value(std::string& out, detect::Category category) {
   append_value(out, detect::category_key(category));
 }

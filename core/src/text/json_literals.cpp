@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "zephane/text/unicode.h"
 
 namespace zephane::text {
 
@@ -15,10 +17,12 @@ constexpr int kLowestPlainExponent = -6;
 constexpr int kHighestPlainExponent = 12;
 
 // The shortest round-trip digits of a finite float and the decimal exponent of the first
-// one: 595.28f is {"59528", 2}.
+// one: 595.28f is {"59528", 2}. A float has at most 9 significant digits.
 struct Digits {
-  std::string digits;
+  std::array<char, 16> digits{};
+  std::size_t count = 0;
   int exponent = 0;
+  std::string_view view() const { return {digits.data(), count}; }
 };
 
 Digits shortest_digits(float magnitude) {
@@ -26,49 +30,107 @@ Digits shortest_digits(float magnitude) {
   std::array<char, 32> buffer{};
   const std::to_chars_result written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
                                                      magnitude, std::chars_format::scientific);
-  const std::string_view text(buffer.data(), written.ptr);
-  const std::size_t e = text.find('e');
   Digits result;
-  for (const char c : text.substr(0, e)) {
-    if (c != '.') result.digits += c;
+  const char* at = buffer.data();
+  for (; at != written.ptr && *at != 'e'; ++at) {
+    if (*at != '.') result.digits[result.count++] = *at;
   }
-  result.exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  const char* exponent = at + 1;
+  if (*exponent == '+') ++exponent;
+  std::from_chars(exponent, written.ptr, result.exponent);
   return result;
 }
 
 void append_plain(std::string& out, const Digits& d) {
+  const std::string_view digits = d.view();
   if (d.exponent < 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-    out += d.digits;
+    out += digits;
     return;
   }
   const auto integral = static_cast<std::size_t>(d.exponent) + 1;
-  if (d.digits.size() <= integral) {
-    out += d.digits;
-    out.append(integral - d.digits.size(), '0');
+  if (digits.size() <= integral) {
+    out += digits;
+    out.append(integral - digits.size(), '0');
     out += ".0";
     return;
   }
-  out.append(d.digits, 0, integral);
+  out += digits.substr(0, integral);
   out += '.';
-  out.append(d.digits, integral);
+  out += digits.substr(integral);
 }
 
 void append_scientific(std::string& out, const Digits& d) {
-  out += d.digits[0];
-  if (d.digits.size() > 1) {
+  const std::string_view digits = d.view();
+  out += digits[0];
+  if (digits.size() > 1) {
     out += '.';
-    out.append(d.digits, 1);
+    out += digits.substr(1);
   }
   out += d.exponent < 0 ? "e-" : "e+";
-  out += std::to_string(std::abs(d.exponent));
+  std::array<char, 8> buffer{};
+  const std::to_chars_result written =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::abs(d.exponent));
+  out.append(buffer.data(), written.ptr);
 }
 
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-  out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;  // start of the bytes written as they are
+  std::size_t at = 0;
+  const auto flush = [&] { out.append(text, run, at - run); };
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80) {
+      const DecodedChar decoded = decode_at(text, at);
+      if (decoded.code_point == 0xFFFD && decoded.length == 1) {
+        flush();
+        out += "\xEF\xBF\xBD";
+        run = at + 1;
+      }
+      at += decoded.length;
+      continue;
+    }
+    if (byte != '"' && byte != '\\' && byte >= 0x20) {
+      ++at;
+      continue;
+    }
+    flush();
+    switch (byte) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += "\\u00";
+        out += hex[byte >> 4];
+        out += hex[byte & 15];
+    }
+    run = ++at;
+  }
+  flush();
+  out += '"';
 }
 
 void append_json_float(std::string& out, float value) {
