@@ -1,6 +1,8 @@
 // Activating and closing open documents, and the analysis answered for one with manual
 // selections.
 
+#include "documents/open_documents.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "zephane/document/analysis_json.h"
 
 namespace zephane::app::testing {
 namespace {
