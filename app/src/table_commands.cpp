@@ -4,6 +4,7 @@
 
 #include "guarded_slot.h"
 #include "json_text.h"
+#include "tables/file_restoring.h"
 #include "tables/restore_table.h"
 #include "tables/table_answers.h"
 #include "tables/table_candidate.h"
@@ -70,6 +71,13 @@ Result<std::string> ouvrir_table(const OuvrirTableArguments& arguments, CommandC
   auto table = open_table_file(arguments.path, arguments.mot_de_passe);
   if (!table) return fail(std::move(table.error()));
   return loaded_answer(context, std::move(*table));
+}
+
+Result<std::string> restaurer_fichier(const RestaurerFichierArguments& arguments,
+                                      CommandContext& context) {
+  auto report = restore_into_file(context.state, arguments.source, arguments.destination);
+  if (!report) return fail(std::move(report.error()));
+  return json_text(restore_report_value(*report));
 }
 
 }  // namespace zephane::app

@@ -22,5 +22,7 @@ Result<std::string> restaurer_texte(const RestaurerTexteArguments& arguments,
 Result<std::string> enregistrer_table(const EnregistrerTableArguments& arguments,
                                       CommandContext& context);
 Result<std::string> ouvrir_table(const OuvrirTableArguments& arguments, CommandContext& context);
+Result<std::string> restaurer_fichier(const RestaurerFichierArguments& arguments,
+                                      CommandContext& context);
 
 }  // namespace zephane::app

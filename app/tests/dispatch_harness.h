@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -72,16 +73,24 @@ struct Answer {
 class DispatchHarness {
  public:
   explicit DispatchHarness(std::span<const Command> commands = program_commands())
+      : DispatchHarness(std::nullopt, std::nullopt, commands) {}
+
+  // With these as the user's Documents folder and the program's resources folder.
+  DispatchHarness(std::optional<std::filesystem::path> documents,
+                  std::optional<std::filesystem::path> resources,
+                  std::span<const Command> commands = program_commands())
       : user_state_(data_folder()),
-        dispatcher_(std::make_unique<Dispatcher>(commands, state_, user_state_,
-                                                 Folders{data_folder(), {}, {}})) {}
+        dispatcher_(std::make_unique<Dispatcher>(
+            commands, state_, user_state_,
+            Folders{data_folder(), std::move(documents), std::move(resources)})) {}
 
   std::filesystem::path data_folder() const { return folder_.path() / "data"; }
   AppState& state() { return state_; }
   UserStateFile& user_state() { return user_state_; }
   EventSink& events() { return events_; }
 
-  // Calls `name` and waits for its one answer.
+  // Calls `name` and waits for its one answer: up to ten minutes, as the test's own time
+  // limit, since an OCR on a machine busy with other tests can take minutes.
   Answer call(std::string_view name, Json arguments = Json::object()) {
     auto answer = std::make_shared<std::promise<Answer>>();
     auto returned = std::make_shared<std::atomic<bool>>(false);
@@ -92,7 +101,7 @@ class DispatchHarness {
         }),
         events_);
     returned->store(true);
-    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    if (future.wait_for(std::chrono::minutes(10)) != std::future_status::ready) {
       return {Reply::error("pas de réponse"), {}, false};
     }
     return future.get();

@@ -1,23 +1,71 @@
-// Every command, called with random and hostile arguments, answers exactly once with a JSON
-// answer or a French error, and nothing crashes.
+// Every command, called with random and hostile arguments while documents are open,
+// answers exactly once with a JSON answer or a French error, and nothing crashes.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dispatch_harness.h"
+#include "zephane/pdf/engine_loader.h"
 
 namespace zephane::app {
 namespace {
 
 using testing::DispatchHarness;
+
+// The keys of the commands about open documents, exports and tables with the kind of
+// each, so that their bodies are reached. Closing is left to the random objects, so that
+// documents stay open. Every path written is a name in the test's working folder.
+enum class Kind {
+  number,
+  text,
+  texts,
+  mode,
+  flag,
+  path,
+  folder,
+  ids,
+  choices,
+  tables,
+  password,
+  entries
+};
+const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_keys = {
+    {"ouvrir_document", {{"path", Kind::text}, {"termes", Kind::texts}}},
+    {"ouvrir_exemple", {{"termes", Kind::texts}}},
+    {"definir_termes", {{"terms", Kind::texts}}},
+    {"activer_document", {{"id", Kind::number}}},
+    {"rendu_page", {{"doc", Kind::number}, {"page", Kind::number}, {"largeur", Kind::number}}},
+    {"nom_par_defaut", {{"mode", Kind::mode}}},
+    {"cellules_onglet", {{"onglet", Kind::number}, {"debut", Kind::number}, {"fin", Kind::number}}},
+    {"exporter",
+     {{"ids", Kind::ids},
+      {"mode", Kind::mode},
+      {"destination", Kind::path},
+      {"forcer", Kind::flag}}},
+    {"exporter_tous",
+     {{"choix", Kind::choices},
+      {"mode", Kind::mode},
+      {"dossier", Kind::folder},
+      {"tables", Kind::tables},
+      {"forcer", Kind::flag}}},
+    {"enregistrer_table", {{"destination", Kind::path}, {"motDePasse", Kind::password}}},
+    {"ouvrir_table", {{"path", Kind::path}, {"motDePasse", Kind::password}}},
+    {"restaurer_fichier", {{"source", Kind::path}, {"destination", Kind::path}}},
+    {"chercher_table", {{"document", Kind::path}}},
+    {"utiliser_table_document", {{"document", Kind::text}, {"entries", Kind::entries}}},
+    {"restaurer_texte", {{"texte", Kind::text}}},
+};
 
 // Every key some command reads, so that random objects often reach the deeper readers.
 const std::vector<std::string> keys = {
@@ -68,6 +116,66 @@ class HostileValues {
     return arguments;
   }
 
+  // Every key of `command`'s own, nearly always with a value of its kind (small numbers,
+  // the largest ones, hostile texts, the two modes), so that the body runs.
+  Json own_keys(std::string_view command) {
+    const auto found = command_keys.find(std::string(command));
+    if (found == command_keys.end()) return object();
+    Json arguments = Json::object();
+    for (const auto& [key, kind] : found->second) {
+      if (pick(8) == 0) {
+        arguments[key] = value();
+        continue;
+      }
+      switch (kind) {
+        case Kind::number:
+          arguments[key] = pick(4) == 0
+                               ? Json(std::numeric_limits<std::uint32_t>::max() >> (pick(2) * 16))
+                               : Json(pick(4));
+          break;
+        case Kind::text:
+          arguments[key] = text();
+          break;
+        case Kind::texts:
+          arguments[key] = Json::array({text(), " \u00a0", "personne\x1f" + text()});
+          break;
+        case Kind::mode:
+          arguments[key] = pick(2) == 0 ? "masquer" : "pseudonymiser";
+          break;
+        case Kind::flag:
+          arguments[key] = pick(2) == 0;
+          break;
+        case Kind::path:
+          arguments[key] = path();
+          break;
+        case Kind::folder:
+          arguments[key] = pick(3) == 0 ? path() : ".";
+          break;
+        case Kind::ids:
+          arguments[key] = detection_ids();
+          break;
+        case Kind::choices:
+          arguments[key] = Json::array({Json::array({pick(3), detection_ids()}),
+                                        {{"id", pick(3)}, {"ids", detection_ids()}}});
+          break;
+        case Kind::tables:
+          arguments[key] =
+              pick(3) == 0
+                  ? Json(nullptr)
+                  : Json::array({pick(2) == 0, pick(2) == 0 ? "csv" : "zptable", password()});
+          break;
+        case Kind::password:
+          arguments[key] = password();
+          break;
+        case Kind::entries:
+          arguments[key] = Json::array({Json::array({"[PERSONNE_1]", text(), {text()}}),
+                                        Json::array({text(), "", Json::array()})});
+          break;
+      }
+    }
+    return arguments;
+  }
+
   // An array inside an array, thousands of times, under one of the keys.
   Json deep_nesting() {
     Json nested = Json::array();
@@ -114,11 +222,71 @@ class HostileValues {
     return texts[pick(texts.size())];
   }
 
+  // A file name in the working folder: outputs, tables and restorings of earlier calls,
+  // names the system refuses, the folder itself.
+  Json path() {
+    static const std::vector<std::string> names = {
+        "sortie.pdf", "sortie.xlsx",     "table.zptable",
+        "table.csv",  "restaure.pdf",    "",
+        ".",          "absent/x.pdf",    std::string(300, 'n') + ".pdf",
+        "\xff.txt",   "caf\xc3\xa9.csv", "sortie.docm"};
+    return names[pick(names.size())];
+  }
+
+  Json detection_ids() {
+    static const std::vector<std::string> ids = {"p1-1", "p2-1", "b4-c1", "b5-1", "m1", "x"};
+    Json list = Json::array();
+    for (std::size_t n = pick(4); n > 0; --n) list.push_back(ids[pick(ids.size())]);
+    return list;
+  }
+
+  Json password() {
+    switch (pick(4)) {
+      case 0:
+        return nullptr;
+      case 1:
+        return "court";
+      default:
+        return "mot de passe assez long";
+    }
+  }
+
   std::mt19937 random_;
 };
 
+// With the engine loaded and a PDF and a workbook open (ids 1 and 2), so that the calls
+// reach the document commands' bodies.
+void open_documents(DispatchHarness& harness) {
+  const std::vector<std::filesystem::path> folders{pdf::reported_program_path()->parent_path() /
+                                                   "pdf"};
+  pdf::load_pdf_engine_from(harness.state().engine, pdf::engine_load_error(), folders);
+  for (const char* name : {"trois-pages.pdf", "salaries.xlsx"}) {
+    const auto opened = harness.call(
+        "ouvrir_document", {{"path", std::filesystem::path(ZEPHANE_APP_FIXTURES) / name}});
+    ASSERT_TRUE(opened.reply.ok) << opened.reply.text;
+  }
+}
+
+// Makes a temporary folder the working folder of the process while it lives, so that the
+// files the calls write by relative names land there.
+class WorkingFolder {
+ public:
+  WorkingFolder() : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder_.path());
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+  ~WorkingFolder() { std::filesystem::current_path(before_); }
+
+ private:
+  testing::TemporaryFolder folder_;
+  std::filesystem::path before_;
+};
+
 TEST(DispatcherFuzz, AnswersEveryHostileCallExactlyOnce) {
+  const WorkingFolder working_folder;
   DispatchHarness harness;
+  open_documents(harness);
   HostileValues values(20260105);
   constexpr int calls_per_command = 60;
 
@@ -132,6 +300,7 @@ TEST(DispatcherFuzz, AnswersEveryHostileCallExactlyOnce) {
     for (int round = 0; round < calls_per_command; ++round) {
       Json arguments = round % 20 == 1   ? values.deep_nesting()
                        : round % 10 == 0 ? values.value()
+                       : round % 2 == 0  ? values.own_keys(command.name)
                                          : values.object();
       const std::size_t call = sent++;
       {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dispatch_harness.h"
+#include "zephane/pdf/engine_loader.h"
 
 namespace zephane::app {
 namespace {
@@ -75,7 +76,7 @@ TEST(Dispatcher, HasEveryCommandOfThePage) {
 struct ArgumentCase {
   const char* command;
   const char* arguments;
-  std::string expected;  // the error, or not_yet(command) when the arguments were read
+  std::string expected;  // the error: of an argument, the body's, or not_yet(command)
 };
 
 // The arguments' rules, the reading order and the optional kinds, seen from the page.
@@ -94,7 +95,7 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
                       "nombre entier attendu, reçu un nombre à virgule ou à exposant")},
       {"rendu_page", R"({"doc": "1", "page": 0, "largeur": 800})",
        argument_error("doc", "rendu_page", "nombre entier attendu, reçu un texte")},
-      {"rendu_page", R"({"doc": 4294967295, "page": 65535, "largeur": 0})", not_yet("rendu_page")},
+      {"rendu_page", R"({"doc": 4294967295, "page": 65535, "largeur": 0})", "Document fermé."},
       {"rendu_page", R"({"doc": 4294967296, "page": 0, "largeur": 0})",
        argument_error("doc", "rendu_page", "nombre hors limites (de 0 à 4294967295)")},
       {"mots_page", R"({"page": 65536})",
@@ -118,20 +119,30 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
                       "valeur « Masquer » inconnue, valeurs acceptées : « masquer », "
                       "« pseudonymiser »")},
       {"exporter", R"({"ids": [], "mode": {"pseudonymiser": null}, "destination": "/x"})",
-       not_yet("exporter")},
+       "Aucun document ouvert."},
       {"exporter", R"({"ids": [], "mode": {"pseudonymiser": 1}, "destination": "/x"})",
        argument_error("mode", "exporter", "la valeur du membre doit être null")},
       {"exporter", R"({"ids": [], "mode": {"masquer": null, "x": null}, "destination": "/x"})",
        argument_error("mode", "exporter", "objet d'un seul membre attendu")},
       {"exporter", R"({"ids": [], "mode": "masquer", "destination": "/x", "forcer": null})",
-       not_yet("exporter")},
+       "Aucun document ouvert."},
       {"exporter", R"({"ids": [], "mode": "masquer", "destination": "/x", "forcer": 1})",
        argument_error("forcer", "exporter", "booléen attendu, reçu un nombre")},
       {"exporter", R"({"ids": ["d1", 2], "mode": "masquer", "destination": "/x"})",
        argument_error("ids", "exporter", "élément 2 : texte attendu, reçu un nombre")},
-      {"ouvrir_document", R"({"path": "/x.pdf", "termes": null})", not_yet("ouvrir_document")},
-      {"ouvrir_document", R"({"path": "/x.pdf"})", not_yet("ouvrir_document")},
-      {"ouvrir_exemple", R"({})", not_yet("ouvrir_exemple")},
+      {"ouvrir_document", R"({"path": "/x.pdf", "termes": null})", pdf::engine_missing_message()},
+      {"ouvrir_document", R"({"path": "/x.pdf"})", pdf::engine_missing_message()},
+      {"ouvrir_document", R"({"path": "/x.pdf", "termes": ["a", 1]})",
+       argument_error("termes", "ouvrir_document", "élément 2 : texte attendu, reçu un nombre")},
+      {"ouvrir_exemple", R"({})", "Exemple introuvable."},
+      {"nom_par_defaut", R"({"mode": "masque"})",
+       argument_error("mode", "nom_par_defaut",
+                      "valeur « masque » inconnue, valeurs acceptées : « masquer », "
+                      "« pseudonymiser »")},
+      {"cellules_onglet", R"({"onglet": 0, "debut": -1, "fin": 3})",
+       argument_error("debut", "cellules_onglet", "nombre négatif refusé")},
+      {"definir_termes", R"({"termes": ["a"]})",
+       argument_error("terms", "definir_termes", "argument absent")},
       {"lancer_lot", R"({"fichiers": [], "dossier": "/tmp", "mode": "masquer"})",
        argument_error("termes", "lancer_lot", "argument absent")},
       {"enregistrer_table", R"({"destination": "/t.zptable", "motDePasse": null})",
@@ -139,11 +150,11 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
       {"ouvrir_table", R"({"path": "/t.zptable", "motDePasse": null})",
        argument_error("motDePasse", "ouvrir_table", "valeur null refusée")},
       {"exporter_tous", R"({"choix": [], "mode": "masquer", "dossier": "/d", "tables": null})",
-       not_yet("exporter_tous")},
+       "Le dossier de destination n'existe pas."},
       {"exporter_tous",
        R"({"choix": [[1, ["d1"]], {"id": 2, "ids": []}], "mode": "masquer", "dossier": "/d",
            "tables": [true, "csv", null]})",
-       not_yet("exporter_tous")},
+       "Le dossier de destination n'existe pas."},
       {"exporter_tous", R"({"choix": [{"id": 2}], "mode": "masquer", "dossier": "/d"})",
        argument_error("choix", "exporter_tous", "élément 1 : membre « ids » : argument absent")},
       {"exporter_tous",
