@@ -8,13 +8,14 @@
 #include "pdf/ocr/ocr_layout.h"
 #include "pdf/ocr/ocr_recognition.h"
 #include "pdf/ocr/recognition_pool.h"
+#include "zephane/pdf/step_error.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
 
 namespace {
 
-constexpr std::string_view render_step = "Rendu OCR : ";
+constexpr std::string_view render_step = "Rendu OCR";
 
 // A page to read by OCR: its size in points and in the pixels it is rendered at.
 struct OcrPage {
@@ -24,9 +25,9 @@ struct OcrPage {
 
 Result<OcrPage> ocr_page_size(const PdfDocument& document, std::uint16_t page) {
   const Result<PdfPageInfo> info = document.page_info(page);
-  if (!info) return fail(std::string(render_step) + info.error());
+  if (!info) return fail(engine_step_error(render_step, page, info.error()));
   const std::optional<RenderSize> size = ocr_render_size(info->width, info->height);
-  if (!size) return fail(std::string(render_step) + "la page n'a pas de surface");
+  if (!size) return fail(engine_step_error(render_step, page, "la page n'a pas de surface"));
   // Checked before rendering, so a very tall page never costs its bitmap.
   const auto limit = static_cast<float>(ocr_max_image_dimension);
   if (size->width > limit || size->height > limit) {
@@ -41,7 +42,7 @@ Result<image::RgbImage> ocr_render(const PdfDocument& document, std::uint16_t pa
   const Result<image::RgbaImage> render =
       document.render(page, static_cast<std::uint32_t>(ocr.size.width),
                       static_cast<std::uint32_t>(ocr.size.height));
-  if (!render) return fail(std::string(render_step) + render.error());
+  if (!render) return fail(engine_step_error(render_step, page, render.error()));
   // The render is drawn over white, so its alpha carries nothing.
   return image::without_alpha(*render);
 }
@@ -137,7 +138,7 @@ Result<std::vector<PageChar>> ocr_page(PdfEngine& engine, std::uint64_t document
 Result<std::optional<std::vector<PageChar>>> kept_text_layer(const PdfDocument& document,
                                                              std::uint16_t page) {
   Result<std::vector<PageChar>> chars = page_chars(document, page);
-  if (!chars) return fail("Lecture du texte : " + chars.error());
+  if (!chars) return fail(engine_step_error("Lecture du texte", page, chars.error()));
   if (std::any_of(chars->begin(), chars->end(), is_visible)) return std::move(*chars);
   // A page whose objects cannot be counted is read by OCR, as one that draws something.
   const Result<PdfPageInfo> info = document.page_info(page);
