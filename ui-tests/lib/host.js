@@ -98,11 +98,13 @@ class Host {
     return path.join(this.home, 'data', 'fr.zephane.Zephane', 'etat.json');
   }
 
+  /** Ends the host; rejects when it did not exit cleanly (a sanitizer report, a crash). */
   async close() {
     this.process.stdin.end();
     const timer = setTimeout(() => this.process.kill('SIGKILL'), 5000);
-    await this.exited;
+    const code = await this.exited;
     clearTimeout(timer);
+    if (code !== 0) throw new Error(`the host exited with ${code}:\n${this.stderr}`);
   }
 }
 
