@@ -35,39 +35,97 @@ const DRAG_EVENTS = Object.freeze({ enter: 'drag-enter', leave: 'drag-leave', dr
 
 const IMAGE_EXT = Object.freeze(['png', 'jpg', 'jpeg', 'tif', 'tiff', 'webp', 'bmp']);
 const OPEN_EXT = Object.freeze([
-  'pdf', 'docx', 'docm', 'doc', 'rtf', 'odt', 'xlsx', 'xlsm', 'xls', 'ods', 'pptx', 'pptm',
-  'txt', 'csv', 'tsv', 'md', ...IMAGE_EXT,
+  'pdf',
+  'docx',
+  'docm',
+  'doc',
+  'rtf',
+  'odt',
+  'xlsx',
+  'xlsm',
+  'xls',
+  'ods',
+  'pptx',
+  'pptm',
+  'txt',
+  'csv',
+  'tsv',
+  'md',
+  ...IMAGE_EXT,
 ]);
 const RESTORE_EXT = Object.freeze(['pdf', 'docx', 'xlsx', 'pptx', 'txt', 'csv', 'tsv', 'md']);
 const FORMAT_NAME = Object.freeze({
-  pdf: 'PDF', docx: 'Word', docm: 'Word', xlsx: 'Excel', xlsm: 'Excel',
-  pptx: 'PowerPoint', pptm: 'PowerPoint', txt: 'Texte', csv: 'CSV', md: 'Markdown',
-  png: 'Image PNG', jpg: 'Image JPEG', jpeg: 'Image JPEG',
+  pdf: 'PDF',
+  docx: 'Word',
+  docm: 'Word',
+  xlsx: 'Excel',
+  xlsm: 'Excel',
+  pptx: 'PowerPoint',
+  pptm: 'PowerPoint',
+  txt: 'Texte',
+  csv: 'CSV',
+  md: 'Markdown',
+  png: 'Image PNG',
+  jpg: 'Image JPEG',
+  jpeg: 'Image JPEG',
 });
 
 const CATEGORY_ORDER = Object.freeze([
-  'doute', 'personne', 'societe', 'nationalite', 'email', 'telephone', 'adresse', 'lieu',
-  'iban', 'nir', 'carte_bancaire', 'siret', 'identifiant', 'plaque', 'date', 'terme',
-  'manuel', 'zone',
+  'doute',
+  'personne',
+  'societe',
+  'nationalite',
+  'email',
+  'telephone',
+  'adresse',
+  'lieu',
+  'iban',
+  'nir',
+  'carte_bancaire',
+  'siret',
+  'identifiant',
+  'plaque',
+  'date',
+  'terme',
+  'manuel',
+  'zone',
 ]);
 const CAT_COLOR = Object.freeze({
-  doute: '#b45309', personne: '#2f55d4', societe: '#0f766e', nationalite: '#7c2d12',
-  email: '#0e8a7d', telephone: '#7a3fd1', adresse: '#c2410c', lieu: '#d97706',
-  iban: '#be123c', nir: '#b91c1c', carte_bancaire: '#9d174d', siret: '#4d7c0f',
-  identifiant: '#57534e', plaque: '#0369a1', date: '#6b7280', terme: '#a16207',
-  manuel: '#db2777', zone: '#334155',
+  doute: '#b45309',
+  personne: '#2f55d4',
+  societe: '#0f766e',
+  nationalite: '#7c2d12',
+  email: '#0e8a7d',
+  telephone: '#7a3fd1',
+  adresse: '#c2410c',
+  lieu: '#d97706',
+  iban: '#be123c',
+  nir: '#b91c1c',
+  carte_bancaire: '#9d174d',
+  siret: '#4d7c0f',
+  identifiant: '#57534e',
+  plaque: '#0369a1',
+  date: '#6b7280',
+  terme: '#a16207',
+  manuel: '#db2777',
+  zone: '#334155',
 });
 const DEFAULT_COLOR = '#2f55d4';
 
 const TERM_SEP = '\u001f';
 const TERM_CATS = Object.freeze([
-  ['terme', 'Ajout'], ['personne', 'Personne'], ['societe', 'Société'], ['lieu', 'Lieu'],
-  ['adresse', 'Adresse'], ['identifiant', 'Numéro / référence'], ['date', 'Date'],
+  ['terme', 'Ajout'],
+  ['personne', 'Personne'],
+  ['societe', 'Société'],
+  ['lieu', 'Lieu'],
+  ['adresse', 'Adresse'],
+  ['identifiant', 'Numéro / référence'],
+  ['date', 'Date'],
 ]);
 
 const DOUBT_REASONS = Object.freeze([
   "Prénom suivi d'un nom en majuscules",
-  'Initiale suivie d\'un nom en majuscules',
+  "Initiale suivie d'un nom en majuscules",
   "Nom dans la raison sociale d'un cabinet",
   'Format de code de référence',
 ]);
@@ -367,7 +425,11 @@ function modal(content, actions, { wide = false } = {}) {
   $('modal').classList.toggle('wide', wide);
   const buttons = actions.map((action) => {
     const kind = action.primary ? ' primary' : action.danger ? ' danger' : '';
-    const button = el('button', { className: 'btn' + kind, text: action.label, attrs: { type: 'button' } });
+    const button = el('button', {
+      className: 'btn' + kind,
+      text: action.label,
+      attrs: { type: 'button' },
+    });
     button.addEventListener('click', async () => {
       for (const other of buttons) other.disabled = true;
       try {
@@ -424,10 +486,14 @@ function passwordHint(password, confirmation) {
     return { text: "Choisissez un mot de passe d'au moins 8 caractères.", tone: '' };
   }
   if (n < 8) {
-    return { text: `Encore un peu court : ${n} caractère${n > 1 ? 's' : ''} sur 8 minimum.`, tone: 'bad' };
+    return {
+      text: `Encore un peu court : ${n} caractère${n > 1 ? 's' : ''} sur 8 minimum.`,
+      tone: 'bad',
+    };
   }
   if (confirmation === '') return { text: "C'est bon. Retapez-le dans le second champ.", tone: '' };
-  if (password === confirmation) return { text: '✓ Les deux mots de passe sont identiques.', tone: 'good' };
+  if (password === confirmation)
+    return { text: '✓ Les deux mots de passe sont identiques.', tone: 'good' };
   return { text: 'Les deux mots de passe ne correspondent pas encore.', tone: 'bad' };
 }
 
@@ -448,7 +514,10 @@ function fitPasswords(body) {
       for (const [i, other] of fields.entries()) {
         other.type = show ? 'text' : 'password';
         toggles[i].textContent = show ? 'Masquer' : 'Afficher';
-        toggles[i].setAttribute('aria-label', show ? 'Masquer le mot de passe' : 'Afficher le mot de passe');
+        toggles[i].setAttribute(
+          'aria-label',
+          show ? 'Masquer le mot de passe' : 'Afficher le mot de passe',
+        );
       }
       field.focus();
     });
@@ -557,7 +626,12 @@ async function chooseFile() {
   const chosen = await openDialog({
     multiple: true,
     directory: false,
-    filters: [{ name: 'Documents (PDF, Word, Excel, PowerPoint, texte, images)', extensions: [...OPEN_EXT] }],
+    filters: [
+      {
+        name: 'Documents (PDF, Word, Excel, PowerPoint, texte, images)',
+        extensions: [...OPEN_EXT],
+      },
+    ],
   });
   if (chosen == null) return;
   await openLot([chosen].flat());
@@ -642,7 +716,10 @@ function saveTab() {
 /** The document name of the top bar. */
 function docTitle(doc, analysis) {
   if (!doc.converted) return doc.name;
-  return doc.name + (analysis.format === 'xlsx' ? ' (converti en Excel .xlsx)' : ' (converti en Word .docx)');
+  return (
+    doc.name +
+    (analysis.format === 'xlsx' ? ' (converti en Excel .xlsx)' : ' (converti en Word .docx)')
+  );
 }
 
 function renderTip() {
@@ -650,7 +727,7 @@ function renderTip() {
   tip.hidden = prefGet('zp.conseil') === '0';
   const advice = isPdf()
     ? 'Glissez la souris dessus, du premier au dernier mot : il rejoint « Ajout », avec toutes ses ' +
-      'occurrences. Pour une image, une signature ou un logo, tracez un cadre en partant d\'un espace vide.'
+      "occurrences. Pour une image, une signature ou un logo, tracez un cadre en partant d'un espace vide."
     : 'Sélectionnez-le à la souris dans le texte : il est ajouté aussitôt. Cliquez sur un passage ' +
       'surligné pour le masquer ou non.';
   tip.replaceChildren(el('b', { text: 'Un texte oublié ?' }), ' ', advice);
@@ -718,14 +795,19 @@ function showHome() {
 async function closeTab(id) {
   const tab = findTab(id);
   if (!tab) return;
-  const handMade = analysisOf(tab).detections.some((d) => d.category === 'manuel' || d.category === 'zone');
+  const handMade = analysisOf(tab).detections.some(
+    (d) => d.category === 'manuel' || d.category === 'zone',
+  );
   if (handMade) {
-    const close = await askDialog(`Fermer « ${tab.doc.name} » ? Les sélections faites à la main seront perdues.`, {
-      title: 'Zephane',
-      kind: 'warning',
-      okLabel: 'Fermer',
-      cancelLabel: 'Annuler',
-    });
+    const close = await askDialog(
+      `Fermer « ${tab.doc.name} » ? Les sélections faites à la main seront perdues.`,
+      {
+        title: 'Zephane',
+        kind: 'warning',
+        okLabel: 'Fermer',
+        cancelLabel: 'Annuler',
+      },
+    );
     if (!close) return;
   }
   try {
@@ -756,19 +838,35 @@ function tabElement(tab, withDot) {
   const status = tabStatus(tab);
   const element = el('div', {
     className: tab.id === state.active ? 'tab active' : 'tab',
-    title: tab.doc.path + '\n' + (status === 'check' ? "À vérifier : document scanné, ou informations dont l'app n'est pas sûre" : 'Prêt'),
-    attrs: { role: 'tab', tabindex: '0', 'data-id': String(tab.id), 'aria-selected': String(tab.id === state.active) },
+    title:
+      tab.doc.path +
+      '\n' +
+      (status === 'check'
+        ? "À vérifier : document scanné, ou informations dont l'app n'est pas sûre"
+        : 'Prêt'),
+    attrs: {
+      role: 'tab',
+      tabindex: '0',
+      'data-id': String(tab.id),
+      'aria-selected': String(tab.id === state.active),
+    },
   });
   if (withDot) {
-    element.append(el('span', {
-      className: `dot ${status}`,
-      attrs: { 'aria-label': status === 'check' ? 'À vérifier' : 'Prêt', role: 'img' },
-    }));
+    element.append(
+      el('span', {
+        className: `dot ${status}`,
+        attrs: { 'aria-label': status === 'check' ? 'À vérifier' : 'Prêt', role: 'img' },
+      }),
+    );
   }
   element.append(
     el('span', { className: 'name', text: tab.doc.name }),
     el('span', { className: 'count', text: String(tickedCount(tab)) }),
-    el('button', { className: 'close', text: '×', attrs: { type: 'button', 'aria-label': "Fermer l'onglet" } }),
+    el('button', {
+      className: 'close',
+      text: '×',
+      attrs: { type: 'button', 'aria-label': "Fermer l'onglet" },
+    }),
   );
   return element;
 }
@@ -801,7 +899,8 @@ function bringShownTabIntoView() {
   const left = shown.offsetLeft;
   const right = left + shown.offsetWidth;
   if (left < strip.scrollLeft) strip.scrollLeft = Math.max(0, left - 8);
-  else if (right > strip.scrollLeft + strip.clientWidth) strip.scrollLeft = right - strip.clientWidth + 8;
+  else if (right > strip.scrollLeft + strip.clientWidth)
+    strip.scrollLeft = right - strip.clientWidth + 8;
 }
 
 function bindTabStrip() {
@@ -853,7 +952,9 @@ async function applyTerms() {
   const id = state.active;
   busy('Recherche des termes…');
   try {
-    const analysis = await invoke('definir_termes', { terms: [...state.terms, ...settingsTerms()] });
+    const analysis = await invoke('definir_termes', {
+      terms: [...state.terms, ...settingsTerms()],
+    });
     const tab = findTab(id);
     if (!tab) return;
     if (id === state.active) setAnalysis(analysis);
@@ -897,7 +998,9 @@ function refuseContextMenu(event) {
   const target = event.target;
   const editable =
     target.isContentEditable ||
-    target.matches?.('textarea, input:not([type]), input[type=text], input[type=search], input[type=password], input[type=email], input[type=tel], input[type=url], input[type=number]');
+    target.matches?.(
+      'textarea, input:not([type]), input[type=text], input[type=search], input[type=password], input[type=email], input[type=tel], input[type=url], input[type=number]',
+    );
   if (!editable) event.preventDefault();
 }
 
@@ -929,11 +1032,14 @@ function bindDrops() {
   onHostEvent(DRAG_EVENTS.leave, () => card.classList.remove('over'));
   onHostEvent(DRAG_EVENTS.drop, (payload) => {
     card.classList.remove('over');
-    const paths = Array.isArray(payload?.paths) ? payload.paths.filter((path) => typeof path === 'string') : [];
+    const paths = Array.isArray(payload?.paths)
+      ? payload.paths.filter((path) => typeof path === 'string')
+      : [];
     routeDrop(paths);
   });
   // The shell hands drops over as paths; the page itself never opens a dropped file.
-  for (const type of ['dragover', 'drop']) document.addEventListener(type, (event) => event.preventDefault());
+  for (const type of ['dragover', 'drop'])
+    document.addEventListener(type, (event) => event.preventDefault());
 }
 
 function bindControls() {
@@ -943,7 +1049,9 @@ function bindControls() {
   bindSegmented($('viewSwitch'), (value) => {
     state.view = value;
   });
-  $('panelToggle').addEventListener('click', () => setPanel(document.body.classList.contains('panel-closed'), true));
+  $('panelToggle').addEventListener('click', () =>
+    setPanel(document.body.classList.contains('panel-closed'), true),
+  );
   $('btnOpen2').addEventListener('click', chooseFile);
   $('lnkExample').addEventListener('click', openExample);
   bindTabStrip();
@@ -1025,7 +1133,9 @@ async function runTermsGate() {
 function start() {
   selectSegment($('modeSwitch'), state.mode);
   setPanel(prefGet('zp.panneau') !== 'ferme', false);
-  $('termCat').replaceChildren(...TERM_CATS.map(([key, name]) => el('option', { text: name, attrs: { value: key } })));
+  $('termCat').replaceChildren(
+    ...TERM_CATS.map(([key, name]) => el('option', { text: name, attrs: { value: key } })),
+  );
   bindControls();
 }
 

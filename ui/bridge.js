@@ -36,7 +36,8 @@
       args: args === undefined || args === null ? {} : args,
     };
     return Promise.resolve(transport.post(message)).then(
-      (reply) => (reply && reply.ok ? reply.value : Promise.reject(reply ? String(reply.error) : '')),
+      (reply) =>
+        reply && reply.ok ? reply.value : Promise.reject(reply ? String(reply.error) : ''),
       (failure) => Promise.reject(String((failure && failure.message) || failure)),
     );
   };
@@ -69,7 +70,8 @@
   const dialog = Object.freeze({
     message: (text, options) => message(text, options, 'Ok').then(() => undefined),
     ask: (text, options) => message(text, options, 'YesNo').then((answer) => answer === 'Yes'),
-    confirm: (text, options) => message(text, options, 'OkCancel').then((answer) => answer === 'Ok'),
+    confirm: (text, options) =>
+      message(text, options, 'OkCancel').then((answer) => answer === 'Ok'),
     open: (options) => call('dialog', 'open', options || {}),
     save: (options) => call('dialog', 'save', options || {}),
   });

@@ -18,7 +18,11 @@ function textPdf(pages) {
   };
   const catalog = add(null);
   const tree = add(null);
-  const font = add(Buffer.from('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'));
+  const font = add(
+    Buffer.from(
+      '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>',
+    ),
+  );
   const kids = pages.map((lines) => {
     const content = ['BT', '/F1 12 Tf', '72 770 Td', '16 TL']
       .concat(lines.map((line) => `(${escapePdfText(line)}) '`))
@@ -26,7 +30,11 @@ function textPdf(pages) {
       .join('\n');
     const stream = Buffer.from(content, 'latin1');
     const contents = add(
-      Buffer.concat([Buffer.from(`<< /Length ${stream.length} >>\nstream\n`), stream, Buffer.from('\nendstream')]),
+      Buffer.concat([
+        Buffer.from(`<< /Length ${stream.length} >>\nstream\n`),
+        stream,
+        Buffer.from('\nendstream'),
+      ]),
     );
     return add(
       Buffer.from(
@@ -43,7 +51,11 @@ function textPdf(pages) {
   const parts = [Buffer.from('%PDF-1.4\n%\xe2\xe3\xcf\xd3\n', 'latin1')];
   let offset = parts[0].length;
   const offsets = objects.map((body, i) => {
-    const object = Buffer.concat([Buffer.from(`${i + 1} 0 obj\n`), body, Buffer.from('\nendobj\n')]);
+    const object = Buffer.concat([
+      Buffer.from(`${i + 1} 0 obj\n`),
+      body,
+      Buffer.from('\nendobj\n'),
+    ]);
     parts.push(object);
     const at = offset;
     offset += object.length;
@@ -51,7 +63,9 @@ function textPdf(pages) {
   });
   const xref = [`xref\n0 ${objects.length + 1}\n`, '0000000000 65535 f \n']
     .concat(offsets.map((at) => `${String(at).padStart(10, '0')} 00000 n \n`))
-    .concat(`trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R >>\nstartxref\n${offset}\n%%EOF\n`)
+    .concat(
+      `trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R >>\nstartxref\n${offset}\n%%EOF\n`,
+    )
     .join('');
   parts.push(Buffer.from(xref));
   return Buffer.concat(parts);

@@ -11,15 +11,18 @@ const ROOT = path.resolve(__dirname, '../..');
 
 /** The stdio host built by scripts/build test, or the one named by ZEPHANE_TEST_HOST. */
 function hostProgram() {
-  const program = process.env.ZEPHANE_TEST_HOST ?? path.join(ROOT, 'build/test/app/zephane-test-host');
-  if (!fs.existsSync(program)) throw new Error(`stdio test host not found: ${program} (run scripts/build test)`);
+  const program =
+    process.env.ZEPHANE_TEST_HOST ?? path.join(ROOT, 'build/test/app/zephane-test-host');
+  if (!fs.existsSync(program))
+    throw new Error(`stdio test host not found: ${program} (run scripts/build test)`);
   return program;
 }
 
 /** A fresh home for one host: HOME and the XDG folders under one temporary folder. */
 function makeHome() {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-ui-'));
-  for (const folder of ['data', 'config', 'cache', 'Documents']) fs.mkdirSync(path.join(home, folder));
+  for (const folder of ['data', 'config', 'cache', 'Documents'])
+    fs.mkdirSync(path.join(home, folder));
   return home;
 }
 
@@ -49,7 +52,8 @@ class Host {
     });
     this.exited = new Promise((resolve) => this.process.on('exit', resolve));
     this.exited.then((code) => {
-      for (const { reject } of this.pending.values()) reject(new Error(`host exited (${code}): ${this.stderr}`));
+      for (const { reject } of this.pending.values())
+        reject(new Error(`host exited (${code}): ${this.stderr}`));
       this.pending.clear();
     });
     readline.createInterface({ input: this.process.stdout }).on('line', (line) => {

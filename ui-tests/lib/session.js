@@ -36,7 +36,8 @@ const MIME = {
 };
 
 // The test's side of the bridge: each message goes to the binding, which forwards it.
-const TRANSPORT = 'globalThis.zephaneTransport = { post: (message) => window.zephaneHostPost(message) };';
+const TRANSPORT =
+  'globalThis.zephaneTransport = { post: (message) => window.zephaneHostPost(message) };';
 const BRIDGE = fs.readFileSync(path.join(UI, 'bridge.js'), 'utf8');
 // Violations of the policy are recorded too, so that a test fails on any of them.
 const WATCH = `document.addEventListener('securitypolicyviolation', (event) =>
@@ -53,7 +54,9 @@ let browser = null;
 /** The one browser of a test file: Debian's chromium, found on PATH. */
 async function launchBrowser() {
   if (!browser) {
-    const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+    const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {
+      encoding: 'utf8',
+    }).trim();
     browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
   }
   return browser;
@@ -74,7 +77,10 @@ async function serve(route) {
   }
   await route.fulfill({
     status: 200,
-    headers: { 'content-type': MIME[path.extname(file)] ?? 'application/octet-stream', 'content-security-policy': CSP },
+    headers: {
+      'content-type': MIME[path.extname(file)] ?? 'application/octet-stream',
+      'content-security-policy': CSP,
+    },
     body: fs.readFileSync(file),
   });
 }
@@ -125,7 +131,8 @@ class Session {
       this.problems.push(`dialog "${command}" asked with nothing queued: ${JSON.stringify(args)}`);
       return null;
     }
-    if (next.command !== command) this.problems.push(`dialog "${command}" asked where "${next.command}" was queued`);
+    if (next.command !== command)
+      this.problems.push(`dialog "${command}" asked where "${next.command}" was queued`);
     return next.answer;
   }
 
@@ -139,7 +146,9 @@ class Session {
   /** Resolves once no call of the page is waiting for the host any more. */
   async settle() {
     while (this.inflight.size > 0) await Promise.allSettled([...this.inflight]);
-    await this.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    await this.page.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => resolve())),
+    );
   }
 
   async answer(message) {
@@ -159,13 +168,18 @@ class Session {
       onDialog: (command, args) => this.answerFromScript(command, args),
     });
     if (termsAccepted) await this.host.invoke('accepter_cgu', { version: TERMS_VERSION });
-    const context = await (await launchBrowser()).newContext({ viewport: { width: 1320, height: 860 }, locale: 'fr-FR' });
+    const context = await (
+      await launchBrowser()
+    ).newContext({ viewport: { width: 1320, height: 860 }, locale: 'fr-FR' });
     this.context = context;
     await context.route('**/*', serve);
     await context.exposeBinding('zephaneHostPost', (_source, message) => this.forward(message));
-    await context.exposeBinding('zephaneViolation', (_source, text) => this.problems.push(`policy violation: ${text}`));
+    await context.exposeBinding('zephaneViolation', (_source, text) =>
+      this.problems.push(`policy violation: ${text}`),
+    );
     await context.addInitScript({
-      content: `${TRANSPORT}\n${BRIDGE}\n${WATCH}\n` +
+      content:
+        `${TRANSPORT}\n${BRIDGE}\n${WATCH}\n` +
         `for (const [k, v] of Object.entries(${JSON.stringify(storage)})) localStorage.setItem(k, v);`,
     });
     this.page = await context.newPage();
@@ -192,7 +206,10 @@ class Session {
 
   async deliver(event, payload) {
     try {
-      await this.page?.evaluate(([name, data]) => window.__zephaneEvent(name, data), [event, payload]);
+      await this.page?.evaluate(
+        ([name, data]) => window.__zephaneEvent(name, data),
+        [event, payload],
+      );
     } catch (error) {
       this.problems.push(`event ${event} not delivered: ${error.message}`);
     }

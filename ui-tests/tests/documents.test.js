@@ -17,8 +17,29 @@ const PDF_BUSY =
 const OPEN_FILTER = {
   name: 'Documents (PDF, Word, Excel, PowerPoint, texte, images)',
   extensions: [
-    'pdf', 'docx', 'docm', 'doc', 'rtf', 'odt', 'xlsx', 'xlsm', 'xls', 'ods', 'pptx', 'pptm',
-    'txt', 'csv', 'tsv', 'md', 'png', 'jpg', 'jpeg', 'tif', 'tiff', 'webp', 'bmp',
+    'pdf',
+    'docx',
+    'docm',
+    'doc',
+    'rtf',
+    'odt',
+    'xlsx',
+    'xlsm',
+    'xls',
+    'ods',
+    'pptx',
+    'pptm',
+    'txt',
+    'csv',
+    'tsv',
+    'md',
+    'png',
+    'jpg',
+    'jpeg',
+    'tif',
+    'tiff',
+    'webp',
+    'bmp',
   ],
 };
 
@@ -33,7 +54,8 @@ function documents(t) {
   };
 }
 
-const tabNames = (page) => page.$$eval('#tabStrip .tab .name', (names) => names.map((n) => n.textContent));
+const tabNames = (page) =>
+  page.$$eval('#tabStrip .tab .name', (names) => names.map((n) => n.textContent));
 const shownTab = (page) => page.locator('#tabStrip .tab.active .name').textContent();
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 
@@ -53,9 +75,14 @@ test('a PDF and a text file open through the dialog, each in its tab', async (t)
   held.release();
   await idle(page);
 
-  assert.deepEqual(session.asked, [{ command: 'open', args: { multiple: true, directory: false, filters: [OPEN_FILTER] } }]);
+  assert.deepEqual(session.asked, [
+    { command: 'open', args: { multiple: true, directory: false, filters: [OPEN_FILTER] } },
+  ]);
   assert.deepEqual(session.callsOf('ouvrir_document'), [
-    { command: 'ouvrir_document', args: { path: pdf, termes: [`doctype${SEP}auto`, `profil${SEP}auto`] } },
+    {
+      command: 'ouvrir_document',
+      args: { path: pdf, termes: [`doctype${SEP}auto`, `profil${SEP}auto`] },
+    },
   ]);
   assert.equal(await session.text('#docName'), 'Contrat Bertrand.pdf');
   assert.deepEqual(await tabNames(page), ['Contrat Bertrand.pdf']);
@@ -93,10 +120,10 @@ test('a PDF and a text file open through the dialog, each in its tab', async (t)
     'Un texte oublié ? Sélectionnez-le à la souris dans le texte : il est ajouté aussitôt. Cliquez sur un passage ' +
       'surligné pour le masquer ou non.',
   );
-  assert.deepEqual(await page.$$eval('#tabStrip .dot', (dots) => dots.map((d) => d.getAttribute('aria-label'))), [
-    'Prêt',
-    'Prêt',
-  ]);
+  assert.deepEqual(
+    await page.$$eval('#tabStrip .dot', (dots) => dots.map((d) => d.getAttribute('aria-label'))),
+    ['Prêt', 'Prêt'],
+  );
   assert.equal(await session.text('#tabCounts'), '2 prêt(s)');
   assert.equal(await session.text('#btnExportAll'), 'Exporter les 2 documents…');
   assert.equal(
@@ -132,7 +159,9 @@ test('three files open one after the other; tabs go round with Ctrl+Tab and clos
   await held.reached;
   assert.equal(await session.text('#busyText'), 'Ouverture des documents : 1 sur 3…');
   held.release();
-  await page.waitForFunction(() => state.tabs.length === 3 && document.getElementById('busy').hidden);
+  await page.waitForFunction(
+    () => state.tabs.length === 3 && document.getElementById('busy').hidden,
+  );
   assert.equal(
     await session.text('#toast'),
     '3 documents ouverts. Quand tout est prêt, cliquez sur « Exporter les 3 documents ».',
@@ -177,7 +206,11 @@ test('a tab that holds hand-made selections asks before closing', async (t) => {
   await page.click('#btnOpen2');
   await idle(page);
   await page.evaluate(() => {
-    state.analysis.detections.push({ ...state.analysis.detections[0], category: 'manuel', id: 'm1' });
+    state.analysis.detections.push({
+      ...state.analysis.detections[0],
+      category: 'manuel',
+      id: 'm1',
+    });
   });
   session.answerDialog('message', 'No');
   await page.click('#tabStrip .tab .close');
@@ -203,10 +236,18 @@ test('a tab that holds hand-made selections asks before closing', async (t) => {
 });
 
 test('a document the host cannot open shows its message and opens no tab', async (t) => {
-  const doc = writeFixture(documents(t).folder, 'ancien.doc', Buffer.from('\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1', 'latin1'));
+  const doc = writeFixture(
+    documents(t).folder,
+    'ancien.doc',
+    Buffer.from('\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1', 'latin1'),
+  );
   const session = await startSession(t);
   const { page } = session;
-  const refusal = await session.host.post({ module: 'app', command: 'ouvrir_document', args: { path: doc, termes: [] } });
+  const refusal = await session.host.post({
+    module: 'app',
+    command: 'ouvrir_document',
+    args: { path: doc, termes: [] },
+  });
   assert.equal(refusal.ok, false);
   session.answerDialog('open', [doc]);
   await page.click('#btnOpen2');
@@ -227,15 +268,23 @@ test('seven tabs make the strip dense: only the shown tab keeps its count', asyn
   const { page } = session;
   session.answerDialog('open', files);
   await page.click('#btnOpen2');
-  await page.waitForFunction(() => state.tabs.length === 7 && document.getElementById('busy').hidden);
-  assert.equal(await page.locator('#tabStrip').evaluate((strip) => strip.classList.contains('dense')), true);
+  await page.waitForFunction(
+    () => state.tabs.length === 7 && document.getElementById('busy').hidden,
+  );
+  assert.equal(
+    await page.locator('#tabStrip').evaluate((strip) => strip.classList.contains('dense')),
+    true,
+  );
   const counts = await page.$$eval('#tabStrip .tab', (tabs) =>
     tabs.map((tab) => getComputedStyle(tab.querySelector('.count')).display !== 'none'),
   );
   assert.deepEqual(counts, [false, false, false, false, false, false, true]);
   const shown = await page.locator('#tabStrip .tab.active').boundingBox();
   const strip = await page.locator('#tabStrip').boundingBox();
-  assert.ok(shown.x >= strip.x && shown.x + shown.width <= strip.x + strip.width + 1, 'the shown tab is in view');
+  assert.ok(
+    shown.x >= strip.x && shown.x + shown.width <= strip.x + strip.width + 1,
+    'the shown tab is in view',
+  );
 });
 
 test('names of converted workbooks tell what they became', async (t) => {
@@ -245,7 +294,11 @@ test('names of converted workbooks tell what they became', async (t) => {
     docTitle({ name: 'Budget.xls', converted: true }, { format: 'docx' }),
     docTitle({ name: 'Budget.xlsx', converted: false }, { format: 'xlsx' }),
   ]);
-  assert.deepEqual(titles, ['Budget.ods (converti en Excel .xlsx)', 'Budget.xls (converti en Word .docx)', 'Budget.xlsx']);
+  assert.deepEqual(titles, [
+    'Budget.ods (converti en Excel .xlsx)',
+    'Budget.xls (converti en Word .docx)',
+    'Budget.xlsx',
+  ]);
 });
 
 test('the side panel folds with its toggle or Ctrl+\\, and the choice is kept', async (t) => {
@@ -255,14 +308,34 @@ test('the side panel folds with its toggle or Ctrl+\\, and the choice is kept', 
   await page.click('#btnOpen2');
   await idle(page);
   const toggle = () =>
-    page.$eval('#panelToggle', (b) => [b.textContent, b.title, b.getAttribute('aria-label'), localStorage.getItem('zp.panneau')]);
-  assert.deepEqual(await toggle(), ['‹', 'Masquer le panneau (Ctrl \\)', 'Masquer le panneau', null]);
+    page.$eval('#panelToggle', (b) => [
+      b.textContent,
+      b.title,
+      b.getAttribute('aria-label'),
+      localStorage.getItem('zp.panneau'),
+    ]);
+  assert.deepEqual(await toggle(), [
+    '‹',
+    'Masquer le panneau (Ctrl \\)',
+    'Masquer le panneau',
+    null,
+  ]);
   await page.keyboard.press('Control+Backslash');
   assert.equal(await page.locator('#sidebar').isHidden(), true);
-  assert.deepEqual(await toggle(), ['›', 'Afficher le panneau (Ctrl \\)', 'Afficher le panneau', 'ferme']);
+  assert.deepEqual(await toggle(), [
+    '›',
+    'Afficher le panneau (Ctrl \\)',
+    'Afficher le panneau',
+    'ferme',
+  ]);
   await page.click('#panelToggle');
   assert.equal(await page.locator('#sidebar').isVisible(), true);
-  assert.deepEqual(await toggle(), ['‹', 'Masquer le panneau (Ctrl \\)', 'Masquer le panneau', 'ouvert']);
+  assert.deepEqual(await toggle(), [
+    '‹',
+    'Masquer le panneau (Ctrl \\)',
+    'Masquer le panneau',
+    'ouvert',
+  ]);
 });
 
 test('a panel folded at the last start stays folded, and shortcuts wait while a dialog is open', async (t) => {

@@ -19,7 +19,8 @@ function folderFor(t) {
 
 test('dragging over the window lights the home card up until the files leave', async (t) => {
   const session = await startSession(t);
-  const lit = () => session.page.locator('#drop').evaluate((card) => card.classList.contains('over'));
+  const lit = () =>
+    session.page.locator('#drop').evaluate((card) => card.classList.contains('over'));
   await session.emit('drag-enter', { paths: [] });
   assert.equal(await lit(), true);
   await session.emit('drag-leave', {});
@@ -56,7 +57,10 @@ for (const refusal of REFUSALS) {
     await page.waitForSelector('#modal:not([hidden])');
     assert.equal(await session.text('#modalBody h2'), refusal.title);
     assert.equal(await session.text('.error-text'), refusal.text);
-    assert.equal(await page.locator('#drop').evaluate((card) => card.classList.contains('over')), false);
+    assert.equal(
+      await page.locator('#drop').evaluate((card) => card.classList.contains('over')),
+      false,
+    );
     assert.deepEqual(session.callsOf('ouvrir_document'), []);
   });
 }
@@ -68,8 +72,13 @@ test('dropping a folder with a PDF opens the PDF and says nothing of the folder'
   const session = await startSession(t);
   const { page } = session;
   await session.drop([path.join(folder, 'Archives'), pdf]);
-  await page.waitForFunction(() => state.tabs.length === 1 && document.getElementById('busy').hidden);
+  await page.waitForFunction(
+    () => state.tabs.length === 1 && document.getElementById('busy').hidden,
+  );
   assert.equal(await session.text('#docName'), 'Bail.PDF');
   assert.equal(await page.locator('#modal').isHidden(), true);
-  assert.deepEqual(session.callsOf('ouvrir_document').map((call) => call.args.path), [pdf]);
+  assert.deepEqual(
+    session.callsOf('ouvrir_document').map((call) => call.args.path),
+    [pdf],
+  );
 });

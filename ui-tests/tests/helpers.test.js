@@ -18,7 +18,8 @@ after(async () => {
 });
 
 /** Runs `fn(input)` in the page for each case. */
-const inPage = (fn, inputs) => session.page.evaluate(([source, list]) => list.map(eval(source)), [String(fn), inputs]);
+const inPage = (fn, inputs) =>
+  session.page.evaluate(([source, list]) => list.map(eval(source)), [String(fn), inputs]);
 
 const SETTINGS_CASES = [
   {
@@ -48,7 +49,13 @@ const SETTINGS_CASES = [
   },
   {
     name: 'unreadable stored values fall back to their defaults',
-    stored: { 'zp.profil': '', 'zp.doctype': '', 'zp.dates': '{"N":', 'zp.moi': 'null', 'zp.champs': '{"a":1}' },
+    stored: {
+      'zp.profil': '',
+      'zp.doctype': '',
+      'zp.dates': '{"N":',
+      'zp.moi': 'null',
+      'zp.champs': '{"a":1}',
+    },
     terms: [],
   },
   {
@@ -133,8 +140,16 @@ test('preference readers give their defaults for missing or unusable values', as
     { key: 'zp.dates', stored: null, read: { N: 'jma', A: 'jma' } },
     { key: 'zp.dates', stored: '{"A":"ma","N":5}', read: { N: 'jma', A: 'ma' } },
     { key: 'zp.dates', stored: '[1]', read: { N: 'jma', A: 'jma' } },
-    { key: 'zp.moi', stored: '{"nom":"X","email":3}', read: { prenom: '', nom: 'X', societe: '', adresse: '', telephone: '', email: '' } },
-    { key: 'zp.champs', stored: '[{"libelle":"A","mot":"B"},{"libelle":"A"},"x",null]', read: [{ libelle: 'A', mot: 'B' }] },
+    {
+      key: 'zp.moi',
+      stored: '{"nom":"X","email":3}',
+      read: { prenom: '', nom: 'X', societe: '', adresse: '', telephone: '', email: '' },
+    },
+    {
+      key: 'zp.champs',
+      stored: '[{"libelle":"A","mot":"B"},{"libelle":"A"},"x",null]',
+      read: [{ libelle: 'A', mot: 'B' }],
+    },
     { key: 'zp.mode_defaut', stored: 'pseudonymiser', read: 'pseudonymiser' },
     { key: 'zp.mode_defaut', stored: 'Pseudonymiser', read: 'masquer' },
     { key: 'zp.mode_defaut', stored: null, read: 'masquer' },
@@ -157,7 +172,8 @@ test('preference readers give their defaults for missing or unusable values', as
       return value;
     });
   }, cases);
-  for (const [i, { key, stored, read }] of cases.entries()) assert.deepEqual(results[i], read, `${key} = ${stored}`);
+  for (const [i, { key, stored, read }] of cases.entries())
+    assert.deepEqual(results[i], read, `${key} = ${stored}`);
 });
 
 test('a term typed again changes its category and moves to the end', async () => {
@@ -198,13 +214,25 @@ test('path helpers', async () => {
     (p) => [extOf(p), isFolderPath(p)],
     cases.map(([p]) => p),
   );
-  for (const [i, [p, ext, folder]] of cases.entries()) assert.deepEqual(results[i], [ext, folder], p);
+  for (const [i, [p, ext, folder]] of cases.entries())
+    assert.deepEqual(results[i], [ext, folder], p);
 });
 
 test('signatures, ticks and colours of detections', async () => {
   const results = await session.page.evaluate(() => {
-    const d = (extra) => ({ page: 0, block: null, char_start: 3, char_end: 9, cell: null, enabled: true, ...extra });
-    const overrides = new Map([['0::3:9', false], ['1:0:3:9:0!B7', true]]);
+    const d = (extra) => ({
+      page: 0,
+      block: null,
+      char_start: 3,
+      char_end: 9,
+      cell: null,
+      enabled: true,
+      ...extra,
+    });
+    const overrides = new Map([
+      ['0::3:9', false],
+      ['1:0:3:9:0!B7', true],
+    ]);
     return {
       sigs: [d(), d({ page: 1, block: 0, cell: '0!B7' }), d({ block: 12 })].map((x) => sig(x)),
       ticks: [
@@ -213,7 +241,10 @@ test('signatures, ticks and colours of detections', async () => {
         isOn(d({ enabled: false }), new Map()),
         isOn(d({ block: 4 }), overrides),
       ],
-      colours: ['personne', 'zone', 'doute', 'inconnu'].map((key) => [colorOf(key), softColorOf(key)]),
+      colours: ['personne', 'zone', 'doute', 'inconnu'].map((key) => [
+        colorOf(key),
+        softColorOf(key),
+      ]),
       cleaned: clean('Claire\n  BERTRAND\r\n\r\n née\tle'),
     };
   });
@@ -240,7 +271,8 @@ test('password hints', async () => {
     ['abcdefgh', 'abcdefgH', 'Les deux mots de passe ne correspondent pas encore.', 'bad'],
   ];
   const results = await inPage(([a, b]) => passwordHint(a, b), cases);
-  for (const [i, [a, b, text, tone]] of cases.entries()) assert.deepEqual(results[i], { text, tone }, `${a} / ${b}`);
+  for (const [i, [a, b, text, tone]] of cases.entries())
+    assert.deepEqual(results[i], { text, tone }, `${a} / ${b}`);
 });
 
 test('the dialog fits its password fields with a shared show button and a live hint', async () => {
@@ -265,9 +297,16 @@ test('the dialog fits its password fields with a shared show button and a live h
   await page.locator('.pw-toggle').nth(1).click();
   const shown = () =>
     page.$$eval('#modalBody input, .pw-toggle', (list) =>
-      list.map((x) => (x.tagName === 'INPUT' ? x.type : `${x.textContent}/${x.getAttribute('aria-label')}`)),
+      list.map((x) =>
+        x.tagName === 'INPUT' ? x.type : `${x.textContent}/${x.getAttribute('aria-label')}`,
+      ),
     );
-  assert.deepEqual(await shown(), ['text', 'Masquer/Masquer le mot de passe', 'text', 'Masquer/Masquer le mot de passe']);
+  assert.deepEqual(await shown(), [
+    'text',
+    'Masquer/Masquer le mot de passe',
+    'text',
+    'Masquer/Masquer le mot de passe',
+  ]);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'pw2');
   await page.locator('.pw-toggle').first().click();
   assert.deepEqual(await shown(), [
@@ -284,7 +323,10 @@ test('toasts are cut after 140 characters', async () => {
   const cases = ['a'.repeat(140), 'b'.repeat(141), '😀'.repeat(141), '<b>x</b> & "y"'];
   const results = await inPage((message) => {
     toast(message);
-    return [document.getElementById('toast').textContent, document.getElementById('toast').children.length];
+    return [
+      document.getElementById('toast').textContent,
+      document.getElementById('toast').children.length,
+    ];
   }, cases);
   assert.deepEqual(results, [
     ['a'.repeat(140), 0],
@@ -302,11 +344,14 @@ test('the error dialog keeps the line breaks of the message', async () => {
   assert.equal(await session.text('#modalBody h2'), 'Export impossible');
   assert.equal(await session.text('.error-text'), 'Première ligne\nSeconde ligne');
   const box = await page.locator('.error-text').boundingBox();
-  const lineHeight = await page.locator('.error-text').evaluate((e) => parseFloat(getComputedStyle(e).lineHeight));
+  const lineHeight = await page
+    .locator('.error-text')
+    .evaluate((e) => parseFloat(getComputedStyle(e).lineHeight));
   assert.ok(box.height > 1.9 * lineHeight, 'two lines shown');
-  assert.deepEqual(await page.$$eval('#modalActions button', (b) => b.map((x) => [x.textContent, x.className])), [
-    ['Fermer', 'btn primary'],
-  ]);
+  assert.deepEqual(
+    await page.$$eval('#modalActions button', (b) => b.map((x) => [x.textContent, x.className])),
+    [['Fermer', 'btn primary']],
+  );
   await page.click('text=Fermer');
   assert.equal(await page.locator('#modal').isHidden(), true);
 });

@@ -17,7 +17,11 @@ test('a hostile document name and text show as text in the tab, the title, toast
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-hostile-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const name = `${HOSTILE}.txt`;
-  const file = writeFixture(folder, name, `Madame Claire BERTRAND ${HOSTILE}\nSigné ${HOSTILE} & fils\n`);
+  const file = writeFixture(
+    folder,
+    name,
+    `Madame Claire BERTRAND ${HOSTILE}\nSigné ${HOSTILE} & fils\n`,
+  );
   const refused = writeFixture(folder, `${HOSTILE}.doc`, 'x');
   const session = await startSession(t);
   const { page } = session;
@@ -25,7 +29,8 @@ test('a hostile document name and text show as text in the tab, the title, toast
     page.evaluate(() => ({
       images: document.querySelectorAll('img').length,
       handlers: document.querySelectorAll('[onerror]').length,
-      bold: document.querySelectorAll('#tabs b, #topbar b:not(.brand b), #toast b, #modal b').length,
+      bold: document.querySelectorAll('#tabs b, #topbar b:not(.brand b), #toast b, #modal b')
+        .length,
       pwned: 'pwned' in window,
     }));
   const clean = { images: 1, handlers: 0, bold: 0, pwned: false };
@@ -39,7 +44,11 @@ test('a hostile document name and text show as text in the tab, the title, toast
   assert.equal(await session.text('#tabStrip .tab .name'), name);
   assert.equal(await page.getAttribute('#tabStrip .tab', 'title'), `${file}\nPrêt`);
   assert.equal(await session.text('#toast'), `« ${name} » est déjà ouvert.`);
-  assert.equal(await page.evaluate(() => JSON.stringify(state.analysis).includes('<img')), true, 'the text reached the page');
+  assert.equal(
+    await page.evaluate(() => JSON.stringify(state.analysis).includes('<img')),
+    true,
+    'the text reached the page',
+  );
   assert.deepEqual(await markup(), clean);
 
   session.answerDialog('open', [refused]);
@@ -55,6 +64,9 @@ test('a hostile document name and text show as text in the tab, the title, toast
   session.answerDialog('message', 'No');
   await page.click('#tabStrip .tab .close');
   await session.settle();
-  assert.equal(session.asked.at(-1).args.message, `Fermer « ${name} » ? Les sélections faites à la main seront perdues.`);
+  assert.equal(
+    session.asked.at(-1).args.message,
+    `Fermer « ${name} » ? Les sélections faites à la main seront perdues.`,
+  );
   assert.deepEqual(await markup(), clean);
 });

@@ -22,9 +22,10 @@ const HOME_TEXTS = {
   '#lnkTour': 'Visite guidée',
   '.home-links': 'Essayer avec un exemple fictif · Visite guidée',
   '.promises li:nth-child(1)': 'Traitement 100 % local : aucune donnée ne quitte cet ordinateur.',
-  '.promises li:nth-child(2)': "Ce que vous cachez est vraiment effacé, et l'app le vérifie pour vous.",
+  '.promises li:nth-child(2)':
+    "Ce que vous cachez est vraiment effacé, et l'app le vérifie pour vous.",
   '.promises li:nth-child(3)': "Le document d'origine n'est jamais modifié.",
-  'title': 'Zephane',
+  title: 'Zephane',
   '.brand b': 'Zephane',
 };
 
@@ -36,28 +37,47 @@ test('the home screen shows its texts, with nothing to export', async (t) => {
   }
   assert.equal(await page.locator('#empty').isVisible(), true);
   assert.equal(await page.locator('#btnExport').isDisabled(), true);
-  for (const hidden of ['#tabs', '#sidebar', '#zoombar', '#panelToggle', '#btnTable', '#btnBatch', '#modal']) {
+  for (const hidden of [
+    '#tabs',
+    '#sidebar',
+    '#zoombar',
+    '#panelToggle',
+    '#btnTable',
+    '#btnBatch',
+    '#modal',
+  ]) {
     assert.equal(await page.locator(hidden).isHidden(), true, hidden);
   }
   assert.equal(await page.getAttribute('html', 'lang'), 'fr');
   assert.deepEqual(await segmentState(page, '#viewSwitch'), { Détecté: 'true', Masqué: 'false' });
-  assert.deepEqual(await segmentState(page, '#modeSwitch'), { Masquer: 'true', Pseudonymiser: 'false' });
+  assert.deepEqual(await segmentState(page, '#modeSwitch'), {
+    Masquer: 'true',
+    Pseudonymiser: 'false',
+  });
   await session.screenshot('home');
 });
 
 async function segmentState(page, group) {
   return page.$$eval(`${group} button`, (buttons) =>
-    Object.fromEntries(buttons.map((button) => [button.textContent, button.getAttribute('aria-selected')])),
+    Object.fromEntries(
+      buttons.map((button) => [button.textContent, button.getAttribute('aria-selected')]),
+    ),
   );
 }
 
 test('the switches select one button each, and the default mode comes from the settings', async (t) => {
   const session = await startSession(t, { storage: { 'zp.mode_defaut': 'pseudonymiser' } });
   const { page } = session;
-  assert.deepEqual(await segmentState(page, '#modeSwitch'), { Masquer: 'false', Pseudonymiser: 'true' });
+  assert.deepEqual(await segmentState(page, '#modeSwitch'), {
+    Masquer: 'false',
+    Pseudonymiser: 'true',
+  });
   await page.click('#modeSwitch button:text-is("Masquer")');
   await page.click('#viewSwitch button:text-is("Masqué")');
-  assert.deepEqual(await segmentState(page, '#modeSwitch'), { Masquer: 'true', Pseudonymiser: 'false' });
+  assert.deepEqual(await segmentState(page, '#modeSwitch'), {
+    Masquer: 'true',
+    Pseudonymiser: 'false',
+  });
   assert.deepEqual(await segmentState(page, '#viewSwitch'), { Détecté: 'false', Masqué: 'true' });
   assert.deepEqual(await page.evaluate(() => [state.mode, state.view]), ['masquer', 'apercu']);
 });
@@ -68,22 +88,39 @@ test('a first start asks for the terms of use, refuses an unticked box, then nev
   const { page } = first;
   await page.waitForSelector('#modal:not([hidden])');
   assert.equal(await first.text('#modalBody h2'), "Conditions générales d'utilisation");
-  assert.equal(await first.text('#modalBody h2 + p'), 'À lire et accepter avant la première utilisation.');
-  assert.equal(await first.text('.cgu-accept'), "J'ai lu et j'accepte les conditions générales d'utilisation.");
+  assert.equal(
+    await first.text('#modalBody h2 + p'),
+    'À lire et accepter avant la première utilisation.',
+  );
+  assert.equal(
+    await first.text('.cgu-accept'),
+    "J'ai lu et j'accepte les conditions générales d'utilisation.",
+  );
   assert.match((await first.text('.cgu-text')).trim(), /^1\. Objet.*Version du 14\/12\/2026$/s);
-  assert.deepEqual(await page.$$eval('#modalActions button', (buttons) => buttons.map((b) => b.textContent)), [
-    'Accepter et continuer',
-  ]);
-  assert.equal(await page.locator('#modal').evaluate((modal) => modal.classList.contains('wide')), true);
+  assert.deepEqual(
+    await page.$$eval('#modalActions button', (buttons) => buttons.map((b) => b.textContent)),
+    ['Accepter et continuer'],
+  );
+  assert.equal(
+    await page.locator('#modal').evaluate((modal) => modal.classList.contains('wide')),
+    true,
+  );
   await first.screenshot('terms-gate');
 
   // Nothing opens behind the terms, not even a dropped document.
   await first.drop(['/tmp/contrat.pdf']);
   await page.click('text=Accepter et continuer');
-  assert.equal(await page.locator('.cgu-accept').evaluate((line) => line.classList.contains('shake')), true);
-  await page.waitForFunction(() => !document.querySelector('.cgu-accept').classList.contains('shake'), null, {
-    timeout: 900,
-  });
+  assert.equal(
+    await page.locator('.cgu-accept').evaluate((line) => line.classList.contains('shake')),
+    true,
+  );
+  await page.waitForFunction(
+    () => !document.querySelector('.cgu-accept').classList.contains('shake'),
+    null,
+    {
+      timeout: 900,
+    },
+  );
   assert.equal(await page.locator('#modal').isVisible(), true);
   assert.equal(fs.existsSync(first.host.stateFile()), false);
 
@@ -107,7 +144,10 @@ test('terms accepted in an older version are asked again', async (t) => {
   const home = sharedHome(t);
   const folder = path.join(home, 'data', 'fr.zephane.Zephane');
   fs.mkdirSync(folder, { recursive: true });
-  fs.writeFileSync(path.join(folder, 'etat.json'), JSON.stringify({ cgu: '2025-03-01', cgu_acceptees_le: null }));
+  fs.writeFileSync(
+    path.join(folder, 'etat.json'),
+    JSON.stringify({ cgu: '2025-03-01', cgu_acceptees_le: null }),
+  );
   const session = await startSession(t, { home, termsAccepted: false });
   await session.page.waitForSelector('#modal:not([hidden])');
   assert.equal(await session.text('#modalBody h2'), "Conditions générales d'utilisation");
