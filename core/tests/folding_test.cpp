@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,11 +117,6 @@ TEST(Folding, MatchFoldedWordsModes) {
             (std::vector<ByteRange>{{0, 3}}));
 }
 
-struct SurnameCase {
-  std::string name;
-  std::optional<std::string> surname;
-};
-
 // Also where a candidate refused for the letter before it hides a later one ("a a" in
 // "ba a a"), on a text whose tolerant fold joins nothing, on words cut more than once, and
 // where a mark that folds to nothing between two line breaks makes the tolerant fold keep
@@ -142,26 +136,6 @@ TEST(Folding, TermSearchGivesTheOccurrencesOfEachTerm) {
                              "muller", "elodie muller", "l'elodie"}) {
       EXPECT_EQ(other_search.occurrences(term), find_term_occurrences(other, term)) << term;
     }
-  }
-}
-
-TEST(Folding, SurnameWord) {
-  const std::vector<SurnameCase> cases = {
-      {"Jean DUPONT", "DUPONT"},
-      {"Jean-Pierre Martin", "Martin"},
-      {"DUPONT Jean", "DUPONT"},
-      {"Jean DE LA FONTAINE", "FONTAINE"},
-      {"Marie\u00A0ÉLÉONORE", "ÉLÉONORE"},
-      {"Jean 123", "123"},
-      {"M. Dupont", std::nullopt},
-      {"Dupont", std::nullopt},
-      {"DUPONT", std::nullopt},  // a single candidate, even in capitals
-      {"Lé Zoé", std::nullopt},  // "Lé" has two characters, though three bytes
-      {"", std::nullopt},
-  };
-  for (const SurnameCase& c : cases) {
-    const std::optional<std::string_view> found = surname_word(c.name);
-    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, c.surname) << c.name;
   }
 }
 

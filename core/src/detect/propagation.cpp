@@ -9,6 +9,7 @@
 #include "detect/finding_order.h"
 #include "detect/reasons.h"
 #include "detect/shared_search.h"
+#include "detect/surname.h"
 #include "detect/word_lists.h"
 #include "detect/words.h"
 #include "zephane/text/folding.h"
@@ -138,7 +139,7 @@ struct PersonWords {
 
 PersonWords person_words(std::string_view name) {
   PersonWords words;
-  words.surname = text::surname_word(name);
+  words.surname = surname_word(name);
   bool surname_reached = false;
   for_each_word(name, [&](const Word& word) {
     if (surname_reached || (words.surname && word.text == *words.surname)) {

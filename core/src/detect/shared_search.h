@@ -15,7 +15,8 @@ namespace zephane::detect {
 
 // run_detectors, searching the user's terms with `search` (made for `text`).
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
-                                   const text::TermSearch& search, SearchProblems* problems);
+                                   const TypeDefaults& type, const text::TermSearch& search,
+                                   SearchProblems* problems);
 
 // propagate_detections, searching the known values with `search` (made for `text`). `known`
 // may be `findings` itself: it is read in full before `findings` changes.

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +56,5 @@ class TermSearch {
   struct Folds;
   std::unique_ptr<const Folds> folds_;
 };
-
-// The word of a person name taken as its surname (a slice of `name`), or none.
-std::optional<std::string_view> surname_word(std::string_view name);
 
 }  // namespace zephane::text

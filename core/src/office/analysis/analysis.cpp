@@ -14,6 +14,7 @@
 #include "zephane/detect/name_keys.h"
 #include "zephane/detect/propagation.h"
 #include "zephane/doctypes/classification.h"
+#include "zephane/doctypes/doctype.h"
 #include "zephane/office/sheet_views.h"
 #include "zephane/text/unicode.h"
 
@@ -61,7 +62,7 @@ std::vector<Finding> known_findings(const std::vector<document::TextBlock>& bloc
   std::set<std::tuple<Category, std::string, std::string, bool>> seen;
   for (const document::TextBlock& block : blocks) {
     detect::SearchProblems problems;
-    std::vector<Finding> found = detect::run_detectors(block.text, {}, &problems);
+    std::vector<Finding> found = detect::run_detectors(block.text, {}, {}, &problems);
     note_incomplete_search(block, problems, search_warnings);
     for (Finding& finding : found) {
       if (!is_known_category(finding.category)) continue;
@@ -96,10 +97,11 @@ std::vector<document::Detection> block_detections(const std::vector<document::Te
                                                   const detect::TermsList& effective_terms,
                                                   std::vector<std::string>& search_warnings) {
   const std::vector<Finding> known = known_findings(blocks, search_warnings);
+  const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<document::Detection> detections;
   for (const document::TextBlock& block : blocks) {
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(block.text, effective_terms, &problems);
+    std::vector<Finding> findings = detect::detect(block.text, effective_terms, type, &problems);
     note_incomplete_search(block, problems, search_warnings);
     detect::propagate_detections(block.text, findings, known);
     std::size_t n = 0;

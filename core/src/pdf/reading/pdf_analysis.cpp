@@ -12,6 +12,7 @@
 #include "zephane/detect/name_keys.h"
 #include "zephane/detect/propagation.h"
 #include "zephane/doctypes/classification.h"
+#include "zephane/doctypes/doctype.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -162,7 +163,7 @@ std::vector<document::Detection> detections_of(const std::vector<ReadPage>& page
   std::set<std::tuple<Category, std::string, std::string>> seen;
   for (std::size_t p = 0; p < texts.size(); ++p) {
     detect::SearchProblems problems;
-    std::vector<Finding> found = detect::run_detectors(texts[p].text, {}, &problems);
+    std::vector<Finding> found = detect::run_detectors(texts[p].text, {}, {}, &problems);
     note_incomplete_search(pages[p], problems, search_warnings);
     for (Finding& finding : found) {
       if (!is_known_entity(finding.category)) continue;
@@ -171,10 +172,11 @@ std::vector<document::Detection> detections_of(const std::vector<ReadPage>& page
       }
     }
   }
+  const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<document::Detection> detections;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, &problems);
+    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, type, &problems);
     note_incomplete_search(pages[p], problems, search_warnings);
     detect::propagate_detections(texts[p].text, findings, known);
     place_findings(pages[p], texts[p], findings, detections);
