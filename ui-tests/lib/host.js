@@ -9,26 +9,25 @@ const readline = require('node:readline');
 
 const ROOT = path.resolve(__dirname, '../..');
 
-/** The stdio host built by scripts/build test, or the one named by ZEPHANE_TEST_HOST. */
+/** The stdio host built by scripts/build test, or the one named by ZEPHANE_STDIO_HOST. */
 function hostProgram() {
   const program =
-    process.env.ZEPHANE_TEST_HOST ?? path.join(ROOT, 'build/test/app/zephane-test-host');
-  if (!fs.existsSync(program))
+    process.env.ZEPHANE_STDIO_HOST ??
+    path.join(ROOT, 'build/test/app/tests/host/zephane_stdio_host');
+  if (!fs.existsSync(program)) {
     throw new Error(`stdio test host not found: ${program} (run scripts/build test)`);
+  }
   return program;
 }
 
-/** A fresh home for one host: HOME and the XDG folders under one temporary folder. */
+/** A fresh home for one host: it keeps HOME and its XDG folders under it. */
 function makeHome() {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-ui-'));
-  for (const folder of ['data', 'config', 'cache', 'Documents'])
-    fs.mkdirSync(path.join(home, folder));
-  return home;
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-ui-'));
 }
 
 class Host {
   /**
-   * Starts the host with `home` as HOME and XDG folders. `onEvent(event, payload)` gets the
+   * Starts the host with `home` holding its folders. `onEvent(event, payload)` gets the
    * host's events; `onDialog(command, args)` answers its dialog requests.
    */
   constructor(home, { onEvent, onDialog }) {
@@ -36,40 +35,40 @@ class Host {
     this.next = 1;
     this.pending = new Map();
     this.stderr = '';
-    this.process = spawn(hostProgram(), [], {
-      env: {
-        ...process.env,
-        HOME: home,
-        XDG_DATA_HOME: path.join(home, 'data'),
-        XDG_CONFIG_HOME: path.join(home, 'config'),
-        XDG_CACHE_HOME: path.join(home, 'cache'),
-        XDG_DOCUMENTS_DIR: path.join(home, 'Documents'),
-      },
-      stdio: ['pipe', 'pipe', 'pipe'],
-    });
+    this.process = spawn(hostProgram(), [home], { stdio: ['pipe', 'pipe', 'pipe'] });
     this.process.stderr.on('data', (chunk) => {
       this.stderr += chunk;
     });
     this.exited = new Promise((resolve) => this.process.on('exit', resolve));
     this.exited.then((code) => {
-      for (const { reject } of this.pending.values())
+      for (const { reject } of this.pending.values()) {
         reject(new Error(`host exited (${code}): ${this.stderr}`));
+      }
       this.pending.clear();
     });
+    this.ready = new Promise((resolve, reject) => {
+      this.onReady = resolve;
+      this.exited.then((code) => reject(new Error(`host exited (${code}): ${this.stderr}`)));
+    });
+    this.ready.catch(() => {});
     readline.createInterface({ input: this.process.stdout }).on('line', (line) => {
       const message = JSON.parse(line);
-      if ('event' in message) {
+      if ('ready' in message) {
+        this.onReady();
+      } else if ('event' in message) {
         onEvent(message.event, message.payload);
-      } else if ('dialog' in message) {
+      } else if ('dialog_request' in message) {
         Promise.resolve()
           .then(() => onDialog(message.command, message.args))
-          .then((answer) => this.write({ dialog: message.dialog, answer }));
+          .then((value) => this.write({ dialog_answer: message.dialog_request, value }));
       } else {
         const waiting = this.pending.get(message.id);
         this.pending.delete(message.id);
-        waiting?.resolve(message);
+        if (waiting) waiting.resolve(message);
+        else this.strays.push(line);
       }
     });
+    this.strays = [];
   }
 
   write(message) {
@@ -82,7 +81,7 @@ class Host {
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
       this.write({ id, ...message });
-    }).then(({ ok, value, error }) => ({ ok, value, error }));
+    }).then((reply) => ('error' in reply ? { ok: false, error: reply.error } : { ok: true, value: reply.answer }));
   }
 
   /** A program command: its answer, or a rejection with its French message. */
@@ -92,9 +91,9 @@ class Host {
     return reply.value;
   }
 
-  /** Has the host send an event to the page, as the window's shell would. */
+  /** Has the host send a shell event to the page (the file drags), as the window would. */
   emit(event, payload) {
-    this.write({ emit: event, payload });
+    this.write({ event, payload });
   }
 
   /** The per-user state file the host keeps. */
@@ -109,6 +108,7 @@ class Host {
     const code = await this.exited;
     clearTimeout(timer);
     if (code !== 0) throw new Error(`the host exited with ${code}:\n${this.stderr}`);
+    if (this.strays.length > 0) throw new Error(`lines without a call: ${this.strays.join('\n')}`);
   }
 }
 

@@ -167,6 +167,7 @@ class Session {
       onEvent: (event, payload) => this.deliver(event, payload),
       onDialog: (command, args) => this.answerFromScript(command, args),
     });
+    await this.host.ready;
     if (termsAccepted) await this.host.invoke('accepter_cgu', { version: TERMS_VERSION });
     const context = await (
       await launchBrowser()
