@@ -173,6 +173,8 @@ class Session {
       await launchBrowser()
     ).newContext({ viewport: { width: 1320, height: 860 }, locale: 'fr-FR' });
     this.context = context;
+    // A step that cannot happen fails the test instead of waiting for ever.
+    context.setDefaultTimeout(10000);
     await context.route('**/*', serve);
     await context.exposeBinding('zephaneHostPost', (_source, message) => this.forward(message));
     await context.exposeBinding('zephaneViolation', (_source, text) =>
