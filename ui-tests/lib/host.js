@@ -81,7 +81,9 @@ class Host {
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
       this.write({ id, ...message });
-    }).then((reply) => ('error' in reply ? { ok: false, error: reply.error } : { ok: true, value: reply.answer }));
+    }).then((reply) =>
+      'error' in reply ? { ok: false, error: reply.error } : { ok: true, value: reply.answer },
+    );
   }
 
   /** A program command: its answer, or a rejection with its French message. */

@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, test } = require('node:test');
-const { startSession, closeBrowser } = require('../lib/session');
+const { startSession, closeBrowser, skipWithoutDocuments } = require('../lib/session');
 const { textPdf, writeFixture, LETTER } = require('../lib/fixtures');
 
 after(closeBrowser);
@@ -60,6 +60,7 @@ const shownTab = (page) => page.locator('#tabStrip .tab.active .name').textConte
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 
 test('a PDF and a text file open through the dialog, each in its tab', async (t) => {
+  if (await skipWithoutDocuments(t)) return;
   const docs = documents(t);
   const pdf = docs.pdf('Contrat Bertrand.pdf');
   const txt = docs.text('notes.txt');
@@ -134,6 +135,7 @@ test('a PDF and a text file open through the dialog, each in its tab', async (t)
 });
 
 test('the same file opened twice keeps one tab and says so', async (t) => {
+  if (await skipWithoutDocuments(t)) return;
   const pdf = documents(t).pdf('Contrat.pdf');
   const session = await startSession(t);
   const { page } = session;
@@ -148,6 +150,7 @@ test('the same file opened twice keeps one tab and says so', async (t) => {
 });
 
 test('three files open one after the other; tabs go round with Ctrl+Tab and close in order', async (t) => {
+  if (await skipWithoutDocuments(t)) return;
   const docs = documents(t);
   const files = [docs.pdf('Acte.pdf'), docs.text('Courrier.txt'), docs.text('Relevé.md')];
   const session = await startSession(t);
@@ -200,6 +203,7 @@ test('three files open one after the other; tabs go round with Ctrl+Tab and clos
 });
 
 test('a tab that holds hand-made selections asks before closing', async (t) => {
+  if (await skipWithoutDocuments(t)) return;
   const session = await startSession(t);
   const { page } = session;
   session.answerDialog('open', [documents(t).text('Brouillon.txt')]);
@@ -236,6 +240,7 @@ test('a tab that holds hand-made selections asks before closing', async (t) => {
 });
 
 test('a document the host cannot open shows its message and opens no tab', async (t) => {
+  if (await skipWithoutDocuments(t)) return;
   const doc = writeFixture(
     documents(t).folder,
     'ancien.doc',
@@ -262,6 +267,7 @@ test('a document the host cannot open shows its message and opens no tab', async
 });
 
 test('seven tabs make the strip dense: only the shown tab keeps its count', async (t) => {
+  if (await skipWithoutDocuments(t)) return;
   const docs = documents(t);
   const files = Array.from({ length: 7 }, (_, i) => docs.text(`note-${i + 1}.txt`));
   const session = await startSession(t);
@@ -302,6 +308,7 @@ test('names of converted workbooks tell what they became', async (t) => {
 });
 
 test('the side panel folds with its toggle or Ctrl+\\, and the choice is kept', async (t) => {
+  if (await skipWithoutDocuments(t)) return;
   const session = await startSession(t);
   const { page } = session;
   session.answerDialog('open', [documents(t).text('notes.txt')]);
