@@ -8,6 +8,7 @@
 #include "document_commands.h"
 #include "reference_lists.h"
 #include "user_state_commands.h"
+#include "web_link.h"
 
 namespace zephane::app {
 
@@ -56,6 +57,11 @@ Result<std::string> enregistrer_rapport_lot_command(const EnregistrerRapportLotA
   return enregistrer_rapport_lot(arguments);
 }
 
+Result<std::string> ouvrir_lien_command(const OuvrirLienArguments& arguments,
+                                        CommandContext& context) {
+  return ouvrir_lien(arguments, context.links);
+}
+
 Result<std::string> accepter_cgu_command(const AccepterCguArguments& arguments,
                                          CommandContext& context) {
   return accepter_cgu(arguments, context.user_state);
@@ -96,7 +102,8 @@ constexpr std::array commands = {
     Command{"accepter_cgu", on_worker,
             with_arguments<read_accepter_cgu_arguments, accepter_cgu_command>},
     Command{"etat_utilisateur", on_worker, without_arguments<etat_utilisateur_command>},
-    Command{"ouvrir_lien", at_once, pending<read_ouvrir_lien_arguments>},
+    Command{"ouvrir_lien", at_once,
+            with_arguments<read_ouvrir_lien_arguments, ouvrir_lien_command>},
     Command{"ouvrir_document", on_worker,
             with_arguments<read_ouvrir_document_arguments, ouvrir_document>},
     Command{"ouvrir_exemple", on_worker,

@@ -35,6 +35,7 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_k
     {"nom_par_defaut", {{"mode", Kind::mode}}},
     {"cellules_onglet", {{"onglet", Kind::number}, {"debut", Kind::number}, {"fin", Kind::number}}},
     {"lister_lot", {{"chemins", Kind::texts}}},
+    {"ouvrir_lien", {{"url", Kind::text}}},
 };
 
 // Every key some command reads, so that random objects often reach the deeper readers.
