@@ -3,6 +3,7 @@
 #include <array>
 
 #include "command_arguments.h"
+#include "document_commands.h"
 #include "reference_lists.h"
 #include "user_state_commands.h"
 
@@ -62,10 +63,13 @@ constexpr auto pending = arguments_then_not_yet_available<read>;
 constexpr std::array commands = {
     Command{"profils", at_once, without_arguments<profils>},
     Command{"types_documents", at_once, without_arguments<types_documents>},
-    Command{"activer_document", on_worker, pending<read_document_id_arguments>},
-    Command{"fermer_document", on_worker, pending<read_document_id_arguments>},
-    Command{"rendu_page", on_worker, pending<read_rendu_page_arguments>},
-    Command{"nom_par_defaut", on_worker, pending<read_nom_par_defaut_arguments>},
+    Command{"activer_document", on_worker,
+            with_arguments<read_document_id_arguments, activer_document>},
+    Command{"fermer_document", on_worker,
+            with_arguments<read_document_id_arguments, fermer_document>},
+    Command{"rendu_page", on_worker, with_arguments<read_rendu_page_arguments, rendu_page>},
+    Command{"nom_par_defaut", on_worker,
+            with_arguments<read_nom_par_defaut_arguments, nom_par_defaut>},
     Command{"selection_texte", on_worker, pending<read_selection_texte_arguments>},
     Command{"selection_cellules", on_worker, pending<read_selection_cellules_arguments>},
     Command{"retirer_selection", on_worker, pending<read_retirer_selection_arguments>},
@@ -80,12 +84,16 @@ constexpr std::array commands = {
             with_arguments<read_accepter_cgu_arguments, accepter_cgu_command>},
     Command{"etat_utilisateur", on_worker, without_arguments<etat_utilisateur_command>},
     Command{"ouvrir_lien", at_once, pending<read_ouvrir_lien_arguments>},
-    Command{"ouvrir_document", on_worker, pending<read_ouvrir_document_arguments>},
-    Command{"ouvrir_exemple", on_worker, pending<read_ouvrir_exemple_arguments>},
-    Command{"definir_termes", on_worker, pending<read_definir_termes_arguments>},
+    Command{"ouvrir_document", on_worker,
+            with_arguments<read_ouvrir_document_arguments, ouvrir_document>},
+    Command{"ouvrir_exemple", on_worker,
+            with_arguments<read_ouvrir_exemple_arguments, ouvrir_exemple>},
+    Command{"definir_termes", on_worker,
+            with_arguments<read_definir_termes_arguments, definir_termes>},
     Command{"selection_manuelle", on_worker, pending<read_selection_manuelle_arguments>},
     Command{"mots_page", on_worker, pending<read_mots_page_arguments>},
-    Command{"cellules_onglet", on_worker, pending<read_cellules_onglet_arguments>},
+    Command{"cellules_onglet", on_worker,
+            with_arguments<read_cellules_onglet_arguments, cellules_onglet>},
     Command{"exporter", on_worker, pending<read_exporter_arguments>},
     Command{"exporter_tous", on_worker, pending<read_exporter_tous_arguments>},
     Command{"enregistrer_table", on_worker, pending<read_enregistrer_table_arguments>},

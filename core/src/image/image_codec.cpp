@@ -94,10 +94,10 @@ Result<RgbImage> decode_pixels(std::string_view bytes) {
   return upright_rgb(full_colour.get(), exif_orientation(bytes, stored->format));
 }
 
-template <typename Write>
-Result<std::string> encode(const RgbImage& image, std::string_view step, Write write) {
+template <typename Image, typename Write>
+Result<std::string> encode(const Image& image, std::string_view step, Write write) {
   try {
-    auto pix = rgb_pix(image, step);
+    auto pix = pix_of(image, step);
     if (!pix) return fail(pix.error());
     LeptonicaErrors errors;
     l_uint8* data = nullptr;
@@ -110,6 +110,11 @@ Result<std::string> encode(const RgbImage& image, std::string_view step, Write w
   } catch (const std::bad_alloc&) {
     return fail(std::string(step) + " : mémoire insuffisante");
   }
+}
+
+l_int32 write_fast_png(PIX* pix, l_uint8** data, std::size_t* size) {
+  pixSetZlibCompression(pix, kFastZlibLevel);
+  return pixWriteMemPng(data, size, pix, 0.0f);
 }
 
 }  // namespace
@@ -135,10 +140,11 @@ Result<RgbImage> decode_image(std::string_view bytes) {
 }
 
 Result<std::string> encode_png(const RgbImage& image) {
-  return encode(image, "Encodage PNG", [](PIX* pix, l_uint8** data, std::size_t* size) {
-    pixSetZlibCompression(pix, kFastZlibLevel);
-    return pixWriteMemPng(data, size, pix, 0.0f);
-  });
+  return encode(image, "Encodage PNG", write_fast_png);
+}
+
+Result<std::string> encode_png(const RgbaImage& image) {
+  return encode(image, "Encodage PNG", write_fast_png);
 }
 
 Result<std::string> encode_jpeg(const RgbImage& image, int quality) {

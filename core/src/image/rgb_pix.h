@@ -10,8 +10,10 @@
 
 namespace zephane::image {
 
-// A 32-bit Leptonica image of the three samples of `image`, its alpha byte 0. Messages:
-// `step`, " : " and the cause (dimensions that do not match the pixels, or lack of memory).
-Result<PixPtr> rgb_pix(const RgbImage& image, std::string_view step);
+// A 32-bit Leptonica image of the samples of `image`: its alpha byte 0 for an RGB picture,
+// the picture's own alpha for an RGBA one. Messages: `step`, " : " and the cause (dimensions
+// that do not match the pixels, or lack of memory).
+Result<PixPtr> pix_of(const RgbImage& image, std::string_view step);
+Result<PixPtr> pix_of(const RgbaImage& image, std::string_view step);
 
 }  // namespace zephane::image

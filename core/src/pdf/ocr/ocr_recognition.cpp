@@ -107,7 +107,7 @@ Result<std::vector<ScannedLine>> recognize(const image::RgbImage& picture) {
   const auto limit = static_cast<float>(ocr_max_image_dimension);
   if (width > limit || height > limit)
     return fail(ocr_image_too_large_message(picture.width, picture.height));
-  Result<image::PixPtr> pix = image::rgb_pix(picture, kFailureStep);
+  Result<image::PixPtr> pix = image::pix_of(picture, kFailureStep);
   if (!pix) return fail(std::move(pix).error());
 
   without_engine_threads();
