@@ -65,6 +65,8 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_k
     {"chercher_table", {{"document", Kind::path}}},
     {"utiliser_table_document", {{"document", Kind::text}, {"entries", Kind::entries}}},
     {"restaurer_texte", {{"texte", Kind::text}}},
+    {"lister_lot", {{"chemins", Kind::texts}}},
+    {"ouvrir_lien", {{"url", Kind::text}}},
 };
 
 // Every key some command reads, so that random objects often reach the deeper readers.

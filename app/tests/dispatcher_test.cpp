@@ -168,10 +168,6 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
                       "« telephone », « iban », « nir », « carte_bancaire », « siret », "
                       "« adresse », « lieu », « date », « plaque », « societe », "
                       "« nationalite », « identifiant », « terme », « manuel », « zone »")},
-      {"enregistrer_rapport_lot",
-       R"({"destination": "/r.csv", "resume": [[{"source": "/a.pdf", "name": "a.pdf",
-           "status": "ok", "message": "", "detections": 0, "treated": 0, "warnings": []}], []]})",
-       not_yet("enregistrer_rapport_lot")},
       {"enregistrer_rapport_lot", R"({"destination": "/r.csv", "resume": [[]]})",
        argument_error("resume", "enregistrer_rapport_lot",
                       "liste de 2 éléments attendue, reçu 1 éléments")},
