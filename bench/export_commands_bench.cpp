@@ -29,8 +29,9 @@ Costs& results(const char* mode) {
 }
 
 app::Json treated_ids(const std::string& opened) {
+  const app::Json answer = app::Json::parse(opened);
   app::Json ids = app::Json::array();
-  for (const app::Json& detection : app::Json::parse(opened)["analysis"]["detections"]) {
+  for (const app::Json& detection : answer["analysis"]["detections"]) {
     if (detection["enabled"].get<bool>()) ids.push_back(detection["id"]);
   }
   return ids;
@@ -61,6 +62,7 @@ void Export(benchmark::State& state, const char* mode) {
     }
     costs.exporting += ours;
     state.SetIterationTime(ours.wall);
+    state.counters["zones"] = app::Json::parse(exported.text)["report"]["zones"].get<double>();
   }
   state.counters["to_opening"] = costs.exporting.wall / costs.opening.wall;
 }

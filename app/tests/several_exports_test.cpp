@@ -241,5 +241,58 @@ TEST_F(SeveralExports, AChoiceOfIdsThatMatchNothingIsThatDocumentsError) {
   EXPECT_EQ(answer_of(export_all(Json::array(), nullptr)), Json::array());
 }
 
+TEST(SeveralExportsArguments, ReadChoicesAndTableOptionsAsObjectsOrArrays) {
+  const auto argument_error = [](const char* key, const std::string& cause) {
+    return "Argument « " + std::string(key) + " » de la commande « exporter_tous » : " + cause +
+           ".";
+  };
+  const std::string read_fine = "Le dossier de destination n'existe pas.";
+  struct Case {
+    const char* choix;
+    const char* tables;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {R"([[4, ["p1-1", "m2"]]])", "null", read_fine},
+      {R"([{"id": 4, "ids": [], "autre": 1}])", R"({"separees": true, "format": "csv"})",
+       read_fine},
+      {R"([])", R"([true, "csv", null])", read_fine},
+      {R"([{"id": 4}])", "null",
+       argument_error("choix", "élément 1 : membre « ids » : argument absent")},
+      {R"([{"ids": []}])", "null",
+       argument_error("choix", "élément 1 : membre « id » : argument absent")},
+      {R"([{}])", "null", argument_error("choix", "élément 1 : membre « id » : argument absent")},
+      {R"([[4]])", "null",
+       argument_error("choix", "élément 1 : liste de 2 éléments attendue, reçu 1 éléments")},
+      {R"([[-1, []]])", "null",
+       argument_error("choix", "élément 1 : membre « id » : nombre négatif refusé")},
+      {R"([[4294967296, []]])", "null",
+       argument_error("choix",
+                      "élément 1 : membre « id » : nombre hors limites (de 0 à 4294967295)")},
+      {R"({"id": 4, "ids": []})", "null",
+       argument_error("choix", "une liste attendue, reçu un objet")},
+      {"null", "null", argument_error("choix", "valeur null refusée")},
+      {R"([])", R"({})", argument_error("tables", "membre « separees » : argument absent")},
+      {R"([])", R"({"separees": true})",
+       argument_error("tables", "membre « format » : argument absent")},
+      {R"([])", R"([true, "csv"])",
+       argument_error("tables", "liste de 3 éléments attendue, reçu 2 éléments")},
+      {R"([])", R"([true, "csv", null, 1])",
+       argument_error("tables", "liste de 3 éléments attendue, reçu 4 éléments")},
+      {R"([])", "true", argument_error("tables", "objet attendu, reçu un booléen")},
+      {R"([])", R"({"separees": 1, "format": "csv"})",
+       argument_error("tables", "membre « separees » : booléen attendu, reçu un nombre")},
+  };
+  CommandHarness commands;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.choix) + " " + test.tables);
+    const Json arguments = {{"choix", Json::parse(test.choix)},
+                            {"mode", "pseudonymiser"},
+                            {"dossier", "/dossier/absent"},
+                            {"tables", Json::parse(test.tables)}};
+    EXPECT_EQ(commands.call("exporter_tous", arguments), Reply::error(test.expected));
+  }
+}
+
 }  // namespace
 }  // namespace zephane::app::testing

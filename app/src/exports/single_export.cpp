@@ -1,6 +1,7 @@
 #include "exports/single_export.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,7 +41,7 @@ Result<exporting::ExportOutcome> produce(pdf::EngineSlot& engine, const LoadedDo
                                 pseudonyms);
 }
 
-Result<ExportResult> export_in(AppState& state, LoadedDocument& document,
+Result<ExportResult> export_in(AppState& state, const LoadedDocument& document,
                                const ExporterArguments& arguments) {
   const std::filesystem::path destination(arguments.destination);
   if (replaces_source_document(document, destination)) {
