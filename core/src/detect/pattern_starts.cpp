@@ -1,5 +1,6 @@
 #include "detect/pattern_starts.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <span>
@@ -13,6 +14,11 @@
 namespace zephane::detect::starts {
 
 namespace {
+
+// How far a check reads a run of name letters or words: a longer run is left to the engine,
+// whose search the time budget bounds, so that a text of words without end ("Jean Jean …")
+// costs each place a few hundred bytes at most.
+constexpr std::size_t longest_run = 256;
 
 // The byte at `i`, or none past the end.
 struct Reader {
@@ -31,6 +37,15 @@ struct Reader {
   template <typename Member>
   std::size_t run_end(std::size_t i, Member member) const {
     while (has(i) && member(at(i))) ++i;
+    return i;
+  }
+
+  // run_end, or none when the run goes on for `longest_run` bytes.
+  template <typename Member>
+  std::optional<std::size_t> bounded_run_end(std::size_t i, Member member) const {
+    for (const std::size_t limit = i + longest_run; has(i) && member(at(i));) {
+      if (++i == limit) return std::nullopt;
+    }
     return i;
   }
 
@@ -274,9 +289,14 @@ bool initial_caps(std::string_view text, std::size_t at) {
 bool firstname_caps(std::string_view text, std::size_t at) {
   static const std::unordered_set<std::string_view> names(first_names().begin(),
                                                           first_names().end());
-  // A first name ends where a hyphen or the gap before the next name begins.
-  const std::size_t end = text.find_first_of("- \r\n", at);
-  return names.contains(text.substr(at, end == std::string_view::npos ? end : end - at));
+  static const std::size_t longest_name =
+      std::max_element(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
+        return a.size() < b.size();
+      })->size();
+  // A first name ends where a hyphen or the gap before the next name begins; a word longer
+  // than every listed name is none of them.
+  const std::string_view head = text.substr(at, longest_name + 1);
+  return names.contains(head.substr(0, head.find_first_of("- \r\n")));
 }
 
 bool reference_code(std::string_view text, std::size_t at) {
@@ -301,7 +321,9 @@ bool company_form(std::string_view text, std::size_t at) {
   std::size_t word = at;
   for (int index = 0; index < 5 && r.has(word); ++index) {
     if (legal_form.may_begin_at(text, word)) return true;
-    std::size_t end = r.run_end(word, in_word);
+    const std::optional<std::size_t> word_end = r.bounded_run_end(word, in_word);
+    if (!word_end) return true;
+    std::size_t end = *word_end;
     if (end == word || !r.is(end, ' ')) return false;
     while (r.is(end, ' ')) ++end;
     word = end;
@@ -339,12 +361,13 @@ bool name_function(std::string_view text, std::size_t at) {
   const Reader r{text};
   // The letters, hyphens, apostrophes and spaces of the name (any byte outside ASCII may be
   // an accented letter or "’"), then the comma before the function.
-  const std::size_t end = r.run_end(at, [](unsigned char c) {
+  const std::optional<std::size_t> end = r.bounded_run_end(at, [](unsigned char c) {
     return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '\'' || c == '-' || c == ' ' ||
            c >= 0x80;
   });
-  if (!r.is(end, ',')) return false;
-  std::size_t word = end + 1;
+  if (!end) return true;
+  if (!r.is(*end, ',')) return false;
+  std::size_t word = *end + 1;
   while (r.is(word, ' ')) ++word;
   return function.may_begin_at(text, word);
 }
