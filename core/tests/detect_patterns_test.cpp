@@ -218,18 +218,19 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
   // Short texts drawn from the patterns' own pieces, where a start check that refuses too
   // much shows; the same draw on every run.
   const char* const pieces[] = {
-      "0",           "1",      "2",        "5",          "00",      "33",    "+",
-      " ",           "  ",     "\n",       "\r\n",       "-",       ".",     "/",
-      ",",           ":",      "(",        "@",          "_",       "a",     "e",
-      "k",           "A",      "B",        "F",          "I",       "S",     "SA",
-      "SAS",         "é",      "É",        "Ÿ",          "’",       "'",     "°",
-      "\u00A0",      "\u2009", "\u017F",   "\u212A",     "\u0663",  "2A",    "M.",
-      "Mme",         "Dr",     "née",      "le",         "à",       "rue",   "bis",
-      "1er",         "mars",   "Jean",     "Marie",      "DUPONT",  "N°",    "réf.",
-      "RG",          "RCS",    "SELARL",   "Cabinet",    "et",      "&",     "société",
-      "nationalité", "fe80",   "::",       "ab",         "ff",      "juge",  "greffier",
-      "présidente",  "vice-",  "Premier ", "médiatrice", "NOTAIRE", "CEDEX", "F-",
-      "x@y.fr",      "12345",  "FR76",     "J.",         "(M.",     ", juge"};
+      "0",      "1",        "2",           "5",      "00",       "33",         "+",
+      " ",      "  ",       "\n",          "\r\n",   "-",        ".",          "/",
+      ",",      ":",        "(",           "@",      "_",        "a",          "e",
+      "k",      "A",        "B",           "F",      "I",        "S",          "SA",
+      "SAS",    "é",        "É",           "Ÿ",      "’",        "'",          "°",
+      "\u00A0", "\u202F",   "\u2007",      "\u2009", "\u017F",   "\u212A",     "\u0663",
+      "2A",     "M.",       "Mme",         "Dr",     "née",      "le",         "à",
+      "rue",    "bis",      "1er",         "mars",   "Jean",     "Marie",      "DUPONT",
+      "N°",     "réf.",     "RG",          "RCS",    "SELARL",   "Cabinet",    "et",
+      "&",      "société",  "nationalité", "fe80",   "::",       "ab",         "ff",
+      "juge",   "greffier", "présidente",  "vice-",  "Premier ", "médiatrice", "NOTAIRE",
+      "CEDEX",  "F-",       "x@y.fr",      "12345",  "FR76",     "J.",         "(M.",
+      ", juge"};
   std::uint32_t draw = 12345;
   const auto next = [&] {
     draw = draw * 1103515245u + 12345u;
@@ -245,10 +246,11 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
   // Numbers: runs of digits cut by every separator the number patterns know, and the words
   // that may follow a street number.
   const char* const number_pieces[] = {
-      "0",  "1",        "2",   "3",   "4",   "5",      "6",      "7",   "8",    "9",   "00",
-      "33", "+33",      "12",  "2A",  "2B",  " ",      " ",      "\n",  "\r\n", " \n", " \r\n",
-      "-",  ".",        "/",   ",",   "(0)", "\u0663", "\u00A0", "bis", "ter",  "b",   "B",
-      "T",  "bi\u017F", "rue", "Rue", "av.", "bd.",    "quai",   "x",   "é",    "É"};
+      "0",        "1",      "2",      "3",      "4",   "5",    "6",  "7", "8",
+      "9",        "00",     "33",     "+33",    "12",  "2A",   "2B", " ", " ",
+      "\n",       "\r\n",   " \n",    " \r\n",  "-",   ".",    "/",  ",", "(0)",
+      "\u0663",   "\u00A0", "\u202F", "\u2007", "bis", "ter",  "b",  "B", "T",
+      "bi\u017F", "rue",    "Rue",    "av.",    "bd.", "quai", "x",  "é", "É"};
   for (int i = 0; i < 600; ++i) {
     std::string number_text;
     for (std::uint32_t k = 0, length = 1 + next() % 40; k < length; ++k) {

@@ -59,7 +59,8 @@ std::string_view continuation_window(std::string_view text, std::size_t end) {
     const text::DecodedChar d = text::decode_at(text, i);
     const char32_t c = d.code_point;
     i += d.length;
-    const bool in_words = c == ' ' || c == '\'' || c == U'\u2019' || c == '-' || text::is_upper(c);
+    const bool in_words = c == ' ' || c == U'\u00A0' || c == U'\u202F' || c == U'\u2007' ||
+                          c == '\'' || c == U'\u2019' || c == '-' || text::is_upper(c);
     if (in_words) continue;
     if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
     break;

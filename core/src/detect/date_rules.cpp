@@ -2,6 +2,7 @@
 
 #include "detect/detection_regexes.h"
 #include "detect/rules.h"
+#include "detect/spaces.h"
 #include "rule_matches.h"
 #include "zephane/text/unicode.h"
 
@@ -13,10 +14,10 @@ namespace {
 constexpr std::size_t lead_in_window = 30;
 
 // What every lead-in match holds, its pattern being anchored at the window's end: a last
-// byte " " or ":", and the "n" of "né" or "naissance" (no other character matches "n"
+// space or ":", and the "n" of "né" or "naissance" (no other character matches "n"
 // caselessly). Most windows before a date fail this.
 bool may_end_with_lead_in(std::string_view window) {
-  return !window.empty() && (window.back() == ' ' || window.back() == ':') &&
+  return (window.ends_with(':') || space_length_before(window, window.size()) != 0) &&
          window.find_first_of("nN") != std::string_view::npos;
 }
 

@@ -18,8 +18,10 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
   return out;
 }
 
+// Where a pattern takes a space between groups or words, it takes the no-break spaces too.
 text::Regex fixed(std::string_view source, text::StartCheck check = nullptr) {
-  return text::Regex::compile_fixed(source, text::StartPlaces::derived, check);
+  return text::Regex::compile_fixed(text::with_no_break_spaces(source), text::StartPlaces::derived,
+                                    check);
 }
 
 std::string join_first_names() {

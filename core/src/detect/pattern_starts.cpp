@@ -9,6 +9,7 @@
 
 #include "detect/ascii.h"
 #include "detect/pattern_pieces.h"
+#include "detect/spaces.h"
 #include "detect/word_lists.h"
 
 namespace zephane::detect::starts {
@@ -46,6 +47,15 @@ struct Reader {
     for (const std::size_t limit = i + longest_run; has(i) && member(at(i));) {
       if (++i == limit) return std::nullopt;
     }
+    return i;
+  }
+
+  // The length of the space at `i` (detect/spaces.h), or 0.
+  std::size_t space_at(std::size_t i) const { return space_length(text, i); }
+
+  // The end of the spaces from `i`.
+  std::size_t spaces_end(std::size_t i) const {
+    for (std::size_t length; (length = space_at(i)) != 0;) i += length;
     return i;
   }
 
@@ -143,11 +153,11 @@ bool is_local_part_ascii(unsigned char c) {
          c == '_' || c == '%' || c == '+' || c == '-';
 }
 
-// A piece of a pattern compiled alone, to tell where it may begin.
+// A piece of a pattern compiled alone, as its pattern is, to tell where it may begin.
 text::Regex piece_alone(std::initializer_list<std::string_view> parts) {
   std::string piece;
   for (const std::string_view part : parts) piece += part;
-  return text::Regex::compile_fixed(piece, text::StartPlaces::derived);
+  return text::Regex::compile_fixed(text::with_no_break_spaces(piece), text::StartPlaces::derived);
 }
 
 }  // namespace
@@ -248,7 +258,7 @@ bool postcode_city(std::string_view text, std::size_t at) {
   }
   const Digits code = digits_at(r, digits, 5);
   if (code != Digits::present) return code == Digits::unknown;
-  return r.is(digits + 5, ' ');
+  return r.space_at(digits + 5) != 0;
 }
 
 bool numeric_date(std::string_view text, std::size_t at) {
@@ -267,8 +277,9 @@ bool plate_number(std::string_view text, std::size_t at) {
   const auto plate_letter = [&](std::size_t i) {
     return r.is_upper(i) && !r.is(i, 'I') && !r.is(i, 'O') && !r.is(i, 'U');
   };
-  return plate_letter(at) && plate_letter(at + 1) && (r.is(at + 2, '-') || r.is(at + 2, ' ')) &&
-         r.digit_or_other(at + 3);
+  if (!plate_letter(at) || !plate_letter(at + 1)) return false;
+  const std::size_t separator = r.is(at + 2, '-') ? 1 : r.space_at(at + 2);
+  return separator != 0 && r.digit_or_other(at + 2 + separator);
 }
 
 bool initial_caps(std::string_view text, std::size_t at) {
@@ -296,7 +307,13 @@ bool firstname_caps(std::string_view text, std::size_t at) {
   // A first name ends where a hyphen or the gap before the next name begins; a word longer
   // than every listed name is none of them.
   const std::string_view head = text.substr(at, longest_name + 1);
-  return names.contains(head.substr(0, head.find_first_of("- \r\n")));
+  constexpr std::string_view gap_or_hyphen = "-\r\n";
+  std::size_t end = 0;
+  while (end < head.size() && gap_or_hyphen.find(head[end]) == std::string_view::npos &&
+         space_length(head, end) == 0) {
+    ++end;
+  }
+  return names.contains(head.substr(0, end));
 }
 
 bool reference_code(std::string_view text, std::size_t at) {
@@ -311,22 +328,24 @@ bool company_form(std::string_view text, std::size_t at) {
   static const text::Regex legal_form = piece_alone(
       {"(?:", pieces::legal_forms_after_name, "|", pieces::legal_forms_before_name, ")"});
   const Reader r{text};
-  // The words of the name: capitals, digits, "&", apostrophes and hyphens (any byte outside
-  // ASCII may be an accented capital or "’"), between spaces. The legal form opens one of
-  // the first five: it follows at most four words of the name, or comes first.
-  const auto in_word = [](unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '\'' || c == '-' ||
-           c >= 0x80;
-  };
+  // The words of the name: capitals, digits, "&", apostrophes and hyphens (any character
+  // outside ASCII but a space may be an accented capital or "’"), between spaces. The legal
+  // form opens one of the first five: it follows at most four words of the name, or comes
+  // first.
   std::size_t word = at;
   for (int index = 0; index < 5 && r.has(word); ++index) {
     if (legal_form.may_begin_at(text, word)) return true;
-    const std::optional<std::size_t> word_end = r.bounded_run_end(word, in_word);
-    if (!word_end) return true;
-    std::size_t end = *word_end;
-    if (end == word || !r.is(end, ' ')) return false;
-    while (r.is(end, ' ')) ++end;
-    word = end;
+    std::size_t end = word;
+    while (r.has(end) && r.space_at(end) == 0) {
+      const unsigned char c = r.at(end);
+      if (!is_ascii_upper(c) && !is_ascii_digit(c) && c != '&' && c != '\'' && c != '-' &&
+          c < 0x80) {
+        return false;
+      }
+      if (++end == word + longest_run) return true;
+    }
+    if (end == word || !r.has(end)) return false;
+    word = r.spaces_end(end);
   }
   return false;
 }
@@ -352,7 +371,7 @@ bool postcode_nl_city(std::string_view text, std::size_t at) {
   const Reader r{text};
   const Digits code = digits_at(r, at, 5);
   if (code != Digits::present) return code == Digits::unknown;
-  const std::size_t after = r.run_end(at + 5, [](unsigned char c) { return c == ' '; });
+  const std::size_t after = r.spaces_end(at + 5);
   return r.is(after, '\r') || r.is(after, '\n');
 }
 
@@ -367,9 +386,7 @@ bool name_function(std::string_view text, std::size_t at) {
   });
   if (!end) return true;
   if (!r.is(*end, ',')) return false;
-  std::size_t word = *end + 1;
-  while (r.is(word, ' ')) ++word;
-  return function.may_begin_at(text, word);
+  return function.may_begin_at(text, r.spaces_end(*end + 1));
 }
 
 }  // namespace zephane::detect::starts

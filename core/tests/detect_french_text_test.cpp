@@ -1,0 +1,84 @@
+// Detection on French text as word processors, PDF text and their users write it.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zephane/detect/detect.h"
+
+namespace zephane::detect {
+namespace {
+
+// The kept finding of `category` in `text`, if any.
+std::optional<Finding> kept_of(std::string_view text, Category category,
+                               const TermsList& terms = {}) {
+  for (Finding& finding : detect(text, terms)) {
+    if (finding.category == category) return finding;
+  }
+  return std::nullopt;
+}
+
+std::string with_plain_spaces(std::string text) {
+  for (const std::string_view wide : {"\u00A0", "\u202F", "\u2007"}) {
+    for (std::size_t at; (at = text.find(wide)) != std::string::npos;)
+      text.replace(at, wide.size(), " ");
+  }
+  return text;
+}
+
+struct SpacedCase {
+  std::string text;
+  Category category;
+  std::string found;
+};
+
+// A no-break space between the groups of a number or the words of a name is a space: the
+// same finding as with plain spaces, under the same key.
+TEST(FrenchText, NoBreakSpacesAreSpaces) {
+  const SpacedCase cases[] = {
+      {"Tél. : 06\u00A041\u00A027\u00A093\u00A058.", Category::telephone,
+       "06\u00A041\u00A027\u00A093\u00A058"},
+      {"Portable 06\u202F41\u202F27\u202F93\u202F58", Category::telephone,
+       "06\u202F41\u202F27\u202F93\u202F58"},
+      {"ou le +33\u00A06\u00A041\u00A027\u00A093\u00A058", Category::telephone,
+       "+33\u00A06\u00A041\u00A027\u00A093\u00A058"},
+      {"IBAN FR76\u00A03000\u00A06000\u00A00112\u00A03456\u00A07890\u00A0189", Category::iban,
+       "FR76\u00A03000\u00A06000\u00A00112\u00A03456\u00A07890\u00A0189"},
+      {"N° SS 1\u00A085\u00A005\u00A078\u00A0006\u00A0084\u00A091", Category::nir,
+       "1\u00A085\u00A005\u00A078\u00A0006\u00A0084\u00A091"},
+      {"SIRET 123\u2007456\u2007789\u200700007", Category::siret,
+       "123\u2007456\u2007789\u200700007"},
+      {"RCS Paris B 123\u00A0456\u00A0782", Category::siret, "123\u00A0456\u00A0782"},
+      {"Carte 4970\u00A01012\u00A03456\u00A07893", Category::carte_bancaire,
+       "4970\u00A01012\u00A03456\u00A07893"},
+      {"à 69003\u00A0Lyon.", Category::lieu, "69003\u00A0Lyon"},
+      {"demeurant 12\u00A0rue des Lilas", Category::adresse, "12\u00A0rue des Lilas"},
+      {"Signé par M.\u00A0Jean\u00A0DUPONT.", Category::personne, "Jean\u00A0DUPONT"},
+      {"Bonjour Mme\u202FMartin,", Category::personne, "Martin"},
+      {"Véhicule AB\u00A0123\u00A0CD", Category::plaque, "AB\u00A0123\u00A0CD"},
+      {"Nationalité\u00A0: française", Category::nationalite, "française"},
+      {"Dossier N°\u00A0:\u00A0AB-778899", Category::identifiant, "AB-778899"},
+  };
+  for (const SpacedCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Finding found = kept_of(c.text, c.category).value_or(Finding{});
+    const std::optional<Finding> plain = kept_of(with_plain_spaces(c.text), c.category);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(found.text, c.found);
+    EXPECT_EQ(found.key, plain->key);
+  }
+  // A birth date after "naissance :" typeset with a no-break space is a birth date, treated.
+  for (const std::string_view text :
+       {"Date de naissance\u00A0: 01/02/1980", "Née le\u00A012\u00A0mars\u00A01980 à Lyon"}) {
+    SCOPED_TRACE(text);
+    const Finding date = kept_of(text, Category::date).value_or(Finding{});
+    EXPECT_EQ(date.reason, "Date de naissance");
+    EXPECT_TRUE(date.checked);
+  }
+}
+
+}  // namespace
+}  // namespace zephane::detect
