@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,40 @@ TEST(FrenchText, NoBreakSpacesAreSpaces) {
     EXPECT_EQ(date.reason, "Date de naissance");
     EXPECT_TRUE(date.checked);
   }
+}
+
+struct FoundCase {
+  std::string text;
+  Category category;
+  std::string found;
+};
+
+void expect_found(std::span<const FoundCase> cases, const TermsList& terms = {}) {
+  for (const FoundCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(kept_of(c.text, c.category, terms).value_or(Finding{}).text, c.found);
+  }
+}
+
+// Latin letters outside the French alphabet are letters of a name, and an apostrophe after the
+// first capital of a surname belongs to it.
+TEST(FrenchText, NamesKeepTheirLettersAndApostrophes) {
+  const FoundCase cases[] = {
+      {"Reçu de M. Íñigo Zabala.", Category::personne, "Íñigo Zabala"},
+      {"Mlle Zoé D'ALMEIDA est présente.", Category::personne, "Zoé D'ALMEIDA"},
+      {"M. Moussa N'Doye, domicilié", Category::personne, "Moussa N'Doye"},
+      {"Signé : Éric N'GUYEN", Category::personne, "Éric N'GUYEN"},
+      {"Mme Małgorzata Wójcik", Category::personne, "Małgorzata Wójcik"},
+      {"Monsieur Søren ØSTERGÅRD", Category::personne, "Søren ØSTERGÅRD"},
+      {"Me Ștefan Popescu", Category::personne, "Ștefan Popescu"},
+      {"Dossier de Jean ŽIVKOVIĆ", Category::personne, "Jean ŽIVKOVIĆ"},
+      {"vu J. ŁUKASZEWICZ", Category::personne, "ŁUKASZEWICZ"},
+      {"Claire Martin, née D’ALMEIDA", Category::personne, "D’ALMEIDA"},
+      {"Madame Aoife O’Neil", Category::personne, "Aoife O’Neil"},
+      {"Íñigo ZABALA, juge", Category::personne, "Íñigo ZABALA"},
+      {"née le 2 mai 1970 à Kraków", Category::lieu, "Kraków"},
+  };
+  expect_found(cases);
 }
 
 }  // namespace

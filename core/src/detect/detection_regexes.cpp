@@ -34,15 +34,20 @@ std::string join_first_names() {
 }
 
 DetectionRegexes build_detection_regexes() {
-  // Building blocks of the assembled sources; each is used verbatim.
-  const std::string upper_letters = "A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ";
-  const std::string lower_letters = "a-zàâäçéèêëîïôöùûüÿœæ";
+  // Building blocks of the assembled sources; each is used verbatim. Names are written in
+  // letters beyond the French alphabet too (ñ, ł, ø, ș, ă, ž): the engine's classes of
+  // capitals and small letters hold them, and it cannot narrow a class to one script.
+  const std::string upper_letters = R"(A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ\p{Lu})";
+  const std::string lower_letters = R"(a-zàâäçéèêëîïôöùûüÿœæ\p{Ll})";
   const std::string name_gap = R"((?:[ ]+|[ ]*\r?\n[ ]*))";
-  const std::string name_word = cat({R"((?:[)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)",
-                                     upper_letters, R"(][)", lower_letters, R"(]+)?|[)",
-                                     upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
-  const std::string caps_word =
-      cat({R"([)", upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?)"});
+  // One capital and an apostrophe may open a word of a name: D'ALMEIDA, N'Doye, O'Neil.
+  const std::string elided_initial = cat({R"((?:[)", upper_letters, R"(]['’])?)"});
+  const std::string name_word =
+      cat({R"((?:)", elided_initial, R"([)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)",
+           upper_letters, R"(][)", lower_letters, R"(]+)?|)", elided_initial, R"([)",
+           upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
+  const std::string caps_word = cat({elided_initial, R"([)", upper_letters, R"(]{2,}(?:-[)",
+                                     upper_letters, R"(]{2,})?)"});
   const std::string person_name =
       cat({name_word, R"((?:)", name_gap, R"((?:(?:de|du|des|d'|le|la))", name_gap, R"()?)",
            name_word, R"(){0,3})"});

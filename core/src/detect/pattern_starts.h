@@ -96,7 +96,8 @@ inline constexpr std::string_view postcode_city_texts[] = {"75001 Paris",
                                                            "69001 Lyon CEDEX 02",
                                                            "13001 Marseille",
                                                            "75001\u00A0Paris",
-                                                           "69001\u202FLyon\u00A0CEDEX\u00A002"};
+                                                           "69001\u202FLyon\u00A0CEDEX\u00A002",
+                                                           "75001 Łódź"};
 
 // DetectionRegexes::numeric_date: a day, then a separator.
 bool numeric_date(std::string_view text, std::size_t at);
@@ -117,8 +118,8 @@ inline constexpr std::string_view plate_number_texts[] = {"AB-123-CD", "AB 123 C
 // DetectionRegexes::initial_caps: an initial and its full stop.
 bool initial_caps(std::string_view text, std::size_t at);
 inline constexpr std::string_view initial_caps_texts[] = {
-    "J. DUPONT",       " J. DUPONT",    "\tJ. DUPONT",    "(J. DUPONT",
-    "\u00A0É. MARTIN", " J.-P. DUPONT", "\nÉ.-À. MARTIN", " J.\u00A0DUPONT"};
+    "J. DUPONT",     " J. DUPONT",     "\tJ. DUPONT",     "(J. DUPONT",     "\u00A0É. MARTIN",
+    " J.-P. DUPONT", "\nÉ.-À. MARTIN", " J.\u00A0DUPONT", "J. ŁUKASZEWICZ", "(É. D'ALMEIDA"};
 
 // DetectionRegexes::firstname_caps: a listed first name.
 bool firstname_caps(std::string_view text, std::size_t at);
@@ -130,7 +131,9 @@ inline constexpr std::string_view firstname_caps_texts[] = {"Jean DUPONT",
                                                             "Jean\r\n DUPONT-MOREL",
                                                             "Anne-Marie Louise  \n LEROY",
                                                             "Jean\u00A0DUPONT",
-                                                            "Marie\u202FClaire\u2007MARTIN"};
+                                                            "Marie\u202FClaire\u2007MARTIN",
+                                                            "Jean ŽIVKOVIĆ",
+                                                            "Éric N'GUYEN"};
 
 // DetectionRegexes::reference_code: capitals, "-", digits.
 bool reference_code(std::string_view text, std::size_t at);
@@ -141,10 +144,10 @@ inline constexpr std::string_view reference_code_texts[] = {"REF-12-34", "X-12-3
 // pieces::legal_forms_before_name further on.
 bool company_form(std::string_view text, std::size_t at);
 inline constexpr std::string_view company_form_texts[] = {
-    "DURAND SA",         "SANOFI PASTEUR SA", "L'OREAL SA",
-    "L’OREAL SE",        "BNP&CO SCA",        "A1 B2 C3 DÉ SARL",
-    "DURAND-MARTIN SAS", "SARL DURAND",       "EURL MARTIN ET FILS",
-    "GIE ALPHA",         "DURAND\u00A0SA",    "SARL\u202FDURAND\u00A0FRÈRES"};
+    "DURAND SA",           "SANOFI PASTEUR SA", "L'OREAL SA",        "L’OREAL SE",
+    "BNP&CO SCA",          "A1 B2 C3 DÉ SARL",  "DURAND-MARTIN SAS", "SARL DURAND",
+    "EURL MARTIN ET FILS", "GIE ALPHA",         "DURAND\u00A0SA",    "SARL\u202FDURAND\u00A0FRÈRES",
+    "ŁÓDŹ TRANS SA"};
 
 // DetectionRegexes::ipv4_address: a number, then ".".
 bool ipv4_address(std::string_view text, std::size_t at);
@@ -187,6 +190,7 @@ inline constexpr std::string_view name_function_texts[] = {"Jean DURAND, juge",
                                                            "Jean DURAND, GÉRANTE",
                                                            "Jean DURAND, assesseur",
                                                            "Jean DURAND, premier vice-président",
-                                                           "Jean\u00A0DURAND\u202F,\u00A0juge"};
+                                                           "Jean\u00A0DURAND\u202F,\u00A0juge",
+                                                           "Íñigo ZABALA, juge"};
 
 }  // namespace zephane::detect::starts
