@@ -115,5 +115,25 @@ TEST(FrenchText, NamesKeepTheirLettersAndApostrophes) {
   expect_found(cases);
 }
 
+// A lead-in word takes a capital at a sentence's or a line's start, and a title stands in lower
+// case inside a sentence.
+TEST(FrenchText, LeadInWordsInEitherCase) {
+  const FoundCase cases[] = {
+      {"Née le 1er janvier 1980 à Lyon.", Category::lieu, "Lyon"},
+      {"Né à Marseille (13), il", Category::lieu, "Marseille (13)"},
+      {"Nés le 3 mai 2001 à Brest", Category::lieu, "Brest"},
+      {"Le docteur Paul Lemaire a examiné", Category::personne, "Paul Lemaire"},
+      {"reçu par maître Dupont", Category::personne, "Dupont"},
+      {"à l'attention de madame Claire Morel", Category::personne, "Claire Morel"},
+      {"selon le professeur Anne Roux", Category::personne, "Anne Roux"},
+      {"avec monsieur Karim Benali", Category::personne, "Karim Benali"},
+      {"et mesdames Morel et Roux", Category::personne, "Morel"},
+      {"Claire Morel\nÉpouse Martin", Category::personne, "Martin"},
+      {"Veuve Durand, demeurant", Category::personne, "Durand"},
+      {"Née DURAND à Lille", Category::personne, "DURAND"},
+  };
+  expect_found(cases);
+}
+
 }  // namespace
 }  // namespace zephane::detect

@@ -44,15 +44,18 @@ DetectionRegexes build_detection_regexes() {
   const std::string elided_initial = cat({R"((?:[)", upper_letters, R"(]['’])?)"});
   const std::string name_word =
       cat({R"((?:)", elided_initial, R"([)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)",
-           upper_letters, R"(][)", lower_letters, R"(]+)?|)", elided_initial, R"([)",
-           upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
-  const std::string caps_word = cat({elided_initial, R"([)", upper_letters, R"(]{2,}(?:-[)",
-                                     upper_letters, R"(]{2,})?)"});
+           upper_letters, R"(][)", lower_letters, R"(]+)?|)", elided_initial, R"([)", upper_letters,
+           R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
+  const std::string caps_word =
+      cat({elided_initial, R"([)", upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?)"});
   const std::string person_name =
       cat({name_word, R"((?:)", name_gap, R"((?:(?:de|du|des|d'|le|la))", name_gap, R"()?)",
            name_word, R"(){0,3})"});
   const std::string first_name_alternation = join_first_names();
 
+  // A lead-in word written in lower case is also written with a capital at a sentence's or a
+  // line's start ("Née le", "Épouse"), and a title written with a capital also stands in lower
+  // case inside a sentence ("le docteur Paul Lemaire"); the titles' abbreviations keep theirs.
   // Compiled in this order, each with the engine's default options. A pattern given a start
   // check names it here; the check, in pattern_starts.h, names its pattern back and holds the
   // texts the pattern must find through it.
@@ -97,12 +100,12 @@ DetectionRegexes build_detection_regexes() {
       .plate_number =
           fixed(R"(\b[A-HJ-NP-TV-Z]{2}[\- ]\d{3}[\- ][A-HJ-NP-TV-Z]{2}\b)", starts::plate_number),
       .civil_title =
-          fixed(cat({R"(\b(?:M\.|Mme|Mlle|Monsieur|Madame|Mademoiselle|Ma[îi]tre|Me|Dr|Docteur|Pr|)"
-                     R"(Professeur))",
+          fixed(cat({R"(\b(?:M\.|Mme|Mlle|[Mm]onsieur|[Mm]adame|[Mm]ademoiselle|[Mm]a[îi]tre|Me|)"
+                     R"(Dr|[Dd]octeur|Pr|[Pp]rofesseur))",
                      name_gap, R"(()", person_name, R"())"})),
       .plural_titles =
-          fixed(cat({R"(\b(?:Messieurs|Mesdames|MM\.|Mmes|Maîtres|Mes|Drs))", name_gap, R"(()",
-                     person_name, R"((?:[ ]*(?:,|et))", name_gap, person_name, R"()*))"})),
+          fixed(cat({R"(\b(?:[Mm]essieurs|[Mm]esdames|MM\.|Mmes|[Mm]aîtres|Mes|Drs))", name_gap,
+                     R"(()", person_name, R"((?:[ ]*(?:,|et))", name_gap, person_name, R"()*))"})),
       .initial_caps = fixed(cat({R"((?:^|[\s(])[)", upper_letters, R"(]\.(?:-[)", upper_letters,
                                  R"(]\.)?[ ]+()", caps_word, R"()\b)"}),
                             starts::initial_caps),
@@ -111,15 +114,15 @@ DetectionRegexes build_detection_regexes() {
                      R"())?(?:)", name_gap, R"((?:)", first_name_alternation, R"()(?:-(?:)",
                      first_name_alternation, R"())?)*)", name_gap, R"(()", caps_word, R"()\b)"}),
                 starts::firstname_caps),
-      .nee_epouse =
-          fixed(cat({R"(\b(?:née|épouse|ép\.|veuve|dite|alias)[ ]+()", name_word, R"()\b)"})),
+      .nee_epouse = fixed(cat({R"(\b(?:[Nn]ée|[Éé]pouse|[Éé]p\.|[Vv]euve|[Dd]ite|[Aa]lias)[ ]+()",
+                               name_word, R"()\b)"})),
       .law_firm =
           fixed(cat({R"(\b(?:SELARL|SELAS|SELAFA|SCP|AARPI|SELURL|[Cc]abinet)[ ]+((?:)", caps_word,
                      R"(|[)", upper_letters, R"(][)", lower_letters, R"(]+-[)", upper_letters,
                      R"(][)", lower_letters, R"(]+)(?:[ ]*(?:&|et)[ ]*(?:)", caps_word, R"(|[)",
                      upper_letters, R"(][)", lower_letters, R"(]+))*))"})),
       .birth_place = fixed(
-          cat({R"(\b(?:né|née|né\(e\)|née?s?)[ ]+(?:le[ ]+[^,;\n]{4,25}?[ ]+)?à[ ]+([)",
+          cat({R"(\b(?:[Nn]é|[Nn]ée|[Nn]é\(e\)|[Nn]ée?s?)[ ]+(?:le[ ]+[^,;\n]{4,25}?[ ]+)?à[ ]+([)",
                upper_letters, R"(][)", lower_letters, upper_letters, R"('’\-]+(?:[ \-](?:[)",
                upper_letters, R"(][)", lower_letters, upper_letters,
                R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*(?:[ ]+\((?:\d{2,3}|2A|2B)\))?))"})),
