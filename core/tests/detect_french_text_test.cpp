@@ -135,5 +135,32 @@ TEST(FrenchText, LeadInWordsInEitherCase) {
   expect_found(cases);
 }
 
+// A keyword is a whole word: a letter or a hyphen next to it means it announces nothing.
+TEST(FrenchText, AnnouncingKeywordsAreWholeWords) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> values;  // "value | reason" of each announced number
+  };
+  const Case cases[] = {
+      {"code-barres 3 401 597 340 112", {}},
+      {"vingt-deux 1234 exemplaires", {}},
+      {"Codex 12345", {}},
+      {"QR-code 98765432", {}},
+      {"RG-2 45678", {}},
+      {"QR-code n° 98765432", {"98765432 | Numéro annoncé par « n° »"}},
+      {"code 12345 et Code : AB-778",
+       {"12345 | Numéro annoncé par « code »", "AB-778 | Numéro annoncé par « Code »"}},
+      {"N°AB-12345", {"AB-12345 | Numéro annoncé par « N° »"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> values;
+    for (const Finding& f : run_detectors(c.text, {})) {
+      if (f.reason.starts_with("Numéro annoncé")) values.push_back(f.text + " | " + f.reason);
+    }
+    EXPECT_EQ(values, c.values);
+  }
+}
+
 }  // namespace
 }  // namespace zephane::detect

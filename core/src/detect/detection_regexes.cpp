@@ -128,20 +128,22 @@ DetectionRegexes build_detection_regexes() {
                R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*(?:[ ]+\((?:\d{2,3}|2A|2B)\))?))"})),
       .birth_lead_in =
           fixed(R"((?i)(?:\bn[ée]e?|\bnaissance|n[ée]\(e\))[ ]+(?:le[ ]+|du[ ]+|:[ ]*)?$)"),
+      // A keyword or a complement that ends with a letter is a whole word: a letter or a
+      // hyphen after it ("code-barres") means it is not there.
       .announced_number = fixed(
-          R"((?i)\b(?:n[°º]|no\.|num[ée]ro|matricule|r[ée]f\.|r[ée]f[ée]rence|identifiant|code|)"
-          R"(rpps|adeli|finess|crpcen|ipp|ine|urssaf|mdph|imei|vin|lrar|siren|siret|)"
+          R"((?i)\b(?:n[°º]|no\.|r[ée]f\.|(?:num[ée]ro|matricule|r[ée]f[ée]rence|identifiant|)"
+          R"(code|rpps|adeli|finess|crpcen|ipp|ine|urssaf|mdph|imei|vin|lrar|siren|siret|)"
           R"(tva(?:[ ]+intracommunautaire)?|iban|bic|swift|passeport|toque|carpa|rg|parquet|)"
           R"(pourvoi|minute|[ée]crou|police|sinistre|adh[ée]rent|allocataire|d[ée]clarant|)"
-          R"(parcelle|cadastr(?:e|ale)|pdl|pce)(?:[ ]+(?:(?:de|d'|d’|du|des|la|l'|l’))"
-          R"(?[ ]*(?:s[ée]rie|dossier|interne|client|n[°º]|adh[ée]rent|police|sinistre|contrat|)"
+          R"(parcelle|cadastr(?:e|ale)|pdl|pce)(?![\p{L}\-]))(?:[ ]+(?:(?:de|d'|d’|du|des|la|l'|)"
+          R"(l’)?[ ]*(?:n[°º]|(?:s[ée]rie|dossier|interne|client|adh[ée]rent|police|sinistre|contrat|)"
           R"(facture|devis|commande|allocataire|d[ée]clarant|salari[ée]|badge|ticket|licence|)"
           R"(compte|ch[èe]que|lot|bail|mandat|parcelle|acte|r[ée]pertoire|minute|r[ôo]le|parquet|)"
           R"(pourvoi|[ée]crou|plainte|instance|affaire|s[ée]jour|patient|[ée]l[èe]ve|[ée]tudiant|)"
           R"(inscription|agent|usager|b[ée]n[ée]ficiaire|stagiaire|convention|quittance|)"
           R"(livraison|fiscal|avis|imp[ôo]t|demande|carte|permis|titre|autorisation|march[ée]|)"
           R"(urssaf|mutuelle|assur[ée]|s[ée]curit[ée][ ]+sociale|cadastrale|cadastre|client|)"
-          R"(utilisateur|employ[ée]|personnel)))*[ ]*:?[ ]*(?:\r?\n[ ]*)?)"),
+          R"(utilisateur|employ[ée]|personnel)(?![\p{L}\-]))))*[ ]*:?[ ]*(?:\r?\n[ ]*)?)"),
       .reference_code = fixed(R"(\b[A-Z]{1,5}(?:-\d{2,}){2,}\b)", starts::reference_code),
       .company_form = fixed(cat({R"(\b((?:[)",
                                  upper_letters,
