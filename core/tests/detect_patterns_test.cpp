@@ -111,6 +111,8 @@ TEST(DetectionRegexes, MatchTheirShapes) {
       {&R::numeric_date, "1/1/20", std::nullopt},
       {&R::numeric_date, "01/13/2020", std::nullopt},
       {&R::written_date, "1er Août 2021", "1er Août 2021"},
+      {&R::iso_date, "le 1975-11-04.", "1975-11-04"},
+      {&R::iso_date, "2024-00-12 2024-12-00 2024-12-31", "2024-12-31"},
       {&R::birth_lead_in, "Née le ", "Née le "},
       {&R::birth_lead_in, "naissance: ", std::nullopt},
       {&R::birth_lead_in, "née le 3 mai", std::nullopt},
@@ -181,15 +183,15 @@ std::string read_fixture(const std::string& name) {
 TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
   using R = DetectionRegexes;
   const Pattern patterns[] = {
-      &R::email_address,     &R::phone_number,    &R::iban_number,   &R::nir_number,
-      &R::card_number,       &R::siret_number,    &R::siren_number,  &R::street,
-      &R::postcode_city,     &R::numeric_date,    &R::written_date,  &R::plate_number,
-      &R::civil_title,       &R::plural_titles,   &R::initial_caps,  &R::firstname_caps,
-      &R::nee_epouse,        &R::law_firm,        &R::birth_place,   &R::birth_lead_in,
-      &R::announced_number,  &R::reference_code,  &R::company_form,  &R::societe_name,
-      &R::nationality,       &R::ipv4_address,    &R::ipv6_address,  &R::mac_address,
-      &R::postcode_nl_city,  &R::portalis_number, &R::name_function, &R::dotted_company,
-      &R::comma_continuation};
+      &R::email_address,  &R::phone_number,      &R::iban_number,     &R::nir_number,
+      &R::card_number,    &R::siret_number,      &R::siren_number,    &R::street,
+      &R::postcode_city,  &R::numeric_date,      &R::written_date,    &R::iso_date,
+      &R::plate_number,   &R::civil_title,       &R::plural_titles,   &R::initial_caps,
+      &R::firstname_caps, &R::nee_epouse,        &R::law_firm,        &R::birth_place,
+      &R::birth_lead_in,  &R::announced_number,  &R::reference_code,  &R::company_form,
+      &R::societe_name,   &R::nationality,       &R::ipv4_address,    &R::ipv6_address,
+      &R::mac_address,    &R::postcode_nl_city,  &R::portalis_number, &R::name_function,
+      &R::dotted_company, &R::comma_continuation};
   std::vector<std::string> texts;
   for (const char* name :
        {"bail", "contrat_travail", "courrier_medical", "jugement", "lettre_avocat"}) {

@@ -1,4 +1,5 @@
-// Numeric dates and dates in words, with the birth lead-in before them.
+// Numeric dates, dates in words and dates written year first, with the birth lead-in before
+// them.
 
 #include "detect/detection_regexes.h"
 #include "detect/rules.h"
@@ -51,7 +52,10 @@ RuleStatus find_dates(std::string_view text, std::vector<Finding>& findings) {
   if (RuleStatus numeric = push_dates(detection_regexes().numeric_date, text, findings); !numeric) {
     return numeric;
   }
-  return push_dates(detection_regexes().written_date, text, findings);
+  if (RuleStatus written = push_dates(detection_regexes().written_date, text, findings); !written) {
+    return written;
+  }
+  return push_dates(detection_regexes().iso_date, text, findings);
 }
 
 }  // namespace zephane::detect
