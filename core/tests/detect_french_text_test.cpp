@@ -162,5 +162,13 @@ TEST(FrenchText, AnnouncingKeywordsAreWholeWords) {
   }
 }
 
+// A card number grouped 4-6-5 and announced by "n°" is a card, not any identifier.
+TEST(FrenchText, CardGroupedFourSixFiveIsACard) {
+  const std::vector<Finding> kept = detect("Carte n° 3787 344936 71000, expire 09/27", {});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].text, "3787 344936 71000");
+  EXPECT_EQ(kept[0].category, Category::carte_bancaire);
+}
+
 }  // namespace
 }  // namespace zephane::detect

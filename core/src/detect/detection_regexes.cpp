@@ -76,7 +76,8 @@ DetectionRegexes build_detection_regexes() {
                 R"(?\d{3}(?:(?:[ ]?\r?\n|[ ])?\d{2})?\b)",
                 starts::nir_number),
       .card_number =
-          fixed(R"(\b\d{4}(?:(?:[ \-]|[ ]?\r?\n)?\d{4}){2}(?:[ \-]|[ ]?\r?\n)?\d{1,7}\b)",
+          fixed(R"(\b\d{4}(?:(?:[ \-]|[ ]?\r?\n)?\d{4}){2}(?:[ \-]|[ ]?\r?\n)?\d{1,7}\b|)"
+                R"(\b\d{4}(?:[ \-]|[ ]?\r?\n)?\d{6}(?:[ \-]|[ ]?\r?\n)?\d{5}\b)",
                 starts::card_number),
       .siret_number =
           fixed(R"(\b\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{5}\b)",

@@ -218,9 +218,11 @@ bool nir_number(std::string_view text, std::size_t at) {
 
 bool card_number(std::string_view text, std::size_t at) {
   static constexpr std::array<DigitGroup, 4> groups{{{4, 4}, {4, 4}, {4, 4}, {1, 7}}};
+  static constexpr std::array<DigitGroup, 3> groups_4_6_5{{{4, 4}, {6, 6}, {5, 5}}};
   const Reader r{text};
-  return digit_groups_at(r, at, groups, Separators::hyphen_too, true,
-                         [&](std::size_t i) { return boundary_after_digit(r, i); });
+  const auto boundary = [&](std::size_t i) { return boundary_after_digit(r, i); };
+  return digit_groups_at(r, at, groups, Separators::hyphen_too, true, boundary) ||
+         digit_groups_at(r, at, groups_4_6_5, Separators::hyphen_too, true, boundary);
 }
 
 bool siret_number(std::string_view text, std::size_t at) {

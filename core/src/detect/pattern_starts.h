@@ -43,7 +43,7 @@ inline constexpr std::string_view nir_number_texts[] = {
     "1\n85 05 78 006 084 36", "1 85 05 \r\n78 006 084",
     "18505\n2A006084 \n36",   "2\u00A069\u00A005\u00A02A\u202F123\u2007456"};
 
-// DetectionRegexes::card_number: its groups of digits.
+// DetectionRegexes::card_number: its groups of digits, 4-4-4 and the rest, or 4-6-5.
 bool card_number(std::string_view text, std::size_t at);
 inline constexpr std::string_view card_number_texts[] = {"4970101234567893",
                                                          "4970 1012 3456 7893",
@@ -51,7 +51,10 @@ inline constexpr std::string_view card_number_texts[] = {"4970101234567893",
                                                          "4970\n1012 3456 789",
                                                          "4970 1012 3456 1234567",
                                                          "4970 \r\n1012-3456 \n7",
-                                                         "4970\u00A01012\u202F3456\u20077893"};
+                                                         "4970\u00A01012\u202F3456\u20077893",
+                                                         "3782 822463 10005",
+                                                         "3714-496353\n98431",
+                                                         "378734493671000"};
 
 // DetectionRegexes::siret_number: its groups of digits.
 bool siret_number(std::string_view text, std::size_t at);
