@@ -11,6 +11,7 @@
 
 #include "detect/detection_regexes.h"
 #include "detect/pattern_starts.h"
+#include "detect/rules.h"
 #include "detect/word_lists.h"
 #include "zephane/text/folding.h"
 
@@ -168,6 +169,27 @@ TEST(DetectionRegexes, StartChecksLetTheirPatternsTextsThrough) {
         EXPECT_EQ((*found)->whole, (text::Span{0, text.size()}));
       }
     }
+  }
+}
+
+// The tests tried before the birth lead-in and the city continuation let their texts
+// through, as the date and street rules run them.
+TEST(DetectionRegexes, PreTestsLetTheirPatternsTextsThrough) {
+  for (const std::string_view lead_in : starts::birth_lead_in_texts) {
+    SCOPED_TRACE(lead_in);
+    const std::string text = std::string(lead_in) + "01/02/1980";
+    std::vector<Finding> findings;
+    ASSERT_TRUE(find_dates(text, findings).has_value());
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].reason, "Date de naissance");
+  }
+  for (const starts::CityContinuation& c : starts::city_continuation_texts) {
+    SCOPED_TRACE(c.after_street);
+    const std::string street = "12 rue des Lilas";
+    std::vector<Finding> findings;
+    ASSERT_TRUE(find_street_addresses(street + std::string(c.after_street), findings).has_value());
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].text, street + std::string(c.city));
   }
 }
 

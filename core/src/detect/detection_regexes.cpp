@@ -128,6 +128,7 @@ DetectionRegexes build_detection_regexes() {
                upper_letters, R"(][)", lower_letters, upper_letters, R"('’\-]+(?:[ \-](?:[)",
                upper_letters, R"(][)", lower_letters, upper_letters,
                R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*(?:[ ]+\((?:\d{2,3}|2A|2B)\))?))"})),
+      // Tried on the windows that starts::may_end_with_birth_lead_in lets through.
       .birth_lead_in =
           fixed(R"((?i)(?:\bn[ée]e?|\bnaissance|n[ée]\(e\))[ ]+(?:le[ ]+|du[ ]+|:[ ]*)?$)"),
       // A keyword or a complement that ends with a letter is a whole word: a letter or a
@@ -199,6 +200,7 @@ DetectionRegexes build_detection_regexes() {
            R"([ ]+([)",
            upper_letters, R"(][)", upper_letters, R"(0-9&'’\-]+(?:[ ]+[)", upper_letters, R"(][)",
            upper_letters, R"(0-9&'’\-]+){0,3}))"})),
+      // Searched on starts::city_continuation_window.
       .comma_continuation = fixed(
           cat({R"(^,[ ]*([)", upper_letters, R"(][)", upper_letters, R"('’\-]{2,}(?:[ ]+[)",
                upper_letters, R"(][)", upper_letters, R"('’\-]{2,}){0,3})(?:[,.;]|\r?\n|$))"})),

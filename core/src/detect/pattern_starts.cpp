@@ -11,6 +11,7 @@
 #include "detect/pattern_pieces.h"
 #include "detect/spaces.h"
 #include "detect/word_lists.h"
+#include "zephane/text/unicode.h"
 
 namespace zephane::detect::starts {
 
@@ -389,6 +390,27 @@ bool name_function(std::string_view text, std::size_t at) {
   if (!end) return true;
   if (!r.is(*end, ',')) return false;
   return function.may_begin_at(text, r.spaces_end(*end + 1));
+}
+
+bool may_end_with_birth_lead_in(std::string_view window) {
+  return (window.ends_with(':') || space_length_before(window, window.size()) != 0) &&
+         window.find_first_of("nN") != std::string_view::npos;
+}
+
+std::string_view city_continuation_window(std::string_view text, std::size_t end) {
+  if (end >= text.size() || text[end] != ',') return {};
+  std::size_t i = end + 1;
+  while (i < text.size()) {
+    const text::DecodedChar d = text::decode_at(text, i);
+    const char32_t c = d.code_point;
+    i += d.length;
+    const bool in_words = c == ' ' || c == U'\u00A0' || c == U'\u202F' || c == U'\u2007' ||
+                          c == '\'' || c == U'\u2019' || c == '-' || text::is_upper(c);
+    if (in_words) continue;
+    if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
+    break;
+  }
+  return text.substr(end, i - end);
 }
 
 }  // namespace zephane::detect::starts

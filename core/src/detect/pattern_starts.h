@@ -196,4 +196,33 @@ inline constexpr std::string_view name_function_texts[] = {"Jean DURAND, juge",
                                                            "Jean\u00A0DURAND\u202F,\u00A0juge",
                                                            "Íñigo ZABALA, juge"};
 
+// DetectionRegexes::birth_lead_in, tried on the bytes before each date: what every match
+// holds, its pattern being anchored at the end of the window, is a last space or ":" and the
+// "n" of "né" or "naissance" (no other character matches "n" caselessly). Most windows fail
+// this. The texts are lead-ins that make the date after them a birth date.
+bool may_end_with_birth_lead_in(std::string_view window);
+inline constexpr std::string_view birth_lead_in_texts[] = {
+    "né le ",       "Née le ",       "nee du ", "Date de naissance : ",
+    "naissance :",  "né(e) le ",     "NÉE ",    "naissance\u00A0:\u00A0",
+    "née le\u202F", "Naissance du  "};
+
+// DetectionRegexes::comma_continuation, tried after a street address that ends at `end`: the
+// text from the comma there up to the first character that cannot belong to the city's words
+// (that character included, with the "\n" of a "\r\n"). Searching that piece alone gives
+// the pattern's result, and keeps a long text from being searched again after every address;
+// empty when no comma stands at `end`.
+std::string_view city_continuation_window(std::string_view text, std::size_t end);
+// What may follow a street address, and the city that joins it.
+struct CityContinuation {
+  std::string_view after_street;
+  std::string_view city;
+};
+inline constexpr CityContinuation city_continuation_texts[] = {
+    {", LYON.", ", LYON"},
+    {",SAINT-ÉTIENNE\r\n", ",SAINT-ÉTIENNE"},
+    {",  L’ÎLE-D'YEU;", ",  L’ÎLE-D'YEU"},
+    {", AIX-EN-PROVENCE,", ", AIX-EN-PROVENCE"},
+    {",\u00A0SAINT\u202FDENIS", ",\u00A0SAINT\u202FDENIS"},
+    {", ŁÓDŹ\n", ", ŁÓDŹ"}};
+
 }  // namespace zephane::detect::starts
