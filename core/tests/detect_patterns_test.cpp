@@ -145,6 +145,7 @@ TEST(DetectionRegexes, StartChecksLetTheirPatternsTextsThrough) {
       {&R::postcode_city, starts::postcode_city_texts},
       {&R::numeric_date, starts::numeric_date_texts},
       {&R::written_date, starts::written_date_texts},
+      {&R::iso_date, starts::iso_date_texts},
       {&R::plate_number, starts::plate_number_texts},
       {&R::initial_caps, starts::initial_caps_texts},
       {&R::firstname_caps, starts::firstname_caps_texts},

@@ -98,7 +98,8 @@ DetectionRegexes build_detection_regexes() {
           R"((?i)\b(?:1er|0?[1-9]|[12]\d|3[01])[ ]+(?:janvier|f[ée]vrier|mars|avril|mai|juin|)"
           R"(juillet|ao[uû]t|septembre|octobre|novembre|d[ée]cembre)[ ]+(?:19|20)\d{2}\b)",
           starts::written_date),
-      .iso_date = fixed(R"(\b(?:19|20)\d{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12]\d|3[01])\b)"),
+      .iso_date = fixed(R"(\b(?:19|20)\d{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12]\d|3[01])\b)",
+                        starts::iso_date),
       .plate_number =
           fixed(R"(\b[A-HJ-NP-TV-Z]{2}[\- ]\d{3}[\- ][A-HJ-NP-TV-Z]{2}\b)", starts::plate_number),
       .civil_title =

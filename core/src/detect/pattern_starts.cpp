@@ -45,9 +45,10 @@ struct Reader {
   // run_end, or none when the run goes on for `longest_run` bytes.
   template <typename Member>
   std::optional<std::size_t> bounded_run_end(std::size_t i, Member member) const {
-    for (const std::size_t limit = i + longest_run; has(i) && member(at(i));) {
-      if (++i == limit) return std::nullopt;
-    }
+    const std::size_t limit = i + longest_run;
+    const std::size_t end = std::min(limit, text.size());
+    while (i < end && member(at(i))) ++i;
+    if (i == limit) return std::nullopt;
     return i;
   }
 
@@ -218,12 +219,16 @@ bool nir_number(std::string_view text, std::size_t at) {
 }
 
 bool card_number(std::string_view text, std::size_t at) {
-  static constexpr std::array<DigitGroup, 4> groups{{{4, 4}, {4, 4}, {4, 4}, {1, 7}}};
-  static constexpr std::array<DigitGroup, 3> groups_4_6_5{{{4, 4}, {6, 6}, {5, 5}}};
+  // Four digits, then either grouping of the rest.
+  static constexpr std::array<DigitGroup, 1> first{{{4, 4}}};
+  static constexpr std::array<DigitGroup, 3> rest_4_4_x{{{4, 4}, {4, 4}, {1, 7}}};
+  static constexpr std::array<DigitGroup, 2> rest_6_5{{{6, 6}, {5, 5}}};
   const Reader r{text};
   const auto boundary = [&](std::size_t i) { return boundary_after_digit(r, i); };
-  return digit_groups_at(r, at, groups, Separators::hyphen_too, true, boundary) ||
-         digit_groups_at(r, at, groups_4_6_5, Separators::hyphen_too, true, boundary);
+  return digit_groups_at(r, at, first, Separators::hyphen_too, true, [&](std::size_t i) {
+    return digit_groups_at(r, i, rest_4_4_x, Separators::hyphen_too, false, boundary) ||
+           digit_groups_at(r, i, rest_6_5, Separators::hyphen_too, false, boundary);
+  });
 }
 
 bool siret_number(std::string_view text, std::size_t at) {
@@ -310,13 +315,22 @@ bool firstname_caps(std::string_view text, std::size_t at) {
   // A first name ends where a hyphen or the gap before the next name begins; a word longer
   // than every listed name is none of them.
   const std::string_view head = text.substr(at, longest_name + 1);
-  constexpr std::string_view gap_or_hyphen = "-\r\n";
   std::size_t end = 0;
-  while (end < head.size() && gap_or_hyphen.find(head[end]) == std::string_view::npos &&
-         space_length(head, end) == 0) {
-    ++end;
+  for (; end < head.size(); ++end) {
+    const char c = head[end];
+    if (c == '-' || c == '\r' || c == '\n' || space_length(head, end) != 0) break;
   }
   return names.contains(head.substr(0, end));
+}
+
+bool iso_date(std::string_view text, std::size_t at) {
+  const Reader r{text};
+  if (!(r.is(at, '1') && r.is(at + 1, '9')) && !(r.is(at, '2') && r.is(at + 1, '0'))) {
+    return false;
+  }
+  const Digits year_end = digits_at(r, at + 2, 2);
+  if (year_end != Digits::present) return year_end == Digits::unknown;
+  return r.is(at + 4, '-');
 }
 
 bool reference_code(std::string_view text, std::size_t at) {
@@ -339,13 +353,14 @@ bool company_form(std::string_view text, std::size_t at) {
   for (int index = 0; index < 5 && r.has(word); ++index) {
     if (legal_form.may_begin_at(text, word)) return true;
     std::size_t end = word;
-    while (r.has(end) && r.space_at(end) == 0) {
+    for (const std::size_t limit = word + longest_run; r.has(end); ++end) {
+      if (end == limit) return true;
       const unsigned char c = r.at(end);
-      if (!is_ascii_upper(c) && !is_ascii_digit(c) && c != '&' && c != '\'' && c != '-' &&
-          c < 0x80) {
+      if (c == ' ' || (c >= 0x80 && r.space_at(end) != 0)) break;
+      if (c < 0x80 && !is_ascii_upper(c) && !is_ascii_digit(c) && c != '&' && c != '\'' &&
+          c != '-') {
         return false;
       }
-      if (++end == word + longest_run) return true;
     }
     if (end == word || !r.has(end)) return false;
     word = r.spaces_end(end);

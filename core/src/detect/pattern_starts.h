@@ -113,6 +113,10 @@ inline constexpr std::string_view written_date_texts[] = {
     "1er mars 2024", "1ER MARS 2024",    "3 avril 2024",
     "03  août 2024", "31 décembre 1999", "3\u00A0avril\u202F2024"};
 
+// DetectionRegexes::iso_date: the century, two digits, a hyphen.
+bool iso_date(std::string_view text, std::size_t at);
+inline constexpr std::string_view iso_date_texts[] = {"1975-11-04", "2024-12-31", "2001-01-09"};
+
 // DetectionRegexes::plate_number: two capitals, a separator.
 bool plate_number(std::string_view text, std::size_t at);
 inline constexpr std::string_view plate_number_texts[] = {"AB-123-CD", "AB 123 CD", "ZZ-999 HH",
