@@ -74,7 +74,7 @@ AppContext build_app_context(std::span<const EmbeddedFile> embedded_files) {
                     std::move(files),
                     std::move(icon),
                     page_capability(),
-                    BridgeScripts{std::string(bridge_script()), std::string(dialog_script())}};
+                    BridgeScripts{std::string(transport_script()), std::string(bridge_script())}};
 }
 
 }  // namespace zephane::app

@@ -49,8 +49,8 @@ struct Capability {
 };
 
 struct BridgeScripts {
-  std::string bridge;  // the global bridge object: invoke, listen, call
-  std::string dialog;  // its `dialog` member, and alert and confirm made asynchronous
+  std::string transport;  // how the bridge object reaches the window's message handler
+  std::string bridge;     // the global bridge object: invoke, listen, call, dialog
 };
 
 struct AppContext {

@@ -13,28 +13,15 @@
 // batch_stop needs no lock.
 
 #include <atomic>
-#include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
+#include "documents/loaded_document.h"
 #include "guarded_slot.h"
 #include "library_types.h"
 #include "zephane/guarded.h"
 #include "zephane/pdf/engine_loader.h"
 
 namespace zephane::app {
-
-// One open document.
-struct LoadedDocument {
-  std::uint32_t id = 0;  // given from DocumentSet::last_id, never twice in a run
-};
-
-struct DocumentSet {
-  std::vector<LoadedDocument> list;        // in opening order
-  std::optional<std::uint32_t> active_id;  // empty exactly when `list` is
-  std::uint32_t last_id = 0;               // 0 before the first document
-};
 
 struct AppState {
   Guarded<DocumentSet> documents;

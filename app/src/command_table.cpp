@@ -2,7 +2,10 @@
 
 #include <array>
 
+#include "batch/batch_list.h"
+#include "batch/batch_report.h"
 #include "command_arguments.h"
+#include "document_commands.h"
 #include "reference_lists.h"
 #include "user_state_commands.h"
 
@@ -44,6 +47,15 @@ Result<std::string> arreter_lot(CommandContext& context) {
   return "null";
 }
 
+Result<std::string> lister_lot_command(const ListerLotArguments& arguments, CommandContext&) {
+  return lister_lot(arguments);
+}
+
+Result<std::string> enregistrer_rapport_lot_command(const EnregistrerRapportLotArguments& arguments,
+                                                    CommandContext&) {
+  return enregistrer_rapport_lot(arguments);
+}
+
 Result<std::string> accepter_cgu_command(const AccepterCguArguments& arguments,
                                          CommandContext& context) {
   return accepter_cgu(arguments, context.user_state);
@@ -62,10 +74,13 @@ constexpr auto pending = arguments_then_not_yet_available<read>;
 constexpr std::array commands = {
     Command{"profils", at_once, without_arguments<profils>},
     Command{"types_documents", at_once, without_arguments<types_documents>},
-    Command{"activer_document", on_worker, pending<read_document_id_arguments>},
-    Command{"fermer_document", on_worker, pending<read_document_id_arguments>},
-    Command{"rendu_page", on_worker, pending<read_rendu_page_arguments>},
-    Command{"nom_par_defaut", on_worker, pending<read_nom_par_defaut_arguments>},
+    Command{"activer_document", on_worker,
+            with_arguments<read_document_id_arguments, activer_document>},
+    Command{"fermer_document", on_worker,
+            with_arguments<read_document_id_arguments, fermer_document>},
+    Command{"rendu_page", on_worker, with_arguments<read_rendu_page_arguments, rendu_page>},
+    Command{"nom_par_defaut", on_worker,
+            with_arguments<read_nom_par_defaut_arguments, nom_par_defaut>},
     Command{"selection_texte", on_worker, pending<read_selection_texte_arguments>},
     Command{"selection_cellules", on_worker, pending<read_selection_cellules_arguments>},
     Command{"retirer_selection", on_worker, pending<read_retirer_selection_arguments>},
@@ -73,19 +88,25 @@ constexpr std::array commands = {
     Command{"utiliser_table_document", on_worker, pending<read_utiliser_table_document_arguments>},
     Command{"fermer_table", on_worker, not_yet_available},
     Command{"restaurer_texte", on_worker, pending<read_restaurer_texte_arguments>},
-    Command{"lister_lot", at_once, pending<read_lister_lot_arguments>},
+    Command{"lister_lot", at_once, with_arguments<read_lister_lot_arguments, lister_lot_command>},
     Command{"arreter_lot", at_once, without_arguments<arreter_lot>},
-    Command{"enregistrer_rapport_lot", at_once, pending<read_enregistrer_rapport_lot_arguments>},
+    Command{
+        "enregistrer_rapport_lot", at_once,
+        with_arguments<read_enregistrer_rapport_lot_arguments, enregistrer_rapport_lot_command>},
     Command{"accepter_cgu", on_worker,
             with_arguments<read_accepter_cgu_arguments, accepter_cgu_command>},
     Command{"etat_utilisateur", on_worker, without_arguments<etat_utilisateur_command>},
     Command{"ouvrir_lien", at_once, pending<read_ouvrir_lien_arguments>},
-    Command{"ouvrir_document", on_worker, pending<read_ouvrir_document_arguments>},
-    Command{"ouvrir_exemple", on_worker, pending<read_ouvrir_exemple_arguments>},
-    Command{"definir_termes", on_worker, pending<read_definir_termes_arguments>},
+    Command{"ouvrir_document", on_worker,
+            with_arguments<read_ouvrir_document_arguments, ouvrir_document>},
+    Command{"ouvrir_exemple", on_worker,
+            with_arguments<read_ouvrir_exemple_arguments, ouvrir_exemple>},
+    Command{"definir_termes", on_worker,
+            with_arguments<read_definir_termes_arguments, definir_termes>},
     Command{"selection_manuelle", on_worker, pending<read_selection_manuelle_arguments>},
     Command{"mots_page", on_worker, pending<read_mots_page_arguments>},
-    Command{"cellules_onglet", on_worker, pending<read_cellules_onglet_arguments>},
+    Command{"cellules_onglet", on_worker,
+            with_arguments<read_cellules_onglet_arguments, cellules_onglet>},
     Command{"exporter", on_worker, pending<read_exporter_arguments>},
     Command{"exporter_tous", on_worker, pending<read_exporter_tous_arguments>},
     Command{"enregistrer_table", on_worker, pending<read_enregistrer_table_arguments>},

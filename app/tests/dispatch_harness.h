@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -62,9 +63,16 @@ struct Answer {
 class DispatchHarness {
  public:
   explicit DispatchHarness(std::span<const Command> commands = program_commands())
+      : DispatchHarness(std::nullopt, std::nullopt, commands) {}
+
+  // With these as the user's Documents folder and the program's resources folder.
+  DispatchHarness(std::optional<std::filesystem::path> documents,
+                  std::optional<std::filesystem::path> resources,
+                  std::span<const Command> commands = program_commands())
       : user_state_(data_folder()),
-        dispatcher_(std::make_unique<Dispatcher>(commands, state_, user_state_,
-                                                 Folders{data_folder(), {}, {}})) {}
+        dispatcher_(std::make_unique<Dispatcher>(
+            commands, state_, user_state_,
+            Folders{data_folder(), std::move(documents), std::move(resources)})) {}
 
   std::filesystem::path data_folder() const { return folder_.path() / "data"; }
   AppState& state() { return state_; }

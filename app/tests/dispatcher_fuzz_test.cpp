@@ -1,23 +1,41 @@
-// Every command, called with random and hostile arguments, answers exactly once with a JSON
-// answer or a French error, and nothing crashes.
+// Every command, called with random and hostile arguments while documents are open,
+// answers exactly once with a JSON answer or a French error, and nothing crashes.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dispatch_harness.h"
+#include "zephane/pdf/engine_loader.h"
 
 namespace zephane::app {
 namespace {
 
 using testing::DispatchHarness;
+
+// The keys of the commands about open documents with the kind of each, so that their
+// bodies are reached. Closing is left to the random objects, so that documents stay open.
+enum class Kind { number, text, texts, mode };
+const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_keys = {
+    {"ouvrir_document", {{"path", Kind::text}, {"termes", Kind::texts}}},
+    {"ouvrir_exemple", {{"termes", Kind::texts}}},
+    {"definir_termes", {{"terms", Kind::texts}}},
+    {"activer_document", {{"id", Kind::number}}},
+    {"rendu_page", {{"doc", Kind::number}, {"page", Kind::number}, {"largeur", Kind::number}}},
+    {"nom_par_defaut", {{"mode", Kind::mode}}},
+    {"cellules_onglet", {{"onglet", Kind::number}, {"debut", Kind::number}, {"fin", Kind::number}}},
+    {"lister_lot", {{"chemins", Kind::texts}}},
+};
 
 // Every key some command reads, so that random objects often reach the deeper readers.
 const std::vector<std::string> keys = {
@@ -65,6 +83,37 @@ class HostileValues {
   Json object(int depth = 0) {
     Json arguments = Json::object();
     for (std::size_t n = pick(7); n > 0; --n) arguments[keys[pick(keys.size())]] = value(depth);
+    return arguments;
+  }
+
+  // Every key of `command`'s own, nearly always with a value of its kind (small numbers,
+  // the largest ones, hostile texts, the two modes), so that the body runs.
+  Json own_keys(std::string_view command) {
+    const auto found = command_keys.find(std::string(command));
+    if (found == command_keys.end()) return object();
+    Json arguments = Json::object();
+    for (const auto& [key, kind] : found->second) {
+      if (pick(8) == 0) {
+        arguments[key] = value();
+        continue;
+      }
+      switch (kind) {
+        case Kind::number:
+          arguments[key] = pick(4) == 0
+                               ? Json(std::numeric_limits<std::uint32_t>::max() >> (pick(2) * 16))
+                               : Json(pick(4));
+          break;
+        case Kind::text:
+          arguments[key] = text();
+          break;
+        case Kind::texts:
+          arguments[key] = Json::array({text(), " \u00a0", "personne\x1f" + text()});
+          break;
+        case Kind::mode:
+          arguments[key] = pick(2) == 0 ? "masquer" : "pseudonymiser";
+          break;
+      }
+    }
     return arguments;
   }
 
@@ -117,8 +166,22 @@ class HostileValues {
   std::mt19937 random_;
 };
 
+// With the engine loaded and a PDF and a workbook open (ids 1 and 2), so that the calls
+// reach the document commands' bodies.
+void open_documents(DispatchHarness& harness) {
+  const std::vector<std::filesystem::path> folders{pdf::reported_program_path()->parent_path() /
+                                                   "pdf"};
+  pdf::load_pdf_engine_from(harness.state().engine, pdf::engine_load_error(), folders);
+  for (const char* name : {"trois-pages.pdf", "salaries.xlsx"}) {
+    const auto opened = harness.call(
+        "ouvrir_document", {{"path", std::filesystem::path(ZEPHANE_APP_FIXTURES) / name}});
+    ASSERT_TRUE(opened.reply.ok) << opened.reply.text;
+  }
+}
+
 TEST(DispatcherFuzz, AnswersEveryHostileCallExactlyOnce) {
   DispatchHarness harness;
+  open_documents(harness);
   HostileValues values(20260105);
   constexpr int calls_per_command = 60;
 
@@ -132,6 +195,7 @@ TEST(DispatcherFuzz, AnswersEveryHostileCallExactlyOnce) {
     for (int round = 0; round < calls_per_command; ++round) {
       Json arguments = round % 20 == 1   ? values.deep_nesting()
                        : round % 10 == 0 ? values.value()
+                       : round % 2 == 0  ? values.own_keys(command.name)
                                          : values.object();
       const std::size_t call = sent++;
       {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dispatch_harness.h"
+#include "zephane/pdf/engine_loader.h"
 
 namespace zephane::app {
 namespace {
@@ -75,7 +76,7 @@ TEST(Dispatcher, HasEveryCommandOfThePage) {
 struct ArgumentCase {
   const char* command;
   const char* arguments;
-  std::string expected;  // the error, or not_yet(command) when the arguments were read
+  std::string expected;  // the error: of an argument, the body's, or not_yet(command)
 };
 
 // The arguments' rules, the reading order and the optional kinds, seen from the page.
@@ -94,7 +95,7 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
                       "nombre entier attendu, reçu un nombre à virgule ou à exposant")},
       {"rendu_page", R"({"doc": "1", "page": 0, "largeur": 800})",
        argument_error("doc", "rendu_page", "nombre entier attendu, reçu un texte")},
-      {"rendu_page", R"({"doc": 4294967295, "page": 65535, "largeur": 0})", not_yet("rendu_page")},
+      {"rendu_page", R"({"doc": 4294967295, "page": 65535, "largeur": 0})", "Document fermé."},
       {"rendu_page", R"({"doc": 4294967296, "page": 0, "largeur": 0})",
        argument_error("doc", "rendu_page", "nombre hors limites (de 0 à 4294967295)")},
       {"mots_page", R"({"page": 65536})",
@@ -129,9 +130,19 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
        argument_error("forcer", "exporter", "booléen attendu, reçu un nombre")},
       {"exporter", R"({"ids": ["d1", 2], "mode": "masquer", "destination": "/x"})",
        argument_error("ids", "exporter", "élément 2 : texte attendu, reçu un nombre")},
-      {"ouvrir_document", R"({"path": "/x.pdf", "termes": null})", not_yet("ouvrir_document")},
-      {"ouvrir_document", R"({"path": "/x.pdf"})", not_yet("ouvrir_document")},
-      {"ouvrir_exemple", R"({})", not_yet("ouvrir_exemple")},
+      {"ouvrir_document", R"({"path": "/x.pdf", "termes": null})", pdf::engine_missing_message()},
+      {"ouvrir_document", R"({"path": "/x.pdf"})", pdf::engine_missing_message()},
+      {"ouvrir_document", R"({"path": "/x.pdf", "termes": ["a", 1]})",
+       argument_error("termes", "ouvrir_document", "élément 2 : texte attendu, reçu un nombre")},
+      {"ouvrir_exemple", R"({})", "Exemple introuvable."},
+      {"nom_par_defaut", R"({"mode": "masque"})",
+       argument_error("mode", "nom_par_defaut",
+                      "valeur « masque » inconnue, valeurs acceptées : « masquer », "
+                      "« pseudonymiser »")},
+      {"cellules_onglet", R"({"onglet": 0, "debut": -1, "fin": 3})",
+       argument_error("debut", "cellules_onglet", "nombre négatif refusé")},
+      {"definir_termes", R"({"termes": ["a"]})",
+       argument_error("terms", "definir_termes", "argument absent")},
       {"lancer_lot", R"({"fichiers": [], "dossier": "/tmp", "mode": "masquer"})",
        argument_error("termes", "lancer_lot", "argument absent")},
       {"enregistrer_table", R"({"destination": "/t.zptable", "motDePasse": null})",
@@ -160,10 +171,6 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
       {"utiliser_table_document",
        R"({"document": "a.pdf", "entries": [["[PERSONNE_1]", "Nom de personne", ["Jean"]]]})",
        not_yet("utiliser_table_document")},
-      {"enregistrer_rapport_lot",
-       R"({"destination": "/r.csv", "resume": [[{"source": "/a.pdf", "name": "a.pdf",
-           "status": "ok", "message": "", "detections": 0, "treated": 0, "warnings": []}], []]})",
-       not_yet("enregistrer_rapport_lot")},
       {"enregistrer_rapport_lot", R"({"destination": "/r.csv", "resume": [[]]})",
        argument_error("resume", "enregistrer_rapport_lot",
                       "liste de 2 éléments attendue, reçu 1 éléments")},

@@ -66,8 +66,8 @@ void Bridge::attach(WebKitUserContentManager* manager, const BridgeScripts& scri
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       manager, std::string(bridge_handler_name).c_str(), nullptr);
+  add_script(manager, scripts.transport);
   add_script(manager, scripts.bridge);
-  add_script(manager, scripts.dialog);
 }
 
 void Bridge::serve(JSCValue* message, WebKitScriptMessageReply* reply) {

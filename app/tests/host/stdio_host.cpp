@@ -13,11 +13,14 @@
 //       dialog request; any other call is refused as the window refuses it
 //   {"dialog_answer": N, "value": VALUE}
 //       what the user chose in dialog request N (VALUE as the dialog answers it)
+//   {"event": NAME, "payload": VALUE}
+//       an event of the window's shell (the file drags "drag-enter", "drag-leave",
+//       "drag-drop"), which the host sends back as the window sends it to the page
 // Each output line is one JSON object:
 //   {"ready": true, "version": "0.6.0"}     once, when the host takes calls
 //   {"id": ID, "answer": VALUE}             the call's answer
 //   {"id": ID, "error": "texte"}            the call's French error
-//   {"event": NAME, "payload": VALUE}       a host event ("lot-progression")
+//   {"event": NAME, "payload": VALUE}       a host event ("lot-progression", the drags)
 //   {"dialog_request": N, "command": C, "args": {...}}   a dialog the test must answer
 // A line that cannot be read answers {"id": null, "error": ...}. At the end of the input,
 // dialogs still open are answered as if cancelled (null, or "Cancel" for a message), the
@@ -193,6 +196,10 @@ class Host {
       answer_dialog(message);
       return;
     }
+    if (message.is_object() && message.contains("event")) {
+      send_shell_event(message);
+      return;
+    }
     const Json id = message.is_object() && message.contains("id") ? message["id"] : Json();
     Responder responder = responder_for(id);
     Result<PageCall> call = read_page_call(std::move(message));
@@ -221,6 +228,16 @@ class Host {
         !dialogs_.answer(number.get<std::size_t>(), value).has_value()) {
       output_.line(R"({"id":null,"error":"Réponse de dialogue sans demande ouverte."})");
     }
+  }
+
+  void send_shell_event(const Json& message) {
+    const Json& event = message["event"];
+    if (!event.is_string()) {
+      output_.line(R"({"id":null,"error":"Événement sans nom."})");
+      return;
+    }
+    output_.emit(event.get<std::string>(),
+                 json_text(message.contains("payload") ? message["payload"] : Json()));
   }
 
   Responder responder_for(const Json& id) {
