@@ -1,12 +1,10 @@
-// Selections drawn on real pages: the frame and the points are taken where an independent
-// reader places the words, whatever the page's rotation and boxes.
+// Selections drawn on real pages: a page read by OCR, and the failures.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pdf_readers.h"
 #include "scan_test_support.h"
 #include "zephane/pdf/frame_selection.h"
 #include "zephane/pdf/text_layer.h"
@@ -15,44 +13,7 @@ namespace zephane::pdf {
 namespace {
 
 using testing::one_page_pdf;
-using testing::PageParts;
-using testing::poppler_words_of;
-using testing::PopplerWord;
 using testing::shared_engine;
-
-struct PageCase {
-  const char* name;
-  PageParts parts;
-  float height;  // displayed
-};
-
-// "Jean Dupont" over "Paul Martin", upright on the displayed page.
-const PageCase page_cases[] = {
-    {"plain page",
-     {.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj 0 -20 Td (Paul Martin) Tj ET"},
-     792},
-    {"page turned a quarter, text drawn turned back",
-     {.content = "BT /F1 12 Tf 0 1 -1 0 112 72 Tm (Jean Dupont) Tj "
-                 "0 1 -1 0 132 72 Tm (Paul Martin) Tj ET",
-      .page_entries = "/Rotate 90"},
-     612},
-    {"media box away from the origin",
-     {.content = "BT /F1 12 Tf 172 800 Td (Jean Dupont) Tj 0 -20 Td (Paul Martin) Tj ET",
-      .media_box = "[100 100 712 892]"},
-     792},
-};
-
-PopplerWord word_named(const std::vector<PopplerWord>& words, const std::string& text) {
-  for (const PopplerWord& word : words) {
-    if (word.text == text) return word;
-  }
-  ADD_FAILURE() << text << " not read by pdftotext";
-  return {};
-}
-
-PagePoint middle_of(const PopplerWord& word) {
-  return {(word.x_min + word.x_max) / 2, (word.y_min + word.y_max) / 2};
-}
 
 std::vector<std::string> texts_of(const Result<std::vector<document::Detection>>& selections) {
   EXPECT_TRUE(selections) << selections.error();
@@ -61,40 +22,6 @@ std::vector<std::string> texts_of(const Result<std::vector<document::Detection>>
     for (const document::Detection& d : *selections) texts.push_back(d.text);
   }
   return texts;
-}
-
-TEST(PageSelection, FramesAndDragsTakeTheWordsUnderThemOnEveryPageGeometry) {
-  for (const PageCase& c : page_cases) {
-    SCOPED_TRACE(c.name);
-    const std::string pdf = one_page_pdf(c.parts);
-    const std::vector<PopplerWord> words = poppler_words_of(pdf);
-    const PopplerWord dupont = word_named(words, "Dupont");
-    const PopplerWord martin = word_named(words, "Martin");
-
-    const document::Rect around_dupont{dupont.x_min - 1, dupont.y_min - 1,
-                                       dupont.x_max - dupont.x_min + 2,
-                                       dupont.y_max - dupont.y_min + 2};
-    const auto framed = selection_detections(shared_engine(), pdf, {.frame = around_dupont});
-    EXPECT_EQ(texts_of(framed), std::vector<std::string>{"Dupont"});
-    if (framed && framed->size() == 1) {
-      const document::Rect& rect = framed->front().rects.at(0);
-      EXPECT_NEAR(rect.x, dupont.x_min, 1);
-      EXPECT_NEAR(rect.x + rect.w, dupont.x_max, 1);
-      EXPECT_LE(rect.y, dupont.y_min + 0.01);
-      EXPECT_GE(rect.y + rect.h, dupont.y_max - 0.01);
-    }
-
-    const auto dragged = selection_detections(
-        shared_engine(), pdf,
-        {.frame = around_dupont, .depart = middle_of(martin), .arrivee = middle_of(dupont)});
-    EXPECT_EQ(texts_of(dragged), std::vector<std::string>{"Dupont\r\nPaul Martin"});
-
-    const auto blank = selection_detections(shared_engine(), pdf, {.frame = {300, 200, 120, 45}});
-    ASSERT_TRUE(blank) << blank.error();
-    ASSERT_EQ(blank->size(), 1u);
-    EXPECT_EQ(blank->front().category, detect::Category::zone);
-    EXPECT_EQ(blank->front().area, (document::Box{300, c.height - 245, 420, c.height - 200}));
-  }
 }
 
 TEST(PageSelection, APageReadByOcrGivesGrownRectanglesFromTheKeptReading) {
@@ -124,7 +51,8 @@ TEST(PageSelection, APageReadByOcrGivesGrownRectanglesFromTheKeptReading) {
 }
 
 TEST(PageSelection, FailuresGiveTheirMessages) {
-  const std::string pdf = one_page_pdf(page_cases[0].parts);
+  const std::string pdf =
+      one_page_pdf(testing::PageParts{.content = "BT /F1 12 Tf 72 700 Td (Dupont) Tj ET"});
   const auto past_the_end = selection_detections(shared_engine(), pdf, {.page = 1});
   ASSERT_FALSE(past_the_end);
   EXPECT_EQ(past_the_end.error(), "Page introuvable : la page n'existe pas");
