@@ -51,6 +51,8 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_k
       {"depart", Kind::point},
       {"arrivee", Kind::point}}},
     {"mots_page", {{"page", Kind::number}}},
+    {"lister_lot", {{"chemins", Kind::texts}}},
+    {"ouvrir_lien", {{"url", Kind::text}}},
 };
 
 // Every key some command reads, so that random objects often reach the deeper readers.
