@@ -41,7 +41,7 @@ TEST(NormalizeForMatch, FoldsAndJoinsTheGroupsOfNumbers) {
   for (const auto& c : cases) EXPECT_EQ(normalize_for_match(c.text), c.normalised) << c.text;
 }
 
-TEST(FindWholeWords, NeedsNoLetterOrDigitOnEitherSide) {
+TEST(WholeWordSearch, NeedsNoLetterOrDigitOnEitherSide) {
   const struct {
     const char* haystack;
     const char* needle;
@@ -61,8 +61,22 @@ TEST(FindWholeWords, NeedsNoLetterOrDigitOnEitherSide) {
       {"anything", "", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(find_whole_words(c.haystack, c.needle), c.found) << c.haystack << " / " << c.needle;
+    const std::vector<std::string> value{c.needle};
+    EXPECT_EQ(!WholeWordSearch(value).found_in(c.haystack).empty(), c.found)
+        << c.haystack << " / " << c.needle;
   }
+}
+
+// Searched together, values sharing starts, ends or letters are each found as alone.
+TEST(WholeWordSearch, ManyValuesAtOnceAsEachAlone) {
+  const std::vector<std::string> values = {"ana",           "anas",   "bananas", "dupont",
+                                           "dupont-martin", "martin", "",        "m. dupont",
+                                           "0612345678",    "ana"};
+  const WholeWordSearch search(values);
+  EXPECT_EQ(search.found_in("bananas ana, m. dupont-martin"),
+            (std::vector<std::size_t>{0, 2, 3, 4, 5, 7, 9}));
+  EXPECT_EQ(search.found_in("tel 061234567812, anas"), (std::vector<std::size_t>{1}));
+  EXPECT_TRUE(search.found_in("").empty());
 }
 
 document::Detection detection(std::string id, std::string text) {
