@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf_test_support.h"
+#include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
@@ -476,6 +477,45 @@ TEST(SpanRects, OneRectanglePerLineRunOfBoxedCharacters) {
       EXPECT_EQ(rects[i].box, c.expected[i].box);
       EXPECT_EQ(rects[i].first, c.expected[i].first);
     }
+  }
+}
+
+// Lines and words group along each character's baseline, whichever way it runs on the
+// displayed page: a turned page, or text turned on the page.
+TEST(SpanRects, ALineAtAnAngleIsOneRectangleAndItsWordsAreWords) {
+  struct Case {
+    const char* name;
+    std::string page_entries;
+    std::string text_matrix;
+  };
+  const Case cases[] = {
+      {"level", "", "1 0 0 1 72 700"},
+      {"page turned a quarter", "/Rotate 90", "1 0 0 1 72 700"},
+      {"page turned three quarters", "/Rotate 270", "1 0 0 1 72 700"},
+      {"text turned upwards", "", "0 1 -1 0 300 100"},
+      {"text upside down", "", "-1 0 0 -1 500 400"},
+      {"text at 30 degrees", "", "0.866 0.5 -0.5 0.866 100 200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf =
+        one_page_pdf({.content = "BT /F1 12 Tf 14 TL " + c.text_matrix +
+                                 " Tm (Jean Dupont) Tj T* (12 rue des Lilas, Lyon) Tj ET",
+                      .page_entries = c.page_entries});
+    const std::vector<PageChar> chars = chars_of(pdf);
+    const std::vector<SpanRect> lines = span_rects(chars, 0, chars.size());
+    ASSERT_EQ(lines.size(), 2u);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      if (!chars[i].box) continue;
+      const document::Box& line = lines[i < lines[1].first ? 0 : 1].box;
+      const document::Box& box = *chars[i].box;
+      EXPECT_TRUE(line[0] <= box[0] + 0.01f && line[1] <= box[1] + 0.01f &&
+                  box[2] <= line[2] + 0.01f && box[3] <= line[3] + 0.01f)
+          << chars[i].text << " outside its line";
+    }
+    const auto words = word_boxes(shared_engine(), pdf, 0);
+    ASSERT_TRUE(words) << words.error();
+    EXPECT_EQ(words->size(), 7u);
   }
 }
 
