@@ -453,36 +453,61 @@ TEST(PdfMaskingWriter, MasksAScannedPageByItsOcrBoxes) {
   EXPECT_NE(pdftotext_of(out.bytes).find("[PERSONNE_1]"), std::string::npos);
 }
 
-// The text layer also reads the text of tiling patterns, which the rewriting leaves as
-// it is: glyph numbers drift apart after a pattern, and glyphs are then found by
-// character and place. Text inside the pattern cannot be removed, and says so.
-TEST(PdfMaskingWriter, GlyphsAfterAPatternAreFoundAndPatternTextIsReported) {
-  testing::PdfFile file;
-  const int font = file.add(helvetica);
-  const int pattern = file.add_stream(
-      "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 60 20] /XStep 60 "
-      "/YStep 20 /Resources << /Font << /F1 " +
-          std::to_string(font) + " 0 R >> >>",
-      "BT /F1 8 Tf 2 6 Td (Motif) Tj ET");
-  const std::string pdf =
-      one_page_pdf(file, {.content = "/Pattern cs /P1 scn 50 650 60 20 re f "
-                                     "BT /F1 14 Tf 72 600 Td (Jean Dupont habite Lyon) Tj ET",
-                          .resources = "/Pattern << /P1 " + std::to_string(pattern) + " 0 R >>"});
-  const std::vector<PageChar> chars = chars_of(pdf);
-  ASSERT_EQ(page_text_with_offsets(chars).text.find("Motif"), 0u);
+// Text in a tiling pattern shows in every cell of what the pattern fills: the text layer
+// reads it in the cell nearest the middle of that area, through the pattern's matrix, and
+// the rewriting removes it from the pattern, so it goes from every cell. Glyph numbers
+// drift apart after a pattern, and the glyphs that follow are found by character and place.
+TEST(PdfMaskingWriter, TextInATilingPatternIsPlacedWhereItShowsAndRemoved) {
+  struct Case {
+    const char* name;
+    std::string matrix;
+    std::string fill;  // x y width height of the filled rectangle
+  };
+  const Case cases[] = {
+      {"pattern at the page's origin", "", "50 650 60 20"},
+      {"pattern moved by its matrix", "/Matrix [1 0 0 1 50 650]", "50 650 300 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PdfFile file;
+    const int font = file.add(helvetica);
+    const int pattern = file.add_stream(
+        "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 60 20] /XStep 60 "
+        "/YStep 20 " +
+            c.matrix + " /Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >>",
+        "BT /F1 8 Tf 2 6 Td (Motif) Tj ET");
+    const std::string pdf = one_page_pdf(
+        file, {.content = "/Pattern cs /P1 scn " + c.fill +
+                          " re f 0 g BT /F1 14 Tf 72 600 Td (Jean Dupont habite Lyon) Tj ET",
+               .resources = "/Pattern << /P1 " + std::to_string(pattern) + " 0 R >>"});
+    const std::vector<PageChar> chars = chars_of(pdf);
+    ASSERT_EQ(page_text_with_offsets(chars).text.find("Motif"), 0u);
+    float x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(c.fill.c_str(), "%f %f %f %f", &x, &y, &width, &height), 4);
+    // Read in the cells it is drawn in, one of them inside what it fills; never at the
+    // pattern's origin.
+    const std::vector<Redaction> motifs = every_redaction_of(chars, "Motif");
+    bool shows = false;
+    for (const Redaction& motif : motifs) {
+      const document::Box& box = *chars[motif.char_start].box;
+      EXPECT_GT(box[1], 600) << "read at the pattern's origin";
+      const float middle_x = (box[0] + box[2]) / 2, middle_y = (box[1] + box[3]) / 2;
+      shows =
+          shows || (middle_x > x && middle_x < x + width && middle_y > y && middle_y < y + height);
+    }
+    EXPECT_TRUE(shows) << "no reading where the pattern fills";
 
-  const MaskedPdf dupont = masked(pdf, {redaction_of(chars, "Dupont")});
-  expect_nothing_left(dupont.bytes, {"Dupont"});
-  EXPECT_TRUE(dupont.report.warnings.empty());
-  EXPECT_EQ(dupont.report.text_objects_rewritten, 1u);
+    const MaskedPdf dupont = masked(pdf, {redaction_of(chars, "Dupont")});
+    expect_nothing_left(dupont.bytes, {"Dupont"});
+    EXPECT_TRUE(dupont.report.warnings.empty());
+    EXPECT_EQ(dupont.report.text_objects_rewritten, 1u);
 
-  const MaskedPdf motif = masked(pdf, {redaction_of(chars, "Motif")});
-  EXPECT_EQ(
-      motif.report.warnings,
-      std::vector<std::string>{"Page 1 : 5 caractère(s) sensible(s) se trouvent dans un bloc "
-                               "imbriqué non réécrit ; ils sont recouverts mais la vérification "
-                               "dira s'ils subsistent."});
-  EXPECT_EQ(motif.report.text_objects_rewritten, 0u);
+    const MaskedPdf motif = masked(pdf, motifs);
+    expect_nothing_left(motif.bytes, {"Motif"});
+    EXPECT_TRUE(motif.report.warnings.empty());
+    EXPECT_EQ(motif.report.text_objects_rewritten, motifs.size());
+    EXPECT_NE(pdftotext_of(motif.bytes).find("Jean Dupont habite Lyon"), std::string::npos);
+  }
 }
 
 TEST(PdfMaskingWriter, MarkedContentLosesTheTextsItStandsFor) {

@@ -189,7 +189,9 @@ ZPE_EXPORT zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *docume
    across, or starts more than half a font size back), else " " where the pen
    moves on by more than 0.15 font size and neither character is white
    space. Ligatures U+FB00 to U+FB06 come as their letters, sharing the
-   glyph's advance. */
+   glyph's advance. Text of a tiling pattern comes from each cell it is drawn
+   in, or, when the pattern is drawn as a tile, once, from the cell nearest
+   the middle of what it fills. */
 ZPE_EXPORT zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t page,
                                      zpe_char_list **out);
 ZPE_EXPORT void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list);
@@ -220,9 +222,11 @@ ZPE_EXPORT zpe_status zpe_remove_annotations(zpe_engine *engine, zpe_document *d
 /* A glyph to drop, as zpe_page_chars reported it: its sequence number, the
    code point of its first character and that character's origin. What is
    dropped is the glyph of that number when it shows this character within
-   half a point of this origin; failing that (content the text layer reads
-   but an edit leaves as it is, such as tiling patterns, shifts the numbers),
-   the glyph nearest in number that does. Never another glyph. */
+   half a point of this origin; failing that (the text layer reads a tiling
+   pattern's text in each cell it draws, an edit rewrites it once, which
+   shifts the numbers), the glyph nearest in number that does. A glyph of a
+   tiling pattern shows in every cell: it matches an origin a whole number of
+   cells away. Never another glyph. */
 typedef struct zpe_glyph_ref {
   uint32_t glyph;
   uint32_t code_point;
@@ -263,8 +267,9 @@ typedef struct zpe_page_edit_result {
 } zpe_page_edit_result;
 
 /* Rewrites the page's content: the glyphs given are dropped, the images
-   under the areas repainted, the overlay drawn on top. Forms are rewritten
-   where each is drawn, and every page keeps only the resources its new
+   under the areas repainted, the overlay drawn on top. Forms and tiling
+   patterns are rewritten where each is drawn, and every page keeps only the
+   resources its new
    content uses. An empty edit still rewrites the content so. `removed`
    receives, for each glyph given, 1 when it was dropped, else 0. A
    repainted image that cannot be written gives ZPE_ERR_IMAGE_WRITE. */
