@@ -510,6 +510,46 @@ TEST(PdfMaskingWriter, TextInATilingPatternIsPlacedWhereItShowsAndRemoved) {
   }
 }
 
+// A layer the source hides, by its state or by its usage, stays hidden in the copy; its
+// text is read and treated like any other.
+TEST(PdfMaskingWriter, HiddenLayersStayHidden) {
+  testing::PdfFile file;
+  const std::string off =
+      std::to_string(file.add("<< /Type /OCG /Name (Calque masqué) >>")) + " 0 R";
+  const std::string viewed_off =
+      std::to_string(
+          file.add("<< /Type /OCG /Name (Brouillon) /Usage << /View << /ViewState /OFF >> >> >>")) +
+      " 0 R";
+  const std::string pdf = one_page_pdf(
+      file, {.content = "/OC /oc1 BDC BT /F1 12 Tf 72 700 Td (Secret Dupont) Tj ET EMC "
+                        "/OC /oc2 BDC BT /F1 12 Tf 72 650 Td (Brouillon) Tj ET EMC "
+                        "BT /F1 12 Tf 72 600 Td (Vu par Jean Dupont) Tj ET",
+             .resources = "/Properties << /oc1 " + off + " /oc2 " + viewed_off + " >>",
+             .catalog_entries = "/OCProperties << /OCGs [" + off + " " + viewed_off +
+                                "] /D << /OFF [" + off + "] /AS [<< /Event /View /OCGs [" +
+                                viewed_off + "] /Category [/View] >>] >> >>"});
+  const MaskedPdf out = masked(pdf, every_redaction_of(chars_of(pdf), "Dupont"));
+  expect_nothing_left(out.bytes, {"Dupont"});
+
+  const std::string shown = testing::mutool_text_of(out.bytes);
+  EXPECT_NE(shown.find("Vu par Jean"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Secret"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Brouillon"), std::string::npos) << shown;
+  // One pixel a point, in a rendering of another maker (which leaves usages aside): the
+  // line hidden by its state stays white left of its mask, the visible one is inked.
+  const testing::StoredImage page = testing::rendered_page(out.bytes);
+  ASSERT_EQ(page.width, 612);
+  const auto darkest_line = [&](int baseline) {
+    int darkest = 255;
+    for (int y = 792 - baseline - 10; y < 792 - baseline + 2; ++y) {
+      for (int x = 72; x < 104; ++x) darkest = std::min<int>(darkest, page.pixel(x, y)[0]);
+    }
+    return darkest;
+  };
+  EXPECT_EQ(darkest_line(700), 255);
+  EXPECT_LT(darkest_line(600), 128);
+}
+
 TEST(PdfMaskingWriter, MarkedContentLosesTheTextsItStandsFor) {
   const std::string pdf =
       one_page_pdf({.content = "/Span << /ActualText (Jean Dupont) >> BDC BT /F1 12 Tf 72 700 Td "

@@ -288,7 +288,10 @@ ZPE_EXPORT zpe_status zpe_new_document(zpe_engine *engine, zpe_document **out);
 /* Appends a copy of every page of `from` to `to`. Each page dictionary
    keeps only MediaBox, CropBox, Rotate, UserUnit, Resources and Contents,
    and metadata streams and piece information of the objects they reach
-   are dropped: nothing of `from` outside its pages' drawing comes along.
+   are dropped: nothing of `from` outside its pages' drawing comes along but
+   the optional content properties of the groups they draw (the groups and
+   the states of the default configuration), so what `from` hides stays
+   hidden.
    A document without pages gives ZPE_ERR_ARGUMENT. */
 ZPE_EXPORT zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *to);
 

@@ -140,6 +140,12 @@ fz_image *zpe_repainted_image(fz_context *ctx, fz_image *image, fz_matrix image_
    is `ucs` (a ligature gives its first letter). */
 uint32_t zpe_first_letter(int ucs);
 
+/* Gives the optional content groups that pages copied into `to` through
+   `map` draw the states `from`'s default configuration gives them
+   (optional_content.c). Throws. */
+void zpe_copy_optional_content(fz_context *ctx, pdf_graft_map *map, pdf_document *from,
+                               pdf_document *to);
+
 /* Saving: the document whole (not incremental), PDF 1.7, unused objects
    dropped. Throws. */
 fz_buffer *zpe_save_pdf(fz_context *ctx, pdf_document *pdf);
