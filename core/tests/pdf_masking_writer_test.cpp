@@ -550,6 +550,34 @@ TEST(PdfMaskingWriter, HiddenLayersStayHidden) {
   EXPECT_LT(darkest_line(600), 128);
 }
 
+// An inline image in a colour space of its own (indexed here) cannot be written back
+// inline: it comes out as an image object, with its colours, repainted or not.
+TEST(PdfMaskingWriter, InlineImagesInOtherColourSpacesAreKept) {
+  const std::string pdf = one_page_pdf(
+      {.content = std::string("q 100 0 0 100 200 400 cm BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 "
+                              "<FF0000 00FF00>] ID\n\x01\x01\nEI Q "
+                              "q 100 0 0 100 350 400 cm BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 "
+                              "<FF0000 00FF00>] ID\n\x01\x01\nEI Q "
+                              "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET")});
+  std::vector<Redaction> redactions = {redaction_of(chars_of(pdf), "Dupont")};
+  Redaction zone;
+  zone.area = document::Box{360, 410, 380, 430};
+  redactions.push_back(zone);
+  const MaskedPdf out = masked(pdf, redactions);
+  expect_nothing_left(out.bytes, {"Dupont"});
+  EXPECT_EQ(out.report.images_modified, 1u);
+
+  const testing::StoredImage page = testing::rendered_page(out.bytes);
+  ASSERT_EQ(page.width, 612);
+  const unsigned char* kept = page.pixel(250, 792 - 450);
+  EXPECT_LT(kept[0], 64);
+  EXPECT_GT(kept[1], 192) << "the untouched image keeps its colours";
+  const unsigned char* repainted = page.pixel(370, 792 - 420);
+  EXPECT_LT(repainted[0] + repainted[1] + repainted[2], 64);
+  const unsigned char* beside = page.pixel(420, 792 - 450);
+  EXPECT_GT(beside[1], 192) << "the repainted image keeps its colours outside the zone";
+}
+
 TEST(PdfMaskingWriter, MarkedContentLosesTheTextsItStandsFor) {
   const std::string pdf =
       one_page_pdf({.content = "/Span << /ActualText (Jean Dupont) >> BDC BT /F1 12 Tf 72 700 Td "

@@ -189,13 +189,51 @@ static void edit_Do_image(fz_context *ctx, pdf_processor *proc, const char *name
   }
 }
 
-/* A repainted inline image is drawn as an image object: MuPDF writes inline
-   only the images it read from a file. */
+/* Whether MuPDF writes the inline image back inline: a mask, or an image in
+   a colour space named in the resources or in a device colour space, whose
+   data keeps a filter inline images may have. */
+static int writes_inline(fz_context *ctx, fz_image *image, const char *colorspace_name) {
+  fz_compressed_buffer *data = fz_compressed_image_buffer(ctx, image);
+  if (data == NULL) return 0;
+  switch (data->params.type) {
+    case FZ_IMAGE_RAW:
+    case FZ_IMAGE_FAX:
+    case FZ_IMAGE_FLATE:
+    case FZ_IMAGE_LZW:
+    case FZ_IMAGE_RLD:
+    case FZ_IMAGE_JPEG:
+      break;
+    default:
+      return 0;
+  }
+  fz_colorspace *cs = image->colorspace;
+  return image->imagemask || colorspace_name != NULL || cs == fz_device_gray(ctx) ||
+         cs == fz_device_rgb(ctx) || cs == fz_device_cmyk(ctx);
+}
+
+/* A repainted inline image, or one MuPDF cannot write back inline (an
+   indexed one, say), is drawn as an image object. */
 static void edit_BI(fz_context *ctx, pdf_processor *proc, fz_image *image,
                     const char *colorspace_name) {
-  if (!drew_repainted(ctx, proc, image)) {
-    level_of(ctx, proc)->original.op_BI(ctx, proc, image, colorspace_name);
+  if (drew_repainted(ctx, proc, image)) return;
+  content_level *level = level_of(ctx, proc);
+  if (writes_inline(ctx, image, colorspace_name)) {
+    level->original.op_BI(ctx, proc, image, colorspace_name);
+    return;
   }
+  page_editor *ed = editor_of(ctx);
+  pdf_obj *ref = NULL;
+  fz_var(ref);
+  fz_try(ctx) {
+    ed->image_write_failed = 1;
+    ref = pdf_add_image(ctx, ed->pdf, image);
+    ed->image_write_failed = 0;
+    char fresh[32];
+    name_copy(ctx, level, PDF_NAME(XObject), ref, "ZpI", fresh);
+    level->original.op_Do_image(ctx, proc, fresh, image);
+  }
+  fz_always(ctx) { pdf_drop_obj(ctx, ref); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 /* An operator the filter leaves out stays out. */
