@@ -172,7 +172,10 @@ ZPE_EXPORT void zpe_set_time_limit(zpe_engine *engine, uint32_t milliseconds);
 ZPE_EXPORT void zpe_set_memory_limit(zpe_engine *engine, uint64_t bytes);
 
 /* Opens a PDF from memory. The bytes are copied. A document that needs a
-   password gives ZPE_ERR_PASSWORD (an empty user password is tried first). */
+   password gives ZPE_ERR_PASSWORD: the empty password is tried first, as
+   the user's and as the owner's, also with the key length a wrong or missing
+   /Length should have given; an encryption dictionary that cannot be read
+   gives ZPE_ERR_SECURITY. */
 ZPE_EXPORT zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size,
                                zpe_document **out);
 /* Closes a document; NULL is accepted. */

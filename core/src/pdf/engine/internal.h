@@ -51,6 +51,11 @@ zpe_status zpe_fail(zpe_engine *engine, zpe_status status, const char *message);
    kind of a failure that is neither memory nor the time limit. */
 zpe_status zpe_caught(zpe_engine *engine, zpe_status fallback);
 
+/* Whether the document opens without a password given: it is not encrypted,
+   or the empty password opens it as the user's or the owner's, or with the
+   key length its encryption dictionary should have said (password.c). Throws. */
+int zpe_opens_without_password(fz_context *ctx, pdf_document *pdf);
+
 /* A stream over the bytes of `buffer`, read in pieces, each piece a check of
    the deadline (input.c). Throws. */
 fz_stream *zpe_open_input(fz_context *ctx, fz_buffer *buffer);
