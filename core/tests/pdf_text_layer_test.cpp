@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "pdf/reading/kept_page.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
@@ -179,6 +181,39 @@ TEST(PdfTextLayer, LigaturesAreReadAsTheirLetters) {
     EXPECT_FLOAT_EQ((*chars[0].box)[0], 72);
     EXPECT_FLOAT_EQ((*chars[0].box)[2], (*chars[1].box)[0]);
   }
+}
+
+// What an analysis keeps of a page answers as the characters do: accents, generated
+// characters, a blank run at a line start and a second line.
+TEST(PdfTextLayer, AKeptPageAnswersAsItsCharacters) {
+  const std::vector<PageChar> chars = chars_of(
+      one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (M. H\351l\350ne   Gar\347on,) Tj 0 -20 Td "
+                               "(   r\351side \340 Besan\347on) Tj ET"}));
+  ASSERT_GT(chars.size(), 30u);
+  std::pmr::monotonic_buffer_resource memory;
+  const KeptPage kept(chars, &memory);
+  const PageText text = page_text_with_offsets(chars);
+  EXPECT_EQ(kept.text(), text.text);
+  for (std::uint64_t byte = 0; byte <= text.text.size() + 1; ++byte) {
+    const auto position = std::lower_bound(text.offsets.begin(), text.offsets.end(), byte);
+    EXPECT_EQ(kept.char_position(byte), std::uint64_t(position - text.offsets.begin())) << byte;
+  }
+  const auto same = [](const SpanRect& a, const SpanRect& b) {
+    return a.first == b.first && a.box == b.box;
+  };
+  for (std::size_t first = 0; first <= chars.size(); ++first) {
+    for (std::size_t end = first; end <= chars.size() + 2; ++end) {
+      const std::vector<SpanRect> expected = span_rects(chars, first, end);
+      const std::vector<SpanRect> rects = kept.span_rects(first, end);
+      EXPECT_TRUE(std::equal(rects.begin(), rects.end(), expected.begin(), expected.end(), same))
+          << first << "-" << end;
+    }
+  }
+  EXPECT_EQ(kept.char_count(),
+            std::uint64_t(std::count_if(chars.begin(), chars.end(),
+                                        [](const PageChar& c) { return !c.generated; })));
+  EXPECT_TRUE(kept.has_visible_char());
+  EXPECT_FALSE(KeptPage({}, &memory).has_visible_char());
 }
 
 TEST(PdfTextLayer, ALoneSurrogateBecomesTheReplacementCharacter) {
@@ -644,6 +679,10 @@ TEST(SpanRects, ALineAtAnAngleIsOneRectangleAndItsWordsAreWords) {
     const std::vector<PageChar> chars = chars_of(pdf);
     const std::vector<SpanRect> lines = span_rects(chars, 0, chars.size());
     ASSERT_EQ(lines.size(), 2u);
+    std::pmr::monotonic_buffer_resource memory;
+    const std::vector<SpanRect> kept = KeptPage(chars, &memory).span_rects(0, chars.size());
+    ASSERT_EQ(kept.size(), 2u) << "what an analysis keeps groups the same lines";
+    EXPECT_EQ(kept[1].first, lines[1].first);
     for (std::size_t i = 0; i < chars.size(); ++i) {
       if (!chars[i].box) continue;
       const document::Box& line = lines[i < lines[1].first ? 0 : 1].box;

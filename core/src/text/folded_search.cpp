@@ -43,8 +43,8 @@ std::size_t find_needle(std::string_view haystack, const WordStartIndex* index,
   return std::string_view::npos;
 }
 
-// The source range of the match of `needle` at folded byte `at`, when it stands as a whole
-// and holds more than white space.
+}  // namespace
+
 std::optional<ByteRange> match_range(std::string_view text, const FoldedText& folded,
                                      std::size_t at, std::size_t needle_size) {
   const std::string_view haystack = folded.text;
@@ -57,8 +57,6 @@ std::optional<ByteRange> match_range(std::string_view text, const FoldedText& fo
   if (end <= start) return std::nullopt;
   return ByteRange{start, end};
 }
-
-}  // namespace
 
 std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& folded,
                                      std::string_view needle, const WordStartIndex* index) {

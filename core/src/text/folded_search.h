@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,11 @@ namespace zephane::text {
 std::vector<ByteRange> search_folded(std::string_view text, const FoldedText& folded,
                                      std::string_view needle,
                                      const WordStartIndex* index = nullptr);
+
+// The source range of the match of a needle of `needle_size` bytes at folded byte `at`,
+// when it stands as a whole and holds more than white space.
+std::optional<ByteRange> match_range(std::string_view text, const FoldedText& folded,
+                                     std::size_t at, std::size_t needle_size);
 
 // Whether an occurrence of `needle` can begin inside another one, just after a character
 // of it that is no letter or digit ("ab ab" in "ab ab ab"). A search that refuses the first

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +169,100 @@ std::vector<ByteRange> TermSearch::occurrences_of_folded(std::string_view folded
   std::string storage;
   return needle_occurrences(needle_of_folded(folded_term, storage), search,
                             folds.difference.folds_differ);
+}
+
+std::string term_needle(std::string_view folded_term) {
+  std::string storage;
+  return std::string(needle_of_folded(folded_term, storage));
+}
+
+std::size_t FoldedTerms::add(std::string_view folded_term) {
+  std::string storage;
+  return needles_.add(needle_of_folded(folded_term, storage));
+}
+
+std::vector<TermRange> TermSearch::occurrences(const FoldedTerms& terms) const {
+  const Folds& folds = *folds_;
+  const TermSet& needles = terms.needles_;
+  // A needle that can hide its own occurrences is searched alone, where it stands at all:
+  // the set gives every occurrence, and such a search passes over some.
+  std::vector<std::size_t> alone;
+  const auto keep = [&](const TermHit& hit) {
+    if (!needles.overlaps_itself(hit.term)) return true;
+    if (alone.empty() || alone.back() != hit.term) alone.push_back(hit.term);
+    return false;
+  };
+  std::vector<TermRange> exact;
+  for (const TermHit& hit : needles.find_all(folds.exact.text)) {
+    if (!keep(hit)) continue;
+    if (const std::optional<ByteRange> range =
+            match_range(folds.text, folds.exact, hit.start, hit.end - hit.start)) {
+      exact.push_back({hit.term, *range});
+    }
+  }
+  // As occurrences_of_folded merges them: only a tolerant match across a join can be kept
+  // when the tolerant fold only drops spaces.
+  std::vector<TermRange> tolerant;
+  if (folds.difference.folds_differ) {
+    const std::vector<std::size_t>& joins = folds.join_pairs.joins;
+    const auto crosses_join = [&](const TermHit& hit) {
+      const auto after_start = std::upper_bound(joins.begin(), joins.end(), hit.start);
+      return after_start != joins.end() && *after_start < hit.end;
+    };
+    for (const TermHit& hit : needles.find_all(folds.tolerant.text)) {
+      if (!keep(hit)) continue;
+      if (!has_alphanumerics(needles.term(hit.term), tolerant_min_alphanumerics)) continue;
+      if (folds.difference.spaces_dropped_only && !crosses_join(hit)) continue;
+      if (const std::optional<ByteRange> range =
+              match_range(folds.text, folds.tolerant, hit.start, hit.end - hit.start)) {
+        tolerant.push_back({hit.term, *range});
+      }
+    }
+  }
+  const auto by_term = [](const TermRange& a, const TermRange& b) { return a.term < b.term; };
+  std::stable_sort(exact.begin(), exact.end(), by_term);
+  std::stable_sort(tolerant.begin(), tolerant.end(), by_term);
+  std::sort(alone.begin(), alone.end());
+  alone.erase(std::unique(alone.begin(), alone.end()), alone.end());
+
+  std::vector<TermRange> found;
+  found.reserve(exact.size());
+  auto next_exact = exact.begin();
+  auto next_tolerant = tolerant.begin();
+  auto next_alone = alone.begin();
+  std::vector<ByteRange> ranges;
+  std::vector<ByteRange> tolerant_ranges;
+  while (next_exact != exact.end() || next_tolerant != tolerant.end() ||
+         next_alone != alone.end()) {
+    std::size_t term = std::numeric_limits<std::size_t>::max();
+    if (next_exact != exact.end()) term = next_exact->term;
+    if (next_tolerant != tolerant.end()) term = std::min(term, next_tolerant->term);
+    if (next_alone != alone.end()) term = std::min(term, *next_alone);
+    if (next_alone != alone.end() && *next_alone == term) {
+      ++next_alone;
+      for (const ByteRange& range : occurrences_of_folded(needles.term(term))) {
+        found.push_back({term, range});
+      }
+      continue;
+    }
+    ranges.clear();
+    for (; next_exact != exact.end() && next_exact->term == term; ++next_exact) {
+      ranges.push_back(next_exact->range);
+    }
+    tolerant_ranges.clear();
+    for (; next_tolerant != tolerant.end() && next_tolerant->term == term; ++next_tolerant) {
+      tolerant_ranges.push_back(next_tolerant->range);
+    }
+    const std::size_t exact_count = ranges.size();
+    merge_tolerant(ranges, tolerant_ranges);
+    if (ranges.size() != exact_count) {
+      std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
+        return a.start != b.start ? a.start < b.start : a.end < b.end;
+      });
+    }
+    for (const ByteRange& range : ranges) found.push_back({term, range});
+  }
+  return found;
 }
 
 }  // namespace zephane::text

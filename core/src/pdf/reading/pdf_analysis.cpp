@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
-#include <tuple>
+#include <memory>
+#include <memory_resource>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
+#include "pdf/reading/kept_page.h"
 #include "zephane/detect/category.h"
 #include "zephane/detect/detect.h"
 #include "zephane/detect/name_keys.h"
@@ -20,7 +23,6 @@ namespace zephane::pdf {
 
 namespace {
 
-using detect::Category;
 using detect::Finding;
 
 constexpr std::string_view ocr_pages_prefix = "Page(s) lue(s) par OCR";
@@ -35,18 +37,16 @@ constexpr std::size_t max_pages = std::size_t{std::numeric_limits<std::uint16_t>
 
 struct ReadPage {
   document::PageInfo info;
-  std::vector<PageChar> chars;
+  KeptPage kept;
 };
 
 struct ReadPages {
+  // What the pages keep, first: it must outlive them.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> kept_memory =
+      std::make_unique<std::pmr::monotonic_buffer_resource>();
   std::vector<ReadPage> pages;
   std::vector<std::string> warnings;  // pages left out
 };
-
-bool is_known_entity(Category category) {
-  return category == Category::personne || category == Category::lieu ||
-         category == Category::societe || category == Category::identifiant;
-}
 
 std::string left_out_warning(std::size_t first, std::size_t count, const std::string& cause) {
   const std::string number = std::to_string(first + 1);
@@ -56,12 +56,17 @@ std::string left_out_warning(std::size_t first, std::size_t count, const std::st
          " n'ont pas été analysées.";
 }
 
+// The pages in order up to the first one that cannot be loaded. The scans among them are
+// read by OCR together at the end, so a page whose text cannot be read fails the reading
+// only when no scan before it does: as if the pages were read one after another.
 Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
                              const PdfDocument& document) {
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail("PDF illisible : " + count.error());
-  const std::uint64_t hash = document_hash(bytes);
   ReadPages read;
+  std::vector<std::uint16_t> scans;
+  std::vector<std::size_t> scan_places;  // in read.pages
+  std::optional<std::string> unreadable;
   for (std::size_t i = 0; i < *count; ++i) {
     if (i == max_pages) {
       read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
@@ -76,27 +81,37 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
       break;
     }
     const auto index = static_cast<std::uint16_t>(i);
-    Result<PageLayer> layer = page_text_layer(engine, hash, document, index);
-    if (!layer) return fail(std::move(layer).error());
-    ReadPage page;
+    Result<std::optional<std::vector<PageChar>>> layer = kept_text_layer(document, index);
+    if (!layer) {
+      unreadable = std::move(layer).error();
+      break;
+    }
+    ReadPage page{{}, KeptPage(read.kept_memory.get())};
     page.info.index = index;
     page.info.width = info->width;
     page.info.height = info->height;
-    page.info.char_count = static_cast<std::uint64_t>(std::count_if(
-        layer->chars.begin(), layer->chars.end(), [](const PageChar& c) { return !c.generated; }));
     page.info.image_count = info->image_objects;
-    page.info.ocr = layer->ocr;
-    page.chars = std::move(layer->chars);
+    page.info.ocr = !layer->has_value();
+    if (page.info.ocr) {
+      scans.push_back(index);
+      scan_places.push_back(read.pages.size());
+    } else {
+      page.kept = KeptPage(**layer, read.kept_memory.get());
+    }
     read.pages.push_back(std::move(page));
   }
+  if (!scans.empty()) {
+    Result<std::vector<std::vector<PageChar>>> scanned =
+        ocr_pages(engine, document_hash(bytes), document, scans);
+    if (!scanned) return fail(std::move(scanned).error());
+    for (std::size_t k = 0; k < scans.size(); ++k) {
+      read.pages[scan_places[k]].kept = KeptPage((*scanned)[k], read.kept_memory.get());
+      (*scanned)[k] = {};
+    }
+  }
+  if (unreadable) return fail(std::move(*unreadable));
+  for (ReadPage& page : read.pages) page.info.char_count = page.kept.char_count();
   return read;
-}
-
-// The characters' position of a byte offset of the page text: the number of characters
-// that start before it.
-std::uint64_t char_position(const std::vector<std::size_t>& offsets, std::uint64_t byte) {
-  return static_cast<std::uint64_t>(std::lower_bound(offsets.begin(), offsets.end(), byte) -
-                                    offsets.begin());
 }
 
 // OCR boxes hug the letters; the margins cover what a reading slightly off leaves out,
@@ -106,16 +121,15 @@ document::Box grown(const document::Box& box) {
   return {box[0] - 0.12f * h, box[1] - 0.1f * h, box[2] + 0.3f * h, box[3] + 0.1f * h};
 }
 
-void place_findings(const ReadPage& page, const PageText& text,
-                    const std::vector<Finding>& findings,
+void place_findings(const ReadPage& page, const std::vector<Finding>& findings,
                     std::vector<document::Detection>& detections) {
   const std::uint16_t index = page.info.index;
   std::size_t number = 0;
   for (const Finding& finding : findings) {
     ++number;  // dropped findings keep their number
-    const std::uint64_t start = char_position(text.offsets, finding.start);
-    const std::uint64_t end = char_position(text.offsets, finding.end);
-    const std::vector<SpanRect> spans = span_rects(page.chars, start, end);
+    const std::uint64_t start = page.kept.char_position(finding.start);
+    const std::uint64_t end = page.kept.char_position(finding.end);
+    const std::vector<SpanRect> spans = page.kept.span_rects(start, end);
     if (spans.empty()) continue;
 
     document::Detection d;
@@ -153,33 +167,26 @@ void note_incomplete_search(const ReadPage& page, const detect::SearchProblems& 
 }
 
 std::vector<document::Detection> detections_of(const std::vector<ReadPage>& pages,
-                                               const std::vector<PageText>& texts,
                                                const detect::TermsList& effective_terms,
                                                std::vector<std::string>& search_warnings) {
   // Values found by the fixed rules alone anywhere in the document are looked for on
-  // every page. Propagation reads a known finding's category, text and key only, so a
-  // repeat of those adds nothing; leaving repeats out keeps long documents fast.
-  std::vector<Finding> known;
-  std::set<std::tuple<Category, std::string, std::string>> seen;
-  for (std::size_t p = 0; p < texts.size(); ++p) {
+  // every page.
+  detect::KnownValues known;
+  for (const ReadPage& page : pages) {
     detect::SearchProblems problems;
-    std::vector<Finding> found = detect::run_detectors(texts[p].text, {}, {}, &problems);
-    note_incomplete_search(pages[p], problems, search_warnings);
-    for (Finding& finding : found) {
-      if (!is_known_entity(finding.category)) continue;
-      if (seen.emplace(finding.category, finding.text, finding.key).second) {
-        known.push_back(std::move(finding));
-      }
-    }
+    known.add(detect::run_detectors(page.kept.text(), {}, {}, &problems));
+    note_incomplete_search(page, problems, search_warnings);
   }
+  const detect::Propagation propagation(std::move(known));
   const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<document::Detection> detections;
-  for (std::size_t p = 0; p < pages.size(); ++p) {
+  for (const ReadPage& page : pages) {
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, type, &problems);
-    note_incomplete_search(pages[p], problems, search_warnings);
-    detect::propagate_detections(texts[p].text, findings, known);
-    place_findings(pages[p], texts[p], findings, detections);
+    std::vector<Finding> findings =
+        detect::detect(page.kept.text(), effective_terms, type, &problems);
+    note_incomplete_search(page, problems, search_warnings);
+    propagation.propagate(page.kept.text(), findings);
+    place_findings(page, findings, detections);
   }
   detect::unify_name_keys(detections);
   return detections;
@@ -198,7 +205,7 @@ std::vector<std::string> page_warnings(const document::Analysis& analysis,
   }
   std::vector<std::uint64_t> without_text;
   for (const ReadPage& page : pages) {
-    if (std::none_of(page.chars.begin(), page.chars.end(), is_visible)) {
+    if (!page.kept.has_visible_char()) {
       without_text.push_back(page.info.index + 1u);
     }
   }
@@ -245,14 +252,13 @@ Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes
   Result<ReadPages> read = read_pages(engine, bytes, *document);
   if (!read) return fail(std::move(read).error());
 
-  std::vector<PageText> texts;
   std::string whole_text;
   for (const ReadPage& page : read->pages) {
-    texts.push_back(page_text_with_offsets(page.chars));
     if (page.info.index > 0) whole_text += '\n';
-    whole_text += texts.back().text;
+    whole_text += page.kept.text();
   }
   doctypes::ClassificationResult classified = doctypes::classify_document(whole_text, terms);
+  whole_text = {};
 
   document::Analysis analysis;
   for (ReadPage& page : read->pages) {
@@ -260,8 +266,7 @@ Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes
     if (page.info.ocr) analysis.ocr_pages.push_back(page.info.index);
   }
   std::vector<std::string> search_warnings;
-  analysis.detections =
-      detections_of(read->pages, texts, classified.effective_terms, search_warnings);
+  analysis.detections = detections_of(read->pages, classified.effective_terms, search_warnings);
   analysis.warnings = page_warnings(analysis, read->pages);
   for (std::string& warning : search_warnings) analysis.warnings.push_back(std::move(warning));
   for (std::string& warning : read->warnings) analysis.warnings.push_back(std::move(warning));
