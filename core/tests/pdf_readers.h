@@ -69,6 +69,13 @@ inline std::vector<PopplerWord> poppler_words_of(const std::string& pdf) {
   return words;
 }
 
+// The text MuPDF's own tool reads, optional content as a viewer shows it.
+inline std::string mutool_text_of(const std::string& pdf) {
+  TempFolder dir;
+  const std::filesystem::path file = dir.write("out.pdf", pdf);
+  return command_output("mutool draw -q -F txt -o - " + quoted(file) + " 2>/dev/null");
+}
+
 // The file as qpdf writes it with every stream decoded and no object streams.
 inline std::string qdf_of(const std::string& pdf) {
   TempFolder dir;
