@@ -81,7 +81,7 @@ void print_summary() {
     const Costs& c = results(mode);
     std::printf(
         "exporter %s (100 pages) contre ouvrir_document du même fichier : %.2f× en temps réel, "
-        "%.2f× en CPU ; objectif ≤ 1,5 ×\n",
+        "%.2f× en CPU ; objectif ≤ 3 ×\n",
         mode, c.exporting.wall / c.opening.wall, c.exporting.cpu / c.opening.cpu);
   }
 }

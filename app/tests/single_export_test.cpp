@@ -220,23 +220,15 @@ TEST(SingleExport, AManualSelectionIsExportedLikeAFoundValue) {
   TempFolder folder;
   CommandHarness commands;
   ASSERT_EQ(open_id(commands, app_fixture("note.txt")), 1u);
-  {
-    auto documents = commands.documents().lock();
-    document::Detection selection;
-    selection.id = "m1";
-    selection.text = "Rendez-vous";
-    selection.char_start = 2;
-    selection.char_end = 13;
-    selection.block = 0;
-    selection.category = detect::Category::manuel;
-    selection.category_label = "Sélection manuelle";
-    selection.key = "TEXTE:rendez-vous";
-    documents->list.front().selections.push_back(selection);
-  }
+  const Json selected =
+      answer_of(commands.call("selection_texte", {{"bloc", 0}, {"debut", 2}, {"fin", 13}}));
+  ASSERT_EQ(selected[1], Json::array({"m1"}));
   const fs::path output = folder.path() / "note-pseudonymise.txt";
   const Json result = answer_of(
       commands.call("exporter", export_call(Json::array({"m1"}), "pseudonymiser", output)));
+  ASSERT_EQ(result["table"].size(), 1u);
   EXPECT_EQ(result["table"][0]["pseudonym"], "[TEXTE_1]");
+  EXPECT_EQ(result["table"][0]["values"], Json::array({"Rendez-vous"}));
   EXPECT_EQ(read_file(output).find("Rendez-vous"), std::string::npos);
   EXPECT_NE(read_file(output).find("Dubreuil"), std::string::npos);
 }
