@@ -120,7 +120,9 @@ def close_and_wait(screen, window, process):
     except subprocess.TimeoutExpired:
         process.kill()
         raise Failure("the program did not end after WM_DELETE_WINDOW")
-    check(status == 0, f"closing the window ended the program with status {status}")
+    if status != 0:
+        raise Failure(f"closing the window ended the program with status {status}: "
+                      f"{process.stderr.read()}")
 
 
 def state_file(home):
