@@ -2,10 +2,13 @@
 
 #include <array>
 
+#include "batch/batch_list.h"
+#include "batch/batch_report.h"
 #include "command_arguments.h"
 #include "document_commands.h"
 #include "reference_lists.h"
 #include "user_state_commands.h"
+#include "web_link.h"
 
 namespace zephane::app {
 
@@ -45,6 +48,20 @@ Result<std::string> arreter_lot(CommandContext& context) {
   return "null";
 }
 
+Result<std::string> lister_lot_command(const ListerLotArguments& arguments, CommandContext&) {
+  return lister_lot(arguments);
+}
+
+Result<std::string> enregistrer_rapport_lot_command(const EnregistrerRapportLotArguments& arguments,
+                                                    CommandContext&) {
+  return enregistrer_rapport_lot(arguments);
+}
+
+Result<std::string> ouvrir_lien_command(const OuvrirLienArguments& arguments,
+                                        CommandContext& context) {
+  return ouvrir_lien(arguments, context.links);
+}
+
 Result<std::string> accepter_cgu_command(const AccepterCguArguments& arguments,
                                          CommandContext& context) {
   return accepter_cgu(arguments, context.user_state);
@@ -77,13 +94,16 @@ constexpr std::array commands = {
     Command{"utiliser_table_document", on_worker, pending<read_utiliser_table_document_arguments>},
     Command{"fermer_table", on_worker, not_yet_available},
     Command{"restaurer_texte", on_worker, pending<read_restaurer_texte_arguments>},
-    Command{"lister_lot", at_once, pending<read_lister_lot_arguments>},
+    Command{"lister_lot", at_once, with_arguments<read_lister_lot_arguments, lister_lot_command>},
     Command{"arreter_lot", at_once, without_arguments<arreter_lot>},
-    Command{"enregistrer_rapport_lot", at_once, pending<read_enregistrer_rapport_lot_arguments>},
+    Command{
+        "enregistrer_rapport_lot", at_once,
+        with_arguments<read_enregistrer_rapport_lot_arguments, enregistrer_rapport_lot_command>},
     Command{"accepter_cgu", on_worker,
             with_arguments<read_accepter_cgu_arguments, accepter_cgu_command>},
     Command{"etat_utilisateur", on_worker, without_arguments<etat_utilisateur_command>},
-    Command{"ouvrir_lien", at_once, pending<read_ouvrir_lien_arguments>},
+    Command{"ouvrir_lien", at_once,
+            with_arguments<read_ouvrir_lien_arguments, ouvrir_lien_command>},
     Command{"ouvrir_document", on_worker,
             with_arguments<read_ouvrir_document_arguments, ouvrir_document>},
     Command{"ouvrir_exemple", on_worker,

@@ -11,8 +11,12 @@ std::string unknown_command_message(std::string_view name) {
 }
 
 Dispatcher::Dispatcher(std::span<const Command> commands, AppState& state,
-                       UserStateFile& user_state, Folders folders)
-    : commands_(commands), state_(state), user_state_(user_state), folders_(std::move(folders)) {}
+                       UserStateFile& user_state, Folders folders, LinkOpener& links)
+    : commands_(commands),
+      state_(state),
+      user_state_(user_state),
+      folders_(std::move(folders)),
+      links_(links) {}
 
 void Dispatcher::dispatch(std::string_view name, Json arguments, Responder responder,
                           EventSink& events) {
@@ -41,7 +45,7 @@ void Dispatcher::dispatch(std::string_view name, Json arguments, Responder respo
 
 Reply Dispatcher::run(const Command& command, const Json& arguments, EventSink& events) {
   try {
-    CommandContext context{state_, user_state_, folders_, events};
+    CommandContext context{state_, user_state_, folders_, events, links_};
     Result<std::string> answer = command.run(Call{command.name, arguments, context});
     return answer ? Reply::answer(std::move(*answer)) : Reply::error(std::move(answer.error()));
   } catch (const std::exception& error) {

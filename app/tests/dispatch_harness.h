@@ -54,6 +54,16 @@ class IgnoredEvents : public EventSink {
   void emit(std::string_view, std::string) override {}
 };
 
+// Records the links it is asked to open; no browser starts.
+class RecordedLinks : public LinkOpener {
+ public:
+  Result<void> open(const std::string& url) override {
+    opened.push_back(url);
+    return {};
+  }
+  std::vector<std::string> opened;
+};
+
 struct Answer {
   Reply reply;
   std::thread::id thread;
@@ -72,12 +82,13 @@ class DispatchHarness {
       : user_state_(data_folder()),
         dispatcher_(std::make_unique<Dispatcher>(
             commands, state_, user_state_,
-            Folders{data_folder(), std::move(documents), std::move(resources)})) {}
+            Folders{data_folder(), std::move(documents), std::move(resources)}, links_)) {}
 
   std::filesystem::path data_folder() const { return folder_.path() / "data"; }
   AppState& state() { return state_; }
   UserStateFile& user_state() { return user_state_; }
   EventSink& events() { return events_; }
+  const std::vector<std::string>& opened_links() const { return links_.opened; }
 
   // Calls `name` and waits for its one answer.
   Answer call(std::string_view name, Json arguments = Json::object()) {
@@ -108,6 +119,7 @@ class DispatchHarness {
   AppState state_;
   UserStateFile user_state_;
   IgnoredEvents events_;
+  RecordedLinks links_;
   std::unique_ptr<Dispatcher> dispatcher_;
 };
 

@@ -34,6 +34,8 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_k
     {"rendu_page", {{"doc", Kind::number}, {"page", Kind::number}, {"largeur", Kind::number}}},
     {"nom_par_defaut", {{"mode", Kind::mode}}},
     {"cellules_onglet", {{"onglet", Kind::number}, {"debut", Kind::number}, {"fin", Kind::number}}},
+    {"lister_lot", {{"chemins", Kind::texts}}},
+    {"ouvrir_lien", {{"url", Kind::text}}},
 };
 
 // Every key some command reads, so that random objects often reach the deeper readers.

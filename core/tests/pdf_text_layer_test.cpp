@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <memory_resource>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "pdf/reading/kept_page.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -175,6 +177,39 @@ TEST(PdfTextLayer, LigaturesAreReadAsTheirLetters) {
     EXPECT_FLOAT_EQ((*chars[0].box)[0], 72);
     EXPECT_FLOAT_EQ((*chars[0].box)[2], (*chars[1].box)[0]);
   }
+}
+
+// What an analysis keeps of a page answers as the characters do: accents, generated
+// characters, a blank run at a line start and a second line.
+TEST(PdfTextLayer, AKeptPageAnswersAsItsCharacters) {
+  const std::vector<PageChar> chars = chars_of(
+      one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (M. H\351l\350ne   Gar\347on,) Tj 0 -20 Td "
+                               "(   r\351side \340 Besan\347on) Tj ET"}));
+  ASSERT_GT(chars.size(), 30u);
+  std::pmr::monotonic_buffer_resource memory;
+  const KeptPage kept(chars, &memory);
+  const PageText text = page_text_with_offsets(chars);
+  EXPECT_EQ(kept.text(), text.text);
+  for (std::uint64_t byte = 0; byte <= text.text.size() + 1; ++byte) {
+    const auto position = std::lower_bound(text.offsets.begin(), text.offsets.end(), byte);
+    EXPECT_EQ(kept.char_position(byte), std::uint64_t(position - text.offsets.begin())) << byte;
+  }
+  const auto same = [](const SpanRect& a, const SpanRect& b) {
+    return a.first == b.first && a.box == b.box;
+  };
+  for (std::size_t first = 0; first <= chars.size(); ++first) {
+    for (std::size_t end = first; end <= chars.size() + 2; ++end) {
+      const std::vector<SpanRect> expected = span_rects(chars, first, end);
+      const std::vector<SpanRect> rects = kept.span_rects(first, end);
+      EXPECT_TRUE(std::equal(rects.begin(), rects.end(), expected.begin(), expected.end(), same))
+          << first << "-" << end;
+    }
+  }
+  EXPECT_EQ(kept.char_count(),
+            std::uint64_t(std::count_if(chars.begin(), chars.end(),
+                                        [](const PageChar& c) { return !c.generated; })));
+  EXPECT_TRUE(kept.has_visible_char());
+  EXPECT_FALSE(KeptPage({}, &memory).has_visible_char());
 }
 
 TEST(PdfTextLayer, ALoneSurrogateBecomesTheReplacementCharacter) {
