@@ -35,12 +35,10 @@ test('a text with an emoji before a name highlights exactly the name', async (t)
     await session.text('#reliability'),
     "Fiabilité : élevée — texte lu directement dans le fichier Texte. Les images qu'il contient ne sont pas lues.",
   );
+  const reason = await page.evaluate(() => state.analysis.detections[0].reason);
   assert.equal(
     await page.getAttribute('.textdoc .hl', 'title'),
-    'Nom de personne — Martine Dubreuil\nNom précédé d’une civilité\n(cliquer pour ne pas masquer)'.replace(
-      'Nom précédé d’une civilité',
-      await page.evaluate(() => state.analysis.detections[0].reason),
-    ),
+    `Nom de personne — Martine Dubreuil\n${reason}\n(cliquer pour ne pas masquer)`,
   );
   const name = page.locator('.textdoc .hl >> nth=0');
   assert.match(await name.getAttribute('class'), /\bon\b/);
