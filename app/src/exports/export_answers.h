@@ -4,6 +4,7 @@
 // document of an export of several documents.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ struct ExportItem {
   bool bloque = false;                 // refused by the verification and not written
   bool force = false;                  // written although the verification found values
 };
+
+using OrderedJson = nlohmann::ordered_json;
+
+// The `table` member of the export answers and of a batch's summary: pseudonym, category
+// and values of each entry.
+OrderedJson correspondences_value(const std::vector<Correspondence>& entries);
+// A text, or null when there is none.
+OrderedJson text_or_null(const std::optional<std::string>& text);
 
 // Compact JSON, members in the order above; texts that are not UTF-8 get U+FFFD.
 std::string export_result_json(const ExportResult& result);
