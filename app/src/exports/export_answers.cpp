@@ -40,10 +40,6 @@ OrderedJson correspondences_value(const std::vector<Correspondence>& entries) {
   return list;
 }
 
-OrderedJson text_or_null(const std::optional<std::string>& text) {
-  return text ? OrderedJson(*text) : OrderedJson(nullptr);
-}
-
 std::string export_result_json(const ExportResult& result) {
   OrderedJson value = OrderedJson::object();
   value["path"] = result.path;

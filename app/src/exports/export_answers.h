@@ -4,11 +4,11 @@
 // document of an export of several documents.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "json_text.h"
 #include "library_types.h"
 #include "zephane/document/redaction.h"
 #include "zephane/export/verification.h"
@@ -36,13 +36,9 @@ struct ExportItem {
   bool force = false;                  // written although the verification found values
 };
 
-using OrderedJson = nlohmann::ordered_json;
-
 // The `table` member of the export answers and of a batch's summary: pseudonym, category
 // and values of each entry.
 OrderedJson correspondences_value(const std::vector<Correspondence>& entries);
-// A text, or null when there is none.
-OrderedJson text_or_null(const std::optional<std::string>& text);
 
 // Compact JSON, members in the order above; texts that are not UTF-8 get U+FFFD.
 std::string export_result_json(const ExportResult& result);

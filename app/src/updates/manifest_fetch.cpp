@@ -14,13 +14,13 @@ namespace {
 constexpr long time_limit_seconds = 15;
 constexpr long max_redirections = 5;
 
-struct Reply {
+struct Body {
   std::string body;
   bool too_large = false;
 };
 
 std::size_t keep_body(char* data, std::size_t size, std::size_t count, void* target) {
-  auto& reply = *static_cast<Reply*>(target);
+  auto& reply = *static_cast<Body*>(target);
   const std::size_t bytes = size * count;
   if (reply.body.size() + bytes > max_manifest_bytes) {
     reply.too_large = true;
@@ -40,12 +40,11 @@ CURLcode global_setup() {
 
 using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
-CURLcode configure(CURL* curl, const UpdateSettings& settings, Reply& reply,
+CURLcode configure(CURL* curl, const UpdateSettings& settings, Body& reply,
                    const std::string& agent) {
   const auto set = [&](CURLoption option, auto value) {
     return curl_easy_setopt(curl, option, value);
   };
-  const std::string authorities = settings.authorities ? settings.authorities->string() : "";
   for (const CURLcode code : {
            set(CURLOPT_URL, settings.address.c_str()),
            set(CURLOPT_PROTOCOLS_STR, "https"),
@@ -65,7 +64,7 @@ CURLcode configure(CURL* curl, const UpdateSettings& settings, Reply& reply,
        }) {
     if (code != CURLE_OK) return code;
   }
-  if (settings.authorities) return set(CURLOPT_CAINFO, authorities.c_str());
+  if (settings.authorities) return set(CURLOPT_CAINFO, settings.authorities->c_str());
   return CURLE_OK;
 }
 
@@ -79,7 +78,7 @@ Result<std::string> fetch_manifest(const UpdateSettings& settings) {
   if (const CURLcode code = global_setup(); code != CURLE_OK) return setup_failure(code);
   const Handle curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return setup_failure(CURLE_FAILED_INIT);
-  Reply reply;
+  Body reply;
   const std::string agent = std::string(product_name) + "/" + std::string(version_text);
   if (const CURLcode code = configure(curl.get(), settings, reply, agent); code != CURLE_OK) {
     return setup_failure(code);

@@ -13,8 +13,6 @@ namespace zephane::app {
 
 namespace {
 
-using OrderedJson = nlohmann::ordered_json;
-
 constexpr std::string_view https_prefix = "https://";
 
 // The member when it is a text.
@@ -22,10 +20,6 @@ std::optional<std::string> text_member(const nlohmann::json& manifest, const cha
   const auto member = manifest.find(name);
   if (member == manifest.end() || !member->is_string()) return std::nullopt;
   return member->get<std::string>();
-}
-
-OrderedJson text_or_null(const std::optional<std::string>& text) {
-  return text ? OrderedJson(*text) : OrderedJson(nullptr);
 }
 
 // The link for this system's build when the manifest names one, else the generic one; a
