@@ -202,6 +202,24 @@ class Session {
     return this.page;
   }
 
+  /** Opens a file through the open dialog, as a user does, and waits until it is shown. */
+  async open(file) {
+    this.answerDialog('open', [file]);
+    const home = await this.page.locator('#btnOpen2').isVisible();
+    await this.page.click(home ? '#btnOpen2' : '#tabAdd');
+    await this.page.waitForFunction(
+      (name) => state.doc?.name === name && document.getElementById('busy').hidden,
+      path.basename(file),
+    );
+    await this.settle();
+  }
+
+  /** Resolves once the busy indicator is gone and the page's calls are answered. */
+  async idle() {
+    await this.page.waitForSelector('#busy', { state: 'hidden' });
+    await this.settle();
+  }
+
   /** The text of the first element matching `selector`, French spaces made plain. */
   async text(selector) {
     return plain(await this.page.locator(selector).first().textContent());

@@ -2,24 +2,11 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
-const { textPdf, writeFixture, hostFixture, LETTER } = require('../lib/fixtures');
+const { textPdf, testFolder, writeFixture, hostFixture, LETTER } = require('../lib/fixtures');
 
 after(closeBrowser);
-
-async function openFile(session, file) {
-  session.answerDialog('open', [file]);
-  await session.page.click(session.page.locator('#btnOpen2').isVisible() ? '#btnOpen2' : '#tabAdd');
-  await session.page.waitForFunction(
-    (name) => state.doc?.name === name && document.getElementById('busy').hidden,
-    path.basename(file),
-  );
-  await session.settle();
-}
 
 /** Sets the window so that the viewer is `width` pixels wide inside. */
 async function viewerWidth(page, width) {
@@ -35,12 +22,10 @@ const stats = (page) =>
   );
 
 test('a text PDF shows its zoom bar, summary and a high reliability', async (t) => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-pv-'));
-  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  const pdf = writeFixture(folder, 'Lettre.pdf', textPdf([LETTER]));
+  const pdf = writeFixture(testFolder(t), 'Lettre.pdf', textPdf([LETTER]));
   const session = await startSession(t);
   const { page } = session;
-  await openFile(session, pdf);
+  await session.open(pdf);
 
   assert.equal(await page.locator('#zoombar').isVisible(), true);
   assert.equal(await page.locator('#thumbs').isHidden(), true, 'no thumbnails for one page');
@@ -66,7 +51,7 @@ test('a text PDF shows its zoom bar, summary and a high reliability', async (t) 
 test('three pages: thumbnails, labels, zoom steps, marks that follow and a click that unticks', async (t) => {
   const session = await startSession(t);
   const { page } = session;
-  await openFile(session, hostFixture('trois-pages.pdf'));
+  await session.open(hostFixture('trois-pages.pdf'));
   await viewerWidth(page, 1000);
   await session.settle();
 

@@ -3,12 +3,9 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
-const { textPdf, writeFixture } = require('../lib/fixtures');
+const { textPdf, testFolder, writeFixture } = require('../lib/fixtures');
 
 after(closeBrowser);
 
@@ -19,34 +16,14 @@ const CONTRACT = [
   'Signé à Lyon par Madame Claire BERTRAND',
 ];
 
-function folder(t) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-rp-'));
-  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-  return dir;
-}
-
-async function openFile(session, file) {
-  session.answerDialog('open', [file]);
-  await session.page.click('#btnOpen2');
-  await session.page.waitForFunction(
-    (name) => state.doc?.name === name && document.getElementById('busy').hidden,
-    path.basename(file),
-  );
-  await session.settle();
-}
-
-const idle = async (session) => {
-  await session.page.waitForSelector('#busy', { state: 'hidden' });
-  await session.settle();
-};
 const toBeMasked = async (session) => Number(await session.text('#summary .stat b'));
 const countOf = (page, filter) => page.evaluate(`state.analysis.detections.filter(${filter}).length`);
 
 test('ticks in the list, the links, an added term and the pseudonym preview', async (t) => {
-  const pdf = writeFixture(folder(t), 'Contrat.pdf', textPdf([CONTRACT, ['Madame Claire BERTRAND']]));
+  const pdf = writeFixture(testFolder(t), 'Contrat.pdf', textPdf([CONTRACT, ['Madame Claire BERTRAND']]));
   const session = await startSession(t);
   const { page } = session;
-  await openFile(session, pdf);
+  await session.open(pdf);
 
   // Every group starts folded; a click on its head unfolds it, another folds it again.
   const groups = page.locator('#groups .group');
@@ -102,7 +79,7 @@ test('ticks in the list, the links, an added term and the pseudonym preview', as
   await page.fill('#termInput', 'ACME');
   await page.selectOption('#termCat', 'societe');
   await page.click('#termForm button[type=submit]');
-  await idle(session);
+  await session.idle();
   assert.deepEqual(session.callsOf('definir_termes').at(-1).args, {
     terms: [`societe${SEP}ACME`, `doctype${SEP}auto`, `profil${SEP}auto`],
   });
@@ -138,7 +115,7 @@ test('ticks in the list, the links, an added term and the pseudonym preview', as
 
   // Removing the chip searches again without the term.
   await page.click('#chips .chip .chip-x');
-  await idle(session);
+  await session.idle();
   assert.deepEqual(session.callsOf('definir_termes').at(-1).args, {
     terms: [`doctype${SEP}auto`, `profil${SEP}auto`],
   });
@@ -147,10 +124,10 @@ test('ticks in the list, the links, an added term and the pseudonym preview', as
 });
 
 test('a document without detections, and a search that fails', async (t) => {
-  const file = writeFixture(folder(t), 'vide.txt', 'Bonjour à tous.\n');
+  const file = writeFixture(testFolder(t), 'vide.txt', 'Bonjour à tous.\n');
   const session = await startSession(t);
   const { page } = session;
-  await openFile(session, file);
+  await session.open(file);
   assert.equal(
     await session.text('#groups'),
     'Aucune donnée détectée automatiquement. Ajoutez des termes ci-dessus.',
@@ -178,7 +155,7 @@ test('a document without detections, and a search that fails', async (t) => {
 });
 
 test('the document block: lists from the host, a profession searched again with its toast', async (t) => {
-  const pdf = writeFixture(folder(t), 'Contrat.pdf', textPdf([CONTRACT]));
+  const pdf = writeFixture(testFolder(t), 'Contrat.pdf', textPdf([CONTRACT]));
   const session = await startSession(t, { storage: { 'zp.profil': 'disparu', 'zp.dates': '{"N":"jma","A":"jma"}' } });
   const { page } = session;
   await page.waitForFunction(() => DOCTYPES.length > 0);
@@ -209,7 +186,7 @@ test('the document block: lists from the host, a profession searched again with 
     "Naissance : le jour et le mois ; autres dates : rien. Date entière : un seul pseudonyme [DATE_1], restaurable ; sinon chaque partie a le sien ([ANNEE_1]…).",
   );
 
-  await openFile(session, pdf);
+  await session.open(pdf);
   assert.deepEqual(session.callsOf('ouvrir_document').at(-1).args.termes, [
     `doctype${SEP}auto`,
     `profil${SEP}auto`,
@@ -217,7 +194,7 @@ test('the document block: lists from the host, a profession searched again with 
   ]);
   const profile = await page.evaluate(() => PROFILES[0]);
   await page.selectOption('#profile', profile.id);
-  await idle(session);
+  await session.idle();
   assert.equal(await session.text('#toast'), `Métier « ${profile.label} » : ses éléments sont recherchés.`);
   assert.deepEqual(session.callsOf('definir_termes').at(-1).args.terms, [
     `doctype${SEP}auto`,
@@ -232,7 +209,7 @@ test('the document block: lists from the host, a profession searched again with 
   const chip = page.locator('#fieldChips .pf >> nth=0');
   const chipText = await chip.textContent();
   await chip.click();
-  await idle(session);
+  await session.idle();
   assert.equal(await session.text('#toast'), `« ${chipText} » n'est plus recherché.`);
   assert.ok(
     session.callsOf('definir_termes').at(-1).args.terms.includes(`champs_off${SEP}${profile.fields[0].code}`),
@@ -241,7 +218,7 @@ test('the document block: lists from the host, a profession searched again with 
   // A type stores its first sub-type, which the sub-type list then shows.
   const type = await page.evaluate(() => DOCTYPES[1]);
   await page.selectOption('#docType', type.id);
-  await idle(session);
+  await session.idle();
   assert.equal(await session.text('#toast'), `Type « ${type.label} » : choisissez le sous-type.`);
   assert.equal(await page.evaluate(() => state.docType), type.subtypes[0].id);
   assert.equal(await page.locator('#docSubLabel').isVisible(), true);

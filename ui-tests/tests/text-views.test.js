@@ -2,27 +2,16 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser, plain } = require('../lib/session');
 const { hostFixture } = require('../lib/fixtures');
 
 after(closeBrowser);
 
-async function openFile(session, file) {
-  session.answerDialog('open', [file]);
-  await session.page.click('#btnOpen2');
-  await session.page.waitForFunction(
-    (name) => state.doc?.name === name && document.getElementById('busy').hidden,
-    path.basename(file),
-  );
-  await session.settle();
-}
-
 test('a text with an emoji before a name highlights exactly the name', async (t) => {
   const session = await startSession(t);
   const { page } = session;
-  await openFile(session, hostFixture('note.txt'));
+  await session.open(hostFixture('note.txt'));
   assert.deepEqual(
     await page.$$eval('.textdoc .hl', (marks) => marks.map((m) => m.textContent)),
     ['Martine Dubreuil', '4 avril 2025'],
@@ -60,7 +49,7 @@ test('a text with an emoji before a name highlights exactly the name', async (t)
 test('a workbook: hidden sheet, pages of 1,000 rows read through the host, row filter', async (t) => {
   const session = await startSession(t);
   const { page } = session;
-  await openFile(session, hostFixture('grand-tableau.xlsx'));
+  await session.open(hostFixture('grand-tableau.xlsx'));
 
   const sheetTabs = await page.$$eval('.sheet-tab', (tabs) =>
     tabs.map((tab) => [tab.firstChild.textContent, tab.querySelector('.hidden-mark')?.textContent ?? '']),
@@ -109,7 +98,7 @@ test('a workbook: hidden sheet, pages of 1,000 rows read through the host, row f
 test('a CSV file: one block per line, each field a cell, the row filter', async (t) => {
   const session = await startSession(t);
   const { page } = session;
-  await openFile(session, hostFixture('clients.csv'));
+  await session.open(hostFixture('clients.csv'));
   const second = await page.$$eval('.grid tbody tr:nth-child(2) td', (cells) =>
     cells.map((c) => [c.textContent, c.querySelectorAll('.hl').length]),
   );

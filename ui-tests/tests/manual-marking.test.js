@@ -1,0 +1,391 @@
+// Marking by hand what the search missed: passages of a text, words and frames on a page,
+// whole cells of a sheet. Each journey ends with an export asked of the host, whose file is
+// read back by a reader of its own.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, test } = require('node:test');
+const { startSession, closeBrowser } = require('../lib/session');
+const { textPdf, workbook, testFolder, writeFixture } = require('../lib/fixtures');
+
+after(closeBrowser);
+
+/** Exports the shown document with its ticked detections, masked, and gives the file's path. */
+async function exportShown(session, dir, name) {
+  const ids = await session.page.evaluate(() => tickedIds(findTab(state.active)));
+  const destination = path.join(dir, name);
+  const result = await session.host.invoke('exporter', { ids, mode: 'masquer', destination });
+  assert.equal(result.path, destination);
+  return destination;
+}
+
+const pdfText = (file) => execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+const unzipText = (file, member) => execFileSync('unzip', ['-p', file, member], { encoding: 'utf8' });
+
+/** Selects characters [from, to) (code points) of the block element, then releases the mouse there. */
+async function selectInBlock(page, selector, from, to) {
+  await page.evaluate(
+    ([sel, a, b]) => {
+      const element = document.querySelector(sel);
+      const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+      const points = [];
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        let unit = 0;
+        for (const char of node.data) {
+          points.push([node, unit]);
+          unit += char.length;
+        }
+        points.push([node, unit]);
+      }
+      // Each text node ends where the next begins: keep one place per code point.
+      const places = [];
+      let count = 0;
+      walker.currentNode = element;
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        let unit = 0;
+        for (const char of node.data) {
+          places[count++] = [node, unit];
+          unit += char.length;
+        }
+        places[count] = [node, unit];
+      }
+      const range = document.createRange();
+      range.setStart(...places[a]);
+      range.setEnd(...places[b]);
+      const selection = window.getSelection();
+      selection.removeAllRanges();
+      selection.addRange(range);
+      const box = range.getBoundingClientRect();
+      element.dispatchEvent(
+        new MouseEvent('mouseup', { bubbles: true, clientX: box.right, clientY: box.bottom }),
+      );
+      return points.length;
+    },
+    [selector, from, to],
+  );
+}
+
+test('a passage after an emoji filed as Personne with the key 2, then exported', async (t) => {
+  const dir = testFolder(t);
+  const file = writeFixture(
+    dir,
+    'projet.txt',
+    '📅 Projet Hirondelle : réunion lundi.\nLe projet Hirondelle avance bien.\n',
+  );
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(file);
+
+  await selectInBlock(page, '.textdoc [data-b="0"]', 9, 19);
+  await page.waitForSelector('.float-menu.chooser');
+  assert.deepEqual(session.callsOf('selection_texte').map((c) => c.args), [
+    { bloc: 0, debut: 9, fin: 19 },
+  ]);
+  assert.equal(await session.text('.chooser .menu-title'), 'Ranger « Hirondelle » dans :');
+  assert.deepEqual(
+    await page.$$eval('.chooser .menu-item', (items) => items.map((i) => i.textContent)),
+    ['Ajout', 'Personne', 'Société', 'Lieu', 'Adresse', 'Numéro / référence', 'Date'],
+  );
+  assert.equal(await session.text('.chooser .menu-hint'), 'Toutes ses occurrences dans le document suivent.');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Ajout');
+  // While the chooser is open the passage is already a ticked manual detection.
+  assert.deepEqual(
+    await page.evaluate(() =>
+      state.analysis.detections.filter((d) => d.category === 'manuel').map((d) => [d.text, isOn(d)]),
+    ),
+    [['Hirondelle', true]],
+  );
+  await session.screenshot('category-chooser');
+
+  await page.keyboard.press('2');
+  await page.waitForFunction(() => !document.querySelector('.float-menu'));
+  await session.idle();
+  assert.equal(
+    await session.text('#toast'),
+    'Personne : « Hirondelle » — 2 occurrence(s) dans le document.',
+  );
+  assert.deepEqual(await page.evaluate(() => state.terms), ['personne\u001fHirondelle']);
+  assert.deepEqual(
+    await page.$$eval('.textdoc .hl.on', (marks) => marks.map((m) => m.textContent)),
+    ['Hirondelle', 'Hirondelle'],
+  );
+  assert.equal(
+    await page.evaluate(() => state.analysis.detections.filter((d) => d.category === 'manuel').length),
+    0,
+    'the term covers the passage: the manual selection is removed',
+  );
+
+  const output = fs.readFileSync(await exportShown(session, dir, 'projet-masque.txt'), 'utf8');
+  assert.doesNotMatch(output, /Hirondelle/);
+  assert.match(output, /réunion lundi/);
+});
+
+test('a selection across two paragraphs adds nothing and says why', async (t) => {
+  const file = writeFixture(testFolder(t), 'deux.txt', 'Première ligne ici.\nSeconde ligne là.\n');
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(file);
+  await page.evaluate(() => {
+    const [first, second] = document.querySelectorAll('.textdoc .para');
+    const range = document.createRange();
+    range.setStart(first.firstChild, 9);
+    range.setEnd(second.firstChild, 7);
+    window.getSelection().addRange(range);
+    second.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientX: 300, clientY: 200 }));
+  });
+  assert.equal(
+    await session.text('#toast'),
+    "Sélectionnez un passage à l'intérieur d'un seul paragraphe ou d'une seule cellule.",
+  );
+  assert.equal(session.callsOf('selection_texte').length, 0);
+  assert.equal(await page.locator('.float-menu').count(), 0);
+});
+
+const CODE_PAGES = [
+  ['Nom de code : Hirondelle Bleue'],
+  ['Nom de code : Mouette Grise'],
+  { lines: ['Nom de code : Pinson Vert'], rotate: 90 },
+];
+
+/** Drags on a page from the middle of one word to the middle of another, by their indexes. */
+async function dragWords(page, index, from, to) {
+  const words = await page.evaluate((i) => loadWords(i), index);
+  const element = page.locator(`.page[data-page="${index}"]`);
+  await page.evaluate((i) => scrollToPage(i), index);
+  const [box, size] = await Promise.all([
+    element.boundingBox(),
+    page.evaluate((i) => state.analysis.pages[i], index),
+  ]);
+  const scale = box.width / size.width;
+  const at = ([x, y, w, h], dx) => [box.x + (x + w * dx) * scale, box.y + (y + h / 2) * scale];
+  const [x0, y0] = at(words[from], 0.2);
+  const [x1, y1] = at(words[to], 0.8);
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  await page.mouse.move((x0 + x1) / 2, (y0 + y1) / 2);
+  await page.mouse.move(x1, y1);
+  await page.mouse.up();
+}
+
+test('words dragged over on a page at 100 %, at 150 % and on a turned page', async (t) => {
+  const dir = testFolder(t);
+  const pdf = writeFixture(dir, 'codes.pdf', textPdf(CODE_PAGES));
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(pdf);
+
+  const cases = [
+    { index: 0, zoom: 1, label: '100 %', words: 'Hirondelle Bleue' },
+    { index: 1, zoom: 1.5, label: '150 %', words: 'Mouette Grise' },
+    { index: 2, zoom: 1, label: '100 %', words: 'Pinson Vert' },
+  ];
+  for (const { index, zoom, label, words } of cases) {
+    await page.evaluate((z) => {
+      state.zoom = z;
+      applyZoom(false);
+    }, zoom);
+    assert.equal(await session.text('#zoomVal'), label);
+    const count = (await page.evaluate((i) => loadWords(i), index)).length;
+    assert.equal(count, 6, `six words on page ${index + 1}`);
+    await dragWords(page, index, 4, 5);
+    await page.waitForSelector('.float-menu.chooser');
+    assert.equal(await session.text('.chooser .menu-title'), `Ranger « ${words} » dans :`);
+    const sent = session.callsOf('selection_manuelle').at(-1).args;
+    assert.equal(sent.page, index);
+    assert.ok(sent.w > 0 && sent.h >= 0 && sent.depart.length === 2 && sent.arrivee.length === 2);
+    await page.keyboard.press('Escape');
+    await session.idle();
+    assert.equal(
+      await session.text('#toast'),
+      `Ajout : « ${words} » — 1 occurrence(s) dans le document.`,
+    );
+  }
+  const turned = await page.evaluate(() => state.analysis.pages[2]);
+  assert.ok(turned.width > turned.height, 'the third page is shown turned');
+  assert.deepEqual(await page.evaluate(() => state.terms), [
+    'Hirondelle Bleue',
+    'Mouette Grise',
+    'Pinson Vert',
+  ]);
+
+  const output = pdfText(await exportShown(session, dir, 'codes-masque.pdf'));
+  for (const { words } of cases) {
+    for (const word of words.split(' ')) assert.doesNotMatch(output, new RegExp(word));
+  }
+  assert.equal((output.match(/Nom de code/g) ?? []).length, 3);
+});
+
+test('a frame on a blank part of a page becomes a zone, black in the export', async (t) => {
+  const dir = testFolder(t);
+  const pdf = writeFixture(dir, 'vide.pdf', textPdf([['Une seule ligne de texte.']]));
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(pdf);
+  await page.evaluate(() => {
+    state.zoom = 1;
+    applyZoom(false);
+  });
+  const box = await page.locator('.page[data-page="0"]').boundingBox();
+  const scale = box.width / 595;
+  // From (200, 400) to (400, 500) in points.
+  await page.mouse.move(box.x + 200 * scale, box.y + 400 * scale);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 300 * scale, box.y + 450 * scale);
+  await page.mouse.move(box.x + 400 * scale, box.y + 500 * scale);
+  await page.waitForSelector('.page .sel-frame');
+  await session.screenshot('drawn-frame');
+  await page.mouse.up();
+  await page.waitForFunction(() => state.analysis.detections.some((d) => d.category === 'zone'));
+  assert.equal(
+    await session.text('#toast'),
+    'Zone sans texte ajoutée : elle sera noircie, image comprise.',
+  );
+  assert.equal(await page.locator('.float-menu').count(), 0, 'no chooser for a zone');
+  assert.equal(await page.locator('.page .sel-layer').count(), 0);
+  const zone = await page.evaluate(() => state.analysis.detections.find((d) => d.category === 'zone'));
+  assert.equal(zone.reason, 'Zone sans texte sélectionnée à la main (image, signature, scan…)');
+  const group = page.locator('#groups .group[data-group="zone"]');
+  assert.equal(await group.locator('.group-name').textContent(), zone.category_label);
+  assert.match(zone.category_label, /^Zone sans texte/);
+
+  // A press whose page words are still being read ends where the button was released.
+  await page.evaluate(() => WORDS.clear());
+  const held = session.hold('mots_page');
+  await page.mouse.move(box.x + 100 * scale, box.y + 250 * scale);
+  await held.reached;
+  await page.mouse.down();
+  await page.mouse.move(box.x + 150 * scale, box.y + 300 * scale);
+  await page.mouse.up();
+  held.release();
+  await page.waitForFunction(
+    () => state.analysis.detections.filter((d) => d.category === 'zone').length === 2,
+  );
+  const late = session.callsOf('selection_manuelle').at(-1).args;
+  assert.deepEqual(
+    [late.x, late.y, late.w, late.h].map(Math.round),
+    [100, 250, 50, 50],
+    'the frame spans to the release',
+  );
+
+  // A short click adds nothing.
+  const frames = session.callsOf('selection_manuelle').length;
+  await page.mouse.click(box.x + 450 * scale, box.y + 200 * scale);
+  await session.settle();
+  assert.equal(session.callsOf('selection_manuelle').length, frames);
+
+  const output = await exportShown(session, dir, 'vide-masque.pdf');
+  const picture = path.join(dir, 'page');
+  execFileSync('pdftoppm', ['-gray', '-r', '72', '-singlefile', output, picture]);
+  const pgm = fs.readFileSync(`${picture}.pgm`);
+  const [magic, width, height] = pgm.toString('latin1', 0, 20).split(/\s+/);
+  assert.equal(magic, 'P5');
+  const header = pgm.indexOf('255\n') + 4;
+  const pixel = (x, y) => pgm[header + y * Number(width) + x];
+  assert.ok(Number(height) >= 842);
+  assert.ok(pixel(300, 450) < 40, `the zone is black (${pixel(300, 450)})`);
+  assert.ok(pixel(100, 700) > 200, 'the rest of the page stays white');
+});
+
+test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', async (t) => {
+  const dir = testFolder(t);
+  const rows = [
+    ['Réf', 'Ville', 'Code', 'Note'],
+    ['1', 'Quimperlé', 'Lambda', 'Rouge'],
+    ['2', 'Concarneau', 'Sigma', 'Orange'],
+    ['3', 'Douarnenez', 'Kappa', 'Violet'],
+  ];
+  const file = writeFixture(dir, 'tableau.xlsx', workbook(rows));
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(file);
+
+  // A press on a highlight ticks it: the cells are pressed beside their text.
+  const cell = (row, col) => page.locator(`.grid td[data-row="${row}"][data-col="${col}"]`);
+  const beside = async (row, col) => {
+    const box = await cell(row, col).boundingBox();
+    return { position: { x: box.width - 2, y: box.height - 2 } };
+  };
+  await cell(2, 2).click(await beside(2, 2));
+  await page.waitForSelector('.float-menu.cell-menu');
+  assert.equal(await session.text('.cell-menu .menu-title'), 'B2 · 1 cellule avec du contenu');
+  const labels = await page.$$eval('.cell-menu .menu-label', (items) => items.map((i) => i.textContent));
+  assert.deepEqual(labels, [
+    'Masquer cette cellule en entier comme :',
+    'Ou généraliser (garder une information utile) :',
+  ]);
+  assert.equal(await page.locator('.grid td.sel').count(), 1);
+
+  // The menu lies over the cells below it: Escape puts it away first.
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('.float-menu').count(), 0);
+  await cell(4, 4).click({ ...(await beside(4, 4)), modifiers: ['Shift'] });
+  await page.waitForSelector('.float-menu.cell-menu');
+  assert.equal(await session.text('.cell-menu .menu-title'), 'B2:D4 · 9 cellules avec du contenu');
+  assert.equal(await session.text('.cell-menu .menu-label'), 'Masquer ces cellules en entier comme :');
+  assert.equal(await page.locator('.grid td.sel').count(), 9);
+  assert.equal(
+    await session.text('.cell-menu .menu-hint'),
+    'Maj+clic ou glisser : plage · clic sur une lettre ou un numéro : colonne ou ligne entière. Seules ces cellules sont modifiées, même si leur texte est ailleurs.',
+  );
+  await session.screenshot('cell-menu');
+
+  await page.keyboard.press('1');
+  await page.waitForFunction(() => state.analysis.detections.some((d) => d.cell === '0!D4'));
+  assert.equal(await session.text('#toast'), '9 cellule(s) masquée(s) : Personne.');
+  assert.deepEqual(session.callsOf('selection_cellules').map((c) => c.args), [
+    {
+      onglet: 0,
+      cellules: ['B2', 'C2', 'D2', 'B3', 'C3', 'D3', 'B4', 'C4', 'D4'],
+      categorie: 'personne',
+      regle: null,
+    },
+  ]);
+  assert.equal(await page.locator('.grid td.picked').count(), 9);
+
+  const output = await exportShown(session, dir, 'tableau-masque.xlsx');
+  const xml = unzipText(output, 'xl/sharedStrings.xml') + unzipText(output, 'xl/worksheets/sheet1.xml');
+  for (const row of rows.slice(1)) {
+    for (const text of row.slice(1)) assert.ok(!xml.includes(text), `${text} is gone`);
+  }
+  assert.ok(xml.includes('Ville') && xml.includes('Note'), 'the header row stays');
+});
+
+test('a manual selection removed with × leaves the list, and the output keeps its text', async (t) => {
+  const dir = testFolder(t);
+  const file = writeFixture(dir, 'oiseaux.txt', 'Le projet Hirondelle avance.\n');
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(file);
+
+  // Part of a word: the term's search finds no whole word, so the manual selection stays.
+  await selectInBlock(page, '.textdoc [data-b="0"]', 12, 18);
+  await page.waitForSelector('.float-menu.chooser');
+  await page.mouse.click(900, 700);
+  await page.waitForFunction(() => !document.querySelector('.float-menu'));
+  await session.idle();
+  assert.equal(await session.text('#toast'), 'Ajout : « rondel » — 0 occurrence(s) dans le document.');
+  const group = page.locator('#groups .group[data-group="manuel"]');
+  await group.locator('.group-name').click();
+  assert.equal(await group.locator('.item').count(), 1);
+  assert.deepEqual(
+    await group.locator('.item .mini').evaluateAll((buttons) => buttons.map((b) => [b.textContent, b.title])),
+    [
+      ['toutes', 'Rechercher et masquer toutes les occurrences de ce texte'],
+      ['×', 'Retirer cette sélection'],
+    ],
+  );
+  await group.locator('.item .mini', { hasText: 'toutes' }).click();
+  assert.equal(await session.text('#toast'), 'Toutes les occurrences de « rondel » sont recherchées.');
+  await session.idle();
+  assert.deepEqual(await page.evaluate(() => state.terms), ['rondel'], 'no second term');
+  await group.locator('.item .mini', { hasText: '×' }).click();
+  await page.waitForFunction(() => !state.analysis.detections.some((d) => d.category === 'manuel'));
+  assert.equal(session.callsOf('retirer_selection').length, 1);
+  assert.equal(await page.locator('#groups .group[data-group="manuel"]').count(), 0);
+
+  const output = fs.readFileSync(await exportShown(session, dir, 'oiseaux-masque.txt'), 'utf8');
+  assert.match(output, /Le projet Hirondelle avance\./);
+});
