@@ -170,3 +170,251 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
   const kept = (await keptTexts(page)) + logged.join('\n');
   assert.equal(kept.includes(password), false, 'the password is kept nowhere');
 });
+
+const CASTAGNET = '« remi castagnet » est encore présent dans le document produit.';
+
+test('a refused verification asks first, writes nothing on going back, and marks a forced file', async (t) => {
+  const docs = workFolder(t);
+  const source = docs.refusedDocx('annexe.docx');
+  const session = await startSession(t);
+  const { page } = session;
+  await open(session, [source]);
+  const output = path.join(docs.folder, 'annexe-masque.docx');
+  const force = async (button, beforeChoice = () => {}) => {
+    session.answerDialog('save', output);
+    await page.click('#btnExport');
+    await page.waitForSelector('#modalBody >> text=Des données sont encore présentes');
+    await idle(page);
+    assert.equal(
+      await session.text('#modalBody'),
+      'Des données sont encore présentes' +
+        'La vérification a retrouvé des informations que vous avez demandé de masquer :' +
+        CASTAGNET +
+        "Par sécurité, le fichier n'a pas été créé. Vous pouvez revenir au document pour compléter la sélection, ou exporter quand même : ces informations resteront lisibles dans le nouveau fichier.",
+    );
+    assert.deepEqual(await page.locator('#modalActions button').allTextContents(), [
+      'Revenir au document',
+      'Exporter quand même',
+    ]);
+    beforeChoice();
+    await page.click(`#modalActions >> text=${button}`);
+  };
+
+  await force('Revenir au document');
+  await session.settle();
+  assert.equal(await page.locator('#modal').isHidden(), true);
+  assert.equal(fs.existsSync(output), false, 'going back writes nothing');
+  assert.equal(session.asked[1].args.filters[0].name, 'Word');
+
+  let held;
+  await force('Exporter quand même', () => {
+    held = session.hold('exporter');
+  });
+  await held.reached;
+  assert.equal(await session.text('#busyText'), 'Création du fichier…');
+  held.release();
+  await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
+  await idle(page);
+  assert.deepEqual(session.callsOf('exporter').at(-1).args.forcer, true);
+  const lines = await page.$$eval('#modalBody p, #modalBody .note', (ps) => ps.map((p) => p.textContent));
+  assert.equal(
+    lines[0],
+    "Non vérifié Exporté à votre demande malgré l'alerte : ces informations restent lisibles dans le nouveau fichier.",
+  );
+  assert.equal(lines[1], CASTAGNET);
+  assert.equal(
+    lines.at(-1),
+    'Les informations cachées du fichier ont été effacées : auteur, société, noms des personnes ayant commenté ou modifié, aperçu et liens.',
+  );
+  assert.equal(await page.locator('#modalBody .badge.err').count(), 1);
+  assertNoneReadable(packagePart(output, 'word/document.xml'), ['Castagnet'], 'the document part');
+  assert.match(packagePart(output, 'customXml/item1.xml'), /Castagnet/, 'the forced file keeps what was found');
+});
+
+test('with nothing ticked the question comes first and no table is asked, even in pseudonymisation', async (t) => {
+  const docs = workFolder(t);
+  const source = docs.text('lettre.txt');
+  const session = await startSession(t);
+  const { page } = session;
+  await open(session, [source]);
+  await page.click('#modeSwitch [data-value=pseudonymiser]');
+  await page.evaluate(() => {
+    for (const d of state.analysis.detections) state.overrides.set(sig(d), false);
+  });
+  session.answerDialog('message', 'No');
+  await page.click('#btnExport');
+  await session.settle();
+  const question = session.asked.at(-1);
+  assert.deepEqual(question, {
+    command: 'message',
+    args: {
+      title: 'Zephane',
+      kind: 'warning',
+      okLabel: 'Exporter',
+      cancelLabel: 'Annuler',
+      message:
+        "Aucune information n'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?",
+      buttons: 'YesNo',
+    },
+  });
+  assert.equal(session.callsOf('nom_par_defaut').length, 0);
+
+  const output = path.join(docs.folder, 'lettre-pseudonymise.txt');
+  session.answerDialog('message', 'Yes');
+  session.answerDialog('save', output);
+  await page.click('#btnExport');
+  await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
+  assert.equal(await session.text('#modalBody .result-line'), 'lettre-pseudonymise.txt — 0 information(s) remplacée(s).');
+  assert.equal(session.callsOf('enregistrer_table').length, 0);
+  assert.deepEqual(session.callsOf('exporter')[0].args.ids, []);
+  assert.equal(fs.readFileSync(output, 'utf8'), fs.readFileSync(source, 'utf8'));
+});
+
+const buttons = (page) => page.locator('#modalActions button').allTextContents();
+
+test('three tabs go to one folder, the blocked one is forced, and one output is restored with its table', async (t) => {
+  const docs = workFolder(t);
+  const letter = docs.text('lettre.txt');
+  const contract = docs.pdf('Contrat Bertrand.pdf');
+  const annexe = docs.refusedDocx('annexe.docx');
+  const out = docs.sub('sortie');
+  const session = await startSession(t);
+  const { page } = session;
+  await open(session, [letter, contract, annexe]);
+  await page.click('#modeSwitch [data-value=pseudonymiser]');
+  await page.click('#btnExportAll');
+  await dialogOpen(page);
+  assert.equal(await session.text('#modalBody h2'), 'Quels documents enregistrer ?');
+  assert.equal(
+    await session.text('#modalBody p'),
+    'Chaque document garde ses propres choix (informations cochées, mode Pseudonymiser).',
+  );
+  assert.equal(await session.text('#modalBody .sel-all'), 'Tous les documents (3)');
+  assert.deepEqual(await page.locator('.sel-row .name').allTextContents(), [
+    'lettre.txt',
+    'Contrat Bertrand.pdf',
+    'annexe.docx',
+  ]);
+  assert.deepEqual(await buttons(page), ['Annuler', 'Continuer avec 3 documents']);
+  await page.uncheck('.sel-all input');
+  assert.deepEqual(await buttons(page), ['Annuler', 'Continuer']);
+  await page.click('#modalActions >> text=Continuer');
+  assert.equal(await session.text('#modalBody .err'), 'Cochez au moins un document.');
+  await page.check('.sel-row input >> nth=1');
+  assert.deepEqual(await buttons(page), ['Annuler', 'Continuer avec 1 document']);
+  assert.equal(await page.locator('#modalBody .err').isHidden(), true);
+  assert.equal(await page.evaluate(() => document.querySelector('.sel-all input').indeterminate), true);
+  await page.check('.sel-all input');
+  await page.click('#modalActions >> text=Continuer avec 3 documents');
+
+  assert.equal(await session.text('#modalBody h2'), 'Tables de correspondance');
+  assert.equal(
+    await session.text('#modalBody p'),
+    'Dans 3 documents, les informations vont être remplacées par des étiquettes.',
+  );
+  const password = 'lot-secret-1';
+  await page.fill('#modalBody input[type=password] >> nth=0', password);
+  await page.fill('#modalBody input[type=password] >> nth=1', password);
+  session.answerDialog('open', out);
+  const held = session.hold('exporter_tous');
+  await page.click('#modalActions >> text=Choisir où enregistrer…');
+  await held.reached;
+  assert.equal(await session.text('#busyText'), 'Création et vérification de 3 documents…');
+  held.release();
+  await page.waitForSelector('#modalBody >> text=Nouveaux fichiers créés');
+  await idle(page);
+  assert.deepEqual(session.asked.at(-1), {
+    command: 'open',
+    args: { directory: true, multiple: false, defaultPath: docs.folder },
+  });
+  const request = session.callsOf('exporter_tous')[0].args;
+  assert.deepEqual(request.tables, { separees: true, format: 'zptable', mot_de_passe: password });
+  assert.deepEqual(
+    request.choix.map((c) => c.ids.length > 0),
+    [true, true, true],
+  );
+  assert.equal(await session.text('.lot-counts'), '2 créé(s) et vérifié(s) 1 non créé(s)');
+  const items = await page.locator('.lot-item').allTextContents();
+  assert.match(items[0], /^✓lettre\.txt → lettre-pseudonymise\.txttable : lettre-pseudonymise-table\.zptableVérifié /);
+  assert.match(items[2], /^✕annexe\.docxNon créé Non écrit : la vérification/);
+  assert.equal(
+    await session.text('#modalBody .note'),
+    'Chaque document a sa propre table de correspondance, enregistrée à côté de lui et protégée par votre mot de passe. Pour retrouver les vraies informations : bouton Restaurer…',
+  );
+  assert.deepEqual(await buttons(page), ['Exporter quand même le document bloqué…', 'Fermer']);
+  await session.screenshot('export-lot-result');
+  const produced = fs.readdirSync(out).sort();
+  assert.deepEqual(produced, [
+    'Contrat Bertrand-pseudonymise-table.zptable',
+    'Contrat Bertrand-pseudonymise.pdf',
+    'lettre-pseudonymise-table.zptable',
+    'lettre-pseudonymise.txt',
+  ]);
+  const letterOut = path.join(out, 'lettre-pseudonymise.txt');
+  assertNoneReadable(fs.readFileSync(letterOut, 'utf8'), ['BERTRAND', 'Lilas', 'FR76'], 'the letter');
+  assertNoneReadable(pdfText(path.join(out, 'Contrat Bertrand-pseudonymise.pdf')), ['BERTRAND', 'Lilas'], 'the contract');
+
+  await page.click('#modalActions >> text=Exporter quand même le document bloqué…');
+  assert.equal(
+    await session.text('#modalBody .note'),
+    `annexe.docx : ${CASTAGNET}`,
+  );
+  await page.click('#modalActions >> text=Exporter quand même');
+  await page.waitForSelector('#modalBody >> text=Nouveaux fichiers créés');
+  await idle(page);
+  const forced = session.callsOf('exporter_tous')[1].args;
+  assert.equal(forced.forcer, true);
+  assert.deepEqual(forced.choix, [request.choix[2]]);
+  assert.equal(await session.text('.lot-counts'), '0 créé(s) et vérifié(s) 1 créé(s) sans vérification');
+  assert.equal(await page.locator('.lot-item').count(), 1);
+  assert.match(await session.text('.lot-item'), /^✓annexe\.docx → annexe-pseudonymise\.docx.*Non vérifié Exporté malgré/);
+  await page.click('#modalActions >> text=Fermer');
+
+  await page.click('#btnRestore');
+  await dialogOpen(page);
+  assert.equal(await session.text('#modalBody h2'), 'Retrouver les vraies informations');
+  session.answerDialog('open', letterOut);
+  await page.click('#modalBody >> text=Choisir le document…');
+  await page.waitForSelector('#modalBody >> text=Table de correspondance trouvée');
+  assert.deepEqual(session.asked.at(-1).args, {
+    multiple: false,
+    directory: false,
+    filters: [
+      { name: 'Document pseudonymisé', extensions: ['pdf', 'docx', 'xlsx', 'pptx', 'txt', 'csv', 'tsv', 'md'] },
+    ],
+  });
+  assert.equal(
+    await session.text('#modalBody .rs-found'),
+    '✓Table de correspondance trouvée : lettre-pseudonymise-table.zptableelle était à côté du document',
+  );
+  assert.match(await session.text('#modalBody'), /Le résultat sera enregistré sous lettre-restaure\.txt, dans le même dossier\. Changer…/);
+  assert.deepEqual(await buttons(page), ['Retour', 'Fermer', 'Retrouver les informations']);
+  await page.click('#modalActions >> text=Retrouver les informations');
+  assert.equal(await session.text('#modalBody .err'), "Tapez le mot de passe choisi lors de l'enregistrement.");
+  assert.equal(session.callsOf('ouvrir_table').length, 0);
+  await page.fill('#modalBody input[type=password]', 'pas le bon');
+  await page.press('#modalBody input[type=password]', 'Enter');
+  await page.waitForSelector('#modalBody .err:not([hidden])');
+  await idle(page);
+  assert.equal(await session.text('#modalBody .err'), 'Mot de passe incorrect, ou fichier modifié.');
+  await page.fill('#modalBody input[type=password]', password);
+  await page.click('#modalActions >> text=Retrouver les informations');
+  await page.waitForSelector('#modalBody .rs-result .badge');
+  await idle(page);
+  assert.match(await session.text('#modalBody .rs-result'), /^C'est fait lettre-restaure\.txt — \d+ étiquette\(s\) remplacée\(s\)\.$/);
+  assert.deepEqual(await buttons(page), ['Retour', 'Fermer']);
+  await session.screenshot('restore-document');
+  assert.equal(
+    fs.readFileSync(path.join(out, 'lettre-restaure.txt'), 'utf8'),
+    fs.readFileSync(letter, 'utf8'),
+  );
+  const recent = JSON.parse(await page.evaluate(() => localStorage.getItem('zp.tables_recentes')));
+  assert.deepEqual(recent.map((r) => [r.path, r.document]), [
+    [path.join(out, 'lettre-pseudonymise-table.zptable'), 'lettre-pseudonymise.txt'],
+  ]);
+  await page.click('#modalActions >> text=Fermer');
+  await session.settle();
+  assert.equal(session.callsOf('fermer_table').length, 1);
+  const kept = await page.evaluate(() => JSON.stringify(state) + JSON.stringify(localStorage));
+  assert.equal(kept.includes(password), false);
+});
