@@ -1004,6 +1004,12 @@ function computePseudonyms() {
   }
 }
 
+/** The ids of a tab's ticked detections, in analysis order. */
+function tickedIds(tab) {
+  const overrides = tab.id === state.active ? state.overrides : tab.overrides;
+  return analysisOf(tab).detections.filter((d) => isOn(d, overrides)).map((d) => d.id);
+}
+
 /** Brings a detection's first mark or highlight into view and flashes it. */
 function focusDetection(d) {
   const mark = document.querySelector(`[data-id="${CSS.escape(d.id)}"]`);
@@ -1088,11 +1094,6 @@ function problemLines(text) {
     .split(/\r?\n/)
     .map((line) => line.trim())
     .filter((line) => line !== '');
-}
-
-/** The ids of the ticked detections of an analysis, in analysis order. */
-function tickedIds(analysis, overrides) {
-  return analysis.detections.filter((d) => isOn(d, overrides)).map((d) => d.id);
 }
 
 /** A password field inside its label. */
@@ -1278,7 +1279,7 @@ async function doExport() {
   if (!state.doc) return;
   const mode = state.mode;
   const kind = isImage() ? 'image' : isPdf() ? 'pdf' : 'office';
-  const ids = tickedIds(state.analysis, state.overrides);
+  const ids = tickedIds(findTab(state.active));
   const ask = { title: 'Zephane', kind: 'warning', okLabel: 'Exporter', cancelLabel: 'Annuler' };
   if (ids.length === 0 && !(await askDialog(NOTHING_TICKED, ask))) return;
   let options = null;
@@ -1541,7 +1542,7 @@ async function exportAll() {
   if (dossier == null) return;
   const choix = state.tabs
     .filter((tab) => chosen.includes(tab.id))
-    .map((tab) => ({ id: tab.id, ids: tickedIds(tab.analysis, tab.overrides) }));
+    .map((tab) => ({ id: tab.id, ids: tickedIds(tab) }));
   await runLot({ choix, mode, dossier, tables }, `Création et vérification de ${choix.length} documents…`);
 }
 

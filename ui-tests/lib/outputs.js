@@ -55,4 +55,16 @@ function assertNoneReadable(text, values, where) {
   }
 }
 
-module.exports = { workFolder, pdfText, packagePart, assertNoneReadable };
+/** Opens files through the home screen's open dialog; resolves once their tabs are shown. */
+async function openFiles(session, files) {
+  const { page } = session;
+  const before = await page.evaluate(() => state.tabs.length);
+  session.answerDialog('open', files);
+  await page.click('#btnOpen2');
+  await page.waitForFunction(
+    (count) => state.tabs.length === count && document.getElementById('busy').hidden,
+    before + files.length,
+  );
+}
+
+module.exports = { workFolder, openFiles, pdfText, packagePart, assertNoneReadable };

@@ -6,19 +6,13 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
-const { workFolder, pdfText, packagePart, assertNoneReadable } = require('../lib/outputs');
+const { workFolder, openFiles, pdfText, packagePart, assertNoneReadable } = require('../lib/outputs');
 
 after(closeBrowser);
 
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 const dialogOpen = (page) => page.waitForSelector('#modal:not([hidden])');
 
-/** Opens files through the open dialog of the home screen. */
-async function open(session, files) {
-  session.answerDialog('open', files);
-  await session.page.click('#btnOpen2');
-  await idle(session.page);
-}
 
 /** The texts of the shown document's ticked detections. */
 const tickedTexts = (page) =>
@@ -29,7 +23,7 @@ test('a masking export writes the PDF the dialog proposed, with nothing readable
   const source = docs.pdf('Contrat Bertrand.pdf');
   const session = await startSession(t);
   const { page } = session;
-  await open(session, [source]);
+  await openFiles(session, [source]);
   const hidden = await tickedTexts(page);
   assert.ok(hidden.length >= 3);
 
@@ -98,7 +92,7 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
   const { page } = session;
   const logged = [];
   page.on('console', (message) => logged.push(message.text()));
-  await open(session, [source]);
+  await openFiles(session, [source]);
   const hidden = await tickedTexts(page);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   assert.equal(await page.locator('#btnTable').isVisible(), true);
@@ -178,7 +172,7 @@ test('a refused verification asks first, writes nothing on going back, and marks
   const source = docs.refusedDocx('annexe.docx');
   const session = await startSession(t);
   const { page } = session;
-  await open(session, [source]);
+  await openFiles(session, [source]);
   const output = path.join(docs.folder, 'annexe-masque.docx');
   const force = async (button, beforeChoice = () => {}) => {
     session.answerDialog('save', output);
@@ -236,7 +230,7 @@ test('with nothing ticked the question comes first and no table is asked, even i
   const source = docs.text('lettre.txt');
   const session = await startSession(t);
   const { page } = session;
-  await open(session, [source]);
+  await openFiles(session, [source]);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   await page.evaluate(() => {
     for (const d of state.analysis.detections) state.overrides.set(sig(d), false);
@@ -280,7 +274,7 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
   const out = docs.sub('sortie');
   const session = await startSession(t);
   const { page } = session;
-  await open(session, [letter, contract, annexe]);
+  await openFiles(session, [letter, contract, annexe]);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   await page.click('#btnExportAll');
   await dialogOpen(page);
@@ -417,4 +411,70 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
   assert.equal(session.callsOf('fermer_table').length, 1);
   const kept = await page.evaluate(() => JSON.stringify(state) + JSON.stringify(localStorage));
   assert.equal(kept.includes(password), false);
+});
+
+const HOSTILE = `<img src=x onerror=window.pwned=1>"&'<i>`;
+
+test('values and file names holding markup show as text in the table, the results and the recent tables', async (t) => {
+  const docs = workFolder(t);
+  const name = HOSTILE;
+  const source = docs.text(`${name}.txt`, ['Madame Claire BERTRAND', 'Référence <b>X-42</b> du dossier']);
+  const session = await startSession(t);
+  const { page } = session;
+  await openFiles(session, [source]);
+  await page.evaluate(async () => {
+    putTerm('<b>X-42</b>');
+    await applyTerms();
+  });
+  await page.click('#modeSwitch [data-value=pseudonymiser]');
+  const markup = () =>
+    page.evaluate(() => ({
+      images: document.querySelectorAll('img').length,
+      handlers: document.querySelectorAll('[onerror]').length,
+      injected: document.querySelectorAll('#modal i, #modal b b').length,
+      pwned: 'pwned' in window,
+    }));
+  const clean = { images: 1, handlers: 0, injected: 0, pwned: false };
+
+  await page.click('#btnTable');
+  const preview = await page.locator('#modalBody tbody td:nth-child(2)').allTextContents();
+  assert.ok(preview.includes('<b>X-42</b>'), 'the term is shown as it was typed');
+  assert.equal(await session.text('#modalBody p b'), `${name}.txt`);
+  assert.deepEqual(await markup(), clean);
+  await page.click('#modalActions >> text=Fermer');
+
+  const output = path.join(docs.folder, `${name}-pseudonymise.txt`);
+  const password = 'balises-8';
+  await page.click('#btnExport');
+  await page.fill('#modalBody input[type=password] >> nth=0', password);
+  await page.fill('#modalBody input[type=password] >> nth=1', password);
+  session.answerDialog('save', output);
+  await page.click('#modalActions >> text=Choisir le fichier…');
+  await page.waitForSelector('#modalBody .table-saved');
+  assert.equal(await session.text('#modalBody .result-line b'), `${name}-pseudonymise.txt`);
+  assert.ok((await page.locator('#modalBody tbody td').allTextContents()).includes('<b>X-42</b>'));
+  assert.equal(await session.text('#modalBody .table-saved b'), `${name}-pseudonymise-table.zptable`);
+  assert.deepEqual(await markup(), clean);
+  await page.click('#modalActions >> text=Fermer');
+  assert.equal(fs.readFileSync(output, 'utf8').includes('X-42'), false);
+
+  const table = path.join(docs.folder, `${name}-pseudonymise-table.zptable`);
+  session.answerDialog('open', output);
+  await page.click('#btnRestore');
+  await page.click('#modalBody >> text=Choisir le document…');
+  await page.waitForSelector('.rs-found');
+  assert.equal(await session.text('#modalBody b'), `${name}-pseudonymise.txt`);
+  await page.fill('.rs-pw input', password);
+  await page.click('#modalActions >> text=Retrouver les informations');
+  await page.waitForSelector('.rs-result .badge');
+  assert.deepEqual(await markup(), clean);
+  await page.click('#modalActions >> text=Retour');
+  await page.click('#modalBody >> text=Coller un texte…');
+  assert.equal(
+    await session.text('.rs-t:has-text("récente") .rs-t-body div'),
+    path.basename(table),
+  );
+  assert.deepEqual(await markup(), clean);
+  await session.screenshot('restore-text-hostile');
+  await page.click('#modalActions >> text=Fermer');
 });
