@@ -452,6 +452,8 @@ function modal(content, actions, { wide = false } = {}) {
 }
 
 function closeModal() {
+  // A typed password does not outlive its dialog.
+  for (const field of $('modalBody').querySelectorAll('.pw-wrap input')) field.value = '';
   $('modal').hidden = true;
   if (shownModal) shownModal.finish();
   shownModal = null;

@@ -478,3 +478,80 @@ test('values and file names holding markup show as text in the table, the result
   await session.screenshot('restore-text-hostile');
   await page.click('#modalActions >> text=Fermer');
 });
+
+test('a table that could not be saved is offered again, encrypted or as CSV', async (t) => {
+  const docs = workFolder(t);
+  const source = docs.text('lettre.txt');
+  const session = await startSession(t);
+  const { page } = session;
+  await openFiles(session, [source]);
+  await page.click('#modeSwitch [data-value=pseudonymiser]');
+  const output = path.join(docs.folder, 'lettre-pseudonymise.txt');
+  // A folder where the table should go: the automatic saving fails.
+  fs.mkdirSync(path.join(docs.folder, 'lettre-pseudonymise-table.zptable'));
+  await page.click('#btnExport');
+  await page.click('#modalBody >> text=Sans mot de passe (fichier .csv)');
+  assert.equal(await page.locator('#modalBody .pw-fields').isHidden(), true);
+  await page.click('#modalBody >> text=Protégée par un mot de passe (recommandé)');
+  await page.fill('#modalBody input[type=password] >> nth=0', 'premier-essai');
+  await page.fill('#modalBody input[type=password] >> nth=1', 'premier-essai');
+  session.answerDialog('save', output);
+  await page.click('#modalActions >> text=Choisir le fichier…');
+  await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
+  await idle(page);
+  assert.match(
+    await session.text('#modalBody .note'),
+    /^La table de correspondance n'a pas pu être enregistrée \(.+\)\. Enregistrez-la maintenant, protégée par un mot de passe : sans elle, impossible de retrouver les vraies informations\.$/,
+  );
+  assert.deepEqual(await buttons(page), [
+    'Enregistrer avec mot de passe…',
+    'Sans mot de passe (CSV)…',
+    'Fermer',
+  ]);
+  assert.equal(fs.readFileSync(output, 'utf8').includes('BERTRAND'), false);
+
+  const csv = path.join(docs.folder, 'lettre-pseudonymise-table.csv');
+  session.answerDialog('message', 'Yes');
+  session.answerDialog('save', csv);
+  session.answerDialog('message', 'Ok');
+  const asked = session.asked.length;
+  await page.click('#modalActions >> text=Sans mot de passe (CSV)…');
+  while (session.asked.length < asked + 3) await session.settle();
+  assert.deepEqual(
+    session.asked.slice(-3).map(({ command, args }) => [command, args.message ?? args]),
+    [
+      [
+        'message',
+        'Sans mot de passe, toute personne qui ouvre ce fichier peut lire les vraies informations. Il est plus sûr de le protéger par un mot de passe. Continuer quand même ?',
+      ],
+      ['save', { defaultPath: csv, filters: [{ name: 'CSV', extensions: ['csv'] }] }],
+      ['message', 'Table de correspondance enregistrée, sans mot de passe.'],
+    ],
+  );
+  assert.match(fs.readFileSync(csv, 'utf8'), /\[PERSONNE_1\].*Claire BERTRAND/);
+  assert.equal(await session.text('#modalBody h2'), 'Nouveau fichier créé', 'the result stays open');
+
+  await page.click('#modalActions >> text=Enregistrer avec mot de passe…');
+  assert.equal(await session.text('#modalBody h2'), 'Protéger la table de correspondance');
+  const password = 'second-essai';
+  await page.fill('#modalBody input[type=password] >> nth=0', 'court');
+  await page.click('#modalActions >> text=Continuer');
+  assert.equal(await session.text('#modalBody .err'), 'Le mot de passe doit contenir au moins 8 caractères.');
+  await page.fill('#modalBody input[type=password] >> nth=0', password);
+  await page.fill('#modalBody input[type=password] >> nth=1', password);
+  const table = path.join(docs.folder, 'lettre-table.zptable');
+  session.answerDialog('save', table);
+  const held = session.hold('enregistrer_table');
+  await page.press('#modalBody input[type=password] >> nth=1', 'Enter');
+  await held.reached;
+  assert.equal(await session.text('#busyText'), 'Chiffrement de la table…');
+  assert.equal(session.asked.at(-1).args.defaultPath, path.join(docs.folder, 'lettre-pseudonymise-table.zptable'));
+  held.release();
+  await page.waitForSelector('#modalBody >> text=Table de correspondance enregistrée');
+  assert.equal(await session.text('#modalBody p'), 'lettre-table.zptable est protégée par votre mot de passe.');
+  assert.deepEqual(session.callsOf('enregistrer_table').at(-1).args, { destination: table, motDePasse: password });
+  assert.ok(fs.statSync(table).size > 0);
+  await page.click('#modalActions >> text=Fermer');
+  const left = await page.evaluate(() => document.body.innerHTML + [...document.querySelectorAll('input')].map((i) => i.value).join('|'));
+  assert.equal(left.includes(password), false);
+});
