@@ -1075,6 +1075,23 @@ function saveAs(defaultPath, name, ext) {
   return saveDialog({ defaultPath, filters: [{ name, extensions: [ext] }] });
 }
 
+/**
+ * A host call under the busy indicator: {value} on success; a failure shows the error
+ * dialog under `failureTitle` and gives null.
+ */
+async function busyInvoke(text, name, args, failureTitle) {
+  busy(text);
+  try {
+    return { value: await invoke(name, args) };
+  } catch (message) {
+    busy();
+    errorModal(failureTitle, message);
+    return null;
+  } finally {
+    busy();
+  }
+}
+
 /** The button of the shown dialog that reads `label`. */
 function actionButton(label) {
   return [...$('modalActions').children].find((button) => button.textContent === label);
@@ -1550,18 +1567,8 @@ async function exportAll() {
 
 /** Calls exporter_tous with a request and shows its answer. */
 async function runLot(request, busyText) {
-  busy(busyText);
-  let items;
-  try {
-    items = await invoke('exporter_tous', request);
-  } catch (message) {
-    busy();
-    errorModal('Export non réalisé', message);
-    return;
-  } finally {
-    busy();
-  }
-  showLotResult(items, request);
+  const answer = await busyInvoke(busyText, 'exporter_tous', request, 'Export non réalisé');
+  if (answer) showLotResult(answer.value, request);
 }
 
 /** One line of the result of several documents. */
@@ -1836,16 +1843,13 @@ async function saveEncryptedTable(stem) {
   if (password == null) return;
   const path = await saveDialog({ defaultPath: `${stem}-table.zptable`, filters: [TABLE_FILTER] });
   if (path == null) return;
-  busy('Chiffrement de la table…');
-  try {
-    await invoke('enregistrer_table', { destination: path, motDePasse: password });
-  } catch (message) {
-    busy();
-    errorModal('Enregistrement impossible', message);
-    return;
-  } finally {
-    busy();
-  }
+  const saved = await busyInvoke(
+    'Chiffrement de la table…',
+    'enregistrer_table',
+    { destination: path, motDePasse: password },
+    'Enregistrement impossible',
+  );
+  if (!saved) return;
   modal(
     [
       el('h2', { text: 'Table de correspondance enregistrée' }),

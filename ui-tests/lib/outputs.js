@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { textPdf, writeFixture, LETTER } = require('./fixtures');
+const { startSession } = require('./session');
 
 const APP_FIXTURES = path.resolve(__dirname, '../../app/tests/fixtures');
 
@@ -67,4 +68,25 @@ async function openFiles(session, files) {
   );
 }
 
-module.exports = { workFolder, openFiles, pdfText, packagePart, assertNoneReadable };
+/** A session with the documents `make(docs)` writes open in tabs: {docs, session, page, files}. */
+async function sessionWith(t, make) {
+  const docs = workFolder(t);
+  const files = make(docs);
+  const session = await startSession(t);
+  await openFiles(session, files);
+  return { docs, session, page: session.page, files };
+}
+
+/** Exports the shown document in pseudonymisation mode, its table encrypted with `password`. */
+async function exportWithTable(session, output, password) {
+  const { page } = session;
+  await page.click('#modeSwitch [data-value=pseudonymiser]');
+  await page.click('#btnExport');
+  await page.fill('#modalBody input[type=password] >> nth=0', password);
+  await page.fill('#modalBody input[type=password] >> nth=1', password);
+  session.answerDialog('save', output);
+  await page.click('#modalActions >> text=Choisir le fichier…');
+  await page.waitForSelector('#modalBody .table-saved');
+}
+
+module.exports = { workFolder, openFiles, sessionWith, exportWithTable, pdfText, packagePart, assertNoneReadable };

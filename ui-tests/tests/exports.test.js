@@ -5,8 +5,14 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, test } = require('node:test');
-const { startSession, closeBrowser } = require('../lib/session');
-const { workFolder, openFiles, pdfText, packagePart, assertNoneReadable } = require('../lib/outputs');
+const { closeBrowser } = require('../lib/session');
+const {
+  sessionWith,
+  exportWithTable,
+  pdfText,
+  packagePart,
+  assertNoneReadable,
+} = require('../lib/outputs');
 
 after(closeBrowser);
 
@@ -19,11 +25,7 @@ const tickedTexts = (page) =>
   page.evaluate(() => state.analysis.detections.filter((d) => isOn(d)).map((d) => d.text));
 
 test('a masking export writes the PDF the dialog proposed, with nothing readable left', async (t) => {
-  const docs = workFolder(t);
-  const source = docs.pdf('Contrat Bertrand.pdf');
-  const session = await startSession(t);
-  const { page } = session;
-  await openFiles(session, [source]);
+  const { docs, session, page } = await sessionWith(t, (docs) => [docs.pdf('Contrat Bertrand.pdf')]);
   const hidden = await tickedTexts(page);
   assert.ok(hidden.length >= 3);
 
@@ -86,13 +88,9 @@ const keptTexts = (page) =>
   });
 
 test('a pseudonymising export asks a password twice, saves its table beside the file and shows it', async (t) => {
-  const docs = workFolder(t);
-  const source = docs.pdf('Contrat Bertrand.pdf');
-  const session = await startSession(t);
-  const { page } = session;
+  const { docs, session, page } = await sessionWith(t, (docs) => [docs.pdf('Contrat Bertrand.pdf')]);
   const logged = [];
   page.on('console', (message) => logged.push(message.text()));
-  await openFiles(session, [source]);
   const hidden = await tickedTexts(page);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   assert.equal(await page.locator('#btnTable').isVisible(), true);
@@ -168,11 +166,7 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
 const CASTAGNET = '« remi castagnet » est encore présent dans le document produit.';
 
 test('a refused verification asks first, writes nothing on going back, and marks a forced file', async (t) => {
-  const docs = workFolder(t);
-  const source = docs.refusedDocx('annexe.docx');
-  const session = await startSession(t);
-  const { page } = session;
-  await openFiles(session, [source]);
+  const { docs, session, page } = await sessionWith(t, (docs) => [docs.refusedDocx('annexe.docx')]);
   const output = path.join(docs.folder, 'annexe-masque.docx');
   const force = async (button, beforeChoice = () => {}) => {
     session.answerDialog('save', output);
@@ -226,11 +220,12 @@ test('a refused verification asks first, writes nothing on going back, and marks
 });
 
 test('with nothing ticked the question comes first and no table is asked, even in pseudonymisation', async (t) => {
-  const docs = workFolder(t);
-  const source = docs.text('lettre.txt');
-  const session = await startSession(t);
-  const { page } = session;
-  await openFiles(session, [source]);
+  const {
+    docs,
+    session,
+    page,
+    files: [source],
+  } = await sessionWith(t, (docs) => [docs.text('lettre.txt')]);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   await page.evaluate(() => {
     for (const d of state.analysis.detections) state.overrides.set(sig(d), false);
@@ -267,14 +262,17 @@ test('with nothing ticked the question comes first and no table is asked, even i
 const buttons = (page) => page.locator('#modalActions button').allTextContents();
 
 test('three tabs go to one folder, the blocked one is forced, and one output is restored with its table', async (t) => {
-  const docs = workFolder(t);
-  const letter = docs.text('lettre.txt');
-  const contract = docs.pdf('Contrat Bertrand.pdf');
-  const annexe = docs.refusedDocx('annexe.docx');
+  const {
+    docs,
+    session,
+    page,
+    files: [letter],
+  } = await sessionWith(t, (docs) => [
+    docs.text('lettre.txt'),
+    docs.pdf('Contrat Bertrand.pdf'),
+    docs.refusedDocx('annexe.docx'),
+  ]);
   const out = docs.sub('sortie');
-  const session = await startSession(t);
-  const { page } = session;
-  await openFiles(session, [letter, contract, annexe]);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   await page.click('#btnExportAll');
   await dialogOpen(page);
@@ -416,12 +414,10 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
 const HOSTILE = `<img src=x onerror=window.pwned=1>"&'<i>`;
 
 test('values and file names holding markup show as text in the table, the results and the recent tables', async (t) => {
-  const docs = workFolder(t);
   const name = HOSTILE;
-  const source = docs.text(`${name}.txt`, ['Madame Claire BERTRAND', 'Référence <b>X-42</b> du dossier']);
-  const session = await startSession(t);
-  const { page } = session;
-  await openFiles(session, [source]);
+  const { docs, session, page } = await sessionWith(t, (docs) => [
+    docs.text(`${name}.txt`, ['Madame Claire BERTRAND', 'Référence <b>X-42</b> du dossier']),
+  ]);
   await page.evaluate(async () => {
     putTerm('<b>X-42</b>');
     await applyTerms();
@@ -445,12 +441,7 @@ test('values and file names holding markup show as text in the table, the result
 
   const output = path.join(docs.folder, `${name}-pseudonymise.txt`);
   const password = 'balises-8';
-  await page.click('#btnExport');
-  await page.fill('#modalBody input[type=password] >> nth=0', password);
-  await page.fill('#modalBody input[type=password] >> nth=1', password);
-  session.answerDialog('save', output);
-  await page.click('#modalActions >> text=Choisir le fichier…');
-  await page.waitForSelector('#modalBody .table-saved');
+  await exportWithTable(session, output, password);
   assert.equal(await session.text('#modalBody .result-line b'), `${name}-pseudonymise.txt`);
   assert.ok((await page.locator('#modalBody tbody td').allTextContents()).includes('<b>X-42</b>'));
   assert.equal(await session.text('#modalBody .table-saved b'), `${name}-pseudonymise-table.zptable`);
@@ -480,11 +471,7 @@ test('values and file names holding markup show as text in the table, the result
 });
 
 test('a table that could not be saved is offered again, encrypted or as CSV', async (t) => {
-  const docs = workFolder(t);
-  const source = docs.text('lettre.txt');
-  const session = await startSession(t);
-  const { page } = session;
-  await openFiles(session, [source]);
+  const { docs, session, page } = await sessionWith(t, (docs) => [docs.text('lettre.txt')]);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   const output = path.join(docs.folder, 'lettre-pseudonymise.txt');
   // A folder where the table should go: the automatic saving fails.

@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
-const { workFolder, openFiles } = require('../lib/outputs');
+const { workFolder, openFiles, sessionWith, exportWithTable } = require('../lib/outputs');
 
 after(closeBrowser);
 
@@ -14,25 +14,9 @@ const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 const buttons = (page) => page.locator('#modalActions button').allTextContents();
 
 
-/** Exports the shown document in pseudonymisation mode with an encrypted table. */
-async function exportWithTable(session, output, password) {
-  const { page } = session;
-  await page.click('#modeSwitch [data-value=pseudonymiser]');
-  await page.click('#btnExport');
-  await page.fill('#modalBody input[type=password] >> nth=0', password);
-  await page.fill('#modalBody input[type=password] >> nth=1', password);
-  session.answerDialog('save', output);
-  await page.click('#modalActions >> text=Choisir le fichier…');
-  await page.waitForSelector('#modalBody .table-saved');
-  await page.click('#modalActions >> text=Fermer');
-}
 
 test('a pasted text is restored with the open document table, counted live and copied', async (t) => {
-  const docs = workFolder(t);
-  const source = docs.text('lettre.txt');
-  const session = await startSession(t);
-  const { page } = session;
-  await openFiles(session, [source]);
+  const { docs, session, page } = await sessionWith(t, (docs) => [docs.text('lettre.txt')]);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   const labels = await page.evaluate(() => currentTableEntries().map((e) => e.pseudonym));
   assert.equal(labels[0], '[PERSONNE_1]');
@@ -88,13 +72,11 @@ test('a pasted text is restored with the open document table, counted live and c
 });
 
 test('a table file restores a text with the remembered password, and the recent tables follow', async (t) => {
-  const docs = workFolder(t);
-  const session = await startSession(t);
-  const { page } = session;
-  await openFiles(session, [docs.text('lettre.txt')]);
+  const { docs, session, page } = await sessionWith(t, (docs) => [docs.text('lettre.txt')]);
   const output = path.join(docs.folder, 'lettre-pseudonymise.txt');
   const password = 'mot-de-passe';
   await exportWithTable(session, output, password);
+  await page.click('#modalActions >> text=Fermer');
   const table = path.join(docs.folder, 'lettre-pseudonymise-table.zptable');
   const pseudonymised = fs.readFileSync(output, 'utf8');
 
@@ -198,6 +180,7 @@ test('the document screen names its output, refuses other formats and warns of a
   await openFiles(session, [docs.text('lettre.txt')]);
   const output = path.join(docs.folder, 'lettre-pseudonymise.txt');
   await exportWithTable(session, output, 'mot-de-passe');
+  await page.click('#modalActions >> text=Fermer');
   const renamed = path.join(docs.folder, 'courrier.txt');
   fs.copyFileSync(output, renamed);
   await page.click('#btnRestore');
