@@ -970,7 +970,7 @@ async function applyTerms() {
   }
 }
 
-/* ── Pseudonym preview ───────────────────────────────────────────────────────────────── */
+/* ── Review panel: labels, ticked ids, focus ────────────────────────────────────────── */
 
 const PSEUDO_PREFIX = Object.freeze({
   personne: 'PERSONNE',
@@ -1009,7 +1009,9 @@ function computePseudonyms() {
 /** The ids of a tab's ticked detections, in analysis order. */
 function tickedIds(tab) {
   const overrides = tab.id === state.active ? state.overrides : tab.overrides;
-  return analysisOf(tab).detections.filter((d) => isOn(d, overrides)).map((d) => d.id);
+  return analysisOf(tab)
+    .detections.filter((d) => isOn(d, overrides))
+    .map((d) => d.id);
 }
 
 /** Brings a detection's first mark or highlight into view and flashes it. */
@@ -1027,7 +1029,7 @@ function focusDetection(d) {
 const EXPORT_BLOQUE = 'Export annulé : la vérification a trouvé des données encore présentes.';
 const ITEM_BLOQUE = 'Non écrit : la vérification a trouvé des données encore présentes.';
 const NOTHING_TICKED =
-  'Aucune information n\'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?';
+  "Aucune information n'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?";
 
 /** The native save dialog: the chosen path, or null when cancelled. */
 function saveDialog(options) {
@@ -1264,7 +1266,7 @@ function confirmForce(problems, docs = 1) {
           'p',
           {},
           'Par sécurité, ' +
-            (several ? 'ces fichiers n\'ont pas été créés' : 'le fichier n\'a pas été créé') +
+            (several ? "ces fichiers n'ont pas été créés" : "le fichier n'a pas été créé") +
             '. Vous pouvez revenir au document pour compléter la sélection, ou exporter quand même : ',
           el('b', { text: 'ces informations resteront lisibles' }),
           ' dans le nouveau fichier.',
@@ -1388,7 +1390,7 @@ function showResult(answer, saved, { mode, kind }) {
         'p',
         {},
         badge(false, 'Non vérifié'),
-        ' Exporté à votre demande malgré l\'alerte : ces informations restent lisibles dans le nouveau fichier.',
+        " Exporté à votre demande malgré l'alerte : ces informations restent lisibles dans le nouveau fichier.",
       ),
       linesNote(answer.verification.problems),
     );
@@ -1447,7 +1449,7 @@ function showResult(answer, saved, { mode, kind }) {
     el(
       'p',
       { className: 'note' },
-      'La table de correspondance n\'a pas pu être enregistrée' +
+      "La table de correspondance n'a pas pu être enregistrée" +
         (saved?.error ? ` (${saved.error})` : '') +
         '. Enregistrez-la maintenant, protégée par un mot de passe : sans elle, impossible de retrouver les vraies informations.',
     ),
@@ -1497,7 +1499,8 @@ function askTabsSelection() {
       all.indeterminate = n > 0 && n < boxes.length;
       failure.hidden = true;
       const main = $('modalActions').lastElementChild;
-      if (main) main.textContent = n > 0 ? `Continuer avec ${n} document${n > 1 ? 's' : ''}` : 'Continuer';
+      if (main)
+        main.textContent = n > 0 ? `Continuer avec ${n} document${n > 1 ? 's' : ''}` : 'Continuer';
     };
     all.addEventListener('change', () => {
       for (const box of boxes) box.checked = all.checked;
@@ -1562,7 +1565,10 @@ async function exportAll() {
   const choix = state.tabs
     .filter((tab) => chosen.includes(tab.id))
     .map((tab) => ({ id: tab.id, ids: tickedIds(tab) }));
-  await runLot({ choix, mode, dossier, tables }, `Création et vérification de ${choix.length} documents…`);
+  await runLot(
+    { choix, mode, dossier, tables },
+    `Création et vérification de ${choix.length} documents…`,
+  );
 }
 
 /** Calls exporter_tous with a request and shows its answer. */
@@ -1584,7 +1590,9 @@ function lotLine(item) {
       'div',
       { className: 'lot-body' },
       what,
-      ...(item.table ? [el('div', { className: 'lot-table', text: `table : ${baseName(item.table)}` })] : []),
+      ...(item.table
+        ? [el('div', { className: 'lot-table', text: `table : ${baseName(item.table)}` })]
+        : []),
       el(
         'div',
         { className: 'lot-state' },
@@ -1739,12 +1747,18 @@ function showCurrentTable() {
     ),
   ];
   if (rows.length === 0) {
-    content.push(el('p', { className: 'note', text: "Aucune information n'est cochée : la table est vide." }));
+    content.push(
+      el('p', { className: 'note', text: "Aucune information n'est cochée : la table est vide." }),
+    );
     modal(content, [{ label: 'Fermer', primary: true }]);
     return;
   }
   const search = el('input', {
-    attrs: { type: 'search', placeholder: 'Rechercher une étiquette ou un nom…', spellcheck: 'false' },
+    attrs: {
+      type: 'search',
+      placeholder: 'Rechercher une étiquette ou un nom…',
+      spellcheck: 'false',
+    },
   });
   const lines = rows.map((row) => {
     const line = el(
@@ -1835,7 +1849,7 @@ async function saveEncryptedTable(stem) {
     [
       "Choisissez un mot de passe d'au moins 8 caractères. ",
       el('b', { text: 'Notez-le bien' }),
-      ' : sans lui, personne ne pourra ouvrir la table, pas même vous, et il n\'existe aucun moyen de le retrouver.',
+      " : sans lui, personne ne pourra ouvrir la table, pas même vous, et il n'existe aucun moyen de le retrouver.",
     ],
     true,
     'Continuer',
@@ -1929,7 +1943,7 @@ function reportText(report) {
 /** How long ago a time in milliseconds was. */
 function ago(time) {
   const minutes = Math.round((Date.now() - time) / 60000);
-  if (minutes < 1) return 'à l\'instant';
+  if (minutes < 1) return "à l'instant";
   if (minutes < 60) return `il y a ${minutes} min`;
   const hours = Math.round(minutes / 60);
   if (hours < 24) return `il y a ${hours} h`;
@@ -1944,7 +1958,11 @@ function doneBadge() {
 function restorePasswordForm(submit) {
   const field = el('input', { attrs: { type: 'password', autocomplete: 'off' } });
   if (restoring.password) field.placeholder = REMEMBERED_HINT;
-  const form = el('form', { className: 'rs-pw' }, el('label', { className: 'field' }, 'Mot de passe', field));
+  const form = el(
+    'form',
+    { className: 'rs-pw' },
+    el('label', { className: 'field' }, 'Mot de passe', field),
+  );
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     submit();
@@ -1968,7 +1986,11 @@ function startRestore() {
     });
     if (chosen != null) restoreDocument(chosen);
   });
-  const pasteText = el('button', { className: 'btn', text: 'Coller un texte…', attrs: { type: 'button' } });
+  const pasteText = el('button', {
+    className: 'btn',
+    text: 'Coller un texte…',
+    attrs: { type: 'button' },
+  });
   pasteText.addEventListener('click', () => restoreText());
   modal(
     [
@@ -1991,7 +2013,7 @@ function startRestore() {
           { className: 'rs-choice' },
           el('h3', { text: 'Un texte' }),
           el('p', {
-            text: 'Une réponse d\'IA, un courriel… écrit à partir d\'un document qui contient des étiquettes.',
+            text: "Une réponse d'IA, un courriel… écrit à partir d'un document qui contient des étiquettes.",
           }),
           pasteText,
         ),
@@ -2042,8 +2064,13 @@ async function restoreDocument(source, chosenTable) {
   const result = el('div', { className: 'rs-result' });
   const mainLabel = 'Retrouver les informations';
   const content = [
-    el('h2', { text: 'Retrouver les vraies informations d\'un document' }),
-    el('p', { className: 'rs-source' }, el('b', { text: name }), el('div', { className: 'hint', text: shortPath(dirOf(source)) })),
+    el('h2', { text: "Retrouver les vraies informations d'un document" }),
+    el(
+      'p',
+      { className: 'rs-source' },
+      el('b', { text: name }),
+      el('div', { className: 'hint', text: shortPath(dirOf(source)) }),
+    ),
   ];
   let field = null;
   const run = async () => {
@@ -2066,7 +2093,12 @@ async function restoreDocument(source, chosenTable) {
         busy();
         const go = await askDialog(
           `Cette table semble appartenir à un autre document (« ${info.document} », et non « ${name} »).\n\nSi vous avez seulement renommé le fichier, continuez. Sinon, les étiquettes risquent d'être remplacées par de mauvais noms.`,
-          { title: 'Zephane', kind: 'warning', okLabel: 'Continuer quand même', cancelLabel: 'Annuler' },
+          {
+            title: 'Zephane',
+            kind: 'warning',
+            okLabel: 'Continuer quand même',
+            cancelLabel: 'Annuler',
+          },
         );
         if (!go) return;
       }
@@ -2074,7 +2106,14 @@ async function restoreDocument(source, chosenTable) {
       try {
         const report = await invoke('restaurer_fichier', { source, destination: output });
         result.replaceChildren(
-          el('p', {}, doneBadge(), ' ', el('b', { text: baseName(output) }), ` — ${reportText(report)}`),
+          el(
+            'p',
+            {},
+            doneBadge(),
+            ' ',
+            el('b', { text: baseName(output) }),
+            ` — ${reportText(report)}`,
+          ),
         );
         actionButton(mainLabel)?.remove();
       } catch (message) {
@@ -2102,9 +2141,12 @@ async function restoreDocument(source, chosenTable) {
         el(
           'div',
           {},
-          (chosenTable ? 'Table de correspondance choisie' : 'Table de correspondance trouvée') + ' : ',
+          (chosenTable ? 'Table de correspondance choisie' : 'Table de correspondance trouvée') +
+            ' : ',
           el('b', { text: baseName(table) }),
-          ...(chosenTable ? [] : [el('div', { className: 'hint', text: 'elle était à côté du document' })]),
+          ...(chosenTable
+            ? []
+            : [el('div', { className: 'hint', text: 'elle était à côté du document' })]),
         ),
       ),
       password.form,
@@ -2120,7 +2162,11 @@ async function restoreDocument(source, chosenTable) {
     );
   } else {
     const expected = baseName(withoutExt(source)) + '-table.zptable';
-    const pick = el('button', { className: 'btn', text: 'Choisir la table…', attrs: { type: 'button' } });
+    const pick = el('button', {
+      className: 'btn',
+      text: 'Choisir la table…',
+      attrs: { type: 'button' },
+    });
     pick.addEventListener('click', async () => {
       const chosen = await chooseTableFile();
       if (chosen != null) restoreDocument(source, chosen);
@@ -2137,14 +2183,17 @@ async function restoreDocument(source, chosenTable) {
           el(
             'div',
             {},
-            'Indiquez où vous l\'avez rangée : son nom se termine normalement par « -table » (',
+            "Indiquez où vous l'avez rangée : son nom se termine normalement par « -table » (",
             el('b', { text: expected }),
             ').',
           ),
         ),
       ),
       pick,
-      el('p', { className: 'hint', text: 'Si vous choisissez la table d\'un autre document, Zephane vous prévient.' }),
+      el('p', {
+        className: 'hint',
+        text: "Si vous choisissez la table d'un autre document, Zephane vous prévient.",
+      }),
     );
   }
   content.push(result);
@@ -2170,8 +2219,15 @@ function restoreText(picked, typedText = '') {
   const choices = [];
   if (entries.length > 0) choices.push({ kind: 'doc' });
   if (picked) choices.push({ kind: 'file', path: picked, line: 'table choisie' });
-  for (const recent of recentTables().filter((entry) => entry.path !== picked).slice(0, 3)) {
-    choices.push({ kind: 'file', path: recent.path, line: `utilisée ${ago(recent.used)}`, recent: true });
+  for (const recent of recentTables()
+    .filter((entry) => entry.path !== picked)
+    .slice(0, 3)) {
+    choices.push({
+      kind: 'file',
+      path: recent.path,
+      line: `utilisée ${ago(recent.used)}`,
+      recent: true,
+    });
   }
   choices.push({ kind: 'other' });
   const start = picked ? choices.findIndex((choice) => choice.path === picked) : 0;
@@ -2209,7 +2265,13 @@ function restoreText(picked, typedText = '') {
         el(
           'div',
           { className: 'rs-t-body' },
-          el('div', {}, el('b', { text: state.doc.name }), ' ', el('span', { className: 'muted', text: '— document ouvert' })),
+          el(
+            'div',
+            {},
+            el('b', { text: state.doc.name }),
+            ' ',
+            el('span', { className: 'muted', text: '— document ouvert' }),
+          ),
           docLine,
         ),
         el('span', { className: 'tag', text: 'ouverte' }),
@@ -2288,7 +2350,7 @@ function restoreText(picked, typedText = '') {
   };
   modal(
     [
-      el('h2', { text: 'Retrouver les vraies informations d\'un texte' }),
+      el('h2', { text: "Retrouver les vraies informations d'un texte" }),
       area,
       el('p', { text: 'Quelle table de correspondance utiliser ?' }),
       el('div', { className: 'rs-tables' }, ...rows),
@@ -2309,7 +2371,10 @@ function restoreText(picked, typedText = '') {
 
 /** The restored text, read-only, with its copy button. */
 function showRestoredText(result, restored, report) {
-  const shown = el('textarea', { className: 'rs-text', attrs: { readonly: '', spellcheck: 'false' } });
+  const shown = el('textarea', {
+    className: 'rs-text',
+    attrs: { readonly: '', spellcheck: 'false' },
+  });
   shown.value = restored;
   const copy = el('button', { className: 'btn', text: 'Copier', attrs: { type: 'button' } });
   copy.addEventListener('click', async () => {

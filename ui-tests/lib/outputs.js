@@ -52,7 +52,11 @@ function packagePart(file, part) {
 function assertNoneReadable(text, values, where) {
   const flat = text.replace(/\s+/g, '');
   for (const value of values) {
-    assert.equal(flat.includes(value.replace(/\s+/g, '')), false, `« ${value} » is readable in ${where}`);
+    assert.equal(
+      flat.includes(value.replace(/\s+/g, '')),
+      false,
+      `« ${value} » is readable in ${where}`,
+    );
   }
 }
 
@@ -89,4 +93,12 @@ async function exportWithTable(session, output, password) {
   await page.waitForSelector('#modalBody .table-saved');
 }
 
-module.exports = { workFolder, openFiles, sessionWith, exportWithTable, pdfText, packagePart, assertNoneReadable };
+module.exports = {
+  workFolder,
+  openFiles,
+  sessionWith,
+  exportWithTable,
+  pdfText,
+  packagePart,
+  assertNoneReadable,
+};

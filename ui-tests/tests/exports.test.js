@@ -19,13 +19,14 @@ after(closeBrowser);
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 const dialogOpen = (page) => page.waitForSelector('#modal:not([hidden])');
 
-
 /** The texts of the shown document's ticked detections. */
 const tickedTexts = (page) =>
   page.evaluate(() => state.analysis.detections.filter((d) => isOn(d)).map((d) => d.text));
 
 test('a masking export writes the PDF the dialog proposed, with nothing readable left', async (t) => {
-  const { docs, session, page } = await sessionWith(t, (docs) => [docs.pdf('Contrat Bertrand.pdf')]);
+  const { docs, session, page } = await sessionWith(t, (docs) => [
+    docs.pdf('Contrat Bertrand.pdf'),
+  ]);
   const hidden = await tickedTexts(page);
   assert.ok(hidden.length >= 3);
 
@@ -46,14 +47,22 @@ test('a masking export writes the PDF the dialog proposed, with nothing readable
   assert.equal(session.callsOf('exporter')[0].args.destination, output);
   assert.equal(await session.text('#modalBody h2'), 'Nouveau fichier créé');
   const lines = await page.$$eval('#modalBody p', (ps) => ps.map((p) => p.textContent));
-  assert.match(lines[0], /^Vérifié Aucune des \d+ informations cachées n'apparaît dans le nouveau fichier\.$/);
-  assert.equal(lines[1], `Contrat Bertrand-masque.pdf — ${hidden.length} information(s) cachée(s).`);
+  assert.match(
+    lines[0],
+    /^Vérifié Aucune des \d+ informations cachées n'apparaît dans le nouveau fichier\.$/,
+  );
+  assert.equal(
+    lines[1],
+    `Contrat Bertrand-masque.pdf — ${hidden.length} information(s) cachée(s).`,
+  );
   assert.equal(
     lines[2],
     "Les informations cachées du fichier de départ (auteur, titre, logiciel…) n'ont pas été recopiées.",
   );
   assert.equal(await page.locator('#modalBody table').count(), 0);
-  assert.deepEqual(await page.$$eval('#modalActions button', (b) => b.map((x) => x.textContent)), ['Fermer']);
+  assert.deepEqual(await page.$$eval('#modalActions button', (b) => b.map((x) => x.textContent)), [
+    'Fermer',
+  ]);
   await session.screenshot('export-masking-result');
   assertNoneReadable(pdfText(output), hidden, 'the masked PDF');
 });
@@ -63,7 +72,9 @@ const tableRows = (page, selector) =>
   page.$$eval(`${selector} tbody tr`, (rows) =>
     rows.map((row) =>
       [...row.cells].map((cell) =>
-        cell.querySelector('div') ? [...cell.querySelectorAll('div')].map((d) => d.textContent) : cell.textContent,
+        cell.querySelector('div')
+          ? [...cell.querySelectorAll('div')].map((d) => d.textContent)
+          : cell.textContent,
       ),
     ),
   );
@@ -77,18 +88,26 @@ const keptTexts = (page) =>
       if (typeof value === 'string') texts.push(value);
       if (value === null || typeof value !== 'object' || seen.has(value)) return;
       seen.add(value);
-      const parts = value instanceof Map ? [...value.entries()] : value instanceof Set ? [...value] : Object.values(value);
+      const parts =
+        value instanceof Map
+          ? [...value.entries()]
+          : value instanceof Set
+            ? [...value]
+            : Object.values(value);
       for (const part of parts) walk(part);
     };
     walk(state);
-    for (let i = 0; i < localStorage.length; i++) texts.push(localStorage.getItem(localStorage.key(i)));
+    for (let i = 0; i < localStorage.length; i++)
+      texts.push(localStorage.getItem(localStorage.key(i)));
     texts.push(document.body.innerHTML);
     for (const input of document.querySelectorAll('input, textarea')) texts.push(input.value);
     return texts.join('\n');
   });
 
 test('a pseudonymising export asks a password twice, saves its table beside the file and shows it', async (t) => {
-  const { docs, session, page } = await sessionWith(t, (docs) => [docs.pdf('Contrat Bertrand.pdf')]);
+  const { docs, session, page } = await sessionWith(t, (docs) => [
+    docs.pdf('Contrat Bertrand.pdf'),
+  ]);
   const logged = [];
   page.on('console', (message) => logged.push(message.text()));
   const hidden = await tickedTexts(page);
@@ -106,10 +125,10 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
   );
   assert.deepEqual(preview[0], ['[PERSONNE_1]', ['Claire BERTRAND'], 'Nom de personne', '1']);
   await page.fill('#modalBody input[type=search]', '  BERTRAND ');
-  assert.deepEqual(await page.locator('#modalBody tbody tr:visible td:first-child').allTextContents(), [
-    '[PERSONNE_1]',
-    '[EMAIL_1]',
-  ]);
+  assert.deepEqual(
+    await page.locator('#modalBody tbody tr:visible td:first-child').allTextContents(),
+    ['[PERSONNE_1]', '[EMAIL_1]'],
+  );
   await session.screenshot('table-preview');
   await page.click('#modalActions >> text=Fermer');
 
@@ -121,12 +140,21 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
   await first.fill('été-202');
   assert.equal(await session.text('.pw-hint'), 'Encore un peu court : 7 caractères sur 8 minimum.');
   await page.click('#modalActions >> text=Choisir le fichier…');
-  assert.equal(await session.text('#modalBody .err'), 'Le mot de passe doit contenir au moins 8 caractères.');
+  assert.equal(
+    await session.text('#modalBody .err'),
+    'Le mot de passe doit contenir au moins 8 caractères.',
+  );
   await first.fill(password);
   await second.fill('été-2027');
-  assert.equal(await session.text('.pw-hint'), 'Les deux mots de passe ne correspondent pas encore.');
+  assert.equal(
+    await session.text('.pw-hint'),
+    'Les deux mots de passe ne correspondent pas encore.',
+  );
   await page.click('#modalActions >> text=Choisir le fichier…');
-  assert.equal(await session.text('#modalBody .err'), 'Les deux mots de passe ne correspondent pas. Retapez-les.');
+  assert.equal(
+    await session.text('#modalBody .err'),
+    'Les deux mots de passe ne correspondent pas. Retapez-les.',
+  );
   await second.fill(password);
   assert.equal(await session.text('.pw-hint'), '✓ Les deux mots de passe sont identiques.');
 
@@ -148,11 +176,16 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
     await session.text('#modalBody .table-saved'),
     'Table de correspondance enregistrée Contrat Bertrand-pseudonymise-table.zptable, à côté du nouveau fichier, protégée par votre mot de passe. Rangez-la à part si vous transmettez le fichier. Pour retrouver les vraies informations : bouton Restaurer…',
   );
-  assert.deepEqual(session.callsOf('enregistrer_table').map((c) => c.args), [
-    { destination: table, motDePasse: password },
-  ]);
+  assert.deepEqual(
+    session.callsOf('enregistrer_table').map((c) => c.args),
+    [{ destination: table, motDePasse: password }],
+  );
   assert.ok(fs.statSync(table).size > 0);
-  assert.equal(fs.readFileSync(table).includes(Buffer.from('BERTRAND')), false, 'the table is encrypted');
+  assert.equal(
+    fs.readFileSync(table).includes(Buffer.from('BERTRAND')),
+    false,
+    'the table is encrypted',
+  );
   const written = pdfText(output);
   assertNoneReadable(written, hidden, 'the pseudonymised PDF');
   assert.match(written, /\[PERSONNE_1\]/);
@@ -204,7 +237,9 @@ test('a refused verification asks first, writes nothing on going back, and marks
   await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
   await idle(page);
   assert.deepEqual(session.callsOf('exporter').at(-1).args.forcer, true);
-  const lines = await page.$$eval('#modalBody p, #modalBody .note', (ps) => ps.map((p) => p.textContent));
+  const lines = await page.$$eval('#modalBody p, #modalBody .note', (ps) =>
+    ps.map((p) => p.textContent),
+  );
   assert.equal(
     lines[0],
     "Non vérifié Exporté à votre demande malgré l'alerte : ces informations restent lisibles dans le nouveau fichier.",
@@ -216,7 +251,11 @@ test('a refused verification asks first, writes nothing on going back, and marks
   );
   assert.equal(await page.locator('#modalBody .badge.err').count(), 1);
   assertNoneReadable(packagePart(output, 'word/document.xml'), ['Castagnet'], 'the document part');
-  assert.match(packagePart(output, 'customXml/item1.xml'), /Castagnet/, 'the forced file keeps what was found');
+  assert.match(
+    packagePart(output, 'customXml/item1.xml'),
+    /Castagnet/,
+    'the forced file keeps what was found',
+  );
 });
 
 test('with nothing ticked the question comes first and no table is asked, even in pseudonymisation', async (t) => {
@@ -253,7 +292,10 @@ test('with nothing ticked the question comes first and no table is asked, even i
   session.answerDialog('save', output);
   await page.click('#btnExport');
   await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
-  assert.equal(await session.text('#modalBody .result-line'), 'lettre-pseudonymise.txt — 0 information(s) remplacée(s).');
+  assert.equal(
+    await session.text('#modalBody .result-line'),
+    'lettre-pseudonymise.txt — 0 information(s) remplacée(s).',
+  );
   assert.equal(session.callsOf('enregistrer_table').length, 0);
   assert.deepEqual(session.callsOf('exporter')[0].args.ids, []);
   assert.equal(fs.readFileSync(output, 'utf8'), fs.readFileSync(source, 'utf8'));
@@ -295,7 +337,10 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
   await page.check('.sel-row input >> nth=1');
   assert.deepEqual(await buttons(page), ['Annuler', 'Continuer avec 1 document']);
   assert.equal(await page.locator('#modalBody .err').isHidden(), true);
-  assert.equal(await page.evaluate(() => document.querySelector('.sel-all input').indeterminate), true);
+  assert.equal(
+    await page.evaluate(() => document.querySelector('.sel-all input').indeterminate),
+    true,
+  );
   await page.check('.sel-all input');
   await page.click('#modalActions >> text=Continuer avec 3 documents');
 
@@ -327,7 +372,10 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
   );
   assert.equal(await session.text('.lot-counts'), '2 créé(s) et vérifié(s) 1 non créé(s)');
   const items = await page.locator('.lot-item').allTextContents();
-  assert.match(items[0], /^✓lettre\.txt → lettre-pseudonymise\.txttable : lettre-pseudonymise-table\.zptableVérifié /);
+  assert.match(
+    items[0],
+    /^✓lettre\.txt → lettre-pseudonymise\.txttable : lettre-pseudonymise-table\.zptableVérifié /,
+  );
   assert.match(items[2], /^✕annexe\.docxNon créé Non écrit : la vérification/);
   assert.equal(
     await session.text('#modalBody .note'),
@@ -343,23 +391,34 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
     'lettre-pseudonymise.txt',
   ]);
   const letterOut = path.join(out, 'lettre-pseudonymise.txt');
-  assertNoneReadable(fs.readFileSync(letterOut, 'utf8'), ['BERTRAND', 'Lilas', 'FR76'], 'the letter');
-  assertNoneReadable(pdfText(path.join(out, 'Contrat Bertrand-pseudonymise.pdf')), ['BERTRAND', 'Lilas'], 'the contract');
+  assertNoneReadable(
+    fs.readFileSync(letterOut, 'utf8'),
+    ['BERTRAND', 'Lilas', 'FR76'],
+    'the letter',
+  );
+  assertNoneReadable(
+    pdfText(path.join(out, 'Contrat Bertrand-pseudonymise.pdf')),
+    ['BERTRAND', 'Lilas'],
+    'the contract',
+  );
 
   await page.click('#modalActions >> text=Exporter quand même le document bloqué…');
-  assert.equal(
-    await session.text('#modalBody .note'),
-    `annexe.docx : ${CASTAGNET}`,
-  );
+  assert.equal(await session.text('#modalBody .note'), `annexe.docx : ${CASTAGNET}`);
   await page.click('#modalActions >> text=Exporter quand même');
   await page.waitForSelector('#modalBody >> text=Nouveaux fichiers créés');
   await idle(page);
   const forced = session.callsOf('exporter_tous')[1].args;
   assert.equal(forced.forcer, true);
   assert.deepEqual(forced.choix, [request.choix[2]]);
-  assert.equal(await session.text('.lot-counts'), '0 créé(s) et vérifié(s) 1 créé(s) sans vérification');
+  assert.equal(
+    await session.text('.lot-counts'),
+    '0 créé(s) et vérifié(s) 1 créé(s) sans vérification',
+  );
   assert.equal(await page.locator('.lot-item').count(), 1);
-  assert.match(await session.text('.lot-item'), /^✓annexe\.docx → annexe-pseudonymise\.docx.*Non vérifié Exporté malgré/);
+  assert.match(
+    await session.text('.lot-item'),
+    /^✓annexe\.docx → annexe-pseudonymise\.docx.*Non vérifié Exporté malgré/,
+  );
   await page.click('#modalActions >> text=Fermer');
 
   await page.click('#btnRestore');
@@ -372,28 +431,43 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
     multiple: false,
     directory: false,
     filters: [
-      { name: 'Document pseudonymisé', extensions: ['pdf', 'docx', 'xlsx', 'pptx', 'txt', 'csv', 'tsv', 'md'] },
+      {
+        name: 'Document pseudonymisé',
+        extensions: ['pdf', 'docx', 'xlsx', 'pptx', 'txt', 'csv', 'tsv', 'md'],
+      },
     ],
   });
   assert.equal(
     await session.text('#modalBody .rs-found'),
     '✓Table de correspondance trouvée : lettre-pseudonymise-table.zptableelle était à côté du document',
   );
-  assert.match(await session.text('#modalBody'), /Le résultat sera enregistré sous lettre-restaure\.txt, dans le même dossier\. Changer…/);
+  assert.match(
+    await session.text('#modalBody'),
+    /Le résultat sera enregistré sous lettre-restaure\.txt, dans le même dossier\. Changer…/,
+  );
   assert.deepEqual(await buttons(page), ['Retour', 'Fermer', 'Retrouver les informations']);
   await page.click('#modalActions >> text=Retrouver les informations');
-  assert.equal(await session.text('#modalBody .err'), "Tapez le mot de passe choisi lors de l'enregistrement.");
+  assert.equal(
+    await session.text('#modalBody .err'),
+    "Tapez le mot de passe choisi lors de l'enregistrement.",
+  );
   assert.equal(session.callsOf('ouvrir_table').length, 0);
   await page.fill('#modalBody input[type=password]', 'pas le bon');
   await page.press('#modalBody input[type=password]', 'Enter');
   await page.waitForSelector('#modalBody .err:not([hidden])');
   await idle(page);
-  assert.equal(await session.text('#modalBody .err'), 'Mot de passe incorrect, ou fichier modifié.');
+  assert.equal(
+    await session.text('#modalBody .err'),
+    'Mot de passe incorrect, ou fichier modifié.',
+  );
   await page.fill('#modalBody input[type=password]', password);
   await page.click('#modalActions >> text=Retrouver les informations');
   await page.waitForSelector('#modalBody .rs-result .badge');
   await idle(page);
-  assert.match(await session.text('#modalBody .rs-result'), /^C'est fait lettre-restaure\.txt — \d+ étiquette\(s\) remplacée\(s\)\.$/);
+  assert.match(
+    await session.text('#modalBody .rs-result'),
+    /^C'est fait lettre-restaure\.txt — \d+ étiquette\(s\) remplacée\(s\)\.$/,
+  );
   assert.deepEqual(await buttons(page), ['Retour', 'Fermer']);
   await session.screenshot('restore-document');
   assert.equal(
@@ -401,9 +475,10 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
     fs.readFileSync(letter, 'utf8'),
   );
   const recent = JSON.parse(await page.evaluate(() => localStorage.getItem('zp.tables_recentes')));
-  assert.deepEqual(recent.map((r) => [r.path, r.document]), [
-    [path.join(out, 'lettre-pseudonymise-table.zptable'), 'lettre-pseudonymise.txt'],
-  ]);
+  assert.deepEqual(
+    recent.map((r) => [r.path, r.document]),
+    [[path.join(out, 'lettre-pseudonymise-table.zptable'), 'lettre-pseudonymise.txt']],
+  );
   await page.click('#modalActions >> text=Fermer');
   await session.settle();
   assert.equal(session.callsOf('fermer_table').length, 1);
@@ -444,7 +519,10 @@ test('values and file names holding markup show as text in the table, the result
   await exportWithTable(session, output, password);
   assert.equal(await session.text('#modalBody .result-line b'), `${name}-pseudonymise.txt`);
   assert.ok((await page.locator('#modalBody tbody td').allTextContents()).includes('<b>X-42</b>'));
-  assert.equal(await session.text('#modalBody .table-saved b'), `${name}-pseudonymise-table.zptable`);
+  assert.equal(
+    await session.text('#modalBody .table-saved b'),
+    `${name}-pseudonymise-table.zptable`,
+  );
   assert.deepEqual(await markup(), clean);
   await page.click('#modalActions >> text=Fermer');
   assert.equal(fs.readFileSync(output, 'utf8').includes('X-42'), false);
@@ -516,14 +594,21 @@ test('a table that could not be saved is offered again, encrypted or as CSV', as
     ],
   );
   assert.match(fs.readFileSync(csv, 'utf8'), /\[PERSONNE_1\].*Claire BERTRAND/);
-  assert.equal(await session.text('#modalBody h2'), 'Nouveau fichier créé', 'the result stays open');
+  assert.equal(
+    await session.text('#modalBody h2'),
+    'Nouveau fichier créé',
+    'the result stays open',
+  );
 
   await page.click('#modalActions >> text=Enregistrer avec mot de passe…');
   assert.equal(await session.text('#modalBody h2'), 'Protéger la table de correspondance');
   const password = 'second-essai';
   await page.fill('#modalBody input[type=password] >> nth=0', 'court');
   await page.click('#modalActions >> text=Continuer');
-  assert.equal(await session.text('#modalBody .err'), 'Le mot de passe doit contenir au moins 8 caractères.');
+  assert.equal(
+    await session.text('#modalBody .err'),
+    'Le mot de passe doit contenir au moins 8 caractères.',
+  );
   await page.fill('#modalBody input[type=password] >> nth=0', password);
   await page.fill('#modalBody input[type=password] >> nth=1', password);
   const table = path.join(docs.folder, 'lettre-table.zptable');
@@ -532,13 +617,26 @@ test('a table that could not be saved is offered again, encrypted or as CSV', as
   await page.press('#modalBody input[type=password] >> nth=1', 'Enter');
   await held.reached;
   assert.equal(await session.text('#busyText'), 'Chiffrement de la table…');
-  assert.equal(session.asked.at(-1).args.defaultPath, path.join(docs.folder, 'lettre-pseudonymise-table.zptable'));
+  assert.equal(
+    session.asked.at(-1).args.defaultPath,
+    path.join(docs.folder, 'lettre-pseudonymise-table.zptable'),
+  );
   held.release();
   await page.waitForSelector('#modalBody >> text=Table de correspondance enregistrée');
-  assert.equal(await session.text('#modalBody p'), 'lettre-table.zptable est protégée par votre mot de passe.');
-  assert.deepEqual(session.callsOf('enregistrer_table').at(-1).args, { destination: table, motDePasse: password });
+  assert.equal(
+    await session.text('#modalBody p'),
+    'lettre-table.zptable est protégée par votre mot de passe.',
+  );
+  assert.deepEqual(session.callsOf('enregistrer_table').at(-1).args, {
+    destination: table,
+    motDePasse: password,
+  });
   assert.ok(fs.statSync(table).size > 0);
   await page.click('#modalActions >> text=Fermer');
-  const left = await page.evaluate(() => document.body.innerHTML + [...document.querySelectorAll('input')].map((i) => i.value).join('|'));
+  const left = await page.evaluate(
+    () =>
+      document.body.innerHTML +
+      [...document.querySelectorAll('input')].map((i) => i.value).join('|'),
+  );
   assert.equal(left.includes(password), false);
 });

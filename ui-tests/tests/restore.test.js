@@ -13,8 +13,6 @@ after(closeBrowser);
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 const buttons = (page) => page.locator('#modalActions button').allTextContents();
 
-
-
 test('a pasted text is restored with the open document table, counted live and copied', async (t) => {
   const { docs, session, page } = await sessionWith(t, (docs) => [docs.text('lettre.txt')]);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
@@ -86,7 +84,11 @@ test('a table file restores a text with the remembered password, and the recent 
   await page.fill('#modalBody textarea', pseudonymised);
   await page.click('.rs-t:has-text("Choisir une autre table…") input');
   await page.waitForSelector('.rs-t:has-text("table choisie")');
-  assert.equal(await page.inputValue('#modalBody textarea'), pseudonymised, 'the typed text is kept');
+  assert.equal(
+    await page.inputValue('#modalBody textarea'),
+    pseudonymised,
+    'the typed text is kept',
+  );
   assert.equal(await page.isChecked('.rs-t:has-text("table choisie") input'), true);
   assert.equal(await page.locator('.rs-pw').isVisible(), true);
   await page.fill('.rs-pw input', password);
@@ -121,7 +123,10 @@ test('a table file restores a text with the remembered password, and the recent 
     rememberTable('/t/2-table.zptable', 'doc2');
     return recentTables().map((entry) => entry.path);
   });
-  assert.deepEqual(recent, [2, 6, 5, 4, 3].map((i) => `/t/${i}-table.zptable`));
+  assert.deepEqual(
+    recent,
+    [2, 6, 5, 4, 3].map((i) => `/t/${i}-table.zptable`),
+  );
   const stored = await page.evaluate(() => localStorage.getItem('zp.tables_recentes'));
   assert.equal(stored.includes(password), false);
   assert.deepEqual(Object.keys(JSON.parse(stored)[0]), ['path', 'document', 'used']);
@@ -212,7 +217,7 @@ test('the document screen names its output, refuses other formats and warns of a
       okLabel: 'Continuer quand même',
       cancelLabel: 'Annuler',
       message:
-        'Cette table semble appartenir à un autre document (« lettre-pseudonymise.txt », et non « courrier.txt »).\n\nSi vous avez seulement renommé le fichier, continuez. Sinon, les étiquettes risquent d\'être remplacées par de mauvais noms.',
+        "Cette table semble appartenir à un autre document (« lettre-pseudonymise.txt », et non « courrier.txt »).\n\nSi vous avez seulement renommé le fichier, continuez. Sinon, les étiquettes risquent d'être remplacées par de mauvais noms.",
       buttons: 'YesNo',
     },
   });
@@ -247,9 +252,12 @@ test('a dropped table opens the text screen; a dropped document goes to the open
   assert.equal(await page.locator('#tabStrip .tab').count(), 0, 'nothing else happens');
 
   await session.drop([letter]);
-  await page.waitForSelector('#modalBody >> text=Retrouver les vraies informations d\'un document');
+  await page.waitForSelector("#modalBody >> text=Retrouver les vraies informations d'un document");
   assert.equal(await page.locator('#tabStrip .tab').count(), 0);
-  assert.deepEqual(session.callsOf('chercher_table').map((c) => c.args), [{ document: letter }]);
+  assert.deepEqual(
+    session.callsOf('chercher_table').map((c) => c.args),
+    [{ document: letter }],
+  );
 
   await page.click('#modalActions >> text=Fermer');
   await session.settle();
