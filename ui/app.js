@@ -2066,7 +2066,7 @@ async function restoreDocument(source, chosenTable) {
   const content = [
     el('h2', { text: "Retrouver les vraies informations d'un document" }),
     el(
-      'p',
+      'div',
       { className: 'rs-source' },
       el('b', { text: name }),
       el('div', { className: 'hint', text: shortPath(dirOf(source)) }),
