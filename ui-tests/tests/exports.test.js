@@ -130,7 +130,12 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
     ['[PERSONNE_1]', '[EMAIL_1]'],
   );
   await session.screenshot('table-preview');
-  await page.click('#modalActions >> text=Fermer');
+  assert.equal(
+    await page.getAttribute('#modalBody tbody tr', 'title'),
+    'Voir où elle se trouve dans le document',
+  );
+  await page.click('#modalBody tbody tr >> nth=0');
+  assert.equal(await page.locator('#modal').isHidden(), true, 'a row leads to the document');
 
   const password = 'été-2026';
   await page.click('#btnExport');
@@ -266,9 +271,7 @@ test('with nothing ticked the question comes first and no table is asked, even i
     files: [source],
   } = await sessionWith(t, (docs) => [docs.text('lettre.txt')]);
   await page.click('#modeSwitch [data-value=pseudonymiser]');
-  await page.evaluate(() => {
-    for (const d of state.analysis.detections) state.overrides.set(sig(d), false);
-  });
+  await page.click('#allOff');
   session.answerDialog('message', 'No');
   await page.click('#btnExport');
   await session.settle();
