@@ -57,6 +57,8 @@ function documents(t) {
 const tabNames = (page) =>
   page.$$eval('#tabStrip .tab .name', (names) => names.map((n) => n.textContent));
 const shownTab = (page) => page.locator('#tabStrip .tab.active .name').textContent();
+// The busy mark may not be up yet when a click returns: journeys that need the opened document
+// wait for the side panel first.
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 
 test('a PDF and a text file open through the dialog, each in its tab', async (t) => {
@@ -300,6 +302,7 @@ test('a tab that holds hand-made selections asks before closing', async (t) => {
   const { page } = session;
   session.answerDialog('open', [documents(t).text('Brouillon.txt')]);
   await page.click('#btnOpen2');
+  await page.waitForSelector('#sidebar', { state: 'visible' });
   await idle(page);
   await page.evaluate(() => {
     state.analysis.detections.push({
@@ -402,7 +405,6 @@ test('the side panel folds with its toggle or Ctrl+\\, and the choice is kept', 
   const { page } = session;
   session.answerDialog('open', [documents(t).text('notes.txt')]);
   await page.click('#btnOpen2');
-  // The busy mark may not be up yet when the click returns: wait for the document itself.
   await page.waitForSelector('#sidebar', { state: 'visible' });
   await idle(page);
   const toggle = () =>
