@@ -46,7 +46,8 @@ def wait_for(what, probe, timeout=START_TIMEOUT, process=None):
         if value:
             return value
         if process is not None and process.poll() is not None:
-            raise Failure(f"{what}: the program ended with status {process.returncode}")
+            raise Failure(f"{what}: the program ended with status {process.returncode}: "
+                          f"{process.stderr.read()}")
         time.sleep(0.1)
     raise Failure(f"{what}: nothing after {timeout} s")
 
