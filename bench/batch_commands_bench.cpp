@@ -93,7 +93,8 @@ void Batch(benchmark::State& state, const char* mode) {
     costs.batch += ours;
     state.SetIterationTime(ours.wall);
     std::size_t written = 0;
-    for (const app::Json& item : app::Json::parse(summary.text)["items"]) {
+    const app::Json answer = app::Json::parse(summary.text);
+    for (const app::Json& item : answer["items"]) {
       written += item["output"].is_string() ? 1 : 0;
     }
     state.counters["written"] = static_cast<double>(written);
