@@ -31,14 +31,6 @@ Costs& results(const char* mode) {
   return std::string(mode) == "masquer" ? masking : pseudonymising;
 }
 
-app::Json treated_ids(const app::Json& opened) {
-  app::Json ids = app::Json::array();
-  for (const app::Json& detection : opened["analysis"]["detections"]) {
-    if (detection["enabled"].get<bool>()) ids.push_back(detection["id"]);
-  }
-  return ids;
-}
-
 // A folder of its own, emptied at each use.
 fs::path fresh_folder(const std::string& name) {
   const fs::path folder = fs::temp_directory_path() / name;
@@ -58,7 +50,7 @@ std::string export_one_by_one(bench::Program& program, const std::vector<fs::pat
         folder / (std::to_string(index) + "." + document["out_ext"].get<std::string>());
     const app::Reply exported = program.call(
         "exporter",
-        {{"ids", treated_ids(document)}, {"mode", mode}, {"destination", output.string()}});
+        {{"ids", bench::treated_ids(document)}, {"mode", mode}, {"destination", output.string()}});
     if (!exported.ok) return files[index].string() + " : " + exported.text;
   }
   return {};
@@ -101,7 +93,8 @@ void Batch(benchmark::State& state, const char* mode) {
     costs.batch += ours;
     state.SetIterationTime(ours.wall);
     std::size_t written = 0;
-    for (const app::Json& item : app::Json::parse(summary.text)["items"]) {
+    const app::Json answer = app::Json::parse(summary.text);
+    for (const app::Json& item : answer["items"]) {
       written += item["output"].is_string() ? 1 : 0;
     }
     state.counters["written"] = static_cast<double>(written);

@@ -17,6 +17,15 @@
 
 namespace zephane::bench {
 
+// The ids of the detections an `ouvrir_document` answer ticks by default.
+inline app::Json treated_ids(const app::Json& opened) {
+  app::Json ids = app::Json::array();
+  for (const app::Json& detection : opened["analysis"]["detections"]) {
+    if (detection["enabled"].get<bool>()) ids.push_back(detection["id"]);
+  }
+  return ids;
+}
+
 class NoEvents : public app::EventSink {
  public:
   void emit(std::string_view, std::string) override {}

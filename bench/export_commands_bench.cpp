@@ -28,15 +28,6 @@ Costs& results(const char* mode) {
   return std::string(mode) == "masquer" ? masking : pseudonymising;
 }
 
-app::Json treated_ids(const std::string& opened) {
-  const app::Json answer = app::Json::parse(opened);
-  app::Json ids = app::Json::array();
-  for (const app::Json& detection : answer["analysis"]["detections"]) {
-    if (detection["enabled"].get<bool>()) ids.push_back(detection["id"]);
-  }
-  return ids;
-}
-
 void Export(benchmark::State& state, const char* mode) {
   const bench::TemporaryFile file("export-100.pdf", bench::varied_pdf(100));
   const bench::TemporaryFile output("export-100-sortie.pdf", "");
@@ -51,8 +42,9 @@ void Export(benchmark::State& state, const char* mode) {
       state.SkipWithError(opened.text.c_str());
       break;
     }
-    const app::Json arguments = {
-        {"ids", treated_ids(opened.text)}, {"mode", mode}, {"destination", output.path()}};
+    const app::Json arguments = {{"ids", bench::treated_ids(app::Json::parse(opened.text))},
+                                 {"mode", mode},
+                                 {"destination", output.path()}};
     app::Reply exported;
     const bench::Cost ours =
         bench::measure_step([&] { exported = program.call("exporter", arguments); });
