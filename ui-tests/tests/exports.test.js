@@ -162,6 +162,7 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
   );
   await second.fill(password);
   assert.equal(await session.text('.pw-hint'), '✓ Les deux mots de passe sont identiques.');
+  await session.screenshot('export-table-options');
 
   const output = path.join(docs.folder, 'Contrat Bertrand-pseudonymise.pdf');
   session.answerDialog('save', output);
