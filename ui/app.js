@@ -4211,7 +4211,6 @@ function bindControls() {
     setPanel(document.body.classList.contains('panel-closed'), true),
   );
   $('btnOpen2').addEventListener('click', chooseFile);
-  $('lnkExample').addEventListener('click', openExample);
   bindTabStrip();
   bindDrops();
   bindExportControls();
