@@ -8,6 +8,7 @@ const { after, test } = require('node:test');
 const { closeBrowser } = require('../lib/session');
 const {
   sessionWith,
+  settleUntil,
   exportWithTable,
   pdfText,
   packagePart,
@@ -228,7 +229,7 @@ test('a refused verification asks first, writes nothing on going back, and marks
   };
 
   await force('Revenir au document');
-  await session.settle();
+  await page.waitForSelector('#modal', { state: 'hidden' });
   assert.equal(await page.locator('#modal').isHidden(), true);
   assert.equal(fs.existsSync(output), false, 'going back writes nothing');
   assert.equal(session.asked[1].args.filters[0].name, 'Word');
@@ -275,7 +276,7 @@ test('with nothing ticked the question comes first and no table is asked, even i
   await page.click('#allOff');
   session.answerDialog('message', 'No');
   await page.click('#btnExport');
-  await session.settle();
+  await settleUntil(session, () => session.asked.length === 2);
   const question = session.asked.at(-1);
   assert.deepEqual(question, {
     command: 'message',
@@ -484,8 +485,7 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
     [[path.join(out, 'lettre-pseudonymise-table.zptable'), 'lettre-pseudonymise.txt']],
   );
   await page.click('#modalActions >> text=Fermer');
-  await session.settle();
-  assert.equal(session.callsOf('fermer_table').length, 1);
+  await settleUntil(session, () => session.callsOf('fermer_table').length === 1);
   const kept = await page.evaluate(() => JSON.stringify(state) + JSON.stringify(localStorage));
   assert.equal(kept.includes(password), false);
 });
@@ -585,7 +585,7 @@ test('a table that could not be saved is offered again, encrypted or as CSV', as
   session.answerDialog('message', 'Ok');
   const asked = session.asked.length;
   await page.click('#modalActions >> text=Sans mot de passe (CSV)…');
-  while (session.asked.length < asked + 3) await session.settle();
+  await settleUntil(session, () => session.asked.length === asked + 3);
   assert.deepEqual(
     session.asked.slice(-3).map(({ command, args }) => [command, args.message ?? args]),
     [
