@@ -550,6 +550,27 @@ test('values and file names holding markup show as text in the table, the result
   assert.deepEqual(await markup(), clean);
   await session.screenshot('restore-text-hostile');
   await page.click('#modalActions >> text=Fermer');
+
+  // The result of several documents names them as text too.
+  session.answerDialog('open', [docs.text(`${name} (2).txt`)]);
+  await page.click('#tabAdd');
+  await page.waitForFunction(
+    () => state.tabs.length === 2 && document.getElementById('busy').hidden,
+  );
+  await page.click('#modeSwitch [data-value=masquer]');
+  await page.click('#btnExportAll');
+  assert.deepEqual(await page.locator('.sel-row .name').allTextContents(), [
+    `${name}.txt`,
+    `${name} (2).txt`,
+  ]);
+  session.answerDialog('open', docs.sub('lot'));
+  await page.click('#modalActions >> text=Continuer avec 2 documents');
+  await page.waitForSelector('#modalBody >> text=Nouveaux fichiers créés');
+  assert.deepEqual(await page.locator('.lot-item .lot-name').allTextContents(), [
+    `${name}.txt → ${name}-masque.txt`,
+    `${name} (2).txt → ${name} (2)-masque.txt`,
+  ]);
+  assert.deepEqual(await markup(), clean);
 });
 
 test('a table that could not be saved is offered again, encrypted or as CSV', async (t) => {
