@@ -3384,6 +3384,11 @@ function askLotTables(n, single) {
       failure.hidden = true;
     };
     for (const input of [separate, common, zptable, csv]) input.addEventListener('change', update);
+    for (const { input } of [password, confirmation]) {
+      input.addEventListener('input', () => {
+        failure.hidden = true;
+      });
+    }
     const refuse = (text) => {
       failure.textContent = text;
       failure.hidden = false;

@@ -81,6 +81,16 @@ async function sessionWith(t, make) {
   return { docs, session, page: session.page, files };
 }
 
+/** Lets the page work until `check()` holds: a chain of calls and dialogs has gone far enough. */
+async function settleUntil(session, check) {
+  const deadline = Date.now() + 10000;
+  while (!check()) {
+    if (Date.now() > deadline) throw new Error('the page stopped before the expected step');
+    await session.settle();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
 /** Exports the shown document in pseudonymisation mode, its table encrypted with `password`. */
 async function exportWithTable(session, output, password) {
   const { page } = session;
@@ -97,6 +107,7 @@ module.exports = {
   workFolder,
   openFiles,
   sessionWith,
+  settleUntil,
   exportWithTable,
   pdfText,
   packagePart,

@@ -8,6 +8,7 @@ const { after, test } = require('node:test');
 const { closeBrowser } = require('../lib/session');
 const {
   sessionWith,
+  settleUntil,
   exportWithTable,
   pdfText,
   packagePart,
@@ -162,6 +163,7 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
   );
   await second.fill(password);
   assert.equal(await session.text('.pw-hint'), '✓ Les deux mots de passe sont identiques.');
+  await session.screenshot('export-table-options');
 
   const output = path.join(docs.folder, 'Contrat Bertrand-pseudonymise.pdf');
   session.answerDialog('save', output);
@@ -227,7 +229,7 @@ test('a refused verification asks first, writes nothing on going back, and marks
   };
 
   await force('Revenir au document');
-  await session.settle();
+  await page.waitForSelector('#modal', { state: 'hidden' });
   assert.equal(await page.locator('#modal').isHidden(), true);
   assert.equal(fs.existsSync(output), false, 'going back writes nothing');
   assert.equal(session.asked[1].args.filters[0].name, 'Word');
@@ -274,7 +276,7 @@ test('with nothing ticked the question comes first and no table is asked, even i
   await page.click('#allOff');
   session.answerDialog('message', 'No');
   await page.click('#btnExport');
-  await session.settle();
+  await settleUntil(session, () => session.asked.length === 2);
   const question = session.asked.at(-1);
   assert.deepEqual(question, {
     command: 'message',
@@ -483,8 +485,7 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
     [[path.join(out, 'lettre-pseudonymise-table.zptable'), 'lettre-pseudonymise.txt']],
   );
   await page.click('#modalActions >> text=Fermer');
-  await session.settle();
-  assert.equal(session.callsOf('fermer_table').length, 1);
+  await settleUntil(session, () => session.callsOf('fermer_table').length === 1);
   const kept = await page.evaluate(() => JSON.stringify(state) + JSON.stringify(localStorage));
   assert.equal(kept.includes(password), false);
 });
@@ -549,6 +550,27 @@ test('values and file names holding markup show as text in the table, the result
   assert.deepEqual(await markup(), clean);
   await session.screenshot('restore-text-hostile');
   await page.click('#modalActions >> text=Fermer');
+
+  // The result of several documents names them as text too.
+  session.answerDialog('open', [docs.text(`${name} (2).txt`)]);
+  await page.click('#tabAdd');
+  await page.waitForFunction(
+    () => state.tabs.length === 2 && document.getElementById('busy').hidden,
+  );
+  await page.click('#modeSwitch [data-value=masquer]');
+  await page.click('#btnExportAll');
+  assert.deepEqual(await page.locator('.sel-row .name').allTextContents(), [
+    `${name}.txt`,
+    `${name} (2).txt`,
+  ]);
+  session.answerDialog('open', docs.sub('lot'));
+  await page.click('#modalActions >> text=Continuer avec 2 documents');
+  await page.waitForSelector('#modalBody >> text=Nouveaux fichiers créés');
+  assert.deepEqual(await page.locator('.lot-item .lot-name').allTextContents(), [
+    `${name}.txt → ${name}-masque.txt`,
+    `${name} (2).txt → ${name} (2)-masque.txt`,
+  ]);
+  assert.deepEqual(await markup(), clean);
 });
 
 test('a table that could not be saved is offered again, encrypted or as CSV', async (t) => {
@@ -584,7 +606,7 @@ test('a table that could not be saved is offered again, encrypted or as CSV', as
   session.answerDialog('message', 'Ok');
   const asked = session.asked.length;
   await page.click('#modalActions >> text=Sans mot de passe (CSV)…');
-  while (session.asked.length < asked + 3) await session.settle();
+  await settleUntil(session, () => session.asked.length === asked + 3);
   assert.deepEqual(
     session.asked.slice(-3).map(({ command, args }) => [command, args.message ?? args]),
     [

@@ -6,7 +6,13 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
-const { workFolder, openFiles, sessionWith, exportWithTable } = require('../lib/outputs');
+const {
+  workFolder,
+  openFiles,
+  sessionWith,
+  settleUntil,
+  exportWithTable,
+} = require('../lib/outputs');
 
 after(closeBrowser);
 
@@ -65,8 +71,7 @@ test('a pasted text is restored with the open document table, counted live and c
   assert.equal(await page.evaluate(() => window.copied), restored);
   await session.screenshot('restore-text');
   await page.click('#modalActions >> text=Fermer');
-  await session.settle();
-  assert.equal(session.callsOf('fermer_table').length, 1);
+  await settleUntil(session, () => session.callsOf('fermer_table').length === 1);
 });
 
 test('a table file restores a text with the remembered password, and the recent tables follow', async (t) => {
@@ -206,8 +211,9 @@ test('the document screen names its output, refuses other formats and warns of a
   );
   await page.fill('.rs-pw input', 'mot-de-passe');
   session.answerDialog('message', 'No');
+  const asked = session.asked.length;
   await page.click('#modalActions >> text=Retrouver les informations');
-  await session.settle();
+  await settleUntil(session, () => session.asked.length === asked + 1);
   await idle(page);
   assert.deepEqual(session.asked.at(-1), {
     command: 'message',
@@ -260,7 +266,7 @@ test('a dropped table opens the text screen; a dropped document goes to the open
   );
 
   await page.click('#modalActions >> text=Fermer');
-  await session.settle();
+  await settleUntil(session, () => session.callsOf('fermer_table').length === 1);
   await session.drop([letter]);
   await page.waitForSelector('#tabStrip .tab');
   await idle(page);
