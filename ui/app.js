@@ -2868,7 +2868,8 @@ function lineBoxes(words, a, b) {
   return boxes;
 }
 
-const clamp = (value, low, high) => Math.max(low, Math.min(high, value));
+/** The value held between low and high (high wins when they cross). */
+const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
 
 function placeBox(element, box, page) {
   element.style.left = `${(box.x / page.width) * 100}%`;
