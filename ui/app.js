@@ -1605,7 +1605,7 @@ function inRange(range, sheet, row, col) {
   );
 }
 
-function gridCell(cell, grid, marks, byBlock) {
+function gridCell(cell, marks, byBlock) {
   const blocks = state.analysis.blocks;
   if (!cell) return el('td');
   const picked = marks.picked.get(colName(cell.col) + cell.row);
@@ -1657,7 +1657,7 @@ function gridTable(grid, marks, byBlock, tab) {
   }
   const body = rows.map((row) => {
     const cells = columns.map((col) => {
-      const td = gridCell(at.get(`${row}:${col}`), grid, marks, byBlock);
+      const td = gridCell(at.get(`${row}:${col}`), marks, byBlock);
       td.dataset.row = String(row);
       td.dataset.col = String(col);
       if (inRange(tab.cellSel, grid.index, row, col)) td.classList.add('sel');
@@ -2870,7 +2870,8 @@ function lineBoxes(words, a, b) {
   return boxes;
 }
 
-const clamp = (value, low, high) => Math.max(low, Math.min(high, value));
+/** The value held between low and high (high wins when they cross). */
+const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
 
 function placeBox(element, box, page) {
   element.style.left = `${(box.x / page.width) * 100}%`;
@@ -3139,7 +3140,7 @@ function cellMenu(point, grid) {
   ];
   const byCategory = (key, name) => {
     close();
-    sendCells(range.sheet, refs, key, null, (ids) => {
+    sendCells(range.sheet, refs, key, null, () => {
       const done = state.mode === 'masquer' ? 'masquée(s)' : 'pseudonymisée(s)';
       return `${n} cellule(s) ${done} : ${name}.`;
     });

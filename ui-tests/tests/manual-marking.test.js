@@ -353,6 +353,49 @@ test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', a
   assert.ok(xml.includes('Ville') && xml.includes('Note'), 'the header row stays');
 });
 
+test('a column generalised by year: the cells without a date stay, the preview shows the year', async (t) => {
+  const dir = testFolder(t);
+  const rows = [
+    ['Nom', 'Naissance'],
+    ['Alpha', '02/06/1985'],
+    ['Beta', 'inconnue'],
+    ['Gamma', ''],
+  ];
+  const file = writeFixture(dir, 'naissances.xlsx', workbook(rows));
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(file);
+
+  await page.click('.grid thead th.col[data-col="2"]');
+  await page.waitForSelector('.float-menu.cell-menu');
+  assert.equal(await session.text('.cell-menu .menu-title'), 'B2:B4 · 2 cellules avec du contenu');
+  await page.click('.cell-menu .menu-item:has-text("Année seule")');
+  await session.idle();
+  // The message is longer than a toast shows: its first 137 characters and "…".
+  const message =
+    '1 cellule(s) généralisée(s) : année seule. 1 laissée(s) telle(s) quelle(s) : format non reconnu. ' +
+    'La généralisation ne figure pas dans la table de correspondance.';
+  assert.equal(await session.text('#toast'), [...message].slice(0, 137).join('') + '…');
+  assert.deepEqual(session.callsOf('selection_cellules').at(-1).args, {
+    onglet: 0,
+    cellules: ['B2', 'B3'],
+    categorie: 'manuel',
+    regle: 'annee',
+  });
+  const picked = page.locator('.grid td.picked');
+  assert.equal(await picked.textContent(), '02/06/1985');
+  await page.click('#viewSwitch button[data-value="apercu"]');
+  assert.equal(await picked.textContent(), '1985');
+  await page.click('#modeSwitch button[data-value="pseudonymiser"]');
+  assert.equal(await picked.textContent(), '1985', 'the year in both modes');
+  assert.match(await picked.locator('.hl').getAttribute('class'), /\bgeneral\b/);
+
+  const output = await exportShown(session, dir, 'naissances-masque.xlsx');
+  const xml = unzipText(output, 'xl/sharedStrings.xml') + unzipText(output, 'xl/worksheets/sheet1.xml');
+  assert.ok(!xml.includes('02/06/1985'), 'the whole date is gone');
+  assert.ok(xml.includes('>1985<'), 'the year is written in its place');
+});
+
 test('a manual selection removed with × leaves the list, and the output keeps its text', async (t) => {
   const dir = testFolder(t);
   const file = writeFixture(dir, 'oiseaux.txt', 'Le projet Hirondelle avance.\n');

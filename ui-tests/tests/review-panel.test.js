@@ -113,6 +113,17 @@ test('ticks in the list, the links, an added term and the pseudonym preview', as
   assert.equal(await page.locator('#btnTable').isVisible(), true);
   await session.screenshot('review-panel');
 
+  // A click on the chip offers its categories, the current one marked; Escape changes nothing.
+  const searches = session.callsOf('definir_termes').length;
+  await page.click('#chips .chip b');
+  await page.waitForSelector('.float-menu.chooser');
+  assert.equal(await session.text('.chooser .menu-title'), 'Ranger « ACME » dans :');
+  assert.equal(await session.text('.chooser .menu-item.is-current'), 'Société(actuelle)');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('.float-menu').count(), 0);
+  await session.settle();
+  assert.equal(session.callsOf('definir_termes').length, searches);
+
   // Removing the chip searches again without the term.
   await page.click('#chips .chip .chip-x');
   await session.idle();
