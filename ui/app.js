@@ -2868,7 +2868,8 @@ function lineBoxes(words, a, b) {
   return boxes;
 }
 
-const clamp = (value, low, high) => Math.max(low, Math.min(high, value));
+/** A value held between low and high (high wins when they cross); tour.js uses it too. */
+const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
 
 function placeBox(element, box, page) {
   element.style.left = `${(box.x / page.width) * 100}%`;

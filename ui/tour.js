@@ -410,8 +410,6 @@ function next() {
 
 /* ── Placing the card ────────────────────────────────────────────────────────────────── */
 
-const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
-
 /** The nearest element around `element` that scrolls vertically, or null for the window. */
 function scrollerOf(element) {
   for (let node = element.parentElement; node && node !== document.body; node = node.parentElement) {
