@@ -144,6 +144,114 @@ test('a selection across two paragraphs adds nothing and says why', async (t) =>
   assert.equal(await page.locator('.float-menu').count(), 0);
 });
 
+/** Selects the first occurrence of `text` in a text node of the element, as shown on screen. */
+async function selectShown(page, selector, text) {
+  await page.evaluate(
+    ([sel, wanted]) => {
+      const element = document.querySelector(sel);
+      const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const at = node.data.indexOf(wanted);
+        if (at < 0) continue;
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + wanted.length);
+        window.getSelection().removeAllRanges();
+        window.getSelection().addRange(range);
+        return;
+      }
+      throw new Error(`« ${wanted} » is not shown`);
+    },
+    [selector, text],
+  );
+}
+
+const releaseIn = (page, selector) =>
+  page.$eval(selector, (element) =>
+    element.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientX: 300, clientY: 200 })),
+  );
+
+test('in the pseudonymised preview a passage after a label is marked where it lies', async (t) => {
+  const dir = testFolder(t);
+  const file = writeFixture(
+    dir,
+    'courriel.txt',
+    'Courriel : jean.martin@exemple.fr puis le projet Hirondelle avance.\n',
+  );
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(file);
+  await page.click('#viewSwitch button[data-value="apercu"]');
+  await page.click('#modeSwitch button[data-value="pseudonymiser"]');
+  const para = '.textdoc [data-b="0"]';
+  assert.equal(
+    await session.text(para),
+    'Courriel : [EMAIL_1] puis le projet Hirondelle avance.',
+  );
+
+  // A label shows no text of the document: a passage holding one is refused.
+  await page.$eval(para, (element) => {
+    const label = element.querySelector('.hl.on').firstChild;
+    const range = document.createRange();
+    range.setStart(label, 3);
+    range.setEnd(label.parentElement.nextSibling, 5);
+    window.getSelection().addRange(range);
+  });
+  await releaseIn(page, para);
+  assert.equal(await session.text('#toast'), 'Ce passage est déjà traité.');
+  assert.equal(await page.evaluate(() => window.getSelection().toString()), '');
+
+  // The label is 9 characters long, the address it hides 22: the offsets count the address.
+  await selectShown(page, para, 'Hirondelle');
+  await releaseIn(page, para);
+  await page.waitForSelector('.float-menu.chooser');
+  assert.deepEqual(session.callsOf('selection_texte').map((c) => c.args), [
+    { bloc: 0, debut: 49, fin: 59 },
+  ]);
+  assert.equal(await session.text('.chooser .menu-title'), 'Ranger « Hirondelle » dans :');
+  await page.keyboard.press('1');
+  await session.idle();
+  assert.equal(await session.text('#toast'), 'Ajout : « Hirondelle » — 1 occurrence(s) dans le document.');
+
+  const output = fs.readFileSync(await exportShown(session, dir, 'courriel-masque.txt'), 'utf8');
+  assert.doesNotMatch(output, /Hirondelle|jean\.martin/);
+  assert.match(output, / puis le projet .* avance\./);
+});
+
+test('a passage selected inside a CSV cell opens the category chooser, not the cell menu', async (t) => {
+  const dir = testFolder(t);
+  const file = writeFixture(dir, 'suivi.csv', 'Nom;Commentaire\nDupont;Vu avec le projet Hirondelle hier\n');
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(file);
+  const text = '.grid td[data-row="2"][data-col="2"] .ct';
+  assert.equal(await page.$eval(text, (element) => element.dataset.off), '7');
+
+  // A press in the cell, the passage selected, the button released where it was pressed.
+  const box = await page.locator(text).boundingBox();
+  await page.mouse.move(box.x + 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await selectShown(page, text, 'Hirondelle');
+  await page.mouse.up();
+  await page.waitForSelector('.float-menu.chooser');
+  await session.settle();
+  assert.equal(await page.locator('.float-menu.cell-menu').count(), 0);
+  assert.equal(await page.locator('.grid td.sel').count(), 0);
+  assert.deepEqual(session.callsOf('selection_texte').map((c) => c.args), [
+    { bloc: 1, debut: 25, fin: 35 },
+  ]);
+  await page.keyboard.press('2');
+  await session.idle();
+  assert.equal(
+    await session.text('#toast'),
+    'Personne : « Hirondelle » — 1 occurrence(s) dans le document.',
+  );
+
+  const output = fs.readFileSync(await exportShown(session, dir, 'suivi-masque.csv'), 'utf8');
+  assert.doesNotMatch(output, /Hirondelle/);
+  assert.match(output, /;Vu avec le projet .* hier/);
+});
+
 const CODE_PAGES = [
   ['Nom de code : Hirondelle Bleue'],
   ['Nom de code : Mouette Grise'],
