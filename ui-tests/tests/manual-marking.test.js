@@ -25,6 +25,21 @@ async function exportShown(session, dir, name) {
 const pdfText = (file) => execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
 const unzipText = (file, member) => execFileSync('unzip', ['-p', file, member], { encoding: 'utf8' });
 
+/** The first page of a PDF in grey at 72 dots per inch: one pixel per point. */
+function firstPageGrey(file, dir) {
+  const picture = path.join(dir, 'page');
+  execFileSync('pdftoppm', ['-gray', '-r', '72', '-singlefile', file, picture]);
+  const pgm = fs.readFileSync(`${picture}.pgm`);
+  const [magic, width, height] = pgm.toString('latin1', 0, 20).split(/\s+/);
+  assert.equal(magic, 'P5');
+  const header = pgm.indexOf('255\n') + 4;
+  return {
+    width: Number(width),
+    height: Number(height),
+    pixel: (x, y) => pgm[header + y * Number(width) + x],
+  };
+}
+
 /** Selects characters [from, to) (code points) of the block element, then releases the mouse there. */
 async function selectInBlock(page, selector, from, to) {
   await page.evaluate(
@@ -384,17 +399,45 @@ test('a frame on a blank part of a page becomes a zone, black in the export', as
   await session.settle();
   assert.equal(session.callsOf('selection_manuelle').length, frames);
 
-  const output = await exportShown(session, dir, 'vide-masque.pdf');
-  const picture = path.join(dir, 'page');
-  execFileSync('pdftoppm', ['-gray', '-r', '72', '-singlefile', output, picture]);
-  const pgm = fs.readFileSync(`${picture}.pgm`);
-  const [magic, width, height] = pgm.toString('latin1', 0, 20).split(/\s+/);
-  assert.equal(magic, 'P5');
-  const header = pgm.indexOf('255\n') + 4;
-  const pixel = (x, y) => pgm[header + y * Number(width) + x];
-  assert.ok(Number(height) >= 842);
+  const { height, pixel } = firstPageGrey(await exportShown(session, dir, 'vide-masque.pdf'), dir);
+  assert.ok(height >= 842);
   assert.ok(pixel(300, 450) < 40, `the zone is black (${pixel(300, 450)})`);
   assert.ok(pixel(100, 700) > 200, 'the rest of the page stays white');
+});
+
+test('a frame drawn at 150 % on a turned page is black where it was drawn', async (t) => {
+  const dir = testFolder(t);
+  const pdf = writeFixture(dir, 'tourne.pdf', textPdf([{ lines: ['Nom de code : Pinson Vert'], rotate: 90 }]));
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(pdf);
+  await page.evaluate(() => {
+    state.zoom = 1.5;
+    applyZoom(false);
+  });
+  assert.equal(await session.text('#zoomVal'), '150 %');
+  const size = await page.evaluate(() => state.analysis.pages[0]);
+  assert.deepEqual([size.width, size.height], [842, 595], 'the page is shown turned');
+  const box = await page.locator('.page[data-page="0"]').boundingBox();
+  const scale = box.width / size.width;
+  const at = (x, y) => [box.x + x * scale, box.y + y * scale];
+  // From (300, 200) to (450, 300) in points of the page as shown.
+  await page.mouse.move(...at(300, 200));
+  await page.mouse.down();
+  await page.mouse.move(...at(380, 250));
+  await page.mouse.move(...at(450, 300));
+  await page.mouse.up();
+  await page.waitForFunction(() => state.analysis.detections.some((d) => d.category === 'zone'));
+  assert.equal(await session.text('#toast'), 'Zone sans texte ajoutée : elle sera noircie, image comprise.');
+  const sent = session.callsOf('selection_manuelle').at(-1).args;
+  assert.deepEqual([sent.x, sent.y, sent.w, sent.h].map(Math.round), [300, 200, 150, 100]);
+
+  const output = await exportShown(session, dir, 'tourne-masque.pdf');
+  const { width, pixel } = firstPageGrey(output, dir);
+  assert.equal(width, 842);
+  assert.ok(pixel(375, 250) < 40, `the zone is black (${pixel(375, 250)})`);
+  assert.ok(pixel(290, 250) > 200 && pixel(460, 250) > 200, 'beside it the page stays white');
+  assert.match(pdfText(output), /Nom de code : Pinson Vert/);
 });
 
 test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', async (t) => {
