@@ -13,6 +13,21 @@ const { textPdf, workbook, testFolder, writeFixture } = require('../lib/fixtures
 
 after(closeBrowser);
 
+/** A fresh folder holding the file `name`, and a session in which it is opened. */
+async function openFixture(t, name, content) {
+  const dir = testFolder(t);
+  const file = writeFixture(dir, name, content);
+  const session = await startSession(t);
+  await session.open(file);
+  return { dir, session, page: session.page };
+}
+
+const setZoom = (page, zoom) =>
+  page.evaluate((z) => {
+    state.zoom = z;
+    applyZoom(false);
+  }, zoom);
+
 /** Exports the shown document with its ticked detections, masked, and gives the file's path. */
 async function exportShown(session, dir, name) {
   const ids = await session.page.evaluate(() => tickedIds(findTab(state.active)));
@@ -46,19 +61,9 @@ async function selectInBlock(page, selector, from, to) {
     ([sel, a, b]) => {
       const element = document.querySelector(sel);
       const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-      const points = [];
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        let unit = 0;
-        for (const char of node.data) {
-          points.push([node, unit]);
-          unit += char.length;
-        }
-        points.push([node, unit]);
-      }
       // Each text node ends where the next begins: keep one place per code point.
       const places = [];
       let count = 0;
-      walker.currentNode = element;
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         let unit = 0;
         for (const char of node.data) {
@@ -77,22 +82,17 @@ async function selectInBlock(page, selector, from, to) {
       element.dispatchEvent(
         new MouseEvent('mouseup', { bubbles: true, clientX: box.right, clientY: box.bottom }),
       );
-      return points.length;
     },
     [selector, from, to],
   );
 }
 
 test('a passage after an emoji filed as Personne with the key 2, then exported', async (t) => {
-  const dir = testFolder(t);
-  const file = writeFixture(
-    dir,
+  const { dir, session, page } = await openFixture(
+    t,
     'projet.txt',
     '📅 Projet Hirondelle : réunion lundi.\nLe projet Hirondelle avance bien.\n',
   );
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
 
   await selectInBlock(page, '.textdoc [data-b="0"]', 9, 19);
   await page.waitForSelector('.float-menu.chooser');
@@ -139,10 +139,11 @@ test('a passage after an emoji filed as Personne with the key 2, then exported',
 });
 
 test('a selection across two paragraphs adds nothing and says why', async (t) => {
-  const file = writeFixture(testFolder(t), 'deux.txt', 'Première ligne ici.\nSeconde ligne là.\n');
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
+  const { session, page } = await openFixture(
+    t,
+    'deux.txt',
+    'Première ligne ici.\nSeconde ligne là.\n',
+  );
   await page.evaluate(() => {
     const [first, second] = document.querySelectorAll('.textdoc .para');
     const range = document.createRange();
@@ -187,15 +188,11 @@ const releaseIn = (page, selector) =>
   );
 
 test('in the pseudonymised preview a passage after a label is marked where it lies', async (t) => {
-  const dir = testFolder(t);
-  const file = writeFixture(
-    dir,
+  const { dir, session, page } = await openFixture(
+    t,
     'courriel.txt',
     'Courriel : jean.martin@exemple.fr puis le projet Hirondelle avance.\n',
   );
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
   await page.click('#viewSwitch button[data-value="apercu"]');
   await page.click('#modeSwitch button[data-value="pseudonymiser"]');
   const para = '.textdoc [data-b="0"]';
@@ -234,11 +231,11 @@ test('in the pseudonymised preview a passage after a label is marked where it li
 });
 
 test('a passage selected inside a CSV cell opens the category chooser, not the cell menu', async (t) => {
-  const dir = testFolder(t);
-  const file = writeFixture(dir, 'suivi.csv', 'Nom;Commentaire\nDupont;Vu avec le projet Hirondelle hier\n');
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
+  const { dir, session, page } = await openFixture(
+    t,
+    'suivi.csv',
+    'Nom;Commentaire\nDupont;Vu avec le projet Hirondelle hier\n',
+  );
   const text = '.grid td[data-row="2"][data-col="2"] .ct';
   assert.equal(await page.$eval(text, (element) => element.dataset.off), '7');
 
@@ -294,11 +291,7 @@ async function dragWords(page, index, from, to) {
 }
 
 test('words dragged over on a page at 100 %, at 150 % and on a turned page', async (t) => {
-  const dir = testFolder(t);
-  const pdf = writeFixture(dir, 'codes.pdf', textPdf(CODE_PAGES));
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(pdf);
+  const { dir, session, page } = await openFixture(t, 'codes.pdf', textPdf(CODE_PAGES));
 
   const cases = [
     { index: 0, zoom: 1, label: '100 %', words: 'Hirondelle Bleue' },
@@ -306,10 +299,7 @@ test('words dragged over on a page at 100 %, at 150 % and on a turned page', asy
     { index: 2, zoom: 1, label: '100 %', words: 'Pinson Vert' },
   ];
   for (const { index, zoom, label, words } of cases) {
-    await page.evaluate((z) => {
-      state.zoom = z;
-      applyZoom(false);
-    }, zoom);
+    await setZoom(page, zoom);
     assert.equal(await session.text('#zoomVal'), label);
     const count = (await page.evaluate((i) => loadWords(i), index)).length;
     assert.equal(count, 6, `six words on page ${index + 1}`);
@@ -342,15 +332,12 @@ test('words dragged over on a page at 100 %, at 150 % and on a turned page', asy
 });
 
 test('a frame on a blank part of a page becomes a zone, black in the export', async (t) => {
-  const dir = testFolder(t);
-  const pdf = writeFixture(dir, 'vide.pdf', textPdf([['Une seule ligne de texte.']]));
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(pdf);
-  await page.evaluate(() => {
-    state.zoom = 1;
-    applyZoom(false);
-  });
+  const { dir, session, page } = await openFixture(
+    t,
+    'vide.pdf',
+    textPdf([['Une seule ligne de texte.']]),
+  );
+  await setZoom(page, 1);
   const box = await page.locator('.page[data-page="0"]').boundingBox();
   const scale = box.width / 595;
   // From (200, 400) to (400, 500) in points.
@@ -406,15 +393,12 @@ test('a frame on a blank part of a page becomes a zone, black in the export', as
 });
 
 test('a frame drawn at 150 % on a turned page is black where it was drawn', async (t) => {
-  const dir = testFolder(t);
-  const pdf = writeFixture(dir, 'tourne.pdf', textPdf([{ lines: ['Nom de code : Pinson Vert'], rotate: 90 }]));
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(pdf);
-  await page.evaluate(() => {
-    state.zoom = 1.5;
-    applyZoom(false);
-  });
+  const { dir, session, page } = await openFixture(
+    t,
+    'tourne.pdf',
+    textPdf([{ lines: ['Nom de code : Pinson Vert'], rotate: 90 }]),
+  );
+  await setZoom(page, 1.5);
   assert.equal(await session.text('#zoomVal'), '150 %');
   const size = await page.evaluate(() => state.analysis.pages[0]);
   assert.deepEqual([size.width, size.height], [842, 595], 'the page is shown turned');
@@ -441,17 +425,13 @@ test('a frame drawn at 150 % on a turned page is black where it was drawn', asyn
 });
 
 test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', async (t) => {
-  const dir = testFolder(t);
   const rows = [
     ['Réf', 'Ville', 'Code', 'Note'],
     ['1', 'Quimperlé', 'Lambda', 'Rouge'],
     ['2', 'Concarneau', 'Sigma', 'Orange'],
     ['3', 'Douarnenez', 'Kappa', 'Violet'],
   ];
-  const file = writeFixture(dir, 'tableau.xlsx', workbook(rows));
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
+  const { dir, session, page } = await openFixture(t, 'tableau.xlsx', workbook(rows));
 
   // A press on a highlight ticks it: the cells are pressed beside their text.
   const cell = (row, col) => page.locator(`.grid td[data-row="${row}"][data-col="${col}"]`);
@@ -505,17 +485,13 @@ test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', a
 });
 
 test('a column generalised by year: the cells without a date stay, the preview shows the year', async (t) => {
-  const dir = testFolder(t);
   const rows = [
     ['Nom', 'Naissance'],
     ['Alpha', '02/06/1985'],
     ['Beta', 'inconnue'],
     ['Gamma', ''],
   ];
-  const file = writeFixture(dir, 'naissances.xlsx', workbook(rows));
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
+  const { dir, session, page } = await openFixture(t, 'naissances.xlsx', workbook(rows));
 
   await page.click('.grid thead th.col[data-col="2"]');
   await page.waitForSelector('.float-menu.cell-menu');
@@ -548,11 +524,7 @@ test('a column generalised by year: the cells without a date stay, the preview s
 });
 
 test('a manual selection removed with × leaves the list, and the output keeps its text', async (t) => {
-  const dir = testFolder(t);
-  const file = writeFixture(dir, 'oiseaux.txt', 'Le projet Hirondelle avance.\n');
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
+  const { dir, session, page } = await openFixture(t, 'oiseaux.txt', 'Le projet Hirondelle avance.\n');
 
   // Part of a word: the term's search finds no whole word, so the manual selection stays.
   await selectInBlock(page, '.textdoc [data-b="0"]', 12, 18);
