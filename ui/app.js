@@ -2877,7 +2877,7 @@ function lineBoxes(words, a, b) {
   return boxes;
 }
 
-/** A value held between low and high (high wins when they cross); tour.js uses it too. */
+/** The value held between low and high (high wins when they cross). */
 const clamp = (value, low, high) => Math.min(Math.max(value, low), high);
 
 function placeBox(element, box, page) {

@@ -123,6 +123,16 @@ test('three pages: thumbnails, labels, zoom steps, marks that follow and a click
   await session.settle();
   assert.ok(session.callsOf('rendu_page').some(({ args }) => args.largeur === 1600));
 
+  // Folding the side panel fits the pages again to the wider viewer.
+  await page.keyboard.press('Control+0');
+  await page.click('#panelToggle');
+  const wider = await page.evaluate(() => document.getElementById('viewer').clientWidth);
+  const folded = Math.round(Math.min(1.5, (wider - 48) / 860) * 100);
+  assert.ok(wider > 1000);
+  assert.equal(await session.text('#zoomVal'), `Ajusté (${folded} %)`);
+  await page.click('#panelToggle');
+  assert.equal(await session.text('#zoomVal'), 'Ajusté (111 %)');
+
   // A click on the mark of page 1 unticks its detection in the list, the tiles and the tab.
   await page.click('#zoomFit');
   await page.click('#thumbs .thumb[data-page="0"]');

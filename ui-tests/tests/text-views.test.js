@@ -113,3 +113,16 @@ test('a CSV file: one block per line, each field a cell, the row filter', async 
   assert.equal(await page.locator('.grid tbody tr').count(), 3, 'the header and two data rows');
   assert.equal(plain(await page.locator('#reliability').textContent()).includes('fichier CSV.'), true);
 });
+
+test('a detection on another sheet, clicked in the list, brings its sheet and flashes', async (t) => {
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(hostFixture('salaries.xlsx'));
+  assert.equal(await page.locator('.sheet-tab.on').textContent(), 'Salariés4');
+  const phones = page.locator('#groups .group[data-group="telephone"]');
+  await phones.locator('.group-name').click();
+  assert.equal(await phones.locator('.item .place').textContent(), 'Contacts ! A2');
+  await phones.locator('.item .item-text').click();
+  assert.equal(await page.locator('.sheet-tab.on').textContent(), 'Contacts1');
+  assert.equal(await page.locator('.grid .hl.flash').textContent(), '06 39 98 30 11');
+});
