@@ -2749,12 +2749,21 @@ function blockElementOf(node) {
   return element?.closest('.textdoc [data-b]') ?? null;
 }
 
-/** Code points of an element's text from its start to a point of a range. */
+/**
+ * The block's characters, in code points, from the element's start to a point of a range.
+ * A highlight before the point counts the characters it stands for, not the label it may show.
+ */
 function codePointsBefore(element, container, offset) {
   const range = document.createRange();
   range.setStart(element, 0);
   range.setEnd(container, offset);
-  return charCount(range.toString());
+  let count = charCount(range.toString());
+  for (const mark of element.querySelectorAll('.hl[data-id]')) {
+    if (!range.intersectsNode(mark) || mark.contains(container)) continue;
+    const d = detectionById(mark.dataset.id);
+    if (d) count += d.char_end - d.char_start - charCount(mark.textContent);
+  }
+  return count;
 }
 
 /** Sends the passage selected in one block to the host and opens the category chooser. */
@@ -3076,13 +3085,14 @@ function bindCellSelection(table, grid) {
     };
     const up = (e) => {
       window.removeEventListener('mousemove', move);
-      window.removeEventListener('mouseup', up);
+      window.removeEventListener('mouseup', up, true);
       const end = cellAt(document.elementFromPoint(e.clientX, e.clientY)) ?? cell;
       if (!dragged && !isBlank(window.getSelection()?.toString() ?? '')) return;
       choose(dragged ? rangeOf(sheet, cell, end) : rangeOf(sheet, cell, cell), pointOf(e));
     };
     window.addEventListener('mousemove', move);
-    window.addEventListener('mouseup', up);
+    // Before the text selection's handler, which clears the window's selection.
+    window.addEventListener('mouseup', up, true);
   });
   table.addEventListener('contextmenu', (event) => {
     const cell = cellAt(event.target);

@@ -13,6 +13,21 @@ const { textPdf, workbook, testFolder, writeFixture } = require('../lib/fixtures
 
 after(closeBrowser);
 
+/** A fresh folder holding the file `name`, and a session in which it is opened. */
+async function openFixture(t, name, content) {
+  const dir = testFolder(t);
+  const file = writeFixture(dir, name, content);
+  const session = await startSession(t);
+  await session.open(file);
+  return { dir, session, page: session.page };
+}
+
+const setZoom = (page, zoom) =>
+  page.evaluate((z) => {
+    state.zoom = z;
+    applyZoom(false);
+  }, zoom);
+
 /** Exports the shown document with its ticked detections, masked, and gives the file's path. */
 async function exportShown(session, dir, name) {
   const ids = await session.page.evaluate(() => tickedIds(findTab(state.active)));
@@ -25,25 +40,30 @@ async function exportShown(session, dir, name) {
 const pdfText = (file) => execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
 const unzipText = (file, member) => execFileSync('unzip', ['-p', file, member], { encoding: 'utf8' });
 
+/** The first page of a PDF in grey at 72 dots per inch: one pixel per point. */
+function firstPageGrey(file, dir) {
+  const picture = path.join(dir, 'page');
+  execFileSync('pdftoppm', ['-gray', '-r', '72', '-singlefile', file, picture]);
+  const pgm = fs.readFileSync(`${picture}.pgm`);
+  const [magic, width, height] = pgm.toString('latin1', 0, 20).split(/\s+/);
+  assert.equal(magic, 'P5');
+  const header = pgm.indexOf('255\n') + 4;
+  return {
+    width: Number(width),
+    height: Number(height),
+    pixel: (x, y) => pgm[header + y * Number(width) + x],
+  };
+}
+
 /** Selects characters [from, to) (code points) of the block element, then releases the mouse there. */
 async function selectInBlock(page, selector, from, to) {
   await page.evaluate(
     ([sel, a, b]) => {
       const element = document.querySelector(sel);
       const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-      const points = [];
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        let unit = 0;
-        for (const char of node.data) {
-          points.push([node, unit]);
-          unit += char.length;
-        }
-        points.push([node, unit]);
-      }
       // Each text node ends where the next begins: keep one place per code point.
       const places = [];
       let count = 0;
-      walker.currentNode = element;
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         let unit = 0;
         for (const char of node.data) {
@@ -62,22 +82,17 @@ async function selectInBlock(page, selector, from, to) {
       element.dispatchEvent(
         new MouseEvent('mouseup', { bubbles: true, clientX: box.right, clientY: box.bottom }),
       );
-      return points.length;
     },
     [selector, from, to],
   );
 }
 
 test('a passage after an emoji filed as Personne with the key 2, then exported', async (t) => {
-  const dir = testFolder(t);
-  const file = writeFixture(
-    dir,
+  const { dir, session, page } = await openFixture(
+    t,
     'projet.txt',
     '📅 Projet Hirondelle : réunion lundi.\nLe projet Hirondelle avance bien.\n',
   );
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
 
   await selectInBlock(page, '.textdoc [data-b="0"]', 9, 19);
   await page.waitForSelector('.float-menu.chooser');
@@ -124,10 +139,11 @@ test('a passage after an emoji filed as Personne with the key 2, then exported',
 });
 
 test('a selection across two paragraphs adds nothing and says why', async (t) => {
-  const file = writeFixture(testFolder(t), 'deux.txt', 'Première ligne ici.\nSeconde ligne là.\n');
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
+  const { session, page } = await openFixture(
+    t,
+    'deux.txt',
+    'Première ligne ici.\nSeconde ligne là.\n',
+  );
   await page.evaluate(() => {
     const [first, second] = document.querySelectorAll('.textdoc .para');
     const range = document.createRange();
@@ -142,6 +158,110 @@ test('a selection across two paragraphs adds nothing and says why', async (t) =>
   );
   assert.equal(session.callsOf('selection_texte').length, 0);
   assert.equal(await page.locator('.float-menu').count(), 0);
+});
+
+/** Selects the first occurrence of `text` in a text node of the element, as shown on screen. */
+async function selectShown(page, selector, text) {
+  await page.evaluate(
+    ([sel, wanted]) => {
+      const element = document.querySelector(sel);
+      const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const at = node.data.indexOf(wanted);
+        if (at < 0) continue;
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + wanted.length);
+        window.getSelection().removeAllRanges();
+        window.getSelection().addRange(range);
+        return;
+      }
+      throw new Error(`« ${wanted} » is not shown`);
+    },
+    [selector, text],
+  );
+}
+
+const releaseIn = (page, selector) =>
+  page.$eval(selector, (element) =>
+    element.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientX: 300, clientY: 200 })),
+  );
+
+test('in the pseudonymised preview a passage after a label is marked where it lies', async (t) => {
+  const { dir, session, page } = await openFixture(
+    t,
+    'courriel.txt',
+    'Courriel : jean.martin@exemple.fr puis le projet Hirondelle avance.\n',
+  );
+  await page.click('#viewSwitch button[data-value="apercu"]');
+  await page.click('#modeSwitch button[data-value="pseudonymiser"]');
+  const para = '.textdoc [data-b="0"]';
+  assert.equal(
+    await session.text(para),
+    'Courriel : [EMAIL_1] puis le projet Hirondelle avance.',
+  );
+
+  // A label shows no text of the document: a passage holding one is refused.
+  await page.$eval(para, (element) => {
+    const label = element.querySelector('.hl.on').firstChild;
+    const range = document.createRange();
+    range.setStart(label, 3);
+    range.setEnd(label.parentElement.nextSibling, 5);
+    window.getSelection().addRange(range);
+  });
+  await releaseIn(page, para);
+  assert.equal(await session.text('#toast'), 'Ce passage est déjà traité.');
+  assert.equal(await page.evaluate(() => window.getSelection().toString()), '');
+
+  // The label is 9 characters long, the address it hides 22: the offsets count the address.
+  await selectShown(page, para, 'Hirondelle');
+  await releaseIn(page, para);
+  await page.waitForSelector('.float-menu.chooser');
+  assert.deepEqual(session.callsOf('selection_texte').map((c) => c.args), [
+    { bloc: 0, debut: 49, fin: 59 },
+  ]);
+  assert.equal(await session.text('.chooser .menu-title'), 'Ranger « Hirondelle » dans :');
+  await page.keyboard.press('1');
+  await session.idle();
+  assert.equal(await session.text('#toast'), 'Ajout : « Hirondelle » — 1 occurrence(s) dans le document.');
+
+  const output = fs.readFileSync(await exportShown(session, dir, 'courriel-masque.txt'), 'utf8');
+  assert.doesNotMatch(output, /Hirondelle|jean\.martin/);
+  assert.match(output, / puis le projet .* avance\./);
+});
+
+test('a passage selected inside a CSV cell opens the category chooser, not the cell menu', async (t) => {
+  const { dir, session, page } = await openFixture(
+    t,
+    'suivi.csv',
+    'Nom;Commentaire\nDupont;Vu avec le projet Hirondelle hier\n',
+  );
+  const text = '.grid td[data-row="2"][data-col="2"] .ct';
+  assert.equal(await page.$eval(text, (element) => element.dataset.off), '7');
+
+  // A press in the cell, the passage selected, the button released where it was pressed.
+  const box = await page.locator(text).boundingBox();
+  await page.mouse.move(box.x + 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await selectShown(page, text, 'Hirondelle');
+  await page.mouse.up();
+  await page.waitForSelector('.float-menu.chooser');
+  await session.settle();
+  assert.equal(await page.locator('.float-menu.cell-menu').count(), 0);
+  assert.equal(await page.locator('.grid td.sel').count(), 0);
+  assert.deepEqual(session.callsOf('selection_texte').map((c) => c.args), [
+    { bloc: 1, debut: 25, fin: 35 },
+  ]);
+  await page.keyboard.press('2');
+  await session.idle();
+  assert.equal(
+    await session.text('#toast'),
+    'Personne : « Hirondelle » — 1 occurrence(s) dans le document.',
+  );
+
+  const output = fs.readFileSync(await exportShown(session, dir, 'suivi-masque.csv'), 'utf8');
+  assert.doesNotMatch(output, /Hirondelle/);
+  assert.match(output, /;Vu avec le projet .* hier/);
 });
 
 const CODE_PAGES = [
@@ -171,11 +291,7 @@ async function dragWords(page, index, from, to) {
 }
 
 test('words dragged over on a page at 100 %, at 150 % and on a turned page', async (t) => {
-  const dir = testFolder(t);
-  const pdf = writeFixture(dir, 'codes.pdf', textPdf(CODE_PAGES));
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(pdf);
+  const { dir, session, page } = await openFixture(t, 'codes.pdf', textPdf(CODE_PAGES));
 
   const cases = [
     { index: 0, zoom: 1, label: '100 %', words: 'Hirondelle Bleue' },
@@ -183,10 +299,7 @@ test('words dragged over on a page at 100 %, at 150 % and on a turned page', asy
     { index: 2, zoom: 1, label: '100 %', words: 'Pinson Vert' },
   ];
   for (const { index, zoom, label, words } of cases) {
-    await page.evaluate((z) => {
-      state.zoom = z;
-      applyZoom(false);
-    }, zoom);
+    await setZoom(page, zoom);
     assert.equal(await session.text('#zoomVal'), label);
     const count = (await page.evaluate((i) => loadWords(i), index)).length;
     assert.equal(count, 6, `six words on page ${index + 1}`);
@@ -219,15 +332,12 @@ test('words dragged over on a page at 100 %, at 150 % and on a turned page', asy
 });
 
 test('a frame on a blank part of a page becomes a zone, black in the export', async (t) => {
-  const dir = testFolder(t);
-  const pdf = writeFixture(dir, 'vide.pdf', textPdf([['Une seule ligne de texte.']]));
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(pdf);
-  await page.evaluate(() => {
-    state.zoom = 1;
-    applyZoom(false);
-  });
+  const { dir, session, page } = await openFixture(
+    t,
+    'vide.pdf',
+    textPdf([['Une seule ligne de texte.']]),
+  );
+  await setZoom(page, 1);
   const box = await page.locator('.page[data-page="0"]').boundingBox();
   const scale = box.width / 595;
   // From (200, 400) to (400, 500) in points.
@@ -276,31 +386,52 @@ test('a frame on a blank part of a page becomes a zone, black in the export', as
   await session.settle();
   assert.equal(session.callsOf('selection_manuelle').length, frames);
 
-  const output = await exportShown(session, dir, 'vide-masque.pdf');
-  const picture = path.join(dir, 'page');
-  execFileSync('pdftoppm', ['-gray', '-r', '72', '-singlefile', output, picture]);
-  const pgm = fs.readFileSync(`${picture}.pgm`);
-  const [magic, width, height] = pgm.toString('latin1', 0, 20).split(/\s+/);
-  assert.equal(magic, 'P5');
-  const header = pgm.indexOf('255\n') + 4;
-  const pixel = (x, y) => pgm[header + y * Number(width) + x];
-  assert.ok(Number(height) >= 842);
+  const { height, pixel } = firstPageGrey(await exportShown(session, dir, 'vide-masque.pdf'), dir);
+  assert.ok(height >= 842);
   assert.ok(pixel(300, 450) < 40, `the zone is black (${pixel(300, 450)})`);
   assert.ok(pixel(100, 700) > 200, 'the rest of the page stays white');
 });
 
+test('a frame drawn at 150 % on a turned page is black where it was drawn', async (t) => {
+  const { dir, session, page } = await openFixture(
+    t,
+    'tourne.pdf',
+    textPdf([{ lines: ['Nom de code : Pinson Vert'], rotate: 90 }]),
+  );
+  await setZoom(page, 1.5);
+  assert.equal(await session.text('#zoomVal'), '150 %');
+  const size = await page.evaluate(() => state.analysis.pages[0]);
+  assert.deepEqual([size.width, size.height], [842, 595], 'the page is shown turned');
+  const box = await page.locator('.page[data-page="0"]').boundingBox();
+  const scale = box.width / size.width;
+  const at = (x, y) => [box.x + x * scale, box.y + y * scale];
+  // From (300, 200) to (450, 300) in points of the page as shown.
+  await page.mouse.move(...at(300, 200));
+  await page.mouse.down();
+  await page.mouse.move(...at(380, 250));
+  await page.mouse.move(...at(450, 300));
+  await page.mouse.up();
+  await page.waitForFunction(() => state.analysis.detections.some((d) => d.category === 'zone'));
+  assert.equal(await session.text('#toast'), 'Zone sans texte ajoutée : elle sera noircie, image comprise.');
+  const sent = session.callsOf('selection_manuelle').at(-1).args;
+  assert.deepEqual([sent.x, sent.y, sent.w, sent.h].map(Math.round), [300, 200, 150, 100]);
+
+  const output = await exportShown(session, dir, 'tourne-masque.pdf');
+  const { width, pixel } = firstPageGrey(output, dir);
+  assert.equal(width, 842);
+  assert.ok(pixel(375, 250) < 40, `the zone is black (${pixel(375, 250)})`);
+  assert.ok(pixel(290, 250) > 200 && pixel(460, 250) > 200, 'beside it the page stays white');
+  assert.match(pdfText(output), /Nom de code : Pinson Vert/);
+});
+
 test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', async (t) => {
-  const dir = testFolder(t);
   const rows = [
     ['Réf', 'Ville', 'Code', 'Note'],
     ['1', 'Quimperlé', 'Lambda', 'Rouge'],
     ['2', 'Concarneau', 'Sigma', 'Orange'],
     ['3', 'Douarnenez', 'Kappa', 'Violet'],
   ];
-  const file = writeFixture(dir, 'tableau.xlsx', workbook(rows));
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
+  const { dir, session, page } = await openFixture(t, 'tableau.xlsx', workbook(rows));
 
   // A press on a highlight ticks it: the cells are pressed beside their text.
   const cell = (row, col) => page.locator(`.grid td[data-row="${row}"][data-col="${col}"]`);
@@ -354,17 +485,13 @@ test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', a
 });
 
 test('a column generalised by year: the cells without a date stay, the preview shows the year', async (t) => {
-  const dir = testFolder(t);
   const rows = [
     ['Nom', 'Naissance'],
     ['Alpha', '02/06/1985'],
     ['Beta', 'inconnue'],
     ['Gamma', ''],
   ];
-  const file = writeFixture(dir, 'naissances.xlsx', workbook(rows));
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
+  const { dir, session, page } = await openFixture(t, 'naissances.xlsx', workbook(rows));
 
   await page.click('.grid thead th.col[data-col="2"]');
   await page.waitForSelector('.float-menu.cell-menu');
@@ -397,11 +524,7 @@ test('a column generalised by year: the cells without a date stay, the preview s
 });
 
 test('a manual selection removed with × leaves the list, and the output keeps its text', async (t) => {
-  const dir = testFolder(t);
-  const file = writeFixture(dir, 'oiseaux.txt', 'Le projet Hirondelle avance.\n');
-  const session = await startSession(t);
-  const { page } = session;
-  await session.open(file);
+  const { dir, session, page } = await openFixture(t, 'oiseaux.txt', 'Le projet Hirondelle avance.\n');
 
   // Part of a word: the term's search finds no whole word, so the manual selection stays.
   await selectInBlock(page, '.textdoc [data-b="0"]', 12, 18);
