@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "detect/detection_regexes.h"
 #include "detect/word_lists.h"
+#include "test_files.h"
 #include "zephane/text/folding.h"
 
 namespace zephane::detect {
@@ -120,8 +119,7 @@ TEST(DetectionRegexes, MatchTheirShapes) {
 }
 
 std::string read_fixture(const std::string& name) {
-  std::ifstream file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return test_files::read_file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name);
 }
 
 // The places where the patterns start their search are derived from the patterns and
