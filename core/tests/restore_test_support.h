@@ -66,7 +66,8 @@ inline void expect_same_part_texts(const std::vector<ZipEntry>& source,
       continue;
     }
     SCOPED_TRACE(member.name);
-    EXPECT_EQ(element_texts(unzipped(restored, member.name)), element_texts(member.data));
+    EXPECT_EQ(element_texts(unzipped(restored, member.name)),
+              element_texts(std::string(member.data)));
   }
 }
 

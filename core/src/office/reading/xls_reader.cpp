@@ -72,6 +72,12 @@ Result<std::vector<WorkbookSheet>> read_xls_workbook(std::string_view bytes) {
   // can cost that process only.
   const std::string container = write_compound_file("Workbook", *stream);
   auto sheets = read_in_child_process([&] { return read_freexl_sheets(container); });
+  // FreeXL gives up on some workbooks whose records are sound enough (an uncounted string
+  // table, a code page it does not know): the project's own reading of the records stands
+  // in for it there.
+  if ((!sheets || sheets->empty()) && !records.sheets.empty()) {
+    return read_biff_sheets(*stream, records);
+  }
   if (!sheets) return fail(sheets.error());
 
   std::size_t total_cells = 0;
