@@ -12,6 +12,7 @@
 
 #include "test_files.h"
 #include "zephane/detect/detect.h"
+#include "zephane/doctypes/doctype.h"
 
 namespace zephane::detect {
 namespace {
@@ -68,7 +69,8 @@ const std::vector<std::string> documents{"lettre_avocat", "jugement", "contrat_t
 std::string detect_document(const std::string& name) {
   const std::string text = read_file(fixture_path(name + ".txt"));
   EXPECT_FALSE(text.empty()) << fixture_path(name + ".txt");
-  const std::vector<Finding> findings = detect(text, read_terms(fixture_path(name + ".terms")));
+  const TermsList terms = read_terms(fixture_path(name + ".terms"));
+  const std::vector<Finding> findings = detect(text, terms, doctypes::type_defaults(terms));
   for (const Finding& f : findings) EXPECT_EQ(f.text, text.substr(f.start, f.end - f.start));
   return render(findings);
 }
@@ -116,12 +118,12 @@ TEST(Detect, OddTextsNeverFail) {
 
 TEST(Detect, AnUnsearchedTextIsReportedNotTakenForClean) {
   SearchProblems problems;
-  EXPECT_TRUE(detect("M. \xFF\xFE Dupont", {}, &problems).empty());
+  EXPECT_TRUE(detect("M. \xFF\xFE Dupont", {}, {}, &problems).empty());
   ASSERT_EQ(problems.size(), 1u) << "each message once, whatever the number of rules stopped";
   EXPECT_NE(problems[0].find("UTF-8"), std::string::npos) << problems[0];
 
   SearchProblems none;
-  EXPECT_FALSE(detect("Contact : M. Jean DUPONT, 06 12 34 56 78.", {}, &none).empty());
+  EXPECT_FALSE(detect("Contact : M. Jean DUPONT, 06 12 34 56 78.", {}, {}, &none).empty());
   EXPECT_TRUE(none.empty());
 }
 

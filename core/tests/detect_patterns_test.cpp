@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "detect/detection_regexes.h"
+#include "detect/pattern_starts.h"
 #include "detect/word_lists.h"
 #include "test_files.h"
 #include "zephane/text/folding.h"
@@ -115,6 +118,53 @@ TEST(DetectionRegexes, MatchTheirShapes) {
   for (const PatternCase& c : cases) {
     SCOPED_TRACE(c.subject);
     EXPECT_EQ(first_match(c), c.found);
+  }
+}
+
+// Each start check holds beside it the texts its pattern must find through it, one for each
+// alternative: each is found whole, by the search as the rules run it (over a text that many
+// patterns share) and alone.
+TEST(DetectionRegexes, StartChecksLetTheirPatternsTextsThrough) {
+  using R = DetectionRegexes;
+  struct Checked {
+    Pattern pattern;
+    std::span<const std::string_view> texts;
+  };
+  const Checked checked[] = {
+      {&R::email_address, starts::email_address_texts},
+      {&R::iban_number, starts::iban_number_texts},
+      {&R::nir_number, starts::nir_number_texts},
+      {&R::card_number, starts::card_number_texts},
+      {&R::siret_number, starts::siret_number_texts},
+      {&R::phone_number, starts::phone_number_texts},
+      {&R::street, starts::street_texts},
+      {&R::postcode_city, starts::postcode_city_texts},
+      {&R::numeric_date, starts::numeric_date_texts},
+      {&R::written_date, starts::written_date_texts},
+      {&R::plate_number, starts::plate_number_texts},
+      {&R::initial_caps, starts::initial_caps_texts},
+      {&R::firstname_caps, starts::firstname_caps_texts},
+      {&R::reference_code, starts::reference_code_texts},
+      {&R::company_form, starts::company_form_texts},
+      {&R::ipv4_address, starts::ipv4_address_texts},
+      {&R::ipv6_address, starts::ipv6_address_texts},
+      {&R::mac_address, starts::mac_address_texts},
+      {&R::postcode_nl_city, starts::postcode_nl_city_texts},
+      {&R::name_function, starts::name_function_texts},
+  };
+  for (const Checked& c : checked) {
+    const text::Regex& regex = detection_regexes().*c.pattern;
+    for (const std::string_view text : c.texts) {
+      SCOPED_TRACE(text);
+      for (const bool shared : {false, true}) {
+        std::optional<text::SearchedText> searched;
+        if (shared) searched.emplace(text);
+        const auto found = regex.find(text);
+        ASSERT_TRUE(found.has_value());
+        ASSERT_TRUE(found->has_value());
+        EXPECT_EQ((*found)->whole, (text::Span{0, text.size()}));
+      }
+    }
   }
 }
 

@@ -65,6 +65,11 @@ TEST(DocTypes, LookupIsExact) {
   EXPECT_TRUE(doctype_option({keyed("doctype", "assignation")})->dates_all);
   EXPECT_EQ(doctype_option({keyed("doctype", "auto")}), nullptr);
   EXPECT_EQ(doctype_option({"bail"}), nullptr);
+
+  // What detection takes from the named type.
+  EXPECT_TRUE(type_defaults({keyed("doctype", "decision")}).dates_all);
+  EXPECT_FALSE(type_defaults({keyed("doctype", "bail")}).dates_all);
+  EXPECT_FALSE(type_defaults({}).dates_all);
 }
 
 // The chosen type and profile keys, empty when none.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,50 +125,55 @@ TEST(Folding, MatchFoldedWordsModes) {
             (std::vector<ByteRange>{{0, 3}}));
 }
 
-struct SurnameCase {
-  std::string name;
-  std::optional<std::string> surname;
-};
-
 // Also where a candidate refused for the letter before it hides a later one ("a a" in
 // "ba a a"), on a text whose tolerant fold joins nothing, on words cut more than once, and
 // where a mark that folds to nothing between two line breaks makes the tolerant fold keep
 // a space the exact one leaves out, and on accented words cut at line ends.
+const std::vector<std::string> searched_texts = {
+    "Jean DUPONT, jean dupont\nDu\npont, DU\nPONT et l’Étoile (Élodie).",
+    "ba a a",
+    "ab ab ab",
+    "plan an\nan",
+    "Du pont, DU PONT",
+    "Du\npo\nnt, Du\npont\nDupont",
+    "Du\n\u0345\nPONT, du\npont",
+    "l’Élo\ndie Mü\nller, Mül\nler Ève Müller",
+};
+const std::vector<std::string> searched_terms = {
+    "a a",         "ab ab",         "an",       "dupont",   "du pont", "a",  "pont dupont",
+    "muller",      "elodie muller", "l'elodie", "Du\npont", "",        "  ", "ab",
+    "Jean Dupont", "l'etoile",      "ÉLODIE",   "du",
+};
+
 TEST(Folding, TermSearchGivesTheOccurrencesOfEachTerm) {
-  const std::string text = "Jean DUPONT, jean dupont\nDu\npont, DU\nPONT et l’Étoile (Élodie).";
-  const TermSearch search(text);
-  for (const char* term : {"Jean Dupont", "Dupont", "l'etoile", "ÉLODIE", "du", "", "  "}) {
-    EXPECT_EQ(search.occurrences(term), find_term_occurrences(text, term)) << term;
-  }
-  EXPECT_EQ(search.occurrences("Dupont").size(), 4u);
-  for (const std::string other :
-       {"ba a a", "ab ab ab", "plan an\nan", "Du pont, DU PONT", "Du\npo\nnt, Du\npont\nDupont",
-        "Du\n\u0345\nPONT, du\npont", "l’Élo\ndie Mü\nller, Mül\nler Ève Müller"}) {
+  EXPECT_EQ(TermSearch(searched_texts[0]).occurrences("Dupont").size(), 4u);
+  for (const std::string& other : searched_texts) {
     const TermSearch other_search(other);
-    for (const char* term : {"a a", "ab ab", "an", "dupont", "du pont", "a", "pont dupont",
-                             "muller", "elodie muller", "l'elodie"}) {
+    for (const std::string& term : searched_terms) {
       EXPECT_EQ(other_search.occurrences(term), find_term_occurrences(other, term)) << term;
     }
   }
 }
 
-TEST(Folding, SurnameWord) {
-  const std::vector<SurnameCase> cases = {
-      {"Jean DUPONT", "DUPONT"},
-      {"Jean-Pierre Martin", "Martin"},
-      {"DUPONT Jean", "DUPONT"},
-      {"Jean DE LA FONTAINE", "FONTAINE"},
-      {"Marie\u00A0ÉLÉONORE", "ÉLÉONORE"},
-      {"Jean 123", "123"},
-      {"M. Dupont", std::nullopt},
-      {"Dupont", std::nullopt},
-      {"DUPONT", std::nullopt},  // a single candidate, even in capitals
-      {"Lé Zoé", std::nullopt},  // "Lé" has two characters, though three bytes
-      {"", std::nullopt},
-  };
-  for (const SurnameCase& c : cases) {
-    const std::optional<std::string_view> found = surname_word(c.name);
-    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, c.surname) << c.name;
+// Searched together, the terms (some twice) give what each gives alone.
+TEST(Folding, TermSetSearchGivesWhatEachTermGivesAlone) {
+  FoldedTerms terms;
+  std::vector<std::string> folded;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& term : searched_terms) {
+      folded.push_back(fold_text(term));
+      EXPECT_EQ(terms.add(folded.back()), folded.size() - 1);
+    }
+  }
+  for (const std::string& text : searched_texts) {
+    const TermSearch search(text);
+    std::vector<TermRange> alone;
+    for (std::size_t k = 0; k < folded.size(); ++k) {
+      for (const ByteRange& range : search.occurrences_of_folded(folded[k])) {
+        alone.push_back({k, range});
+      }
+    }
+    EXPECT_EQ(search.occurrences(terms), alone) << text;
   }
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "detect/surname.h"
 #include "zephane/text/folding.h"
 
 namespace zephane::detect {
@@ -100,6 +102,31 @@ TEST(NameSignature, GivenNamesAndSurnameKey) {
   EXPECT_EQ(name_signature("Élodie Martin"), (NameSignature{{"elodie"}, "martin"}));
   EXPECT_EQ(name_signature("M. DUPONT"), (NameSignature{{}, "dupont"}));
   EXPECT_EQ(name_signature(""), (NameSignature{{}, std::nullopt}));
+}
+
+struct SurnameCase {
+  std::string name;
+  std::optional<std::string> surname;
+};
+
+TEST(Surname, IsTheFirstWordInCapitalsOrTheLast) {
+  const std::vector<SurnameCase> cases = {
+      {"Jean DUPONT", "DUPONT"},
+      {"Jean-Pierre Martin", "Martin"},
+      {"DUPONT Jean", "DUPONT"},
+      {"Jean DE LA FONTAINE", "FONTAINE"},
+      {"Marie\u00A0ÉLÉONORE", "ÉLÉONORE"},
+      {"Jean 123", "123"},
+      {"M. Dupont", std::nullopt},
+      {"Dupont", std::nullopt},
+      {"DUPONT", std::nullopt},  // a single candidate, even in capitals
+      {"Lé Zoé", std::nullopt},  // "Lé" has two characters, though three bytes
+      {"", std::nullopt},
+  };
+  for (const SurnameCase& c : cases) {
+    const std::optional<std::string_view> found = surname_word(c.name);
+    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, c.surname) << c.name;
+  }
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "hostile_pdfs.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
 namespace {
 
+using testing::forms_drawing_each_other;
 using testing::module_folder_beside_program;
 using testing::one_page_pdf;
 using testing::PageParts;
@@ -175,27 +177,6 @@ TEST(PdfEngine, ImageDocumentRefusesAPictureOfTheWrongSize) {
             "page ou taille hors limites");
 }
 
-// Ten levels of forms that each draw the next ten times: 10^10 drawings from
-// a file of a few kilobytes.
-std::string forms_drawing_each_other() {
-  PdfFile file;
-  int next = file.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792]",
-                             "0 0 1 1 re f BT /F1 1 Tf (x) Tj ET");
-  for (int level = 0; level < 10; ++level) {
-    std::string content;
-    for (int i = 0; i < 10; ++i) content += "/X Do ";
-    next = file.add_stream(
-        "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << "
-        "/XObject << /X " +
-            std::to_string(next) +
-            " 0 R >> /Font << /F1 << "
-            "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
-        content);
-  }
-  return one_page_pdf(file, {.content = "/X Do",
-                             .resources = "/XObject << /X " + std::to_string(next) + " 0 R >>"});
-}
-
 // The glyph refs of the characters at list positions [first, end).
 std::vector<GlyphRef> refs_of(const std::vector<PageChar>& chars, std::size_t first,
                               std::size_t end) {
@@ -265,6 +246,56 @@ TEST(PdfEngine, HostileContentStopsAtTheTimeLimit) {
       open_pdf_bytes(*engine, one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Suite) Tj ET"}));
   ASSERT_TRUE(ordinary);
   EXPECT_EQ(page_text_with_offsets(*page_chars(*ordinary, 0)).text, "Suite");
+}
+
+// What an operation failed with; empty when it succeeded.
+template <typename T>
+std::string failure_of(const Result<T>& result) {
+  return result ? std::string() : result.error();
+}
+
+// Decoding a stream is held to the limits too: an inline image decoded as the content is
+// read, and a JBIG2 image decoded to be drawn or repainted.
+TEST(PdfEngine, DecodingStopsAtTheTimeAndMemoryLimits) {
+  const auto engine_with = [](std::chrono::milliseconds time, std::uint64_t memory) {
+    Result<PdfEngine> engine =
+        PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
+    if (!engine) throw std::runtime_error(engine.error());
+    engine->set_time_limit(time);
+    engine->set_memory_limit(memory);
+    return std::move(*engine);
+  };
+  PdfEngine timed = engine_with(std::chrono::milliseconds(100), std::uint64_t{4} << 30);
+  PdfEngine capped = engine_with(std::chrono::seconds(60), std::uint64_t{64} << 20);
+  const std::string stopped = "contenu trop long à traiter (délai dépassé)";
+  const std::string short_of_memory = "mémoire insuffisante";
+  const std::string inline_bomb = testing::inline_image_bomb_pdf(16000);
+  struct Case {
+    const char* name;
+    PdfEngine& engine;
+    std::string pdf;
+    bool decoded_to_read;  // the text cannot be read without decoding the image
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"inline image, time", timed, inline_bomb, true, stopped},
+      {"inline image, memory", capped, inline_bomb, true, short_of_memory},
+      {"JBIG2, time", timed, testing::jbig2_bomb_pdf(14000), false, stopped},
+      {"JBIG2, memory", capped, testing::jbig2_bomb_pdf(20000), false, short_of_memory},
+  };
+  PageEdit repaint;
+  repaint.image_areas = {{0, 0, 612, 792}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<PdfDocument> document = open_pdf_bytes(c.engine, c.pdf);
+    ASSERT_TRUE(document) << document.error();
+    const std::string read = c.decoded_to_read ? c.expected : "";
+    EXPECT_EQ(failure_of(document->page_info(0)), read);
+    EXPECT_EQ(failure_of(page_chars(*document, 0)), read);
+    EXPECT_EQ(failure_of(document->render(0, 100, 100)), c.expected);
+    const auto edited = document->edit_page(0, repaint);
+    EXPECT_EQ(edited ? "" : edited.error().cause, c.expected);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ using document::ExportMode;
 using document::ExportReport;
 using document::Redaction;
 using testing::chars_of;
+using testing::every_redaction_of;
 using testing::expect_nothing_left;
 using testing::one_page_pdf;
 using testing::PageParts;
@@ -95,6 +96,30 @@ TEST(PdfMaskingWriter, RemovesTheValueAndKeepsItsNeighboursInPlace) {
   EXPECT_NE(text.find("Martin encore"), std::string::npos) << text;
   expect_kept_in_place(before, redactions, chars_of(out.bytes));
   EXPECT_EQ(out.report, (ExportReport{.zones = 1, .text_objects_rewritten = 1}));
+}
+
+// What follows a text object whose glyphs all went, or a skip over dropped glyphs at the
+// end of one, keeps its place, however the content moves the text line.
+TEST(PdfMaskingWriter, TextAfterRemovedGlyphsKeepsItsPlace) {
+  const char* const contents[] = {
+      "BT 72 700 Td /F1 12 Tf (Jean Dupont) Tj ET BT 72 680 Td /F1 12 Tf (Dupont) Tj ET "
+      "BT 72 660 Td /F1 12 Tf (Tel. : 0478621590) Tj ET",
+      "BT /F1 12 Tf 72 700 Td [(Voir Dupont)] TJ ET BT /F1 12 Tf [(Suite)] TJ ET",
+      "BT /F1 12 Tf 14 TL 72 700 Td (Dupont) Tj T* (Ligne deux) Tj ET",
+      "BT /F1 12 Tf 72 700 TD (Dupont) Tj 0 -14 TD (Dupont) ' (Ligne trois) Tj ET",
+      "BT /F1 12 Tf 14 TL 72 700 Td (Dupont) Tj 1 0.5 (Dupont) \" (Ligne trois) Tj ET",
+      "BT /F1 12 Tf 1 0 0 1 72 700 Tm (Dupont) Tj ET BT /F1 12 Tf 72 680 Td (Martin) Tj ET",
+      "q BT /F1 12 Tf 20 TL 72 700 Td (Dupont) Tj ET Q BT /F1 12 Tf 72 650 Td T* (Martin) Tj ET",
+  };
+  for (const char* content : contents) {
+    SCOPED_TRACE(content);
+    const std::string pdf = one_page_pdf({.content = content});
+    const std::vector<PageChar> before = chars_of(pdf);
+    const std::vector<Redaction> redactions = every_redaction_of(before, "Dupont");
+    const MaskedPdf out = masked(pdf, redactions);
+    expect_nothing_left(out.bytes, {"Dupont"});
+    expect_kept_in_place(before, redactions, chars_of(out.bytes));
+  }
 }
 
 const std::string helvetica =

@@ -41,4 +41,20 @@ inline document::Redaction redaction_of(const std::vector<PageChar>& chars,
   return redaction;
 }
 
+// The redactions of every occurrence of `value` in the page's text.
+inline std::vector<document::Redaction> every_redaction_of(const std::vector<PageChar>& chars,
+                                                           const std::string& value) {
+  const PageText text = page_text_with_offsets(chars);
+  std::vector<document::Redaction> redactions;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (text.text.compare(text.offsets[i], value.size(), value) != 0) continue;
+    document::Redaction redaction;
+    redaction.char_start = i;
+    redaction.char_end = i;
+    while (text.offsets[redaction.char_end] < text.offsets[i] + value.size()) ++redaction.char_end;
+    redactions.push_back(redaction);
+  }
+  return redactions;
+}
+
 }  // namespace zephane::pdf::testing

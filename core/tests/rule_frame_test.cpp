@@ -167,6 +167,7 @@ struct DateCase {
   std::string text;
   TermsList terms;
   std::vector<Seen> expected;
+  TypeDefaults type = {};
 };
 
 void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
@@ -175,7 +176,7 @@ class DatePolicy : public testing::TestWithParam<DateCase> {};
 
 TEST_P(DatePolicy, SplitsOrTreatsTheDates) {
   std::vector<Seen> dates;
-  for (const Finding& f : run_detectors(GetParam().text, GetParam().terms)) {
+  for (const Finding& f : run_detectors(GetParam().text, GetParam().terms, GetParam().type)) {
     if (f.category == Category::date) dates.push_back({f.text, f.key, f.reason, f.checked});
   }
   EXPECT_EQ(dates, GetParam().expected);
@@ -217,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"DatesAllDocumentType",
                  "le 12/03/2024",
                  {term("doctype", "decision")},
-                 {{"12/03/2024", "DATE:12032024", "Format de date", true}}},
+                 {{"12/03/2024", "DATE:12032024", "Format de date", true}},
+                 {.dates_all = true}},
         DateCase{
             "UserDateIsNeverSplit",
             "signé le 12 mars 2024",

@@ -5,13 +5,14 @@
 
 namespace zephane::detect {
 
-std::vector<Finding> detect(std::string_view text, const TermsList& terms,
+std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
                             SearchProblems* problems) {
   const text::TermSearch search(text);
-  std::vector<Finding> findings = run_detectors(text, terms, search, problems);
-  // The engine's findings are their own known values: propagation reads them before it
-  // changes the list, so no copy is needed.
-  propagate_detections(text, findings, findings, search);
+  std::vector<Finding> findings = run_detectors(text, terms, type, search, problems);
+  // The engine's findings are their own known values.
+  KnownValues known;
+  known.add(findings);
+  Propagation(std::move(known)).propagate(text, findings, search);
   return resolve_overlaps(std::move(findings));
 }
 

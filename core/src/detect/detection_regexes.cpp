@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "detect/pattern_pieces.h"
 #include "detect/pattern_starts.h"
 #include "detect/word_lists.h"
 
@@ -45,7 +46,9 @@ DetectionRegexes build_detection_regexes() {
            name_word, R"(){0,3})"});
   const std::string first_name_alternation = join_first_names();
 
-  // Compiled in this order, each with the engine's default options.
+  // Compiled in this order, each with the engine's default options. A pattern given a start
+  // check names it here; the check, in pattern_starts.h, names its pattern back and holds the
+  // texts the pattern must find through it.
   return DetectionRegexes{
       .email_address = text::Regex::compile_fixed(
           R"((?i)\b[a-z0-9._%+\-]+@[a-z0-9.\-]+\.[a-z]{2,}\b)", starts::email_windows),
@@ -69,13 +72,8 @@ DetectionRegexes build_detection_regexes() {
           fixed(R"(\b\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{5}\b)",
                 starts::siret_number),
       .siren_number = fixed(R"((?i)\b(?:siren|rcs)\b[^\d\n]{0,25}(\d{3}[ ]?\d{3}[ ]?\d{3})\b)"),
-      .street = fixed(
-          R"((?i)\b\d{1,4}(?:[ ]?(?:bis|ter|b))?,?[ ]+(?:(?:rue|avenue|boulevard|bd|chemin|)"
-          R"(all[ée]e|impasse|place|route|quai|cours|square|passage|rond-point|lieu-dit|)"
-          R"(r[ée]sidence|voie|sentier|faubourg|passerelle|esplanade|parvis|cit[ée]|hameau|)"
-          R"(mont[ée]e|traverse|promenade|ruelle|venelle|carrefour|clos|domaine|lotissement)\b|)"
-          R"(av\.|bd\.)[^\n,;:()]{2,45})",
-          starts::street),
+      .street = fixed(cat({R"((?i)\b\d{1,4})", pieces::street_after_number, R"([^\n,;:()]{2,45})"}),
+                      starts::street),
       .postcode_city = fixed(
           cat({R"(\b(?:F-)?\d{5}[ ]+[)", upper_letters, R"(][)", lower_letters, upper_letters,
                R"('’\-]+(?:[ \-](?:[)", upper_letters, R"(][)", lower_letters, upper_letters,
@@ -135,14 +133,28 @@ DetectionRegexes build_detection_regexes() {
           R"(urssaf|mutuelle|assur[ée]|s[ée]curit[ée][ ]+sociale|cadastrale|cadastre|client|)"
           R"(utilisateur|employ[ée]|personnel)))*[ ]*:?[ ]*(?:\r?\n[ ]*)?)"),
       .reference_code = fixed(R"(\b[A-Z]{1,5}(?:-\d{2,}){2,}\b)", starts::reference_code),
-      .company_form = fixed(
-          cat({R"(\b((?:[)", upper_letters, R"(0-9][)", upper_letters, R"(0-9&'’\-]*[ ]+){0,3}[)",
-               upper_letters, R"(][)", upper_letters,
-               R"(0-9&'’\-]+)[ ]+(?:SAS|SASU|SARL|EURL|SA|SCI|SNC|SCA|SCOP|SEM|GIE|SE)\b|\b(?:SAS|)"
-               R"(SASU|SARL|EURL|SCI|SNC|SCOP|GIE)[ ]+([)",
-               upper_letters, R"(][)", upper_letters, R"(0-9&'’\-]+(?:[ ]+[)", upper_letters,
-               R"(][)", upper_letters, R"(0-9&'’\-]+){0,3}))"}),
-          starts::company_form),
+      .company_form = fixed(cat({R"(\b((?:[)",
+                                 upper_letters,
+                                 R"(0-9][)",
+                                 upper_letters,
+                                 R"(0-9&'’\-]*[ ]+){0,3}[)",
+                                 upper_letters,
+                                 R"(][)",
+                                 upper_letters,
+                                 R"(0-9&'’\-]+)[ ]+)",
+                                 pieces::legal_forms_after_name,
+                                 R"(|\b)",
+                                 pieces::legal_forms_before_name,
+                                 R"(([)",
+                                 upper_letters,
+                                 R"(][)",
+                                 upper_letters,
+                                 R"(0-9&'’\-]+(?:[ ]+[)",
+                                 upper_letters,
+                                 R"(][)",
+                                 upper_letters,
+                                 R"(0-9&'’\-]+){0,3}))"}),
+                            starts::company_form),
       .societe_name =
           fixed(cat({R"((?i:\bsoci[ée]t[ée])[ ]+((?:[)", upper_letters, R"(][)", upper_letters,
                      lower_letters, R"(0-9&'’\-]*)(?:[ ]+(?:[)", upper_letters, R"(][)",
@@ -163,14 +175,11 @@ DetectionRegexes build_detection_regexes() {
           starts::postcode_nl_city),
       .portalis_number = fixed(R"((?i)\bportalis\b[ ]*:?[ ]*(?:\r?\n[ ]*)?)"
                                R"(([A-Z0-9]{4}-[A-Z0-9]-[A-Z0-9]{3}-[A-Z0-9]{4})\b)"),
-      .name_function = fixed(
-          cat({R"(([)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)", upper_letters, R"(][)",
-               lower_letters, R"(]+)?(?:[ ]+[)", upper_letters, R"(][)", upper_letters,
-               R"('’\-]{1,})+)[ ]*,[ ]*(?i:premi[eè]re?[ ]+)?(?i:vice-)?(?i:greffi[eè]re?|)"
-               R"(pr[ée]sidente?|juge|conseill[eè]re?|substitut|procureure?|avocate?|experte?|)"
-               R"(huissier|commissaire[ ]+de[ ]+justice|notaire|m[ée]diat(?:eur|rice)|directeur|)"
-               R"(directrice|g[ée]rante?|assesseur)\b)"}),
-          starts::name_function),
+      .name_function =
+          fixed(cat({R"(([)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)", upper_letters,
+                     R"(][)", lower_letters, R"(]+)?(?:[ ]+[)", upper_letters, R"(][)",
+                     upper_letters, R"('’\-]{1,})+)[ ]*,[ ]*)", pieces::function_words}),
+                starts::name_function),
       .dotted_company = fixed(cat(
           {R"(\b(?:S\.A\.S\.?(?:U\.?)?|S\.A\.R\.L\.?|E\.U\.R\.L\.?|S\.C\.I\.?|S\.N\.C\.?|S\.A\.))"
            R"([ ]+([)",

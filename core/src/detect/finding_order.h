@@ -2,10 +2,10 @@
 
 // Orders and overlap tests over findings.
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <utility>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "zephane/detect/finding.h"
@@ -18,38 +18,31 @@ constexpr bool spans_overlap(std::uint64_t a_start, std::uint64_t a_end, std::ui
   return !(a_end <= b_start || a_start >= b_end);
 }
 
-// Spans that share no byte with one another, each tested against a new span in logarithmic
-// time. Non-empty ones are sorted by start, and so by end as well: the only one that can
-// overlap a span is the last that starts before its end. Empty ones overlap a span only by
-// standing strictly inside it.
+// Spans that share no byte with one another, each tested against a new span and added in
+// logarithmic time. Non-empty ones are sorted by start, and so by end as well: the only one
+// that can overlap a span is the last that starts before its end. Empty ones overlap a span
+// only by standing strictly inside it.
 class DisjointSpans {
  public:
   bool overlaps(std::uint64_t start, std::uint64_t end) const {
-    const auto after = first_starting_at_or_after(end);
+    const auto after = spans_.lower_bound(end);
     if (after != spans_.begin() && std::prev(after)->second > start) return true;
-    const auto point = std::upper_bound(points_.begin(), points_.end(), start);
+    const auto point = points_.upper_bound(start);
     return point != points_.end() && *point < end;
   }
 
   // Adds a span that overlaps none of those added before.
   void add(std::uint64_t start, std::uint64_t end) {
     if (start == end) {
-      points_.insert(std::upper_bound(points_.begin(), points_.end(), start), start);
+      points_.insert(start);
     } else {
-      spans_.insert(first_starting_at_or_after(end), {start, end});
+      spans_.emplace(start, end);
     }
   }
 
  private:
-  using Span = std::pair<std::uint64_t, std::uint64_t>;
-
-  std::vector<Span>::const_iterator first_starting_at_or_after(std::uint64_t at) const {
-    return std::partition_point(spans_.begin(), spans_.end(),
-                                [&](const Span& span) { return span.first < at; });
-  }
-
-  std::vector<Span> spans_;
-  std::vector<std::uint64_t> points_;
+  std::map<std::uint64_t, std::uint64_t> spans_;  // end by start
+  std::multiset<std::uint64_t> points_;
 };
 
 // Sorts by `start` ascending; findings with the same start keep their order.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "detect/surname.h"
 #include "detect/words.h"
 #include "zephane/text/folding.h"
 
@@ -57,7 +58,7 @@ const PersonEntry* person_of_surname(const std::vector<PersonEntry>& people,
 NameSignature name_signature(std::string_view name) {
   NameSignature signature;
   const std::vector<Word> words = split_at_white_space(name);
-  if (const std::optional<std::string_view> surname = text::surname_word(name)) {
+  if (const std::optional<std::string_view> surname = surname_word(name)) {
     for (const Word& word : words) {
       if (word.text == *surname) break;
       signature.given_names.push_back(text::fold_text(word.text));

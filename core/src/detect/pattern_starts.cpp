@@ -1,11 +1,13 @@
 #include "detect/pattern_starts.h"
 
 #include <array>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <unordered_set>
 
 #include "detect/ascii.h"
+#include "detect/pattern_pieces.h"
 #include "detect/word_lists.h"
 
 namespace zephane::detect::starts {
@@ -126,9 +128,11 @@ bool is_local_part_ascii(unsigned char c) {
          c == '_' || c == '%' || c == '+' || c == '-';
 }
 
-bool is_legal_form_start(unsigned char a, unsigned char b) {
-  return (a == 'S' && (b == 'A' || b == 'C' || b == 'N' || b == 'E')) || (a == 'E' && b == 'U') ||
-         (a == 'G' && b == 'I');
+// A piece of a pattern compiled alone, to tell where it may begin.
+text::Regex piece_alone(std::initializer_list<std::string_view> parts) {
+  std::string piece;
+  for (const std::string_view part : parts) piece += part;
+  return text::Regex::compile_fixed(piece, text::StartPlaces::derived);
 }
 
 }  // namespace
@@ -212,36 +216,12 @@ bool phone_number(std::string_view text, std::size_t at) {
 }
 
 bool street(std::string_view text, std::size_t at) {
+  static const text::Regex after_number = piece_alone({"(?i)", pieces::street_after_number});
   const Reader r{text};
   const std::size_t digits_end = r.digits_end(at);
   if (r.is_other(digits_end)) return true;
   if (digits_end == at || digits_end - at > 4) return false;
-  // A comma, spaces, then the first letter of a kind of street (any case; a letter outside
-  // ASCII may fold to one).
-  const auto street_follows = [&](std::size_t i) {
-    if (r.is(i, ',')) ++i;
-    if (!r.is(i, ' ')) return r.is_other(i);
-    while (r.is(i, ' ')) ++i;
-    if (!r.has(i) || r.is_other(i)) return r.has(i);
-    constexpr std::string_view first_letters = "abcdefhilmpqrstv";
-    return first_letters.find(static_cast<char>(r.at(i) | 0x20)) != std::string_view::npos;
-  };
-  if (street_follows(digits_end)) return true;
-  // Or first "bis", "ter" or "b", after one space or none.
-  for (std::size_t i = digits_end; i <= digits_end + 1; ++i) {
-    if (i > digits_end && !r.is(digits_end, ' ')) break;
-    if (r.is_other(i)) return true;
-    if (!r.has(i) || ((r.at(i) | 0x20) != 'b' && (r.at(i) | 0x20) != 't')) continue;
-    for (const std::string_view suffix : {"bis", "ter", "b"}) {
-      bool same = true;
-      for (std::size_t k = 0; k < suffix.size() && same; ++k) {
-        if (r.is_other(i + k)) return true;
-        same = r.has(i + k) && static_cast<char>(r.at(i + k) | 0x20) == suffix[k];
-      }
-      if (same && street_follows(i + suffix.size())) return true;
-    }
-  }
-  return false;
+  return after_number.may_begin_at(text, digits_end);
 }
 
 bool postcode_city(std::string_view text, std::size_t at) {
@@ -308,6 +288,8 @@ bool reference_code(std::string_view text, std::size_t at) {
 }
 
 bool company_form(std::string_view text, std::size_t at) {
+  static const text::Regex legal_form = piece_alone(
+      {"(?:", pieces::legal_forms_after_name, "|", pieces::legal_forms_before_name, ")"});
   const Reader r{text};
   // The words of the name: capitals, digits, "&", apostrophes and hyphens (any byte outside
   // ASCII may be an accented capital or "’"), between spaces. The legal form opens one of
@@ -317,8 +299,8 @@ bool company_form(std::string_view text, std::size_t at) {
            c >= 0x80;
   };
   std::size_t word = at;
-  for (int index = 0; index < 5 && r.has(word + 1); ++index) {
-    if (is_legal_form_start(r.at(word), r.at(word + 1))) return true;
+  for (int index = 0; index < 5 && r.has(word); ++index) {
+    if (legal_form.may_begin_at(text, word)) return true;
     std::size_t end = r.run_end(word, in_word);
     if (end == word || !r.is(end, ' ')) return false;
     while (r.is(end, ' ')) ++end;
@@ -353,6 +335,7 @@ bool postcode_nl_city(std::string_view text, std::size_t at) {
 }
 
 bool name_function(std::string_view text, std::size_t at) {
+  static const text::Regex function = piece_alone({pieces::function_words});
   const Reader r{text};
   // The letters, hyphens, apostrophes and spaces of the name (any byte outside ASCII may be
   // an accented letter or "’"), then the comma before the function.
@@ -361,19 +344,9 @@ bool name_function(std::string_view text, std::size_t at) {
            c >= 0x80;
   });
   if (!r.is(end, ',')) return false;
-  // The function after the comma and its spaces, by its first two letters in any case
-  // ("premier", "vice-", "greffier", "juge", "médiateur"...).
   std::size_t word = end + 1;
   while (r.is(word, ' ')) ++word;
-  if (!r.has(word + 1)) return false;
-  if (r.is_other(word) || r.is_other(word + 1)) return true;
-  const char first[2] = {static_cast<char>(r.at(word) | 0x20),
-                         static_cast<char>(r.at(word + 1) | 0x20)};
-  for (const std::string_view start :
-       {"pr", "vi", "gr", "ju", "co", "su", "av", "ex", "hu", "no", "me", "di", "ge", "as"}) {
-    if (start == std::string_view(first, 2)) return true;
-  }
-  return false;
+  return function.may_begin_at(text, word);
 }
 
 }  // namespace zephane::detect::starts

@@ -9,6 +9,7 @@
 #include "detect/finding_order.h"
 #include "detect/reasons.h"
 #include "detect/shared_search.h"
+#include "detect/surname.h"
 #include "detect/word_lists.h"
 #include "detect/words.h"
 #include "zephane/text/folding.h"
@@ -138,7 +139,7 @@ struct PersonWords {
 
 PersonWords person_words(std::string_view name) {
   PersonWords words;
-  words.surname = text::surname_word(name);
+  words.surname = surname_word(name);
   bool surname_reached = false;
   for_each_word(name, [&](const Word& word) {
     if (surname_reached || (words.surname && word.text == *words.surname)) {
@@ -173,15 +174,11 @@ struct FirstNameHolders {
 
 using FirstNameIndex = std::unordered_map<std::string, FirstNameHolders>;
 
-// The propagation sources of `known`, each once, in order.
-std::vector<KnownValue> known_values(const std::vector<Finding>& known) {
+// The known values of the sources, with the words of each person's name.
+std::vector<KnownValue> known_values(const std::vector<Finding>& sources) {
   std::vector<KnownValue> values;
-  values.reserve(known.size());
-  FlatIndex seen;
-  for (const Finding& finding : known) {
-    if (!is_propagation_source(finding)) continue;
-    const auto same = [&](std::size_t k) { return same_source(*values[k].finding, finding); };
-    if (seen.find_or_add(source_hash(finding), values.size(), same)) continue;
+  values.reserve(sources.size());
+  for (const Finding& finding : sources) {
     KnownValue value{&finding, {}, {}};
     if (finding.category == Category::personne) {
       value.person = person_words(finding.text);
@@ -333,7 +330,114 @@ class SearchedVariants {
   FlatIndex index_;
 };
 
+// One variant of a known value, searched under the key of its source.
+struct VariantSearch {
+  std::size_t source;  // in the sources
+  std::string variant;
+  bool single_word;
+};
+
 }  // namespace
+
+struct KnownValues::Sources {
+  std::vector<Finding> findings;  // in the order first added
+  FlatIndex seen;
+};
+
+KnownValues::KnownValues() : sources_(std::make_unique<Sources>()) {}
+KnownValues::~KnownValues() = default;
+KnownValues::KnownValues(KnownValues&&) noexcept = default;
+KnownValues& KnownValues::operator=(KnownValues&&) noexcept = default;
+
+void KnownValues::add(const std::vector<Finding>& findings) {
+  Sources& sources = *sources_;
+  for (const Finding& finding : findings) {
+    if (!is_propagation_source(finding)) continue;
+    const auto same = [&](std::size_t k) { return same_source(sources.findings[k], finding); };
+    if (sources.seen.find_or_add(source_hash(finding), sources.findings.size(), same)) continue;
+    sources.findings.push_back(finding);
+  }
+}
+
+// Every variant of every known value, in the order they claim occurrences: the values'
+// order, then each value's variants. A variant is searched once for a key: the same folded
+// text under the same key again would find nothing more. Search number k is term k.
+struct Propagation::Searches {
+  std::vector<Finding> sources;
+  std::vector<VariantSearch> searches;
+  text::FoldedTerms terms;
+};
+
+Propagation::Propagation(KnownValues known) {
+  auto made = std::make_unique<Searches>();
+  made->sources = std::move(known.sources_->findings);
+  const std::vector<KnownValue> values = known_values(made->sources);
+  const FirstNameIndex index = first_name_index(values);
+  SearchedVariants searched;
+  for (std::size_t v = 0; v < values.size(); ++v) {
+    const std::string_view key = values[v].finding->key;
+    for (std::string& variant : variants_of(values[v], index)) {
+      // A character takes four bytes at most: only a short variant needs counting.
+      if (variant.size() < 12 && text::count_chars(variant) < 3) continue;
+      const std::optional<std::string_view> folded = searched.add(text::fold_text(variant), key);
+      if (!folded) continue;
+      made->terms.add(*folded);
+      const bool single_word = variant.find(' ') == std::string::npos;
+      made->searches.push_back({v, std::move(variant), single_word});
+    }
+  }
+  searches_ = std::move(made);
+}
+
+Propagation::~Propagation() = default;
+Propagation::Propagation(Propagation&&) noexcept = default;
+Propagation& Propagation::operator=(Propagation&&) noexcept = default;
+
+void Propagation::propagate(std::string_view text, std::vector<Finding>& findings) const {
+  propagate(text, findings, text::TermSearch(text));
+}
+
+void Propagation::propagate(std::string_view text, std::vector<Finding>& findings,
+                            const text::TermSearch& search) const {
+  const Searches& all = *searches_;
+  SpanSet existing;
+  existing.assign(findings);
+  std::vector<Finding> added;
+  DisjointSpans added_spans;
+
+  const std::vector<text::TermRange> found = search.occurrences(all.terms);
+  for (auto at = found.begin(); at != found.end();) {
+    const VariantSearch& variant = all.searches[at->term];
+    const Finding& source = all.sources[variant.source];
+    std::optional<std::string> reason;
+    std::optional<std::string> key;
+    for (const std::size_t term = at->term; at != found.end() && at->term == term; ++at) {
+      const text::ByteRange& range = at->range;
+      if (variant.single_word && !starts_with_capital(text, range.start)) continue;
+      if (existing.overlaps(range.start, range.end)) continue;
+      if (added_spans.overlaps(range.start, range.end)) continue;
+      if (!reason) reason = derived_reason(source);
+      if (!key) {
+        key = source.category == Category::lieu ? std::string(category_prefix(Category::lieu)) +
+                                                      ":" + text::match_key(variant.variant)
+                                                : source.key;
+      }
+      Finding finding;
+      finding.text = std::string(text.substr(range.start, range.end - range.start));
+      finding.reason = *reason;
+      finding.key = *key;
+      finding.start = range.start;
+      finding.end = range.end;
+      finding.checked = true;
+      finding.category = source.category;
+      added.push_back(std::move(finding));
+      added_spans.add(range.start, range.end);
+    }
+  }
+
+  for (Finding& finding : added) findings.push_back(std::move(finding));
+  sort_by_start(findings);
+}
 
 std::vector<std::string> name_words(std::string_view name) {
   const std::vector<std::string_view> words = person_words(name).first_names;
@@ -342,56 +446,9 @@ std::vector<std::string> name_words(std::string_view name) {
 
 void propagate_detections(std::string_view text, std::vector<Finding>& findings,
                           const std::vector<Finding>& known) {
-  propagate_detections(text, findings, known, text::TermSearch(text));
-}
-
-void propagate_detections(std::string_view text, std::vector<Finding>& findings,
-                          const std::vector<Finding>& known, const text::TermSearch& search) {
-  const std::vector<KnownValue> values = known_values(known);
-  const FirstNameIndex index = first_name_index(values);
-  SpanSet existing;
-  existing.assign(findings);
-  std::vector<Finding> added;
-  DisjointSpans added_spans;
-  SearchedVariants searched;
-
-  for (const KnownValue& value : values) {
-    const Finding& source = *value.finding;
-    std::optional<std::string> reason;
-    for (const std::string& variant : variants_of(value, index)) {
-      // A character takes four bytes at most: only a short variant needs counting.
-      if (variant.size() < 12 && text::count_chars(variant) < 3) continue;
-      const std::optional<std::string_view> folded =
-          searched.add(text::fold_text(variant), source.key);
-      if (!folded) continue;
-      const bool single_word = variant.find(' ') == std::string::npos;
-      std::optional<std::string> key;
-      for (const text::ByteRange& range : search.occurrences_of_folded(*folded)) {
-        if (single_word && !starts_with_capital(text, range.start)) continue;
-        if (existing.overlaps(range.start, range.end)) continue;
-        if (added_spans.overlaps(range.start, range.end)) continue;
-        if (!reason) reason = derived_reason(source);
-        if (!key) {
-          key = source.category == Category::lieu
-                    ? std::string(category_prefix(Category::lieu)) + ":" + text::match_key(variant)
-                    : source.key;
-        }
-        Finding found;
-        found.text = std::string(text.substr(range.start, range.end - range.start));
-        found.reason = *reason;
-        found.key = *key;
-        found.start = range.start;
-        found.end = range.end;
-        found.checked = true;
-        found.category = source.category;
-        added.push_back(std::move(found));
-        added_spans.add(range.start, range.end);
-      }
-    }
-  }
-
-  for (Finding& finding : added) findings.push_back(std::move(finding));
-  sort_by_start(findings);
+  KnownValues values;
+  values.add(known);
+  Propagation(std::move(values)).propagate(text, findings);
 }
 
 }  // namespace zephane::detect

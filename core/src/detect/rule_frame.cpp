@@ -13,7 +13,6 @@
 #include "detect/rules.h"
 #include "detect/shared_search.h"
 #include "zephane/detect/detect.h"
-#include "zephane/doctypes/doctype.h"
 #include "zephane/profiles/profile.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/regex.h"
@@ -145,18 +144,18 @@ void find_user_terms(std::string_view text, const TermsList& terms, const text::
   }
 }
 
-bool treats_every_date(const TermsList& terms,
+bool treats_every_date(const TypeDefaults& type,
                        const std::vector<const profiles::Profile*>& profiles_selected) {
   for (const profiles::Profile* profile : profiles_selected) {
     if (profile->dates_all) return true;
   }
-  const doctypes::DocType* type = doctypes::doctype_option(terms);
-  return type != nullptr && type->dates_all;
+  return type.dates_all;
 }
 
 // The engine; `search`, when given, is the caller's fold of the text.
 std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
-                               const text::TermSearch* search, SearchProblems* problems) {
+                               const TypeDefaults& type, const text::TermSearch* search,
+                               SearchProblems* problems) {
   // Every rule searches this text: its encoding is checked once and its places sorted once.
   const text::SearchedText searched(text);
   const std::vector<const profiles::Profile*> profiles_selected = selected_profiles(terms);
@@ -170,21 +169,21 @@ std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
   // A rule stopped by the pattern engine keeps what it found; the others still run.
   for (const Rule rule : fixed_rules) log.note(rule(text, findings));
   find_user_terms(text, terms, search, findings);
-  apply_date_policy(findings, treats_every_date(terms, profiles_selected),
-                    date_parts_option(terms));
+  apply_date_policy(findings, treats_every_date(type, profiles_selected), date_parts_option(terms));
   return findings;
 }
 
 }  // namespace
 
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
-                                   SearchProblems* problems) {
-  return run_rules(text, terms, nullptr, problems);
+                                   const TypeDefaults& type, SearchProblems* problems) {
+  return run_rules(text, terms, type, nullptr, problems);
 }
 
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
-                                   const text::TermSearch& search, SearchProblems* problems) {
-  return run_rules(text, terms, &search, problems);
+                                   const TypeDefaults& type, const text::TermSearch& search,
+                                   SearchProblems* problems) {
+  return run_rules(text, terms, type, &search, problems);
 }
 
 }  // namespace zephane::detect

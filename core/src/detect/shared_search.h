@@ -1,7 +1,7 @@
 #pragma once
 
-// The rule engine and the propagation of known values over one text folded once: detection
-// searches the user's terms and then every known value in the same text.
+// The rule engine over one text folded once: detection searches the user's terms and then,
+// through the same search, every known value in the same text.
 
 #include <string_view>
 #include <vector>
@@ -15,11 +15,7 @@ namespace zephane::detect {
 
 // run_detectors, searching the user's terms with `search` (made for `text`).
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
-                                   const text::TermSearch& search, SearchProblems* problems);
-
-// propagate_detections, searching the known values with `search` (made for `text`). `known`
-// may be `findings` itself: it is read in full before `findings` changes.
-void propagate_detections(std::string_view text, std::vector<Finding>& findings,
-                          const std::vector<Finding>& known, const text::TermSearch& search);
+                                   const TypeDefaults& type, const text::TermSearch& search,
+                                   SearchProblems* problems);
 
 }  // namespace zephane::detect

@@ -335,4 +335,9 @@ const DocType* doctype_option(const detect::TermsList& terms) {
   return entry ? entry->type : nullptr;
 }
 
+detect::TypeDefaults type_defaults(const detect::TermsList& terms) {
+  const DocType* type = doctype_option(terms);
+  return {.dates_all = type != nullptr && type->dates_all};
+}
+
 }  // namespace zephane::doctypes

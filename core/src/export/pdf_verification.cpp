@@ -27,7 +27,7 @@ Result<std::vector<std::string>> page_texts(const pdf::PdfDocument& document) {
   texts.reserve(*count);
   for (std::size_t page = 0; page < *count; ++page) {
     const Result<std::vector<pdf::PageChar>> chars = pdf::page_chars(document, page);
-    if (!chars) return fail(pdf::engine_step_error(pdf::step::text, chars.error()));
+    if (!chars) return fail(pdf::engine_step_error(pdf::step::text, page, chars.error()));
     texts.push_back(normalize_for_match(pdf::page_text_with_offsets(*chars).text));
   }
   return texts;
@@ -65,7 +65,7 @@ Result<std::vector<std::string>> ocr_problems(pdf::PdfEngine& engine, std::strin
   const std::uint64_t hash = pdf::document_hash(bytes);
   for (const std::uint16_t page : ocr_pages) {
     const Result<pdf::PdfPageInfo> info = document.page_info(page);
-    if (!info) return fail(pdf::engine_step_error(pdf::step::page, info.error()));
+    if (!info) return fail(pdf::engine_step_error(pdf::step::page, page, info.error()));
     Result<std::vector<pdf::PageChar>> chars = pdf::ocr_page(engine, hash, document, page);
     if (!chars) return fail(std::move(chars).error());
     const std::string text = normalize_for_match(pdf::page_text_with_offsets(*chars).text);

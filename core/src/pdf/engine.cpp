@@ -33,6 +33,14 @@ std::string engine_failure_text(zpe_status status) {
   return "erreur interne du moteur PDF";
 }
 
+std::string engine_failure(const EngineApi& api, const zpe_engine* engine, zpe_status status) {
+  std::string text = engine_failure_text(status);
+  if (status != ZPE_ERR_INTERNAL && status != ZPE_ERR_IMAGE_WRITE) return text;
+  const std::string_view diagnostic = api.last_error(engine);
+  if (!diagnostic.empty()) text += " (" + std::string(diagnostic) + ")";
+  return text;
+}
+
 namespace {
 
 // The bytes the engine made, as a string, the engine's copy freed.
@@ -75,7 +83,7 @@ Result<std::string> PdfEngine::image_document(const image::RgbImage& picture, Po
   const zpe_status status =
       api.image_document(impl_->engine, picture.pixels.data(), picture.width, picture.height,
                          page.width, page.height, picture_size.width, picture_size.height, &raw);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(api, impl_->engine, status));
   return taken_bytes(api, impl_->engine, raw);
 }
 
@@ -85,10 +93,14 @@ void PdfEngine::set_time_limit(std::chrono::milliseconds limit) {
   impl_->module->api().set_time_limit(impl_->engine, static_cast<std::uint32_t>(clamped));
 }
 
+void PdfEngine::set_memory_limit(std::uint64_t bytes) {
+  impl_->module->api().set_memory_limit(impl_->engine, bytes);
+}
+
 Result<PdfDocument> PdfEngine::new_document() {
   zpe_document* created = nullptr;
   const zpe_status status = impl_->module->api().new_document(impl_->engine, &created);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   return EngineAccess::document(
       std::make_unique<EngineAccess::Document>(impl_->module, impl_->engine, created));
 }
@@ -98,7 +110,7 @@ Result<float> PdfEngine::text_width(std::string_view font, std::string_view text
   const std::string font_name(font);
   const zpe_status status = impl_->module->api().text_width(impl_->engine, font_name.c_str(),
                                                             text.data(), text.size(), size, &width);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   return width;
 }
 
@@ -108,7 +120,7 @@ Result<FontGlyphs> PdfEngine::font_glyphs(const std::filesystem::path& font_file
   zpe_glyph_run* raw = nullptr;
   const zpe_status status =
       api.font_glyphs(impl_->engine, font_file.c_str(), text.data(), text.size(), size, &raw);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   const auto free_run = [&](zpe_glyph_run* r) { api.glyph_run_free(impl_->engine, r); };
   std::unique_ptr<zpe_glyph_run, decltype(free_run)> run(raw, free_run);
   return FontGlyphs{.glyphs = std::vector<std::uint16_t>(run->glyphs, run->glyphs + run->count),
@@ -124,7 +136,7 @@ PdfDocument::~PdfDocument() = default;
 Result<std::size_t> PdfDocument::page_count() const {
   std::int32_t count = 0;
   const zpe_status status = impl_->api().page_count(impl_->engine, impl_->document, &count);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   return static_cast<std::size_t>(std::max(count, 0));
 }
 
@@ -132,7 +144,7 @@ Result<PdfPageInfo> PdfDocument::page_info(std::size_t page) const {
   zpe_page_info raw;
   const zpe_status status =
       impl_->api().describe_page(impl_->engine, impl_->document, engine_page_index(page), &raw);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   PdfPageInfo info;
   info.width = raw.width;
   info.height = raw.height;
@@ -154,7 +166,7 @@ Result<image::RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t wid
   zpe_bitmap* raw = nullptr;
   const zpe_status status =
       api.render_page(impl_->engine, impl_->document, engine_page_index(page), width, height, &raw);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   const auto free_bitmap = [&](zpe_bitmap* b) { api.bitmap_free(impl_->engine, b); };
   std::unique_ptr<zpe_bitmap, decltype(free_bitmap)> bitmap(raw, free_bitmap);
 
@@ -175,7 +187,7 @@ Result<std::vector<FilledArea>> PdfDocument::filled_areas(std::size_t page) cons
   zpe_fill_list* raw = nullptr;
   const zpe_status status =
       api.page_fills(impl_->engine, impl_->document, engine_page_index(page), &raw);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   const auto free_list = [&](zpe_fill_list* l) { api.fill_list_free(impl_->engine, l); };
   std::unique_ptr<zpe_fill_list, decltype(free_list)> list(raw, free_list);
   std::vector<FilledArea> areas;
@@ -193,7 +205,7 @@ Result<std::uint32_t> PdfDocument::remove_annotations(std::size_t page) {
   std::uint32_t removed = 0;
   const zpe_status status = impl_->api().remove_annotations(impl_->engine, impl_->document,
                                                             engine_page_index(page), &removed);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   return removed;
 }
 
@@ -232,8 +244,8 @@ std::expected<PageEditResult, PageEditFailure> PdfDocument::edit_page(std::size_
   const zpe_status status = impl_->api().edit_page(
       impl_->engine, impl_->document, engine_page_index(page), &request, removed.data(), &raw);
   if (status != ZPE_OK) {
-    return std::unexpected(
-        PageEditFailure{status == ZPE_ERR_IMAGE_WRITE, engine_failure_text(status)});
+    return std::unexpected(PageEditFailure{status == ZPE_ERR_IMAGE_WRITE,
+                                           engine_failure(impl_->api(), impl_->engine, status)});
   }
   PageEditResult result;
   result.glyph_removed.assign(removed.begin(), removed.end());
@@ -246,7 +258,7 @@ std::expected<PageEditResult, PageEditFailure> PdfDocument::edit_page(std::size_
 Result<void> PdfDocument::append_pages_of(const PdfDocument& source) {
   const zpe_status status =
       impl_->api().copy_pages(impl_->engine, source.impl_->document, impl_->document);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   return {};
 }
 
@@ -254,7 +266,7 @@ Result<std::string> PdfDocument::save() const {
   const EngineApi& api = impl_->api();
   zpe_bytes* raw = nullptr;
   const zpe_status status = api.save(impl_->engine, impl_->document, &raw);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   return taken_bytes(api, impl_->engine, raw);
 }
 

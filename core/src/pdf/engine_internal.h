@@ -18,6 +18,8 @@ struct PdfEngine::Impl {
   Impl& operator=(const Impl&) = delete;
   ~Impl() { module->api().engine_free(engine); }
 
+  const EngineApi& api() const { return module->api(); }
+
   std::shared_ptr<const EngineModule> module;
   zpe_engine* engine;
   OcrCache ocr_cache;
@@ -51,6 +53,10 @@ struct EngineAccess {
 // The French description of a failure of the engine, for the end of a
 // message ("PDF illisible : " + it, or a step name, " : " and it).
 std::string engine_failure_text(zpe_status status);
+
+// The same, and for a failure of no precise kind the engine's own diagnostic of
+// it in parentheses.
+std::string engine_failure(const EngineApi& api, const zpe_engine* engine, zpe_status status);
 
 // The page index as the engine takes it; indexes past its range are refused
 // by the engine itself.

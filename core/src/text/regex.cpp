@@ -410,6 +410,10 @@ Regex Regex::compile_fixed(std::string_view pattern, StartFinder finder) {
 
 std::size_t Regex::capture_count() const { return code_->captures; }
 
+bool Regex::may_begin_at(std::string_view subject, std::size_t at) const {
+  return !derived_ || code_->starts == nullptr || code_->starts->may_start_here(subject, at);
+}
+
 Result<std::optional<RegexMatch>> Regex::find(std::string_view subject, std::size_t from) const {
   Search search(*code_, derived_, subject);
   return search.next(from);

@@ -18,10 +18,6 @@ namespace {
 // between them faster than a second call would start.
 constexpr std::size_t merge_gap = 8;
 
-// Third characters are learnt only while the pairs of first characters stay this few, which
-// keeps the learning to a few milliseconds for any pattern.
-constexpr std::size_t third_pairs_limit = 400;
-
 // A character before the start standing for each context: not a word character, and one.
 constexpr std::array<char, 2> context_chars{' ', 'a'};
 
@@ -163,12 +159,12 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
       if (!prober.may_match(probe, length)) return;
       table.first_[known_index(first)] |= bit;
       if (first >= 0x80) return;
-      std::uint16_t* pairs = table.pairs_.data() + first * pair_row_size;
+      PairEntry* pairs = table.pairs_.data() + first * pair_row_size;
       for (unsigned second = 0; second < 0x80; ++second) {
         probe[2] = static_cast<char>(second);
         if (!prober.may_match(probe, 3)) continue;
-        if ((pairs[second] & context_bits) == 0) ++pair_count;
-        pairs[second] = static_cast<std::uint16_t>(pairs[second] | bit);
+        if (pair_contexts(pairs[second]) == 0) ++pair_count;
+        pairs[second] = static_cast<PairEntry>(pairs[second] | bit);
       }
       // The accented letters of French (U+00C0 to U+00FF) as second characters too.
       probe[2] = static_cast<char>(0xC3);
@@ -193,8 +189,8 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
 
   if (pair_count <= third_pairs_limit) {
     for (unsigned index = 0; index < table.pairs_.size(); ++index) {
-      const std::uint16_t pair = table.pairs_[index];
-      if ((pair & context_bits) == 0) continue;
+      const PairEntry pair = table.pairs_[index];
+      if (pair_contexts(pair) == 0) continue;
       Thirds& thirds = table.thirds_.emplace_back();
       for (unsigned context = 0; context < 2; ++context) {
         if ((pair & (1u << context)) == 0) continue;
@@ -217,7 +213,7 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
           thirds.by_context[context][third] = allowed[third];
         }
       }
-      table.pairs_[index] = static_cast<std::uint16_t>(pair | (table.thirds_.size() << 2));
+      table.pairs_[index] = with_thirds(pair, table.thirds_.size());
     }
   }
 
@@ -303,9 +299,9 @@ inline std::uint16_t StartTable::third_contexts(const Thirds& thirds, std::uint1
 inline std::uint16_t StartTable::ascii_allowed(const AsciiFirst& first, const unsigned char* bytes,
                                                std::size_t size, std::size_t at,
                                                std::uint16_t contexts) const {
-  const std::uint16_t* const pair_row = first.pair_row;
-  std::uint16_t pair = first.alone;  // and no thirds
-  std::size_t third_at = size;       // where the third character stands
+  const PairEntry* const pair_row = first.pair_row;
+  PairEntry pair = first.alone;
+  std::size_t third_at = size;  // where the third character stands
   if (at + 1 < size) {
     const unsigned char second = bytes[at + 1];
     if (second < 0x80) {
@@ -316,8 +312,8 @@ inline std::uint16_t StartTable::ascii_allowed(const AsciiFirst& first, const un
       third_at = at + 3;
     }
   }
-  const std::uint16_t allowed = pair & contexts;
-  const std::size_t thirds = third_at < size ? pair >> 2 : 0;
+  const std::uint16_t allowed = pair_contexts(pair) & contexts;
+  const std::size_t thirds = third_at < size ? pair_thirds(pair) : 0;
   if (allowed == 0 || thirds == 0 || bytes[third_at] >= 0x80) return allowed;
   return third_contexts(thirds_[thirds - 1], allowed, bytes[third_at]);
 }
@@ -397,6 +393,7 @@ StartIndex::StartIndex(std::string_view text) : text_(text) {
 
   // The bucket of each place, or none inside a character and at the start of the text.
   constexpr std::uint16_t no_bucket = 0xFFFF;
+  static_assert(bucket_of(unknown_context, 0xFF) < no_bucket, "a bucket fits beside none");
   const auto bucket_at = std::make_unique_for_overwrite<std::uint16_t[]>(size);
   std::array<std::uint32_t, 3 * 256> counts{};
   unsigned context = 0;  // of the character before the next place

@@ -50,6 +50,9 @@ class StartTable {
   // The windows of the index's text; `marked` is scratch space.
   Starts starts_in(const StartIndex& index, std::vector<std::uint32_t>& marked) const;
 
+  // Whether a match may begin at `at`, from 0 to the size of the subject included.
+  bool may_start_here(std::string_view subject, std::size_t at) const;
+
   // The characters the table knows as first characters (any other may begin a match): the
   // Latin letters and the general punctuation block hold nearly every character of a French
   // text.
@@ -63,7 +66,24 @@ class StartTable {
   // one. A character before the start that the table does not know allows both.
   static constexpr std::uint8_t after_other = 1;
   static constexpr std::uint8_t after_word = 2;
-  static constexpr std::uint16_t context_bits = 3;
+  static constexpr unsigned context_width = 2;
+  static constexpr std::uint16_t context_bits = (1u << context_width) - 1;
+
+  // One entry of `pairs_`, read in the loops over every place of a text: the contexts
+  // allowing the pair in its low bits, and above them the place in `thirds_` plus one of the
+  // ASCII third characters allowed after it (0: not learnt).
+  using PairEntry = std::uint16_t;
+  static constexpr std::uint16_t pair_contexts(PairEntry pair) { return pair & context_bits; }
+  static constexpr std::size_t pair_thirds(PairEntry pair) { return pair >> context_width; }
+  static constexpr PairEntry with_thirds(PairEntry pair, std::size_t thirds) {
+    return static_cast<PairEntry>(pair_contexts(pair) | (thirds << context_width));
+  }
+  // Thirds are learnt only while the pairs with an ASCII second character are this few,
+  // which keeps the learning to a few milliseconds for any pattern, and then for those and
+  // for every pair with an accented second character.
+  static constexpr std::size_t third_pairs_limit = 400;
+  static constexpr std::size_t max_thirds = third_pairs_limit + 128 * 64;
+  static_assert(max_thirds < (std::size_t{1} << (16 - context_width)), "thirds fit a pair entry");
 
   struct Thirds {
     std::array<std::bitset<128>, 2> by_context;
@@ -72,8 +92,6 @@ class StartTable {
   // The first place at or after `at` (not the start of the subject) where a match may begin,
   // or `size`.
   std::size_t next_start(const unsigned char* bytes, std::size_t size, std::size_t at) const;
-  // Whether a match may begin at `at`, from 0 to the size of the subject included.
-  bool may_start_here(std::string_view subject, std::size_t at) const;
   // The table's answer for a place inside the subject.
   bool may_start_at(const unsigned char* bytes, std::size_t size, std::size_t at) const;
   // The contexts among `contexts` in which the characters at `at` may begin a match.
@@ -81,8 +99,8 @@ class StartTable {
                            std::uint16_t contexts) const;
   // What the table says of a first ASCII character alone, and its row of pairs.
   struct AsciiFirst {
-    std::uint16_t alone;
-    const std::uint16_t* pair_row;
+    PairEntry alone;  // with no thirds
+    const PairEntry* pair_row;
   };
   AsciiFirst ascii_first(unsigned char first) const {
     return {first_[first], pairs_.data() + first * pair_row_size};
@@ -101,9 +119,7 @@ class StartTable {
   // For a first ASCII character, one entry for each second character: ASCII, then U+00C0
   // to U+00FF (the accented letters of French).
   static constexpr std::size_t pair_row_size = 128 + 64;
-  // For each pair of first characters: the contexts allowing it, and above them the place
-  // in `thirds_` plus one of the ASCII third characters allowed after it (0: not learnt).
-  std::array<std::uint16_t, 128 * pair_row_size> pairs_{};
+  std::array<PairEntry, 128 * pair_row_size> pairs_{};
   std::array<bool, known_count> first_at_start_{};  // first characters of the subject
   bool empty_at_end_ = false;  // an empty match can begin at the end of the subject
   std::vector<Thirds> thirds_;

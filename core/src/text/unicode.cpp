@@ -8,7 +8,8 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
-#include <cstring>
+
+#include "text/eight_bytes.h"
 
 namespace zephane::text {
 
@@ -225,9 +226,7 @@ bool is_valid_utf8(std::string_view text) {
   std::size_t i = 0;
   while (i < size) {
     if (i + 8 <= size) {
-      std::uint64_t block = 0;
-      std::memcpy(&block, bytes + i, sizeof block);
-      if ((block & 0x8080808080808080ULL) == 0) {
+      if ((load_eight(text.data() + i) & high_bits) == 0) {
         i += 8;
         continue;
       }

@@ -17,17 +17,25 @@ namespace zephane::detect {
 // are then incomplete, and the caller must say so rather than present the text as clean.
 using SearchProblems = std::vector<std::string>;
 
+// What detection takes from the document's type: the caller reads it from the type that the
+// `doctype` option of the document's terms names.
+struct TypeDefaults {
+  bool dates_all = false;  // every date of such a document is treated by default
+};
+
 // The findings of one text (a PDF page or an Office block), spans as byte offsets into it:
 // the rules' findings and the other occurrences of the persons, places, companies and
 // identifiers among them, without overlaps, sorted by start. `terms` is the effective
-// terms list of the document's classification. Never fails; any thread.
+// terms list of the document's classification and `type` what its type decides. Never
+// fails; any thread.
 std::vector<Finding> detect(std::string_view text, const TermsList& terms,
-                            SearchProblems* problems = nullptr);
+                            const TypeDefaults& type = {}, SearchProblems* problems = nullptr);
 
 // Every rule in its fixed order, then the user's terms and the date policy; the findings
 // may overlap. With an empty terms list only the fixed rules apply (the first pass of a
 // document's analysis). Never fails; any thread.
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
+                                   const TypeDefaults& type = {},
                                    SearchProblems* problems = nullptr);
 
 // 100 for the user's own terms (reason beginning "Ajouté par vous"), else the category's.

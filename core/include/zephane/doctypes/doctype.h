@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zephane/detect/detect.h"
 #include "zephane/detect/terms.h"
 
 namespace zephane::doctypes {
@@ -42,5 +43,9 @@ std::optional<DocTypeEntry> doctype_by_key(std::string_view key);
 // The type named by the `doctype` option of `terms`, or null when the option is absent or
 // names no type.
 const DocType* doctype_option(const detect::TermsList& terms);
+
+// What the type named by the `doctype` option of `terms` decides for detection; the
+// defaults when the option names no type.
+detect::TypeDefaults type_defaults(const detect::TermsList& terms);
 
 }  // namespace zephane::doctypes

@@ -125,10 +125,14 @@ class PdfEngine {
   Result<std::string> image_document(const image::RgbImage& picture, PointSize page,
                                      PointSize picture_size);
 
-  // The time allowed to each run of page content (extraction, rendering,
-  // editing); past it the operation fails instead of hanging on a hostile
-  // file.
+  // The time allowed to each operation on a document (opening, extraction,
+  // rendering, editing, copying, saving), whatever it decodes; past it the
+  // operation fails instead of hanging on a hostile file.
   void set_time_limit(std::chrono::milliseconds limit);
+
+  // The most memory the engine may hold at once; an operation that needs more
+  // fails instead of exhausting the machine's.
+  void set_memory_limit(std::uint64_t bytes);
 
   // A new document without pages.
   Result<PdfDocument> new_document();

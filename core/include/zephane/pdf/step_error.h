@@ -32,4 +32,8 @@ inline constexpr std::string_view saving = "Enregistrement";
 // writer's own (such as an object index out of range). Pure.
 std::string engine_step_error(std::string_view step_name, std::string_view cause);
 
+// "{step} : page {N} : {cause}" for a step on the page of index `page` (N counts from 1).
+// Pure.
+std::string engine_step_error(std::string_view step_name, std::size_t page, std::string_view cause);
+
 }  // namespace zephane::pdf

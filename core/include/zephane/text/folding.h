@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "zephane/text/term_set.h"
 
 namespace zephane::text {
 
@@ -39,6 +40,27 @@ enum class MatchMode { exact, tolerant };
 std::vector<ByteRange> match_folded_words(std::string_view text, std::string_view needle,
                                           MatchMode mode);
 
+// Folded terms searched together in a text: TermSearch::occurrences(terms) gives for each
+// what occurrences_of_folded gives it, in one pass over the text whatever their number.
+// Build once, then search from any thread.
+class FoldedTerms {
+ public:
+  // Adds a term folded already (fold_text) and gives its number: 0, then 1, 2…
+  std::size_t add(std::string_view folded_term);
+  std::size_t size() const { return needles_.size(); }
+
+ private:
+  friend class TermSearch;
+  TermSet needles_;  // each term's words joined by single spaces, under the term's number
+};
+
+// An occurrence of one of a set's terms.
+struct TermRange {
+  std::size_t term = 0;
+  ByteRange range;
+  friend bool operator==(const TermRange&, const TermRange&) = default;
+};
+
 // A text folded once for many term searches (propagation looks for every known value in
 // one page): occurrences(term) gives exactly find_term_occurrences(text, term). The text
 // must outlive the search. Any thread, once built.
@@ -52,13 +74,13 @@ class TermSearch {
   std::vector<ByteRange> occurrences(std::string_view term) const;
   // occurrences(term) from fold_text(term), for a caller that has folded the term already.
   std::vector<ByteRange> occurrences_of_folded(std::string_view folded_term) const;
+  // occurrences_of_folded of every term of `terms`, sorted by term number, then as it gives
+  // them.
+  std::vector<TermRange> occurrences(const FoldedTerms& terms) const;
 
  private:
   struct Folds;
   std::unique_ptr<const Folds> folds_;
 };
-
-// The word of a person name taken as its surname (a slice of `name`), or none.
-std::optional<std::string_view> surname_word(std::string_view name);
 
 }  // namespace zephane::text

@@ -76,6 +76,12 @@ class Regex {
 
   std::size_t capture_count() const;
 
+  // Whether a match may begin at `at` (a character boundary, up to the end of `subject`),
+  // as the start places derived at compile time judge it from the few characters there:
+  // false only where no match can begin; always true without derived places. For a start
+  // check that must follow a piece of its own pattern, compiled alone. Any thread.
+  bool may_begin_at(std::string_view subject, std::size_t at) const;
+
   // The first match starting at byte `from` (a character boundary) or later, or none.
   // Each call checks the subject's encoding from `from` to its end: go through a whole
   // text with find_all.

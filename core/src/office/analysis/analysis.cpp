@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <set>
-#include <tuple>
 
 #include "office/analysis/analysis_warnings.h"
 #include "office/analysis/block_detections.h"
@@ -14,19 +12,14 @@
 #include "zephane/detect/name_keys.h"
 #include "zephane/detect/propagation.h"
 #include "zephane/doctypes/classification.h"
+#include "zephane/doctypes/doctype.h"
 #include "zephane/office/sheet_views.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office {
 namespace {
 
-using detect::Category;
 using detect::Finding;
-
-bool is_known_category(Category category) {
-  return category == Category::personne || category == Category::lieu ||
-         category == Category::societe || category == Category::identifiant;
-}
 
 // A block the pattern engine could not search in full is named, so that the user reviews it
 // rather than take it for clean.
@@ -52,25 +45,16 @@ std::string joined_text(const std::vector<document::TextBlock>& blocks) {
 }
 
 // The persons, places, companies and identifiers the fixed rules find anywhere, so that
-// each block also finds those first met in another. A repeated value (a city on every
-// row) is kept once: propagation searches each value and key once per text anyway, and
-// the list is gone through for every block.
-std::vector<Finding> known_findings(const std::vector<document::TextBlock>& blocks,
-                                    std::vector<std::string>& search_warnings) {
-  std::vector<Finding> known;
-  std::set<std::tuple<Category, std::string, std::string, bool>> seen;
+// each block also finds those first met in another.
+detect::Propagation known_values(const std::vector<document::TextBlock>& blocks,
+                                 std::vector<std::string>& search_warnings) {
+  detect::KnownValues known;
   for (const document::TextBlock& block : blocks) {
     detect::SearchProblems problems;
-    std::vector<Finding> found = detect::run_detectors(block.text, {}, &problems);
+    known.add(detect::run_detectors(block.text, {}, {}, &problems));
     note_incomplete_search(block, problems, search_warnings);
-    for (Finding& finding : found) {
-      if (!is_known_category(finding.category)) continue;
-      const bool derived = finding.reason.starts_with("Même ");
-      if (!seen.emplace(finding.category, finding.text, finding.key, derived).second) continue;
-      known.push_back(std::move(finding));
-    }
   }
-  return known;
+  return detect::Propagation(std::move(known));
 }
 
 document::Detection engine_detection(const document::TextBlock& block, Finding finding,
@@ -95,13 +79,14 @@ document::Detection engine_detection(const document::TextBlock& block, Finding f
 std::vector<document::Detection> block_detections(const std::vector<document::TextBlock>& blocks,
                                                   const detect::TermsList& effective_terms,
                                                   std::vector<std::string>& search_warnings) {
-  const std::vector<Finding> known = known_findings(blocks, search_warnings);
+  const detect::Propagation propagation = known_values(blocks, search_warnings);
+  const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<document::Detection> detections;
   for (const document::TextBlock& block : blocks) {
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(block.text, effective_terms, &problems);
+    std::vector<Finding> findings = detect::detect(block.text, effective_terms, type, &problems);
     note_incomplete_search(block, problems, search_warnings);
-    detect::propagate_detections(block.text, findings, known);
+    propagation.propagate(block.text, findings);
     std::size_t n = 0;
     for (Finding& finding : findings) {
       detections.push_back(engine_detection(block, std::move(finding), ++n));

@@ -22,15 +22,16 @@ zpe_status zpe_remove_annotations(zpe_engine *engine, zpe_document *document, in
                                   uint32_t *removed) {
   if (engine == NULL || document == NULL || removed == NULL) return ZPE_ERR_ARGUMENT;
   *removed = 0;
-  zpe_status checked = zpe_enter_page(engine, document, page);
-  if (checked != ZPE_OK) return checked;
+  zpe_begin(engine);
+  zpe_status status = zpe_enter_page(engine, document, page);
+  if (status != ZPE_OK) return zpe_end(engine, status);
   fz_context *ctx = engine->ctx;
   uint32_t count = 0;
-  zpe_status status = ZPE_OK;
   fz_var(count);
   fz_var(status);
   fz_try(ctx) { count = drop_annotations(ctx, pdf_lookup_page_obj(ctx, document->pdf, page)); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
+  status = zpe_end(engine, status);
   if (status == ZPE_OK) *removed = count;
   return status;
 }

@@ -455,7 +455,11 @@ zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t pa
   chars_pass chars = {NULL, NULL};
   const zpe_page_pass pass = {start_chars, NULL, finish_chars, &chars};
   zpe_status status = zpe_pass_page(engine, document, page, &pass);
-  if (status == ZPE_OK) *out = &chars.storage->list;
+  if (status == ZPE_OK) {
+    *out = &chars.storage->list;
+  } else {
+    free_storage(chars.storage);
+  }
   return status;
 }
 

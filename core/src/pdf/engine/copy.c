@@ -11,9 +11,9 @@
 zpe_status zpe_new_document(zpe_engine *engine, zpe_document **out) {
   if (engine == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  zpe_clear_error(engine);
+  zpe_begin(engine);
   zpe_document *document = calloc(1, sizeof *document);
-  if (document == NULL) return zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory");
+  if (document == NULL) return zpe_end(engine, zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory"));
   fz_context *ctx = engine->ctx;
   pdf_document *pdf = NULL;
   zpe_status status = ZPE_OK;
@@ -21,7 +21,9 @@ zpe_status zpe_new_document(zpe_engine *engine, zpe_document **out) {
   fz_var(status);
   fz_try(ctx) { pdf = pdf_create_document(ctx); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
+  status = zpe_end(engine, status);
   if (status != ZPE_OK) {
+    pdf_drop_document(ctx, pdf);
     free(document);
     return status;
   }
@@ -105,17 +107,20 @@ static void copy_pages(fz_context *ctx, pdf_document *from, pdf_document *to, in
 
 zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *to) {
   if (engine == NULL || from == NULL || to == NULL || from == to) return ZPE_ERR_ARGUMENT;
-  zpe_clear_error(engine);
+  zpe_run run;
+  zpe_run_begin(engine, &run);
   int32_t count = 0;
   zpe_status status = zpe_page_count(engine, from, &count);
-  if (status != ZPE_OK) return status;
-  if (count <= 0) return zpe_fail(engine, ZPE_ERR_ARGUMENT, "the document has no pages");
+  if (status == ZPE_OK && count <= 0) {
+    status = zpe_fail(engine, ZPE_ERR_ARGUMENT, "the document has no pages");
+  }
+  if (status != ZPE_OK) return zpe_run_end(engine, status);
   fz_context *ctx = engine->ctx;
-  zpe_run run;
   fz_var(status);
-  zpe_run_begin(engine, &run);
-  fz_try(ctx) { copy_pages(ctx, from->pdf, to->pdf, count); }
+  fz_try(ctx) {
+    copy_pages(ctx, from->pdf, to->pdf, count);
+    zpe_stop_if_timed_out(ctx);
+  }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
-  zpe_run_end(engine);
-  return status;
+  return zpe_run_end(engine, status);
 }

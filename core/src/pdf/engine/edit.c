@@ -16,57 +16,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "glyph_match.h"
-#include "internal.h"
-
-/* Forms nested deeper than this are not drawn, like forms that draw
-   themselves. */
-#define MAX_FORM_DEPTH 64
-
-typedef struct content_level content_level;
-
-/* One content stream being rewritten. */
-struct content_level {
-  content_level *parent;
-  pdf_processor *filter;
-  pdf_processor original; /* the filter's own operators */
-  pdf_obj *resources;     /* a copy of the stream's resources, where drawn copies get names */
-  pdf_obj *form;          /* the form drawn, NULL for the page */
-  int form_depth;
-  fz_matrix base; /* the stream's space to the page's user space */
-  fz_matrix *ctm; /* the current matrix at each q level, relative to base */
-  size_t depth, capacity;
-};
-
-typedef struct page_editor {
-  pdf_document *pdf;
-  fz_matrix user_to_page;
-  const zpe_page_edit *edit;
-  zpe_glyph_matcher glyphs;
-  zpe_page_edit_result *result;
-  int image_write_failed; /* a repainted image could not be written */
-  unsigned next_name;
-  content_level *top;
-  pdf_filter_options options;
-} page_editor;
-
-static page_editor *editor_of(fz_context *ctx) { return zpe_current_run(ctx)->hook_data; }
-
-static content_level *level_of(fz_context *ctx, pdf_processor *proc) {
-  for (content_level *level = editor_of(ctx)->top; level != NULL; level = level->parent) {
-    if (level->filter == proc) return level;
-  }
-  fz_throw(ctx, FZ_ERROR_GENERIC, "operator of an unknown content stream");
-}
-
-static fz_matrix current_matrix(const content_level *level) {
-  return fz_concat(level->ctm[level->depth], level->base);
-}
+#include "edit_levels.h"
 
 static int aborting(fz_context *ctx) {
-  zpe_run *run = zpe_current_run(ctx);
-  return fz_caught(ctx) == FZ_ERROR_ABORT || fz_caught(ctx) == FZ_ERROR_MEMORY ||
-         (run != NULL && run->timed_out);
+  zpe_engine *engine = fz_user_context(ctx);
+  return fz_caught(ctx) == FZ_ERROR_ABORT || fz_caught(ctx) == FZ_ERROR_MEMORY || engine->timed_out;
 }
 
 /* Glyphs. */
@@ -174,12 +128,12 @@ static void edit_q(fz_context *ctx, pdf_processor *proc) {
   content_level *level = level_of(ctx, proc);
   if (level->depth + 1 >= level->capacity) {
     size_t capacity = level->capacity * 2;
-    fz_matrix *grown = realloc(level->ctm, capacity * sizeof *grown);
+    level_state *grown = realloc(level->states, capacity * sizeof *grown);
     if (grown == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
-    level->ctm = grown;
+    level->states = grown;
     level->capacity = capacity;
   }
-  level->ctm[level->depth + 1] = level->ctm[level->depth];
+  level->states[level->depth + 1] = level->states[level->depth];
   level->depth++;
   level->original.op_q(ctx, proc);
 }
@@ -195,7 +149,8 @@ static void edit_cm(fz_context *ctx, pdf_processor *proc, float a, float b, floa
                     float e, float f) {
   zpe_run_tick(ctx);
   content_level *level = level_of(ctx, proc);
-  level->ctm[level->depth] = fz_concat(fz_make_matrix(a, b, c, d, e, f), level->ctm[level->depth]);
+  level_state *state = &level->states[level->depth];
+  state->ctm = fz_concat(fz_make_matrix(a, b, c, d, e, f), state->ctm);
   level->original.op_cm(ctx, proc, a, b, c, d, e, f);
 }
 
@@ -339,27 +294,31 @@ static void hook_operators(content_level *level) {
   HOOK(op_BI, edit_BI);
   HOOK(op_BDC, edit_BDC);
   HOOK(op_DP, edit_DP);
+  zpe_hook_text_position(level);
 }
 
 static content_level *new_level(fz_context *ctx, page_editor *ed, pdf_obj *resources,
                                 fz_matrix base, pdf_obj *form, int form_depth) {
   content_level *level = calloc(1, sizeof *level);
-  fz_matrix *ctm = malloc(16 * sizeof *ctm);
-  if (level == NULL || ctm == NULL) {
+  level_state *states = malloc(16 * sizeof *states);
+  if (level == NULL || states == NULL) {
     free(level);
-    free(ctm);
+    free(states);
     fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
   }
-  ctm[0] = fz_identity;
-  level->ctm = ctm;
+  /* A form draws in the graphics state it is drawn in, its leading included. */
+  states[0].ctm = fz_identity;
+  states[0].leading = ed->top != NULL ? ed->top->states[ed->top->depth].leading : 0;
+  level->states = states;
   level->capacity = 16;
+  level->text_line = fz_identity;
   level->base = base;
   level->form = form;
   level->form_depth = form_depth;
   level->parent = ed->top;
   fz_try(ctx) { level->resources = resources_copy(ctx, ed->pdf, resources); }
   fz_catch(ctx) {
-    free(ctm);
+    free(states);
     free(level);
     fz_rethrow(ctx);
   }
@@ -370,7 +329,7 @@ static void drop_level(fz_context *ctx, content_level *level) {
   if (level == NULL) return;
   pdf_drop_processor(ctx, level->filter);
   pdf_drop_obj(ctx, level->resources);
-  free(level->ctm);
+  free(level->states);
   free(level);
 }
 
@@ -494,7 +453,7 @@ static void rewrite_contents(fz_context *ctx, page_editor *ed, pdf_page *page, f
                 new_resources, fz_identity, NULL, 0);
   /* The interpreter stops quietly at an abort or after a failed operator;
      neither may pass for a finished edit. */
-  if (zpe_current_run(ctx)->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
+  zpe_stop_if_timed_out(ctx);
   if (ed->image_write_failed) fz_throw(ctx, FZ_ERROR_GENERIC, "repainted image not written");
 }
 
@@ -565,8 +524,10 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   memset(result, 0, sizeof *result);
   if (edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
   if (!is_valid_edit(edit)) return zpe_fail(engine, ZPE_ERR_ARGUMENT, "malformed page edit");
-  zpe_status checked = zpe_enter_page(engine, document, page);
-  if (checked != ZPE_OK) return checked;
+  zpe_run run;
+  zpe_run_begin(engine, &run);
+  zpe_status status = zpe_enter_page(engine, document, page);
+  if (status != ZPE_OK) return zpe_run_end(engine, status);
 
   fz_context *ctx = engine->ctx;
   page_editor ed;
@@ -581,12 +542,9 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
   ed.options.text_filter = on_glyph;
   ed.options.sanitize = 1;
 
-  zpe_run run;
   pdf_page *loaded = NULL;
-  zpe_status status = ZPE_OK;
   fz_var(loaded);
   fz_var(status);
-  zpe_run_begin(engine, &run);
   run.hook_data = &ed;
   fz_try(ctx) {
     loaded = zpe_load_page(ctx, document, page);
@@ -597,7 +555,7 @@ zpe_status zpe_edit_page(zpe_engine *engine, zpe_document *document, int32_t pag
     status = zpe_caught(engine, ZPE_ERR_INTERNAL);
     if (ed.image_write_failed && status != ZPE_ERR_TIMEOUT) status = ZPE_ERR_IMAGE_WRITE;
   }
-  zpe_run_end(engine);
+  status = zpe_run_end(engine, status);
   zpe_glyph_matcher_free(&ed.glyphs);
   if (status != ZPE_OK && edit->glyph_count > 0) memset(removed, 0, edit->glyph_count);
   return status;

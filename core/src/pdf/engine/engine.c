@@ -21,12 +21,14 @@ zpe_status zpe_engine_new(zpe_engine **out) {
   *out = NULL;
   zpe_engine *engine = calloc(1, sizeof *engine);
   if (engine == NULL) return ZPE_ERR_MEMORY;
-  engine->ctx = fz_new_context(NULL, NULL, FZ_STORE_DEFAULT);
+  engine->time_limit_ms = ZPE_DEFAULT_TIME_LIMIT_MS;
+  engine->memory_limit = ZPE_DEFAULT_MEMORY_LIMIT;
+  const fz_alloc_context alloc = zpe_allocator(engine);
+  engine->ctx = fz_new_context(&alloc, NULL, FZ_STORE_DEFAULT);
   if (engine->ctx == NULL) {
     free(engine);
     return ZPE_ERR_MEMORY;
   }
-  engine->time_limit_ms = ZPE_DEFAULT_TIME_LIMIT_MS;
   fz_set_user_context(engine->ctx, engine);
   fz_set_error_callback(engine->ctx, drop_message, NULL);
   fz_set_warning_callback(engine->ctx, drop_message, NULL);
@@ -48,7 +50,9 @@ void zpe_set_time_limit(zpe_engine *engine, uint32_t milliseconds) {
   if (engine != NULL) engine->time_limit_ms = milliseconds;
 }
 
-void zpe_clear_error(zpe_engine *engine) { engine->last_error[0] = '\0'; }
+void zpe_set_memory_limit(zpe_engine *engine, uint64_t bytes) {
+  if (engine != NULL) engine->memory_limit = bytes < SIZE_MAX ? (size_t)bytes : SIZE_MAX;
+}
 
 zpe_status zpe_fail(zpe_engine *engine, zpe_status status, const char *message) {
   snprintf(engine->last_error, sizeof engine->last_error, "%s", message);
@@ -59,8 +63,8 @@ zpe_status zpe_caught(zpe_engine *engine, zpe_status fallback) {
   fz_context *ctx = engine->ctx;
   int code = fz_caught(ctx);
   snprintf(engine->last_error, sizeof engine->last_error, "%s", fz_caught_message(ctx));
-  if (engine->run != NULL && engine->run->timed_out) return ZPE_ERR_TIMEOUT;
-  if (code == FZ_ERROR_MEMORY) return ZPE_ERR_MEMORY;
+  if (engine->timed_out) return ZPE_ERR_TIMEOUT;
+  if (code == FZ_ERROR_MEMORY || engine->refused_size != 0) return ZPE_ERR_MEMORY;
   return fallback;
 }
 
@@ -83,7 +87,7 @@ static pdf_document *open_from_copy(fz_context *ctx, const uint8_t *data, size_t
   fz_var(stream);
   fz_try(ctx) {
     buffer = fz_new_buffer_from_copied_data(ctx, data, size);
-    stream = fz_open_buffer(ctx, buffer);
+    stream = zpe_open_input(ctx, buffer);
     pdf = pdf_open_document_with_stream(ctx, stream);
   }
   fz_always(ctx) {
@@ -97,9 +101,9 @@ static pdf_document *open_from_copy(fz_context *ctx, const uint8_t *data, size_t
 zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size, zpe_document **out) {
   if (engine == NULL || out == NULL || (data == NULL && size > 0)) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  zpe_clear_error(engine);
+  zpe_begin(engine);
   zpe_document *document = calloc(1, sizeof *document);
-  if (document == NULL) return zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory");
+  if (document == NULL) return zpe_end(engine, zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory"));
 
   fz_context *ctx = engine->ctx;
   static const uint8_t empty = 0;
@@ -113,9 +117,11 @@ zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size, zpe_do
       status = zpe_fail(engine, ZPE_ERR_PASSWORD, "password required");
     } else {
       (void)pdf_count_pages(ctx, pdf);
+      zpe_stop_if_timed_out(ctx);
     }
   }
   fz_catch(ctx) { status = zpe_caught(engine, open_failure_kind(ctx)); }
+  status = zpe_end(engine, status);
   if (status != ZPE_OK) {
     pdf_drop_document(ctx, pdf);
     free(document);
@@ -134,7 +140,7 @@ void zpe_close(zpe_engine *engine, zpe_document *document) {
 
 zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document, int32_t *count) {
   if (engine == NULL || document == NULL || count == NULL) return ZPE_ERR_ARGUMENT;
-  zpe_clear_error(engine);
+  zpe_begin(engine);
   fz_context *ctx = engine->ctx;
   int pages = 0;
   zpe_status status = ZPE_OK;
@@ -142,6 +148,7 @@ zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document, int32_t *c
   fz_var(status);
   fz_try(ctx) { pages = pdf_count_pages(ctx, document->pdf); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_FORMAT); }
+  status = zpe_end(engine, status);
   *count = status == ZPE_OK ? pages : 0;
   return status;
 }

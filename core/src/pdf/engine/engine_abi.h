@@ -21,9 +21,12 @@
  * Errors: every fallible function returns a zpe_status. After a failure,
  * zpe_last_error() describes it for diagnostics (English, not for users).
  *
- * Time: every run of page content (text extraction, object counting,
- * rendering, editing) stops at the engine's time limit and then fails with
- * ZPE_ERR_TIMEOUT, so a hostile file cannot hang the host.
+ * Limits: every function that reads or writes a document (opening,
+ * text extraction, object counting, rendering, editing, copying, saving)
+ * stops at the engine's time limit and then fails with ZPE_ERR_TIMEOUT,
+ * whatever it is decoding; none lets MuPDF hold more than the engine's
+ * memory limit, and an operation that needs more fails with ZPE_ERR_MEMORY.
+ * So a hostile file can neither hang the host nor exhaust its memory.
  */
 
 #include <stddef.h>
@@ -62,8 +65,11 @@ typedef enum zpe_status {
 #define ZPE_MAX_RENDER_SIDE 32768u
 #define ZPE_MAX_RENDER_PIXELS 150000000u
 
-/* Default time limit of one run of page content, in milliseconds. */
+/* Default time limit of one operation, in milliseconds. */
 #define ZPE_DEFAULT_TIME_LIMIT_MS 30000u
+
+/* Default limit of the memory MuPDF holds at once, in bytes. */
+#define ZPE_DEFAULT_MEMORY_LIMIT (2ull << 30)
 
 /* Marks a glyph or text object number that does not apply. */
 #define ZPE_NONE 0xFFFFFFFFu
@@ -159,9 +165,11 @@ ZPE_EXPORT void zpe_engine_free(zpe_engine *engine);
 /* The diagnostic of the engine's last failure; empty after a success. The
    text lives until the next call on the engine. */
 ZPE_EXPORT const char *zpe_last_error(const zpe_engine *engine);
-/* The time limit of each later run of page content; 0 stops the next run at
-   its first step. */
+/* The time limit of each later operation; 0 stops the next one at its first
+   step. */
 ZPE_EXPORT void zpe_set_time_limit(zpe_engine *engine, uint32_t milliseconds);
+/* The memory MuPDF may hold at once from now on, its caches included. */
+ZPE_EXPORT void zpe_set_memory_limit(zpe_engine *engine, uint64_t bytes);
 
 /* Opens a PDF from memory. The bytes are copied. A document that needs a
    password gives ZPE_ERR_PASSWORD (an empty user password is tried first). */

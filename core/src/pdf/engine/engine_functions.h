@@ -4,7 +4,7 @@
 /* The names of the engine module's interface (engine_abi.h declares them),
    apart so that a test can build a module of stubs from the same list. */
 
-#define ZPE_INTERFACE_VERSION 3u
+#define ZPE_INTERFACE_VERSION 4u
 
 /* Every function of the interface, in binding order. */
 #define ZPE_FUNCTIONS(X) \
@@ -32,6 +32,7 @@
   X(page_fills)          \
   X(fill_list_free)      \
   X(font_glyphs)         \
-  X(glyph_run_free)
+  X(glyph_run_free)      \
+  X(set_memory_limit)
 
 #endif

@@ -50,8 +50,7 @@ static fz_device *start_fills(fz_context *ctx, zpe_run *run, fz_rect bounds,
 }
 
 static void finish_fills(fz_context *ctx, zpe_run *run, fz_device *device, void *data) {
-  /* A run stopped at the deadline ends quietly; a part of the fills may not pass for all. */
-  if (run->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
+  (void)run;
   fill_device *dev = (fill_device *)device;
   zpe_fill_list *list = calloc(1, sizeof *list);
   if (list == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
@@ -65,8 +64,15 @@ zpe_status zpe_page_fills(zpe_engine *engine, zpe_document *document, int32_t pa
                           zpe_fill_list **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  const zpe_page_pass pass = {start_fills, NULL, finish_fills, out};
-  return zpe_pass_page(engine, document, page, &pass);
+  zpe_fill_list *list = NULL;
+  const zpe_page_pass pass = {start_fills, NULL, finish_fills, &list};
+  zpe_status status = zpe_pass_page(engine, document, page, &pass);
+  if (status == ZPE_OK) {
+    *out = list;
+  } else {
+    zpe_fill_list_free(engine, list);
+  }
+  return status;
 }
 
 void zpe_fill_list_free(zpe_engine *engine, zpe_fill_list *list) {

@@ -45,7 +45,7 @@ zpe_status zpe_font_glyphs(zpe_engine *engine, const char *font_file, const char
     return ZPE_ERR_ARGUMENT;
   }
   *out = NULL;
-  zpe_clear_error(engine);
+  zpe_begin(engine);
   glyph_run_storage *storage = calloc(1, sizeof *storage);
   char *copy = malloc(text_size + 1);
   /* At most one glyph a byte. */
@@ -53,7 +53,7 @@ zpe_status zpe_font_glyphs(zpe_engine *engine, const char *font_file, const char
   if (storage == NULL || copy == NULL || storage->glyphs == NULL) {
     free(copy);
     free_glyph_storage(storage);
-    return zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory");
+    return zpe_end(engine, zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory"));
   }
   if (text_size > 0) memcpy(copy, text, text_size);
   copy[text_size] = '\0';
@@ -70,6 +70,7 @@ zpe_status zpe_font_glyphs(zpe_engine *engine, const char *font_file, const char
   fz_always(ctx) { fz_drop_font(ctx, font); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_ARGUMENT); }
   free(copy);
+  status = zpe_end(engine, status);
   if (status != ZPE_OK) {
     free_glyph_storage(storage);
     return status;

@@ -54,12 +54,12 @@ zpe_status zpe_image_document(zpe_engine *engine, const uint8_t *rgb, uint32_t w
                               float image_width, float image_height, zpe_bytes **out) {
   if (engine == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  zpe_clear_error(engine);
   if (rgb == NULL || width == 0 || height == 0 || width > ZPE_MAX_RENDER_SIDE ||
       height > ZPE_MAX_RENDER_SIDE || (uint64_t)width * height > ZPE_MAX_RENDER_PIXELS ||
       !(page_width > 0) || !(page_height > 0) || !(image_width > 0) || !(image_height > 0)) {
     return zpe_fail(engine, ZPE_ERR_ARGUMENT, "image or page size out of range");
   }
+  zpe_begin(engine);
   fz_context *ctx = engine->ctx;
   pdf_document *pdf = NULL;
   fz_image *image = NULL;
@@ -73,6 +73,7 @@ zpe_status zpe_image_document(zpe_engine *engine, const uint8_t *rgb, uint32_t w
     pdf = pdf_create_document(ctx);
     image = image_from_rgb(ctx, rgb, width, height);
     add_image_page(ctx, pdf, image, page_width, page_height, image_width, image_height);
+    zpe_stop_if_timed_out(ctx);
     bytes = zpe_save_to_bytes(ctx, pdf);
   }
   fz_always(ctx) {
@@ -80,6 +81,11 @@ zpe_status zpe_image_document(zpe_engine *engine, const uint8_t *rgb, uint32_t w
     pdf_drop_document(ctx, pdf);
   }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
-  if (status == ZPE_OK) *out = bytes;
+  status = zpe_end(engine, status);
+  if (status == ZPE_OK) {
+    *out = bytes;
+  } else {
+    zpe_bytes_free(engine, bytes);
+  }
   return status;
 }

@@ -108,13 +108,13 @@ zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t
                              zpe_page_info *out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   memset(out, 0, sizeof *out);
-  zpe_status checked = zpe_enter_page(engine, document, page);
-  if (checked != ZPE_OK) return checked;
-  fz_context *ctx = engine->ctx;
   zpe_run run;
+  zpe_run_begin(engine, &run);
+  zpe_status status = zpe_enter_page(engine, document, page);
+  if (status != ZPE_OK) return zpe_run_end(engine, status);
+  fz_context *ctx = engine->ctx;
   pdf_page *loaded = NULL;
   counting_processor *proc = NULL;
-  zpe_status status = ZPE_OK;
   zpe_page_info info;
   memset(&info, 0, sizeof info);
   fz_var(loaded);
@@ -122,7 +122,6 @@ zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t
   fz_var(status);
   fz_var(info);
 
-  zpe_run_begin(engine, &run);
   fz_try(ctx) {
     loaded = zpe_load_page(ctx, document, page);
     fill_geometry(ctx, loaded, &info);
@@ -133,13 +132,14 @@ zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t
     info.objects = proc->counts;
     info.annotations = count_list(ctx, pdf_first_annot(ctx, loaded), pdf_next_annot);
     info.widgets = count_list(ctx, pdf_first_widget(ctx, loaded), pdf_next_widget);
+    zpe_stop_if_timed_out(ctx);
   }
   fz_always(ctx) {
     pdf_drop_processor(ctx, (pdf_processor *)proc);
     fz_drop_page(ctx, (fz_page *)loaded);
   }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
-  zpe_run_end(engine);
+  status = zpe_run_end(engine, status);
   if (status == ZPE_OK) *out = info;
   return status;
 }

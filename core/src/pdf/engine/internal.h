@@ -14,7 +14,14 @@ typedef struct zpe_run zpe_run;
 struct zpe_engine {
   fz_context *ctx;
   uint32_t time_limit_ms;
-  zpe_run *run; /* the run of page content in progress, or NULL */
+  size_t memory_limit;  /* the most MuPDF may hold at once, in bytes */
+  size_t memory_in_use; /* what it holds, through zpe_allocator */
+  unsigned operations;  /* depth of the operation in progress, 0 when none */
+  double deadline;      /* of the operation in progress, CLOCK_MONOTONIC seconds */
+  unsigned ticks;
+  int timed_out;       /* the operation in progress went past its deadline */
+  size_t refused_size; /* of the last request refused for memory and not granted since */
+  zpe_run *run;        /* the run of page content in progress, or NULL */
   char last_error[512];
 };
 
@@ -28,12 +35,9 @@ typedef struct zpe_run_hooks {
   void (*select_font)(zpe_run *run, pdf_font_desc *font);
 } zpe_run_hooks;
 
-/* One run of page content under the time limit. */
+/* One run of page content: the hooks its operators call. */
 struct zpe_run {
   zpe_engine *engine;
-  double deadline; /* CLOCK_MONOTONIC seconds */
-  unsigned ticks;
-  int timed_out;
   fz_cookie cookie;
   zpe_run_hooks hooks;
   void *hook_data;
@@ -42,22 +46,48 @@ struct zpe_run {
 };
 
 /* Errors. */
-void zpe_clear_error(zpe_engine *engine);
 zpe_status zpe_fail(zpe_engine *engine, zpe_status status, const char *message);
 /* Classifies the error caught by the enclosing fz_catch; `fallback` is the
    kind of a failure that is neither memory nor the time limit. */
 zpe_status zpe_caught(zpe_engine *engine, zpe_status fallback);
 
+/* A stream over the bytes of `buffer`, read in pieces, each piece a check of
+   the deadline (input.c). Throws. */
+fz_stream *zpe_open_input(fz_context *ctx, fz_buffer *buffer);
+
 /* `items` with room for `needed` items of `size` bytes, its capacity doubled as often
    as that takes (from 64); throws when memory runs out, `items` then unchanged. */
 void *zpe_grow(fz_context *ctx, void *items, size_t *capacity, size_t needed, size_t size);
 
-/* Runs. zpe_run_begin clears the run, arms its deadline and makes it
-   current; zpe_run_end makes it no longer current. Both never throw. */
+/* Operations. Every function of the interface that calls MuPDF is one
+   operation: zpe_begin clears the last error and, unless an operation is
+   already in progress, arms the deadline; zpe_end gives the operation's
+   status, ZPE_ERR_TIMEOUT once it went past its deadline whatever MuPDF made
+   of that, and ZPE_ERR_MEMORY when a request for memory was refused for
+   good. Neither throws. */
+void zpe_begin(zpe_engine *engine);
+zpe_status zpe_end(zpe_engine *engine, zpe_status status);
+/* Whether the operation in progress is past its deadline; once it is, it
+   stays so. Reads the clock every few calls. */
+int zpe_past_deadline(zpe_engine *engine);
+/* The same, reading the clock: before work that may take long. */
+int zpe_past_deadline_now(zpe_engine *engine);
+/* MuPDF's allocator for the engine (memory.c): it fails past the deadline
+   and past the memory limit. */
+fz_alloc_context zpe_allocator(zpe_engine *engine);
+
+/* Runs. zpe_run_begin begins an operation, clears the run and makes it
+   current; zpe_run_end makes it no longer current and ends the operation.
+   Neither throws. */
 void zpe_run_begin(zpe_engine *engine, zpe_run *run);
-void zpe_run_end(zpe_engine *engine);
-/* Throws FZ_ERROR_ABORT once the current run is past its deadline. */
+zpe_status zpe_run_end(zpe_engine *engine, zpe_status status);
+/* Throws FZ_ERROR_ABORT once the operation in progress is past its
+   deadline. */
 void zpe_run_tick(fz_context *ctx);
+/* Throws FZ_ERROR_ABORT when the operation in progress has gone past its
+   deadline, without reading the clock: before results are made of what
+   MuPDF may have cut short quietly. */
+void zpe_stop_if_timed_out(fz_context *ctx);
 /* The run in progress on the context's engine, or NULL. */
 zpe_run *zpe_current_run(fz_context *ctx);
 /* A run processor over `dev` whose content operators check the deadline and
@@ -69,9 +99,8 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
 void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, fz_device *dev,
                       fz_matrix ctm, const char *usage, fz_default_colorspaces *default_cs);
 
-/* Pages. zpe_enter_page starts a call about a page: it clears the last
-   error and answers ZPE_ERR_ARGUMENT for a page the document does not
-   have. */
+/* Pages. zpe_enter_page starts a call about a page, inside its operation:
+   it answers ZPE_ERR_ARGUMENT for a page the document does not have. */
 zpe_status zpe_enter_page(zpe_engine *engine, zpe_document *document, int32_t page);
 pdf_page *zpe_load_page(fz_context *ctx, zpe_document *document, int32_t page);
 /* The page's displayed bounds, and the transform from user space to MuPDF's
@@ -90,7 +119,7 @@ typedef struct zpe_page_pass {
   void (*finish)(fz_context *ctx, zpe_run *run, fz_device *dev, void *data);
   void *data;
 } zpe_page_pass;
-/* Enters the page, runs the pass under the time limit and drops the page and
+/* Enters the page, runs the pass as one operation and drops the page and
    the device; a failure neither of memory nor of time is ZPE_ERR_PAGE. */
 zpe_status zpe_pass_page(zpe_engine *engine, zpe_document *document, int32_t page,
                          const zpe_page_pass *pass);

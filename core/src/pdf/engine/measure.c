@@ -28,9 +28,9 @@ zpe_status zpe_text_width(zpe_engine *engine, const char *font, const char *text
     return ZPE_ERR_ARGUMENT;
   }
   *width = 0;
-  zpe_clear_error(engine);
+  zpe_begin(engine);
   char *copy = malloc(text_size + 1);
-  if (copy == NULL) return zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory");
+  if (copy == NULL) return zpe_end(engine, zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory"));
   if (text_size > 0) memcpy(copy, text, text_size);
   copy[text_size] = '\0';
   fz_context *ctx = engine->ctx;
@@ -41,6 +41,7 @@ zpe_status zpe_text_width(zpe_engine *engine, const char *font, const char *text
   fz_try(ctx) { advance = advance_of(ctx, font, copy); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_ARGUMENT); }
   free(copy);
+  status = zpe_end(engine, status);
   if (status == ZPE_OK) *width = advance * size;
   return status;
 }

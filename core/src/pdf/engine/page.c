@@ -3,7 +3,6 @@
 #include "internal.h"
 
 zpe_status zpe_enter_page(zpe_engine *engine, zpe_document *document, int32_t page) {
-  zpe_clear_error(engine);
   int32_t count = 0;
   zpe_status status = zpe_page_count(engine, document, &count);
   if (status != ZPE_OK) return status;

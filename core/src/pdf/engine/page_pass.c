@@ -4,18 +4,17 @@
 
 zpe_status zpe_pass_page(zpe_engine *engine, zpe_document *document, int32_t page,
                          const zpe_page_pass *pass) {
-  zpe_status checked = zpe_enter_page(engine, document, page);
-  if (checked != ZPE_OK) return checked;
-  fz_context *ctx = engine->ctx;
   zpe_run run;
+  zpe_run_begin(engine, &run);
+  zpe_status status = zpe_enter_page(engine, document, page);
+  if (status != ZPE_OK) return zpe_run_end(engine, status);
+  fz_context *ctx = engine->ctx;
   pdf_page *loaded = NULL;
   fz_device *dev = NULL;
-  zpe_status status = ZPE_OK;
   fz_var(loaded);
   fz_var(dev);
   fz_var(status);
 
-  zpe_run_begin(engine, &run);
   fz_try(ctx) {
     loaded = zpe_load_page(ctx, document, page);
     fz_matrix user_to_device;
@@ -29,6 +28,7 @@ zpe_status zpe_pass_page(zpe_engine *engine, zpe_document *document, int32_t pag
       zpe_run_contents(ctx, document, loaded, dev, user_to_device, NULL, NULL);
     }
     fz_close_device(ctx, dev);
+    zpe_stop_if_timed_out(ctx);
     pass->finish(ctx, &run, dev, pass->data);
   }
   fz_always(ctx) {
@@ -36,6 +36,5 @@ zpe_status zpe_pass_page(zpe_engine *engine, zpe_document *document, int32_t pag
     fz_drop_page(ctx, (fz_page *)loaded);
   }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
-  zpe_run_end(engine);
-  return status;
+  return zpe_run_end(engine, status);
 }

@@ -112,7 +112,6 @@ zpe_status zpe_render_page(zpe_engine *engine, zpe_document *document, int32_t p
                            uint32_t height, zpe_bitmap **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  zpe_clear_error(engine);
   if (width == 0 || height == 0 || width > ZPE_MAX_RENDER_SIDE || height > ZPE_MAX_RENDER_SIDE ||
       (uint64_t)width * height > ZPE_MAX_RENDER_PIXELS) {
     return zpe_fail(engine, ZPE_ERR_ARGUMENT, "bitmap size out of range");
@@ -121,7 +120,11 @@ zpe_status zpe_render_page(zpe_engine *engine, zpe_document *document, int32_t p
   const zpe_page_pass pass = {start_render, draw_render, finish_render, &render};
   zpe_status status = zpe_pass_page(engine, document, page, &pass);
   fz_drop_pixmap(engine->ctx, render.pix);
-  if (status == ZPE_OK) *out = render.bitmap;
+  if (status == ZPE_OK) {
+    *out = render.bitmap;
+  } else {
+    zpe_bitmap_free(engine, render.bitmap);
+  }
   return status;
 }
 

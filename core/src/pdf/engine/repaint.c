@@ -45,7 +45,7 @@ static span cell_span(float x, float y, fz_point normal) {
 
 static int meets(span a, span b) { return a.high > b.low && b.high > a.low; }
 
-static size_t paint_parallelogram(fz_pixmap *pix, const fz_point corner[4],
+static size_t paint_parallelogram(fz_context *ctx, fz_pixmap *pix, const fz_point corner[4],
                                   const unsigned char *value) {
   fz_point edge1 = {corner[1].x - corner[0].x, corner[1].y - corner[0].y};
   fz_point edge2 = {corner[3].x - corner[0].x, corner[3].y - corner[0].y};
@@ -69,6 +69,7 @@ static size_t paint_parallelogram(fz_pixmap *pix, const fz_point corner[4],
   size_t painted = 0;
   int n = pix->n;
   for (int row = row0; row < row1; row++) {
+    zpe_run_tick(ctx);
     unsigned char *samples = pix->samples + (size_t)row * (size_t)pix->stride;
     for (int col = col0; col < col1; col++) {
       if (!meets(cell_span((float)col, (float)row, normal1), along1) ||
@@ -84,8 +85,8 @@ static size_t paint_parallelogram(fz_pixmap *pix, const fz_point corner[4],
 
 /* Black for a colour pixmap; for a mask or a stencil (alpha only) opaque,
    so that the mask hides nothing either. */
-static size_t paint_areas(fz_pixmap *pix, fz_matrix image_to_page, const float (*areas)[4],
-                          size_t count) {
+static size_t paint_areas(fz_context *ctx, fz_pixmap *pix, fz_matrix image_to_page,
+                          const float (*areas)[4], size_t count) {
   static const unsigned char black[3] = {0, 0, 0};
   static const unsigned char opaque[1] = {255};
   const unsigned char *value = pix->colorspace != NULL ? black : opaque;
@@ -101,7 +102,7 @@ static size_t paint_areas(fz_pixmap *pix, fz_matrix image_to_page, const float (
     fz_point corner[4] = {
         fz_transform_point_xy(a[0], a[1], to_pixels), fz_transform_point_xy(a[2], a[1], to_pixels),
         fz_transform_point_xy(a[2], a[3], to_pixels), fz_transform_point_xy(a[0], a[3], to_pixels)};
-    painted += paint_parallelogram(pix, corner, value);
+    painted += paint_parallelogram(ctx, pix, corner, value);
   }
   return painted;
 }
@@ -124,8 +125,8 @@ static fz_pixmap *decoded(fz_context *ctx, fz_image *image) {
   }
   fz_always(ctx) { fz_drop_pixmap(ctx, pix); }
   fz_catch(ctx) {
-    zpe_run *run = zpe_current_run(ctx);
-    if (fz_caught(ctx) == FZ_ERROR_ABORT || (run != NULL && run->timed_out)) fz_rethrow(ctx);
+    zpe_engine *engine = fz_user_context(ctx);
+    if (fz_caught(ctx) == FZ_ERROR_ABORT || engine->timed_out) fz_rethrow(ctx);
     return NULL;
   }
   return rgb;
@@ -152,11 +153,11 @@ fz_image *zpe_repainted_image(fz_context *ctx, fz_image *image, fz_matrix image_
     return NULL;
   }
   fz_try(ctx) {
-    if (paint_areas(pixels, image_to_page, areas, count) > 0) {
+    if (paint_areas(ctx, pixels, image_to_page, areas, count) > 0) {
       if (image->mask != NULL) {
         mask_pixels = decoded(ctx, image->mask);
         if (mask_pixels == NULL) fz_throw(ctx, FZ_ERROR_GENERIC, "unreadable mask");
-        paint_areas(mask_pixels, image_to_page, areas, count);
+        paint_areas(ctx, mask_pixels, image_to_page, areas, count);
         mask = fz_new_image_from_pixmap(ctx, mask_pixels, NULL);
       }
       repainted = fz_new_image_from_pixmap(ctx, pixels, mask);

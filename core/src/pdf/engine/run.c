@@ -1,12 +1,13 @@
-/* Runs of page content under a deadline.
+/* Operations under a deadline, and runs of page content.
  *
  * MuPDF checks its cookie only between the operators of the stream it is
  * interpreting, not inside the forms those operators draw, so a small file
  * whose forms draw each other ten times over would run for ever. The run
  * processor made here checks the deadline in its content operators
- * themselves, at every depth, and throws FZ_ERROR_ABORT past it. The same
- * operators tell the current run where text objects begin and which font
- * descriptor each font comes from. */
+ * themselves, at every depth, and throws FZ_ERROR_ABORT past it; the
+ * allocator and the document's input stream check it too, so decoding a
+ * stream stops there as well. The same operators tell the current run where
+ * text objects begin and which font descriptor each font comes from. */
 
 #include <string.h>
 #include <time.h>
@@ -19,36 +20,76 @@ static double monotonic_seconds(void) {
   return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
+void zpe_begin(zpe_engine *engine) {
+  engine->last_error[0] = '\0';
+  if (engine->operations++ > 0) return;
+  engine->deadline = monotonic_seconds() + (double)engine->time_limit_ms / 1000.0;
+  engine->ticks = 0;
+  engine->timed_out = 0;
+  engine->refused_size = 0;
+}
+
+zpe_status zpe_end(zpe_engine *engine, zpe_status status) {
+  if (engine->operations == 1 && !engine->timed_out && monotonic_seconds() > engine->deadline) {
+    engine->timed_out = 1;
+  }
+  if (engine->timed_out) {
+    status = ZPE_ERR_TIMEOUT;
+    if (engine->last_error[0] == '\0') zpe_fail(engine, status, "time limit reached");
+  } else if (status == ZPE_OK && engine->refused_size != 0) {
+    status = zpe_fail(engine, ZPE_ERR_MEMORY, "memory limit reached");
+  }
+  if (engine->operations > 0 && --engine->operations == 0) engine->timed_out = 0;
+  return status;
+}
+
+/* Reading the clock costs little, but the deadline only needs checking every
+   few dozen steps. */
+enum { TICKS_PER_CHECK = 32 };
+
+int zpe_past_deadline(zpe_engine *engine) {
+  if (engine->operations == 0) return 0;
+  if (engine->timed_out) return 1;
+  if (engine->ticks++ % TICKS_PER_CHECK != 0) return 0;
+  return zpe_past_deadline_now(engine);
+}
+
+int zpe_past_deadline_now(zpe_engine *engine) {
+  if (engine->operations == 0) return 0;
+  if (engine->timed_out) return 1;
+  if (monotonic_seconds() <= engine->deadline) return 0;
+  engine->timed_out = 1;
+  if (engine->run != NULL) engine->run->cookie.abort = 1;
+  return 1;
+}
+
 void zpe_run_begin(zpe_engine *engine, zpe_run *run) {
+  zpe_begin(engine);
   memset(run, 0, sizeof *run);
   run->engine = engine;
-  run->deadline = engine->time_limit_ms == 0
-                      ? -1.0
-                      : monotonic_seconds() + (double)engine->time_limit_ms / 1000.0;
   engine->run = run;
 }
 
-void zpe_run_end(zpe_engine *engine) { engine->run = NULL; }
+zpe_status zpe_run_end(zpe_engine *engine, zpe_status status) {
+  engine->run = NULL;
+  return zpe_end(engine, status);
+}
 
 zpe_run *zpe_current_run(fz_context *ctx) {
   zpe_engine *engine = fz_user_context(ctx);
   return engine != NULL ? engine->run : NULL;
 }
 
-/* Reading the clock costs little, but the deadline only needs checking every
-   few dozen operators. */
-enum { TICKS_PER_CHECK = 32 };
-
 void zpe_run_tick(fz_context *ctx) {
-  zpe_run *run = zpe_current_run(ctx);
-  if (run == NULL) return;
-  if (!run->timed_out) {
-    if (run->ticks++ % TICKS_PER_CHECK != 0) return;
-    if (monotonic_seconds() <= run->deadline) return;
-    run->timed_out = 1;
-    run->cookie.abort = 1;
+  zpe_engine *engine = fz_user_context(ctx);
+  if (engine != NULL && zpe_past_deadline(engine)) {
+    fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
   }
-  fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
+}
+
+void zpe_stop_if_timed_out(fz_context *ctx) {
+  zpe_engine *engine = fz_user_context(ctx);
+  if (engine != NULL && engine->timed_out) fz_throw(ctx, FZ_ERROR_ABORT, "time limit reached");
 }
 
 static const pdf_processor *original(fz_context *ctx) { return &zpe_current_run(ctx)->original; }

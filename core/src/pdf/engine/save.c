@@ -22,6 +22,7 @@ fz_buffer *zpe_save_pdf(fz_context *ctx, pdf_document *pdf) {
     out = fz_new_output_with_buffer(ctx, buffer);
     pdf_write_document(ctx, pdf, out, &options);
     fz_close_output(ctx, out);
+    zpe_stop_if_timed_out(ctx);
   }
   fz_always(ctx) { fz_drop_output(ctx, out); }
   fz_catch(ctx) {
@@ -59,7 +60,7 @@ zpe_bytes *zpe_save_to_bytes(fz_context *ctx, pdf_document *pdf) {
 zpe_status zpe_save(zpe_engine *engine, zpe_document *document, zpe_bytes **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  zpe_clear_error(engine);
+  zpe_begin(engine);
   fz_context *ctx = engine->ctx;
   zpe_bytes *bytes = NULL;
   zpe_status status = ZPE_OK;
@@ -67,7 +68,12 @@ zpe_status zpe_save(zpe_engine *engine, zpe_document *document, zpe_bytes **out)
   fz_var(status);
   fz_try(ctx) { bytes = zpe_save_to_bytes(ctx, document->pdf); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }
-  if (status == ZPE_OK) *out = bytes;
+  status = zpe_end(engine, status);
+  if (status == ZPE_OK) {
+    *out = bytes;
+  } else {
+    zpe_bytes_free(engine, bytes);
+  }
   return status;
 }
 

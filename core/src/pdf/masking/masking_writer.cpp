@@ -101,7 +101,7 @@ Result<void> edit(PdfDocument& document, std::size_t page, const PageEdit& reque
   if (!edited) {
     return fail(
         engine_step_error(edited.error().image_writing ? step::image_writing : step::regeneration,
-                          edited.error().cause));
+                          page, edited.error().cause));
   }
   result = std::move(*edited);
   return {};
@@ -111,14 +111,14 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
                        std::span<const Redaction> redactions, ExportMode mode,
                        ExportReport& report) {
   const Result<std::uint32_t> annotations = document.remove_annotations(page);
-  if (!annotations) return fail(engine_step_error(step::page, annotations.error()));
+  if (!annotations) return fail(engine_step_error(step::page, page, annotations.error()));
   report.annotations_removed += *annotations;
 
   PageEditResult result;
   if (redactions.empty()) return edit(document, page, {}, result);
 
   const Result<std::vector<PageChar>> chars = page_chars(document, page);
-  if (!chars) return fail(engine_step_error(step::text, chars.error()));
+  if (!chars) return fail(engine_step_error(step::text, page, chars.error()));
   const std::unordered_set<std::uint64_t> sensitive = sensitive_chars(redactions, *chars);
   const std::vector<MaskItem> items = make_mask_items(redactions, *chars);
   report.zones += items.size();

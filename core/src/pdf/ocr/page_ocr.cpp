@@ -6,19 +6,20 @@
 #include "pdf/ocr/ocr_layout.h"
 #include "pdf/ocr/ocr_recognition.h"
 #include "zephane/image/image_codec.h"
+#include "zephane/pdf/step_error.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
 
 namespace {
 
-constexpr std::string_view render_step = "Rendu OCR : ";
+constexpr std::string_view render_step = "Rendu OCR";
 
 Result<std::vector<PageChar>> recognise_page(const PdfDocument& document, std::uint16_t page) {
   const Result<PdfPageInfo> info = document.page_info(page);
-  if (!info) return fail(std::string(render_step) + info.error());
+  if (!info) return fail(engine_step_error(render_step, page, info.error()));
   const std::optional<RenderSize> size = ocr_render_size(info->width, info->height);
-  if (!size) return fail(std::string(render_step) + "la page n'a pas de surface");
+  if (!size) return fail(engine_step_error(render_step, page, "la page n'a pas de surface"));
   // Checked before rendering, so a very tall page never costs its bitmap.
   const auto limit = static_cast<float>(ocr_max_image_dimension);
   if (size->width > limit || size->height > limit) {
@@ -28,7 +29,7 @@ Result<std::vector<PageChar>> recognise_page(const PdfDocument& document, std::u
 
   const Result<image::RgbaImage> render = document.render(
       page, static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height));
-  if (!render) return fail(std::string(render_step) + render.error());
+  if (!render) return fail(engine_step_error(render_step, page, render.error()));
   // The render is drawn over white, so its alpha carries nothing.
   const Result<std::string> png = image::encode_png(image::without_alpha(*render));
   if (!png) return fail(png.error());
@@ -93,7 +94,7 @@ Result<std::vector<PageChar>> ocr_page(PdfEngine& engine, std::uint64_t document
 Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash,
                                   const PdfDocument& document, std::uint16_t page) {
   Result<std::vector<PageChar>> chars = page_chars(document, page);
-  if (!chars) return fail("Lecture du texte : " + chars.error());
+  if (!chars) return fail(engine_step_error("Lecture du texte", page, chars.error()));
   if (std::any_of(chars->begin(), chars->end(), is_visible)) {
     return PageLayer{std::move(*chars), false};
   }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
-#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "zephane/detect/name_keys.h"
 #include "zephane/detect/propagation.h"
 #include "zephane/doctypes/classification.h"
+#include "zephane/doctypes/doctype.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -19,7 +18,6 @@ namespace zephane::pdf {
 
 namespace {
 
-using detect::Category;
 using detect::Finding;
 
 constexpr std::string_view ocr_pages_prefix = "Page(s) lue(s) par OCR";
@@ -41,11 +39,6 @@ struct ReadPages {
   std::vector<ReadPage> pages;
   std::vector<std::string> warnings;  // pages left out
 };
-
-bool is_known_entity(Category category) {
-  return category == Category::personne || category == Category::lieu ||
-         category == Category::societe || category == Category::identifiant;
-}
 
 std::string left_out_warning(std::size_t first, std::size_t count, const std::string& cause) {
   const std::string number = std::to_string(first + 1);
@@ -156,27 +149,21 @@ std::vector<document::Detection> detections_of(const std::vector<ReadPage>& page
                                                const detect::TermsList& effective_terms,
                                                std::vector<std::string>& search_warnings) {
   // Values found by the fixed rules alone anywhere in the document are looked for on
-  // every page. Propagation reads a known finding's category, text and key only, so a
-  // repeat of those adds nothing; leaving repeats out keeps long documents fast.
-  std::vector<Finding> known;
-  std::set<std::tuple<Category, std::string, std::string>> seen;
+  // every page.
+  detect::KnownValues known;
   for (std::size_t p = 0; p < texts.size(); ++p) {
     detect::SearchProblems problems;
-    std::vector<Finding> found = detect::run_detectors(texts[p].text, {}, &problems);
+    known.add(detect::run_detectors(texts[p].text, {}, {}, &problems));
     note_incomplete_search(pages[p], problems, search_warnings);
-    for (Finding& finding : found) {
-      if (!is_known_entity(finding.category)) continue;
-      if (seen.emplace(finding.category, finding.text, finding.key).second) {
-        known.push_back(std::move(finding));
-      }
-    }
   }
+  const detect::Propagation propagation(std::move(known));
+  const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<document::Detection> detections;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, &problems);
+    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, type, &problems);
     note_incomplete_search(pages[p], problems, search_warnings);
-    detect::propagate_detections(texts[p].text, findings, known);
+    propagation.propagate(texts[p].text, findings);
     place_findings(pages[p], texts[p], findings, detections);
   }
   detect::unify_name_keys(detections);

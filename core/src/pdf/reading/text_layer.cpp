@@ -78,7 +78,7 @@ Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_
   zpe_char_list* raw = nullptr;
   const zpe_status status =
       api.page_chars(impl.engine, impl.document, engine_page_index(page), &raw);
-  if (status != ZPE_OK) return fail(engine_failure_text(status));
+  if (status != ZPE_OK) return fail(engine_failure(api, impl.engine, status));
   const auto free_list = [&](zpe_char_list* list) { api.char_list_free(impl.engine, list); };
   std::unique_ptr<zpe_char_list, decltype(free_list)> list(raw, free_list);
 

@@ -71,11 +71,11 @@ class PageRestore {
 
   Result<void> restore(std::size_t page) {
     Result<std::vector<PageChar>> chars = page_chars(document_, page);
-    if (!chars) return fail(engine_step_error(step::page, chars.error()));
+    if (!chars) return fail(engine_step_error(step::page, page, chars.error()));
     std::vector<PageLabel> labels = detail::page_labels(*chars);
     if (labels.empty()) return {};
     Result<std::vector<FilledArea>> fills = document_.filled_areas(page);
-    if (!fills) return fail(engine_step_error(step::page, fills.error()));
+    if (!fills) return fail(engine_step_error(step::page, page, fills.error()));
     boxes_ = detail::label_boxes(*fills);
     edit_ = PageEdit{.overlay_fonts = {std::string(value_font)}};
 
@@ -134,7 +134,7 @@ class PageRestore {
     const auto [first, last] = std::ranges::unique(edit_.glyphs, {}, &GlyphRef::glyph);
     edit_.glyphs.erase(first, last);
     auto edited = document_.edit_page(page, edit_);
-    if (!edited) return fail(engine_step_error(step::regeneration, edited.error().cause));
+    if (!edited) return fail(engine_step_error(step::regeneration, page, edited.error().cause));
     if (std::ranges::find(edited->glyph_removed, false) != edited->glyph_removed.end()) {
       return fail(
           engine_step_error(step::label_removal, "libellé introuvable dans le contenu de la page"));

@@ -1,0 +1,159 @@
+// The analysis of scanned A4 pages (pictures at 300 pixels per inch in a PDF, the pages of
+// the varied document as a scanner gives them) read by OCR, against the `tesseract`
+// command limited to one thread (OMP_THREAD_LIMIT=1) on the very picture page OCR
+// recognises, both whole processes, measured alternately in the same run:
+// - one page: wall and CPU time against one run of the command;
+// - ten pages: wall and CPU time against ten runs of the command one after another.
+// Prints each ratio with its goal after the table.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_documents.h"
+#include "bench_runs.h"
+#include "pdf/ocr/ocr_layout.h"
+#include "zephane/image/image_codec.h"
+#include "zephane/pdf/text_layer.h"
+
+namespace {
+
+namespace bench = zephane::bench;
+namespace image = zephane::image;
+namespace pdf = zephane::pdf;
+
+constexpr std::uint32_t scan_width = 2480;
+constexpr std::uint32_t scan_height = 3508;
+
+// A PDF of A4 pages, each one JPEG picture of `pages` pages of the varied document drawn
+// at 300 pixels per inch.
+std::string scanned_pdf(pdf::PdfEngine& engine, std::size_t pages) {
+  const std::string text = bench::varied_pdf(pages);
+  const zephane::Result<pdf::PdfDocument> document = pdf::open_pdf_bytes(engine, text);
+  if (!document) std::abort();
+  pdf::testing::PdfFile file;
+  const int catalog = file.reserve();
+  const int tree = file.reserve();
+  std::string kids;
+  for (std::size_t p = 0; p < pages; ++p) {
+    const zephane::Result<image::RgbaImage> scan = document->render(p, scan_width, scan_height);
+    if (!scan) std::abort();
+    const zephane::Result<std::string> jpeg = image::encode_jpeg(image::without_alpha(*scan));
+    if (!jpeg) std::abort();
+    const int picture =
+        file.add_stream("/Type /XObject /Subtype /Image /Width " + std::to_string(scan_width) +
+                            " /Height " + std::to_string(scan_height) +
+                            " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+                        *jpeg);
+    const int contents = file.add_stream("", "q 595 0 0 842 0 0 cm /Im0 Do Q");
+    const int page = file.add("<< /Type /Page /Parent " + std::to_string(tree) +
+                              " 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Im0 " +
+                              std::to_string(picture) + " 0 R >> >> /Contents " +
+                              std::to_string(contents) + " 0 R >>");
+    kids += std::to_string(page) + " 0 R ";
+  }
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
+  file.set(tree, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  return file.bytes(catalog);
+}
+
+// The scan, and for each page the PNG of the render page OCR recognises.
+struct Scan {
+  std::unique_ptr<bench::TemporaryFile> pdf;
+  std::vector<std::unique_ptr<bench::TemporaryFile>> renders;
+};
+
+Scan make_scan(std::size_t pages) {
+  zephane::Result<pdf::PdfEngine> engine = bench::engine_beside_program();
+  if (!engine) std::abort();
+  const std::string bytes = scanned_pdf(*engine, pages);
+  const zephane::Result<pdf::PdfDocument> document = pdf::open_pdf_bytes(*engine, bytes);
+  if (!document) std::abort();
+  const std::optional<pdf::RenderSize> size = pdf::ocr_render_size(595, 842);
+  Scan scan;
+  const std::string name = "scan-" + std::to_string(pages);
+  scan.pdf = std::make_unique<bench::TemporaryFile>(name + ".pdf", bytes);
+  for (std::size_t p = 0; p < pages; ++p) {
+    const zephane::Result<image::RgbaImage> render = document->render(
+        p, static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height));
+    if (!render) std::abort();
+    const zephane::Result<std::string> png = image::encode_png(image::without_alpha(*render));
+    if (!png) std::abort();
+    scan.renders.push_back(
+        std::make_unique<bench::TemporaryFile>(name + "-" + std::to_string(p) + ".png", *png));
+  }
+  return scan;
+}
+
+struct OcrCosts {
+  bench::Cost ours, tesseract;  // sums over the runs
+  double runs = 0;
+};
+
+std::map<std::size_t, OcrCosts>& results() {
+  static std::map<std::size_t, OcrCosts> by_pages;
+  return by_pages;
+}
+
+void ScanAgainstTesseract(benchmark::State& state) {
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  const Scan scan = make_scan(pages);
+  OcrCosts costs;
+  for (auto _ : state) {
+    const bench::Cost ours = bench::run_process({bench::runner(), "analyse", scan.pdf->path()});
+    costs.ours += ours;
+    state.SetIterationTime(ours.wall);
+    for (const auto& render : scan.renders) {
+      costs.tesseract += bench::run_process({"tesseract", render->path(), "-", "-l", "fra"},
+                                            {{"OMP_THREAD_LIMIT", "1"}});
+    }
+  }
+  costs.runs = static_cast<double>(state.iterations());
+  state.counters["wall_to_tesseract"] = costs.ours.wall / costs.tesseract.wall;
+  state.counters["cpu_to_tesseract"] = costs.ours.cpu / costs.tesseract.cpu;
+  results()[pages] = costs;
+}
+
+BENCHMARK(ScanAgainstTesseract)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanAgainstTesseract)
+    ->Arg(10)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void print_summary() {
+  std::printf("\nOCR (processus entiers) contre OMP_THREAD_LIMIT=1 tesseract, %u cœurs\n",
+              std::thread::hardware_concurrency());
+  for (const auto& [pages, c] : results()) {
+    std::printf(
+        "%2zu page(s) : %.1f s réel, %.1f s CPU ; tesseract %.1f s réel, %.1f s CPU ; "
+        "rapport %.2f× réel, %.2f× CPU\n",
+        pages, c.ours.wall / c.runs, c.ours.cpu / c.runs, c.tesseract.wall / c.runs,
+        c.tesseract.cpu / c.runs, c.ours.wall / c.tesseract.wall, c.ours.cpu / c.tesseract.cpu);
+  }
+  std::printf(
+      "Objectifs : une page ≤ 1,1× réel et CPU ; dix pages sur 8 cœurs ≤ 0,25× réel des "
+      "dix commandes à la suite, CPU ≤ 1,1×.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  print_summary();
+  benchmark::Shutdown();
+  return 0;
+}

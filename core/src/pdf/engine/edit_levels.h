@@ -1,0 +1,66 @@
+#ifndef ZEPHANE_PDF_ENGINE_EDIT_LEVELS_H
+#define ZEPHANE_PDF_ENGINE_EDIT_LEVELS_H
+
+/* What an edit keeps about the content streams it is rewriting: one level
+   per stream, the page's and those of the forms drawn from it, each with
+   the filter that rewrites it and the state its operators change. */
+
+#include "glyph_match.h"
+#include "internal.h"
+
+/* Forms nested deeper than this are not drawn, like forms that draw
+   themselves. */
+#define MAX_FORM_DEPTH 64
+
+/* What q saves and Q restores, of what the edit follows. */
+typedef struct level_state {
+  fz_matrix ctm; /* relative to the level's base */
+  float leading; /* the text leading, TL */
+} level_state;
+
+typedef struct content_level content_level;
+
+/* One content stream being rewritten. */
+struct content_level {
+  content_level *parent;
+  pdf_processor *filter;
+  pdf_processor original; /* the filter's own operators */
+  pdf_obj *resources;     /* a copy of the stream's resources, where drawn copies get names */
+  pdf_obj *form;          /* the form drawn, NULL for the page */
+  int form_depth;
+  fz_matrix base;      /* the stream's space to the page's user space */
+  level_state *states; /* one per q level */
+  size_t depth, capacity;
+  fz_matrix text_line; /* the text line matrix of the text object in progress */
+};
+
+typedef struct page_editor {
+  pdf_document *pdf;
+  fz_matrix user_to_page;
+  const zpe_page_edit *edit;
+  zpe_glyph_matcher glyphs;
+  zpe_page_edit_result *result;
+  int image_write_failed; /* a repainted image could not be written */
+  unsigned next_name;
+  content_level *top;
+  pdf_filter_options options;
+} page_editor;
+
+static inline page_editor *editor_of(fz_context *ctx) { return zpe_current_run(ctx)->hook_data; }
+
+/* The level whose filter `proc` is. Throws when there is none. */
+static inline content_level *level_of(fz_context *ctx, pdf_processor *proc) {
+  for (content_level *level = editor_of(ctx)->top; level != NULL; level = level->parent) {
+    if (level->filter == proc) return level;
+  }
+  fz_throw(ctx, FZ_ERROR_GENERIC, "operator of an unknown content stream");
+}
+
+static inline fz_matrix current_matrix(const content_level *level) {
+  return fz_concat(level->states[level->depth].ctm, level->base);
+}
+
+/* Replaces the level's text positioning operators (edit_text.c). */
+void zpe_hook_text_position(content_level *level);
+
+#endif

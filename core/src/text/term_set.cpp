@@ -1,0 +1,174 @@
+#include "zephane/text/term_set.h"
+
+#include <functional>
+
+#include "text/alphanumeric_steps.h"
+#include "text/folded_search.h"
+
+namespace zephane::text {
+
+namespace {
+
+// The end of the token that starts at `at`: the run of letters and digits there, or the
+// one other character.
+std::size_t token_end(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  if (!step_over_alphanumeric(text, end)) return end;
+  for (std::size_t next = end; next < text.size() && step_over_alphanumeric(text, next);) {
+    end = next;
+  }
+  return end;
+}
+
+std::size_t edge_hash(std::uint32_t parent, std::string_view token) {
+  const std::size_t h = std::hash<std::string_view>()(token);
+  return h ^ (parent * 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+}  // namespace
+
+// A term is the path of its tokens from the root of a trie; a node lists the terms that end
+// there. The edges are found by their parent and token through open addressing.
+struct TermSet::Trie {
+  static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+  struct Term {
+    std::size_t offset = 0;  // in `bytes`
+    std::size_t size = 0;
+    std::uint32_t next_at_node = none;
+    bool overlaps_itself = false;
+  };
+  struct Node {
+    std::uint32_t first_term = none;
+    std::uint32_t last_term = none;
+  };
+  // An edge from `parent` by the token bytes[offset, offset + size).
+  struct Edge {
+    std::uint32_t parent = 0;
+    std::uint32_t child = 0;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::size_t hash = 0;
+  };
+
+  std::string bytes;  // the terms one after another
+  std::vector<Term> terms;
+  std::vector<Node> nodes{Node{}};  // the root first
+  std::vector<Edge> edges;
+  std::vector<std::uint32_t> slots;  // an edge's index plus one, 0 for a free slot
+
+  std::string_view token(const Edge& edge) const {
+    return std::string_view(bytes).substr(edge.offset, edge.size);
+  }
+
+  std::uint32_t child_of(std::uint32_t parent, std::string_view token_text,
+                         std::size_t hash) const {
+    if (slots.empty()) return none;
+    for (std::size_t slot = hash & (slots.size() - 1); slots[slot] != 0;
+         slot = (slot + 1) & (slots.size() - 1)) {
+      const Edge& edge = edges[slots[slot] - 1];
+      if (edge.hash == hash && edge.parent == parent && token(edge) == token_text) {
+        return edge.child;
+      }
+    }
+    return none;
+  }
+
+  void place(std::uint32_t edge_index) {
+    std::size_t slot = edges[edge_index].hash & (slots.size() - 1);
+    while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
+    slots[slot] = edge_index + 1;
+  }
+
+  std::uint32_t add_child(std::uint32_t parent, std::size_t offset, std::size_t size,
+                          std::size_t hash) {
+    if (2 * (edges.size() + 1) > slots.size()) {
+      slots.assign(slots.empty() ? 64 : 2 * slots.size(), 0);
+      for (std::uint32_t k = 0; k < edges.size(); ++k) place(k);
+    }
+    const auto child = static_cast<std::uint32_t>(nodes.size());
+    nodes.emplace_back();
+    edges.push_back({parent, child, offset, size, hash});
+    place(static_cast<std::uint32_t>(edges.size() - 1));
+    return child;
+  }
+};
+
+TermSet::TermSet() : trie_(std::make_unique<Trie>()) {}
+TermSet::~TermSet() = default;
+TermSet::TermSet(TermSet&&) noexcept = default;
+TermSet& TermSet::operator=(TermSet&&) noexcept = default;
+
+std::size_t TermSet::add(std::string_view term) {
+  Trie& trie = *trie_;
+  const auto number = static_cast<std::uint32_t>(trie.terms.size());
+  const std::size_t offset = trie.bytes.size();
+  trie.bytes.append(term);
+  trie.terms.push_back({offset, term.size(), Trie::none, overlaps_itself_at_word_start(term)});
+  if (term.empty()) return number;
+
+  const std::string_view stored = std::string_view(trie.bytes).substr(offset, term.size());
+  std::uint32_t node = 0;
+  for (std::size_t at = 0; at < stored.size();) {
+    const std::size_t end = token_end(stored, at);
+    const std::string_view token = stored.substr(at, end - at);
+    const std::size_t hash = edge_hash(node, token);
+    const std::uint32_t child = trie.child_of(node, token, hash);
+    node = child != Trie::none ? child : trie.add_child(node, offset + at, end - at, hash);
+    at = end;
+  }
+  Trie::Node& last = trie.nodes[node];
+  if (last.first_term == Trie::none) {
+    last.first_term = number;
+  } else {
+    trie.terms[last.last_term].next_at_node = number;
+  }
+  last.last_term = number;
+  return number;
+}
+
+std::size_t TermSet::size() const { return trie_->terms.size(); }
+
+std::string_view TermSet::term(std::size_t number) const {
+  const Trie::Term& term = trie_->terms[number];
+  return std::string_view(trie_->bytes).substr(term.offset, term.size);
+}
+
+bool TermSet::overlaps_itself(std::size_t number) const {
+  return trie_->terms[number].overlaps_itself;
+}
+
+std::vector<TermHit> TermSet::find_all(std::string_view text) const {
+  const Trie& trie = *trie_;
+  std::vector<TermHit> hits;
+  if (trie.edges.empty()) return hits;
+  // From each place where a whole word can begin, the tokens of the text are followed down
+  // the trie for as long as they match. The tokens of a text and of a term fall alike, so a
+  // term ending with a run of letters or digits ends where the text's run does.
+  const auto walk = [&](std::size_t start, std::size_t first_end) {
+    std::uint32_t node = 0;
+    for (std::size_t at = start, end = first_end;;) {
+      const std::string_view token = text.substr(at, end - at);
+      node = trie.child_of(node, token, edge_hash(node, token));
+      if (node == Trie::none) return;
+      for (std::uint32_t t = trie.nodes[node].first_term; t != Trie::none;
+           t = trie.terms[t].next_at_node) {
+        if (!alphanumeric_at(text, end)) hits.push_back({t, start, end});
+      }
+      if (end >= text.size()) return;
+      at = end;
+      end = token_end(text, at);
+    }
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const bool alphanumeric = alphanumeric_at(text, at);
+    const std::size_t end = token_end(text, at);
+    walk(at, end);
+    at = end;
+    // The character that ends a run of letters or digits begins no word.
+    if (alphanumeric && at < text.size()) at += decode_at(text, at).length;
+  }
+  return hits;
+}
+
+}  // namespace zephane::text

@@ -1,0 +1,109 @@
+#pragma once
+
+// Small PDFs that make a reader work without end or take without limit: decompression
+// bombs, forms that draw each other, a broken cross-reference table.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+
+#include "pdf_test_support.h"
+
+namespace zephane::pdf::testing {
+
+// `size` zero bytes, zlib-compressed.
+inline std::string compressed_zeros(std::size_t size) {
+  std::string out;
+  z_stream stream{};
+  deflateInit(&stream, 9);
+  const std::string chunk(std::size_t{1} << 20, '\0');
+  char buffer[1 << 16];
+  for (std::size_t left = size;;) {
+    const std::size_t take = left < chunk.size() ? left : chunk.size();
+    left -= take;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+    stream.avail_in = static_cast<uInt>(take);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      status = deflate(&stream, flush);
+      out.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+    if (status == Z_STREAM_END) break;
+  }
+  deflateEnd(&stream);
+  return out;
+}
+
+// A grey inline image of side × side pixels, all black, drawn over the page: readers
+// decode inline images as they meet them in the content.
+inline std::string inline_image_bomb_pdf(int side) {
+  const std::string data = compressed_zeros(static_cast<std::size_t>(side) * side);
+  return one_page_pdf({.content = "q 500 0 0 500 50 50 cm BI /W " + std::to_string(side) + " /H " +
+                                  std::to_string(side) + " /CS /G /BPC 8 /F /Fl ID\n" + data +
+                                  "\nEI Q"});
+}
+
+// A one-bit JBIG2 image of side × side pixels, all decoded from a few bytes, drawn
+// over the page.
+inline std::string jbig2_bomb_pdf(std::uint32_t side) {
+  const auto u32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const auto segment = [&](std::uint32_t number, char type, const std::string& data) {
+    return u32(number) + type + '\0' + '\1' + u32(static_cast<std::uint32_t>(data.size())) + data;
+  };
+  const std::string page_information = u32(side) + u32(side) + u32(0) + u32(0) + '\0' + '\0' + '\0';
+  // A generic region of the page's size, template 0 with its usual pixels, coded in zeros.
+  const std::string region = u32(side) + u32(side) + u32(0) + u32(0) + '\0' + '\0' +
+                             std::string("\x03\xff\xfd\xff\x02\xfe\xfe\xfe", 8) +
+                             std::string(64, '\0');
+  const std::string data =
+      segment(0, 48, page_information) + segment(1, 38, region) + segment(2, 49, "");
+  PdfFile file;
+  const int image = file.add_stream("/Type /XObject /Subtype /Image /Width " +
+                                        std::to_string(side) + " /Height " + std::to_string(side) +
+                                        " /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                                        "/Filter /JBIG2Decode",
+                                    data);
+  return one_page_pdf(file, {.content = "q 500 0 0 500 50 50 cm /Im Do Q",
+                             .resources = "/XObject << /Im " + std::to_string(image) + " 0 R >>"});
+}
+
+// Ten levels of forms that each draw the next ten times: 10^10 drawings from a file of a
+// few kilobytes.
+inline std::string forms_drawing_each_other() {
+  PdfFile file;
+  int next = file.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792]",
+                             "0 0 1 1 re f BT /F1 1 Tf (x) Tj ET");
+  for (int level = 0; level < 10; ++level) {
+    std::string content;
+    for (int i = 0; i < 10; ++i) content += "/X Do ";
+    next = file.add_stream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << "
+        "/XObject << /X " +
+            std::to_string(next) +
+            " 0 R >> /Font << /F1 << "
+            "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+        content);
+  }
+  return one_page_pdf(file, {.content = "/X Do",
+                             .resources = "/XObject << /X " + std::to_string(next) + " 0 R >>"});
+}
+
+// A page whose cross-reference table points every object at the wrong place.
+inline std::string broken_xref_pdf() {
+  std::string pdf = one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET"});
+  const std::size_t table = pdf.find("xref\n");
+  for (std::size_t at = pdf.find(" 00000 n", table); at != std::string::npos;
+       at = pdf.find(" 00000 n", at + 1)) {
+    pdf.replace(at - 10, 10, "0000000003");
+  }
+  return pdf;
+}
+
+}  // namespace zephane::pdf::testing
