@@ -356,8 +356,9 @@ Result<std::vector<WorkbookSheet>> read_biff_sheets(std::string_view stream,
   std::vector<std::string> shared_strings;
   if (workbook.shared_strings_offset) {
     BiffCursor cursor(stream, *workbook.shared_strings_offset);
-    const std::string_view body = cursor.next()->body;
-    auto strings = read_shared_string_table(body, cursor, max_workbook_text_bytes);
+    const std::optional<BiffRecord> table = cursor.next();
+    auto strings = table ? read_shared_string_table(table->body, cursor, max_workbook_text_bytes)
+                         : std::optional<std::vector<std::string>>(std::vector<std::string>());
     if (!strings) return fail(std::string(workbook_too_large_message));
     shared_strings = std::move(*strings);
   }

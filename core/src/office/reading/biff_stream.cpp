@@ -61,8 +61,9 @@ class ContinuedBytes {
 
  private:
   bool next_piece() {
-    if (cursor_.peek_type() != biff_continue_record) return false;
-    piece_ = cursor_.next()->body;
+    const std::optional<std::string_view> body = cursor_.next_continue();
+    if (!body) return false;
+    piece_ = *body;
     at_ = 0;
     return true;
   }
@@ -99,6 +100,13 @@ std::optional<BiffRecord> BiffCursor::next() {
   return record;
 }
 
+std::optional<std::string_view> BiffCursor::next_continue() {
+  if (peek_type() != biff_continue_record) return std::nullopt;
+  const std::optional<BiffRecord> record = next();
+  if (!record) return std::nullopt;
+  return record->body;
+}
+
 std::optional<std::uint16_t> BiffCursor::peek_type() const {
   if (at_ + 4 > stream_.size()) return std::nullopt;
   return u16_at(stream_, at_);
@@ -132,8 +140,10 @@ std::string biff8_string(std::string_view bytes, std::size_t count, BiffCursor& 
   while (!bytes.empty()) {
     const bool wide = (u8_at(bytes, 0) & 0x01) != 0;
     left -= append_biff_characters(out, bytes.substr(1), wide, left);
-    if (left == 0 || cursor.peek_type() != biff_continue_record) break;
-    bytes = cursor.next()->body;
+    if (left == 0) break;
+    const std::optional<std::string_view> body = cursor.next_continue();
+    if (!body) break;
+    bytes = *body;
   }
   return out;
 }

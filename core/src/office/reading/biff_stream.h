@@ -25,6 +25,8 @@ class BiffCursor {
 
   std::optional<BiffRecord> next();
   std::optional<std::uint16_t> peek_type() const;
+  // The body of the next record when it is a whole CONTINUE record, stepping over it.
+  std::optional<std::string_view> next_continue();
   // Where the next record starts.
   std::size_t offset() const { return at_; }
 
