@@ -1,11 +1,10 @@
 // Detection throughput on the varied French text: one text of 1, 3 and 10 MB detected
 // whole, against the same text cut in pages of about 3 KB (the units a PDF analysis passes
 // to detection) in the same run, and one simple pattern searched over those pages beside.
-// Prints the speeds and their ratios with the goal after the table.
+// Prints the speeds (in CPU time) and their ratios with the goal after the table.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "bench_documents.h"
+#include "bench_runs.h"
 #include "zephane/detect/detect.h"
 #include "zephane/text/regex.h"
 
@@ -38,11 +38,10 @@ void keep_speed(benchmark::State& state, const std::string& name, std::size_t by
   speeds()[name] = static_cast<double>(state.iterations() * bytes) / seconds;
 }
 
+// CPU time, which a busy machine disturbs less than wall time.
 template <typename Step>
 double timed(Step step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return zephane::bench::measure_step(step).cpu;
 }
 
 void BM_DetectPages(benchmark::State& state) {

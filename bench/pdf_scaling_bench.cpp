@@ -1,7 +1,8 @@
 // The analysis and the masked export of varied PDFs of 10, 100, 300 and 1,000 pages, each
 // size measured alternately with its references in the same run:
 // - analysis: `run_zephane analyse` against `mutool draw -F txt`, both whole processes
-//   (wall time), with the engine's text extraction alone (`run_zephane extract`) beside;
+//   (wall and CPU time), with the engine's text extraction alone (`run_zephane extract`)
+//   beside;
 //   CPU time per page and peak memory against the extraction's;
 // - export: every detection masked and the copy verified, against the text extraction of
 //   the same file, both inside one process with the engine opened once (CPU time), with
@@ -65,6 +66,7 @@ void AnalysisAndExport(benchmark::State& state) {
   }
   state.counters["analysis_cpu_ms_per_page"] = costs.analysis_cpu * 1000 / costs.pages;
   state.counters["analysis_to_mutool"] = costs.analyse.wall / costs.mutool.wall;
+  state.counters["analysis_to_mutool_cpu"] = costs.analyse.cpu / costs.mutool.cpu;
   state.counters["peak_mb"] = costs.analyse.peak_mb;
   state.counters["export_to_extraction"] = costs.export_cpu / costs.extraction_cpu;
   results()[pages] = costs;

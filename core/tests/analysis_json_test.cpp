@@ -29,13 +29,19 @@ TEST(AnalysisJson, FloatsAreShortestRoundTripAndNullWhenNotFinite) {
     const char* json;
   } cases[] = {
       {0.1f, "0.1"},
-      {1e-7f, "1e-07"},
-      {3.0f, "3"},
+      {595.28f, "595.28"},
       {595.276f, "595.276"},
-      {841.89f, "841.89"},
+      {612.0f, "612.0"},
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
       {-12.5f, "-12.5"},
-      {-0.0f, "-0"},
-      {16777216.0f, "16777216"},
+      {16777217.0f, "16777216.0"},
+      {0.000001f, "0.000001"},
+      {0.0000015f, "0.0000015"},
+      {1e-7f, "1e-7"},
+      {1.25e-7f, "1.25e-7"},
+      {1e12f, "1000000000000.0"},
+      {1.5e13f, "1.5e+13"},
       {std::numeric_limits<float>::max(), "3.4028235e+38"},
       {std::numeric_limits<float>::denorm_min(), "1e-45"},
       {std::numeric_limits<float>::quiet_NaN(), "null"},
@@ -100,7 +106,7 @@ document::Detection pdf_detection() {
 constexpr const char* pdf_detection_json =
     R"({"id":"p1-3","page":0,"char_start":12,"char_end":24,"text":"Jean Dupont",)"
     R"("category":"personne","category_label":"Nom de personne","reason":"Prénom connu",)"
-    R"("key":"PERSONNE:jean dupont","rects":[{"x":72.5,"y":0,"w":0.1,"h":11.25}],)"
+    R"("key":"PERSONNE:jean dupont","rects":[{"x":72.5,"y":0.0,"w":0.1,"h":11.25}],)"
     R"("enabled":true,"area":null,"boxes":[[72.5,830.64,72.6,841.89]],"ocr":true,)"
     R"("block":null,"cell":null,"general":null})";
 
@@ -132,7 +138,7 @@ TEST(AnalysisJson, CellDetectionCarriesBlockCellGeneralAndArea) {
             R"({"id":"b4-c1","page":0,"char_start":0,"char_end":4,"text":"1985",)"
             R"("category":"carte_bancaire","category_label":"Carte bancaire",)"
             R"("reason":"Colonne","key":"CARTE:1985","rects":[],"enabled":false,)"
-            R"("area":[1e-07,null,3,4.5],"boxes":[],"ocr":false,"block":3,"cell":"B7",)"
+            R"("area":[1e-7,null,3.0,4.5],"boxes":[],"ocr":false,"block":3,"cell":"B7",)"
             R"("general":"1980-1989"})");
 }
 
@@ -150,7 +156,7 @@ TEST(AnalysisJson, PdfAnalysisWithPagesAndEmptyOfficeParts) {
             std::string(R"({"pages":[)"
                         R"({"index":0,"width":595.276,"height":841.89,"char_count":1520,)"
                         R"("image_count":2,"ocr":true},)"
-                        R"({"index":1,"width":612,"height":792,"char_count":0,)"
+                        R"({"index":1,"width":612.0,"height":792.0,"char_count":0,)"
                         R"("image_count":0,"ocr":false}],"detections":[)") +
                 pdf_detection_json +
                 R"(],"warnings":["Page 2 : aucun texte."],"ocr_pages":[0],"format":"pdf",)"
@@ -201,9 +207,9 @@ TEST(AnalysisJson, OfficeAnalysisWithBlocksClassificationAndSheets) {
 }
 
 TEST(AnalysisJson, RecordWritersMatchTheirPlaceInTheAnalysis) {
-  EXPECT_EQ(rect_json(document::Rect{1.5f, 2, 3, 4}), R"({"x":1.5,"y":2,"w":3,"h":4})");
+  EXPECT_EQ(rect_json(document::Rect{1.5f, 2, 3, 4}), R"({"x":1.5,"y":2.0,"w":3.0,"h":4.0})");
   EXPECT_EQ(page_info_json(document::PageInfo{65535, 1, 2, 18446744073709551615u, 3, false}),
-            R"({"index":65535,"width":1,"height":2,"char_count":18446744073709551615,)"
+            R"({"index":65535,"width":1.0,"height":2.0,"char_count":18446744073709551615,)"
             R"("image_count":3,"ocr":false})");
   EXPECT_EQ(text_block_json(document::TextBlock{7, "", ""}), R"({"index":7,"label":"","text":""})");
   EXPECT_EQ(sheet_view_json(document::SheetView{.name = "Tableau"}),
@@ -211,6 +217,12 @@ TEST(AnalysisJson, RecordWritersMatchTheirPlaceInTheAnalysis) {
             R"("truncated":false,"total_rows":0})");
   EXPECT_EQ(document::classification_json(doctypes::Classification{}).substr(0, 15),
             R"({"type_id":null)");
+  const document::CellView cells[] = {{3, 2, "x", std::nullopt, std::nullopt, std::nullopt},
+                                      {4, 1, "a;b", 2, 0, 1}};
+  EXPECT_EQ(document::cell_views_json(cells),
+            R"([{"row":3,"col":2,"text":"x"},{"row":4,"col":1,"text":"a;b","block":2,"start":0,)"
+            R"("end":1}])");
+  EXPECT_EQ(document::cell_views_json({}), "[]");
 }
 
 TEST(AnalysisJson, FormatOfEachDocumentKind) {

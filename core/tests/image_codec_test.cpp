@@ -9,6 +9,7 @@
 
 #include "image_test_support.h"
 #include "pdf/reading/image_page_size.h"
+#include "png_reader.h"
 
 namespace zephane::pdf {
 namespace {
@@ -284,6 +285,20 @@ TEST(EncodeImage, PngKeepsEveryPixel) {
   EXPECT_EQ(back.width, 31u);
   EXPECT_EQ(back.height, 17u);
   EXPECT_EQ(back.pixels, source.pixels);
+}
+
+TEST(EncodeImage, RgbaPngKeepsEverySampleWithItsAlpha) {
+  image::RgbaImage source{3, 2, {}};
+  for (std::uint8_t i = 0; i < 3 * 2 * 4; ++i)
+    source.pixels.push_back(static_cast<std::uint8_t>(i * 11));
+  const auto png = encode_png(source);
+  ASSERT_TRUE(png.has_value()) << png.error();
+  const auto back = zephane::testing::read_png(*png);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->colour_type, 6);
+  EXPECT_EQ(back->width, 3u);
+  EXPECT_EQ(back->height, 2u);
+  EXPECT_EQ(back->pixels, source.pixels);
 }
 
 TEST(EncodeImage, JpegIsQuality92WithoutChromaSubsampling) {

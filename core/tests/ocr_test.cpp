@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "image_test_support.h"
 #include "pdf/ocr/ocr_languages.h"
 #include "pdf/ocr/ocr_recognition.h"
+#include "pdf/ocr/recognition_pool.h"
 #include "zephane/image/image_codec.h"
 
 namespace zephane::pdf {
@@ -22,11 +24,14 @@ const std::string kLanguageMessage =
     "tesseract-ocr-fra, puis relancez Zephane.";
 
 // A page 400 × 120 points with two lines of French, baselines at 80 and 40 points.
-const std::string& french_page_png() {
-  static const std::string png = testing::rendered_png(testing::text_pdf(
-      400, 120,
-      {{80, "Madame H\351l\350ne Gar\347on"}, {40, "r\351side \340 Besan\347on depuis 2019"}}));
-  return png;
+const image::RgbImage& french_page() {
+  static const image::RgbImage picture =
+      image::decode_image(testing::rendered_png(
+                              testing::text_pdf(400, 120,
+                                                {{80, "Madame H\351l\350ne Gar\347on"},
+                                                 {40, "r\351side \340 Besan\347on depuis 2019"}})))
+          .value();
+  return picture;
 }
 
 std::vector<std::vector<std::string>> words_of(const std::vector<ScannedLine>& lines) {
@@ -49,7 +54,7 @@ class Recognition : public ::testing::Test {
 };
 
 TEST_F(Recognition, FindsTheFrenchWordsWithTheirBoxes) {
-  const auto lines = recognize_png(french_page_png());
+  const auto lines = recognize_picture(french_page());
   ASSERT_TRUE(lines.has_value()) << lines.error();
   const std::vector<std::vector<std::string>> expected = {
       {"Madame", "Hélène", "Garçon"}, {"réside", "à", "Besançon", "depuis", "2019"}};
@@ -74,12 +79,12 @@ TEST_F(Recognition, FindsTheFrenchWordsWithTheirBoxes) {
 }
 
 TEST_F(Recognition, EachThreadUsesItsOwnEngine) {
-  const auto alone = recognize_png(french_page_png());
+  const auto alone = recognize_picture(french_page());
   ASSERT_TRUE(alone.has_value()) << alone.error();
   std::vector<Result<std::vector<ScannedLine>>> results(3);
   std::vector<std::thread> threads;
   for (auto& result : results)
-    threads.emplace_back([&result] { result = recognize_png(french_page_png()); });
+    threads.emplace_back([&result] { result = recognize_picture(french_page()); });
   for (std::thread& thread : threads) thread.join();
   for (const auto& result : results) {
     ASSERT_TRUE(result.has_value()) << result.error();
@@ -88,20 +93,16 @@ TEST_F(Recognition, EachThreadUsesItsOwnEngine) {
 }
 
 TEST_F(Recognition, BlankPageHasNoLines) {
-  const auto png =
-      image::encode_png(image::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)});
-  ASSERT_TRUE(png.has_value()) << png.error();
-  const auto lines = recognize_png(*png);
+  const auto lines =
+      recognize_picture(image::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)});
   ASSERT_TRUE(lines.has_value()) << lines.error();
   EXPECT_TRUE(lines->empty());
 }
 
 TEST_F(Recognition, RefusesPicturesPastTheEngineLimit) {
   for (const auto& [width, height] : {std::pair{10001u, 8u}, std::pair{8u, 10001u}}) {
-    const auto png = image::encode_png(image::RgbImage{
+    const auto lines = recognize_picture(image::RgbImage{
         width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 255)});
-    ASSERT_TRUE(png.has_value()) << png.error();
-    const auto lines = recognize_png(*png);
     ASSERT_FALSE(lines.has_value());
     EXPECT_EQ(lines.error(), "OCR impossible : image trop grande (" + std::to_string(width) + "×" +
                                  std::to_string(height) + " pixels, maximum 10000).");
@@ -110,10 +111,32 @@ TEST_F(Recognition, RefusesPicturesPastTheEngineLimit) {
             "OCR impossible : image trop grande (1200×20000 pixels, maximum 10000).");
 }
 
-TEST_F(Recognition, RefusesWhatIsNotAPicture) {
-  const auto lines = recognize_png("%PDF-1.7");
-  ASSERT_FALSE(lines.has_value());
-  EXPECT_EQ(lines.error(), "OCR impossible : format non reconnu");
+// Blank pictures, quick to recognise, with one that cannot be made: the results come in
+// order, no more pictures are held than threads, and none is made once the taker stops.
+TEST_F(Recognition, PicturesAreRecognisedSideBySideAndTakenInOrder) {
+  for (const std::size_t threads : {1u, 4u}) {
+    std::vector<std::size_t> made, taken;
+    std::size_t most_held = 0;
+    const auto make = [&](std::size_t k) -> Result<image::RgbImage> {
+      made.push_back(k);
+      most_held = std::max(most_held, made.size() - taken.size());
+      if (k == 3) return fail("Rendu OCR : page illisible");
+      return image::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)};
+    };
+    const auto take = [&](std::size_t k, Result<std::vector<ScannedLine>> lines) {
+      taken.push_back(k);
+      EXPECT_EQ(lines.has_value(), k != 3) << k;
+      if (lines) {
+        EXPECT_TRUE(lines->empty());
+      }
+      return k < 6;
+    };
+    recognise_in_order(20, threads, make, take);
+    EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6})) << threads;
+    EXPECT_LE(most_held, threads);
+    EXPECT_LE(made.size(), 6 + threads);
+    EXPECT_TRUE(std::is_sorted(made.begin(), made.end()));
+  }
 }
 
 // Language data folders holding some of the installed files.
@@ -131,7 +154,7 @@ TEST_F(RecognitionLanguages, WithoutFrenchTheUsersLanguageIsUsed) {
   link_installed("eng");
   const ScopedEnvironment english{
       {{"TESSDATA_PREFIX", folder_.path().string()}, {"LANG", "en_GB.UTF-8"}}};
-  const auto lines = recognize_png(french_page_png());
+  const auto lines = recognize_picture(french_page());
   ASSERT_TRUE(lines.has_value()) << lines.error();
   ASSERT_FALSE(lines->empty());
   EXPECT_EQ(lines->front().words.front().text, "Madame");
@@ -141,13 +164,13 @@ TEST_F(RecognitionLanguages, WithoutAnyInstalledLanguageTheMessageSaysWhatToInst
   link_installed("eng");
   for (const char* lang : {"de_DE.UTF-8", "C.UTF-8"}) {
     const ScopedEnvironment german{{{"TESSDATA_PREFIX", folder_.path().string()}, {"LANG", lang}}};
-    const auto lines = recognize_png(french_page_png());
+    const auto lines = recognize_picture(french_page());
     ASSERT_FALSE(lines.has_value()) << lang;
     EXPECT_EQ(lines.error(), kLanguageMessage);
   }
   const TempFolder empty;
   const ScopedEnvironment nothing{{{"TESSDATA_PREFIX", empty.path().string()}}};
-  const auto lines = recognize_png(french_page_png());
+  const auto lines = recognize_picture(french_page());
   ASSERT_FALSE(lines.has_value());
   EXPECT_EQ(lines.error(), kLanguageMessage);
 }

@@ -231,6 +231,57 @@ TEST(OcrPage, ReadsAScanIntoCharactersOnThePageAndKeepsThem) {
   EXPECT_EQ(again->front().text, "W");
 }
 
+// Two letters, then a page too tall for recognition, then the first letter again.
+class OcrPages : public ::testing::Test {
+ protected:
+  static std::string four_scans() {
+    const image::RgbImage letter = testing::rendered_pixels(testing::french_letter_pdf());
+    const image::RgbImage other = testing::rendered_pixels(testing::text_pdf(
+        400, 120, {{80, "Monsieur Paul Durand"}, {40, "habite \340 Lyon depuis 2001"}}));
+    const image::RgbImage blank{2, 2, std::vector<std::uint8_t>(12, 0)};
+    return testing::scanned_pages_pdf(
+        {{letter, 400, 120}, {other, 400, 120}, {blank, 300, 5000}, {letter, 400, 120}});
+  }
+
+  std::vector<std::string> read_texts(const std::vector<std::uint16_t>& pages) {
+    const Result<std::vector<std::vector<PageChar>>> read =
+        ocr_pages(shared_engine(), hash_, *document_, pages);
+    EXPECT_TRUE(read) << read.error();
+    std::vector<std::string> out;
+    for (const std::vector<PageChar>& chars : read.value_or(std::vector<std::vector<PageChar>>{})) {
+      out.push_back(page_text_with_offsets(chars).text);
+    }
+    return out;
+  }
+
+  const std::string pdf_ = four_scans();
+  const std::uint64_t hash_ = document_hash(pdf_);
+  const Result<PdfDocument> document_ = open_pdf_bytes(shared_engine(), pdf_);
+};
+
+TEST_F(OcrPages, GivesEachPageWhatItsOwnReadingGivesInTheOrderAsked) {
+  ASSERT_TRUE(document_) << document_.error();
+  const std::string letter = "Madame Hélène Garçon\r\nréside à Besançon depuis 2019";
+  const std::string other = "Monsieur Paul Durand\r\nhabite à Lyon depuis 2001";
+  EXPECT_EQ(read_texts({3, 1, 0}), (std::vector<std::string>{letter, other, letter}));
+  for (const std::uint16_t page : std::vector<std::uint16_t>{0, 1, 3}) {
+    const auto kept = shared_engine().ocr_cache().lookup(hash_, page);
+    ASSERT_TRUE(kept) << page;
+    EXPECT_EQ(page_text_with_offsets(*kept).text, page == 1 ? other : letter);
+  }
+}
+
+TEST_F(OcrPages, TheFirstFailureInTheOrderAskedWinsAndNothingAfterItIsKept) {
+  ASSERT_TRUE(document_) << document_.error();
+  const Result<std::vector<std::vector<PageChar>>> read =
+      ocr_pages(shared_engine(), hash_ + 1, *document_, std::vector<std::uint16_t>{1, 2, 0});
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), "OCR impossible : image trop grande (1200×20000 pixels, maximum 10000).");
+  EXPECT_TRUE(shared_engine().ocr_cache().lookup(hash_ + 1, 1));
+  EXPECT_FALSE(shared_engine().ocr_cache().lookup(hash_ + 1, 2));
+  EXPECT_FALSE(shared_engine().ocr_cache().lookup(hash_ + 1, 0));
+}
+
 TEST(WordBoxes, WordsOfTheTextLayerFromTheTopLeft) {
   PageParts parts;
   parts.content = "BT /F1 20 Tf 36 700 Td (Jean) Tj 100 0 Td (Dupont) Tj ET";

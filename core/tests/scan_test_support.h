@@ -61,4 +61,36 @@ inline std::string scanned_pdf(const image::RgbImage& picture, float width, floa
   return file.bytes(catalog);
 }
 
+// A PDF of one page per picture, each page width × height points with the picture over it.
+struct ScannedPage {
+  image::RgbImage picture;
+  float width = 0;
+  float height = 0;
+};
+
+inline std::string scanned_pages_pdf(const std::vector<ScannedPage>& scans) {
+  PdfFile file;
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  std::string kids;
+  for (const ScannedPage& scan : scans) {
+    const int image = file.add_stream(
+        "/Type /XObject /Subtype /Image /Width " + std::to_string(scan.picture.width) +
+            " /Height " + std::to_string(scan.picture.height) +
+            " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+        std::string(scan.picture.pixels.begin(), scan.picture.pixels.end()));
+    const std::string w = std::to_string(scan.width), h = std::to_string(scan.height);
+    const int contents = file.add_stream("", "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q");
+    const int page =
+        file.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " + w +
+                 " " + h + "] /Resources << /XObject << /Im0 " + std::to_string(image) +
+                 " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+    kids += std::to_string(page) + " 0 R ";
+  }
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  file.set(pages,
+           "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(scans.size()) + " >>");
+  return file.bytes(catalog);
+}
+
 }  // namespace zephane::pdf::testing

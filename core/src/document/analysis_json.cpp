@@ -1,7 +1,10 @@
 #include "zephane/document/analysis_json.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -37,9 +40,18 @@ class Members {
 void append_value(std::string& out, std::string_view text) { text::append_json_string(out, text); }
 void append_value(std::string& out, float value) { text::append_json_float(out, value); }
 void append_value(std::string& out, bool value) { out += value ? "true" : "false"; }
-void append_value(std::string& out, std::uint64_t value) { out += std::to_string(value); }
-void append_value(std::string& out, std::uint32_t value) { out += std::to_string(value); }
-void append_value(std::string& out, std::uint16_t value) { out += std::to_string(value); }
+void append_value(std::string& out, std::uint64_t value) {
+  std::array<char, 24> buffer{};
+  const std::to_chars_result written =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), written.ptr);
+}
+void append_value(std::string& out, std::uint32_t value) {
+  append_value(out, std::uint64_t{value});
+}
+void append_value(std::string& out, std::uint16_t value) {
+  append_value(out, std::uint64_t{value});
+}
 void append_value(std::string& out, detect::Category category) {
   append_value(out, detect::category_key(category));
 }
@@ -62,13 +74,18 @@ void append_value(std::string& out, const std::optional<T>& value) {
 }
 
 template <typename T>
-void append_value(std::string& out, const std::vector<T>& items) {
+void append_value(std::string& out, std::span<const T> items) {
   out += '[';
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += ',';
     append_value(out, items[i]);
   }
   out += ']';
+}
+
+template <typename T>
+void append_value(std::string& out, const std::vector<T>& items) {
+  append_value(out, std::span<const T>(items));
 }
 
 void append_value(std::string& out, const Box& box) {
@@ -191,5 +208,6 @@ std::string classification_json(const doctypes::Classification& classification) 
   return json_of(classification);
 }
 std::string sheet_view_json(const document::SheetView& sheet) { return json_of(sheet); }
+std::string cell_views_json(std::span<const document::CellView> cells) { return json_of(cells); }
 
 }  // namespace zephane::document

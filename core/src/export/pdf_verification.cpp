@@ -1,3 +1,5 @@
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "export/match_text.h"
@@ -55,24 +57,35 @@ std::vector<bool> found_in_raw_content(std::string_view bytes,
   return found;
 }
 
-// The problems of a fresh OCR of each listed page, page by page.
+// The problems of a fresh OCR of each listed page, page by page. The pages are read
+// together up to the first that cannot be loaded, which fails the verification unless the
+// reading of a page before it fails first.
 Result<std::vector<std::string>> ocr_problems(pdf::PdfEngine& engine, std::string_view bytes,
                                               const pdf::PdfDocument& document,
                                               std::span<const std::string> values,
                                               std::span<const std::uint16_t> ocr_pages) {
-  std::vector<std::string> problems;
-  // The produced bytes have their own hash: the analysis' OCR of the source is not reused.
-  const std::uint64_t hash = pdf::document_hash(bytes);
+  std::vector<std::uint16_t> readable;
+  std::optional<std::string> unloadable;
   for (const std::uint16_t page : ocr_pages) {
     const Result<pdf::PdfPageInfo> info = document.page_info(page);
-    if (!info) return fail(pdf::engine_step_error(pdf::step::page, page, info.error()));
-    Result<std::vector<pdf::PageChar>> chars = pdf::ocr_page(engine, hash, document, page);
-    if (!chars) return fail(std::move(chars).error());
-    const std::string text = normalize_for_match(pdf::page_text_with_offsets(*chars).text);
+    if (!info) {
+      unloadable = pdf::engine_step_error(pdf::step::page, page, info.error());
+      break;
+    }
+    readable.push_back(page);
+  }
+  // The produced bytes have their own hash: the analysis' OCR of the source is not reused.
+  Result<std::vector<std::vector<pdf::PageChar>>> read =
+      pdf::ocr_pages(engine, pdf::document_hash(bytes), document, readable);
+  if (!read) return fail(std::move(read).error());
+  if (unloadable) return fail(std::move(*unloadable));
+  std::vector<std::string> problems;
+  for (std::size_t k = 0; k < readable.size(); ++k) {
+    const std::string text = normalize_for_match(pdf::page_text_with_offsets((*read)[k]).text);
     for (const std::string& value : values) {
       if (find_whole_words(text, value)) {
         problems.push_back("« " + value + " » est encore lisible (OCR) sur la page " +
-                           page_number(page) + ".");
+                           page_number(readable[k]) + ".");
       }
     }
   }

@@ -1,12 +1,12 @@
 #include "zephane/image/image_codec.h"
 
 #include <cstddef>
-#include <limits>
 #include <new>
 
 #include "image/exif_orientation.h"
 #include "image/leptonica_support.h"
 #include "image/pix_reading.h"
+#include "image/rgb_pix.h"
 
 namespace zephane::image {
 namespace {
@@ -94,32 +94,10 @@ Result<RgbImage> decode_pixels(std::string_view bytes) {
   return upright_rgb(full_colour.get(), exif_orientation(bytes, stored->format));
 }
 
-Result<PixPtr> rgb_pix(const RgbImage& image, std::string_view step) {
-  const auto fits = [](std::uint32_t side) {
-    return side > 0 && side <= static_cast<std::uint32_t>(std::numeric_limits<l_int32>::max());
-  };
-  if (!fits(image.width) || !fits(image.height) ||
-      image.pixels.size() != std::size_t{image.width} * image.height * 3)
-    return fail(std::string(step) + " : dimensions de l'image incohérentes");
-  LeptonicaErrors errors;
-  PixPtr pix(pixCreate(static_cast<l_int32>(image.width), static_cast<l_int32>(image.height), 32));
-  if (!pix) return fail(std::string(step) + " : " + errors.first_error("mémoire insuffisante"));
-  const std::uint8_t* in = image.pixels.data();
-  const auto words_per_line = static_cast<std::size_t>(pixGetWpl(pix.get()));
-  l_uint32* words = pixGetData(pix.get());
-  for (std::size_t y = 0; y < image.height; ++y) {
-    l_uint32* line = words + y * words_per_line;
-    for (std::size_t x = 0; x < image.width; ++x, in += 3)
-      line[x] = (l_uint32{in[0]} << L_RED_SHIFT) | (l_uint32{in[1]} << L_GREEN_SHIFT) |
-                (l_uint32{in[2]} << L_BLUE_SHIFT);
-  }
-  return pix;
-}
-
-template <typename Write>
-Result<std::string> encode(const RgbImage& image, std::string_view step, Write write) {
+template <typename Image, typename Write>
+Result<std::string> encode(const Image& image, std::string_view step, Write write) {
   try {
-    auto pix = rgb_pix(image, step);
+    auto pix = pix_of(image, step);
     if (!pix) return fail(pix.error());
     LeptonicaErrors errors;
     l_uint8* data = nullptr;
@@ -132,6 +110,11 @@ Result<std::string> encode(const RgbImage& image, std::string_view step, Write w
   } catch (const std::bad_alloc&) {
     return fail(std::string(step) + " : mémoire insuffisante");
   }
+}
+
+l_int32 write_fast_png(PIX* pix, l_uint8** data, std::size_t* size) {
+  pixSetZlibCompression(pix, kFastZlibLevel);
+  return pixWriteMemPng(data, size, pix, 0.0f);
 }
 
 }  // namespace
@@ -157,10 +140,11 @@ Result<RgbImage> decode_image(std::string_view bytes) {
 }
 
 Result<std::string> encode_png(const RgbImage& image) {
-  return encode(image, "Encodage PNG", [](PIX* pix, l_uint8** data, std::size_t* size) {
-    pixSetZlibCompression(pix, kFastZlibLevel);
-    return pixWriteMemPng(data, size, pix, 0.0f);
-  });
+  return encode(image, "Encodage PNG", write_fast_png);
+}
+
+Result<std::string> encode_png(const RgbaImage& image) {
+  return encode(image, "Encodage PNG", write_fast_png);
 }
 
 Result<std::string> encode_jpeg(const RgbImage& image, int quality) {

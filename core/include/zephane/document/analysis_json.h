@@ -10,6 +10,7 @@
 // JSON text, never parse it into doubles and write it again, which would lengthen the
 // floats. All functions are pure and may run on any thread.
 
+#include <span>
 #include <string>
 
 #include "zephane/doctypes/classification.h"
@@ -26,5 +27,7 @@ std::string rect_json(const Rect& rect);
 std::string text_block_json(const document::TextBlock& block);
 std::string classification_json(const doctypes::Classification& classification);
 std::string sheet_view_json(const document::SheetView& sheet);
+// An array of cells as a sheet's `cells` member writes them.
+std::string cell_views_json(std::span<const document::CellView> cells);
 
 }  // namespace zephane::document

@@ -33,6 +33,8 @@ Result<RgbImage> decode_image(std::string_view bytes);
 // PNG, 8-bit RGB, fast compression with adaptive row filters. Message "Encodage PNG : …".
 // Thread-safe.
 Result<std::string> encode_png(const RgbImage& image);
+// PNG, 8-bit RGBA, compressed as above.
+Result<std::string> encode_png(const RgbaImage& image);
 
 // The quality of the pictures an export produces.
 inline constexpr int default_jpeg_quality = 92;

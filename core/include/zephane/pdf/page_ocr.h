@@ -8,6 +8,8 @@
 // holds the engine (acquire_engine); the cache has its own lock.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,19 +25,30 @@ namespace zephane::pdf {
 // page, a generated " " between words and "\r", "\n" between lines. From the cache when
 // the page was read before; stored there after a successful reading (none included).
 // Errors: "OCR impossible : image trop grande (…)" for a render past the recogniser's
-// limit (checked before rendering), "Rendu OCR : …", "Encodage PNG : …", and the
-// recogniser's messages. Nothing is cached on failure.
+// limit (checked before rendering), "Rendu OCR : …", and the recogniser's messages.
+// Nothing is cached on failure.
 Result<std::vector<PageChar>> ocr_page(PdfEngine& engine, std::uint64_t document_hash,
                                        const PdfDocument& document, std::uint16_t page);
+
+// ocr_page of each of `pages`, in their order, the pages recognised side by side on worker
+// threads (one engine each, up to the machine's cores and eight) while the calling thread
+// renders them a few pages ahead. The error is that of the first page, in that order, whose
+// reading fails; nothing is cached for it or for the pages after it.
+Result<std::vector<std::vector<PageChar>>> ocr_pages(PdfEngine& engine, std::uint64_t document_hash,
+                                                     const PdfDocument& document,
+                                                     std::span<const std::uint16_t> pages);
 
 struct PageLayer {
   std::vector<PageChar> chars;
   bool ocr = false;  // the characters were read by OCR
 };
 
-// The text layer's characters when one is visible, or when the page draws nothing;
-// otherwise ocr_page. Errors: "Lecture du texte : " and the engine's cause, or those of
-// ocr_page.
+// The text layer's characters when one is visible, or when the page draws nothing; none
+// when the page is to be read by OCR. Errors: "Lecture du texte : " and the engine's cause.
+Result<std::optional<std::vector<PageChar>>> kept_text_layer(const PdfDocument& document,
+                                                             std::uint16_t page);
+
+// kept_text_layer's characters, otherwise ocr_page's. Errors: those of both.
 Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash,
                                   const PdfDocument& document, std::uint16_t page);
 

@@ -13,8 +13,10 @@ namespace zephane::text {
 // result always parses. Any thread.
 void append_json_string(std::string& out, std::string_view text);
 
-// The shortest decimal form that reads back to the same 32-bit value ("0.1", "1e-07",
-// "3", "-0"); `null` for a NaN or an infinity. Any thread.
+// The shortest decimal digits that read back to the same 32-bit value, never those of
+// its widening to 64 bits: plain when the first digit's decimal exponent lies in -6..12,
+// an integral value with ".0" ("0.1", "612.0", "-0.0", "0.000001"), else scientific
+// ("1e-7", "1.5e+13"); `null` for a NaN or an infinity. Any thread.
 void append_json_float(std::string& out, float value);
 
 }  // namespace zephane::text

@@ -1,5 +1,6 @@
 #include "pdf/ocr/ocr_recognition.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -8,14 +9,14 @@
 #include <memory>
 #include <new>
 
-#include "image/leptonica_support.h"
-#include "image/pix_reading.h"
+#include "image/rgb_pix.h"
 #include "pdf/ocr/ocr_languages.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::pdf {
 namespace {
 
+constexpr std::string_view kFailureStep = "OCR impossible";
 constexpr std::string_view kFailure = "OCR impossible : ";
 constexpr std::string_view kLanguageMessage =
     "La lecture des scans (OCR) a besoin de la langue française de Tesseract. Installez le paquet "
@@ -92,31 +93,26 @@ std::vector<ScannedLine> read_lines(tesseract::TessBaseAPI& api, float width, fl
   return lines;
 }
 
-Result<std::vector<ScannedLine>> recognize(std::string_view png) {
-  auto stored = image::read_pix(png);
-  if (!stored) return fail(std::string(kFailure) + stored.error().cause);
-  image::PixPtr pix = std::move(stored->pix);
-  const l_int32 pixel_width = pixGetWidth(pix.get());
-  const l_int32 pixel_height = pixGetHeight(pix.get());
-  if (pixel_width <= 0 || pixel_height <= 0) return std::vector<ScannedLine>{};
+// Tesseract's own threads would only add CPU time (and spin on a busy machine): a
+// document's pages are spread over threads of ours instead. Set on each thread that
+// recognises, before its engine runs.
+void without_engine_threads() { omp_set_max_active_levels(0); }
 
+Result<std::vector<ScannedLine>> recognize(const image::RgbImage& picture) {
+  if (picture.width == 0 || picture.height == 0) return std::vector<ScannedLine>{};
   auto api = engine();
   if (!api) return fail(api.error());
-  const auto width = static_cast<float>(pixel_width);
-  const auto height = static_cast<float>(pixel_height);
+  const auto width = static_cast<float>(picture.width);
+  const auto height = static_cast<float>(picture.height);
   const auto limit = static_cast<float>(ocr_max_image_dimension);
   if (width > limit || height > limit)
-    return fail(ocr_image_too_large_message(pixel_width, pixel_height));
+    return fail(ocr_image_too_large_message(picture.width, picture.height));
+  Result<image::PixPtr> pix = image::pix_of(picture, kFailureStep);
+  if (!pix) return fail(std::move(pix).error());
 
-  // A transparent background must read as paper, not as black.
-  if (pixGetDepth(pix.get()) == 32 && pixGetSpp(pix.get()) == 4) {
-    image::LeptonicaErrors errors;
-    pix.reset(pixAlphaBlendUniform(pix.get(), 0xffffff00));
-    if (!pix) return fail(std::string(kFailure) + errors.first_error("transparence non traitée"));
-  }
-
+  without_engine_threads();
   const ClearedAfterUse cleared{*api};
-  (*api)->SetImage(pix.get());
+  (*api)->SetImage(pix->get());
   if ((*api)->Recognize(nullptr) != 0)
     return fail(std::string(kFailure) + "la reconnaissance a échoué.");
   return read_lines(**api, width, height);
@@ -130,9 +126,9 @@ std::string ocr_image_too_large_message(std::uint64_t width, std::uint64_t heigh
          ").";
 }
 
-Result<std::vector<ScannedLine>> recognize_png(std::string_view png) {
+Result<std::vector<ScannedLine>> recognize_picture(const image::RgbImage& picture) {
   try {
-    return recognize(png);
+    return recognize(picture);
   } catch (const std::bad_alloc&) {
     return fail(std::string(kFailure) + "mémoire insuffisante.");
   } catch (const std::exception& error) {

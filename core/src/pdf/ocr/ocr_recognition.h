@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "zephane/image/pixels.h"
 #include "zephane/result.h"
 
 namespace zephane::pdf {
@@ -33,11 +33,11 @@ inline constexpr std::uint32_t ocr_max_image_dimension = 10000;
 // refuse a page before rendering it.
 std::string ocr_image_too_large_message(std::uint64_t width, std::uint64_t height);
 
-// The lines of a PNG picture in the engine's order, possibly none. Recognises French, then
-// the user's languages (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) whose Tesseract data is
-// installed. Messages: the language message when none of these is installed, the size
-// message, "OCR impossible : …" for any other failure. Each thread keeps its own engine,
-// loaded on its first call; keeps no result between calls. Thread-safe.
-Result<std::vector<ScannedLine>> recognize_png(std::string_view png);
+// The lines of a picture in the engine's order, possibly none. Recognises French, then the
+// user's languages (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) whose Tesseract data is installed.
+// Messages: the language message when none of these is installed, the size message,
+// "OCR impossible : …" for any other failure. Each thread keeps its own engine, loaded on
+// its first call and run on that thread alone; keeps no result between calls. Thread-safe.
+Result<std::vector<ScannedLine>> recognize_picture(const image::RgbImage& picture);
 
 }  // namespace zephane::pdf

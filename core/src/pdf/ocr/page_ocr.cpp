@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "pdf/ocr/ocr_layout.h"
 #include "pdf/ocr/ocr_recognition.h"
-#include "zephane/image/image_codec.h"
+#include "pdf/ocr/recognition_pool.h"
 #include "zephane/pdf/step_error.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -15,7 +17,13 @@ namespace {
 
 constexpr std::string_view render_step = "Rendu OCR";
 
-Result<std::vector<PageChar>> recognise_page(const PdfDocument& document, std::uint16_t page) {
+// A page to read by OCR: its size in points and in the pixels it is rendered at.
+struct OcrPage {
+  PdfPageInfo info;
+  RenderSize size;
+};
+
+Result<OcrPage> ocr_page_size(const PdfDocument& document, std::uint16_t page) {
   const Result<PdfPageInfo> info = document.page_info(page);
   if (!info) return fail(engine_step_error(render_step, page, info.error()));
   const std::optional<RenderSize> size = ocr_render_size(info->width, info->height);
@@ -26,16 +34,17 @@ Result<std::vector<PageChar>> recognise_page(const PdfDocument& document, std::u
     return fail(ocr_image_too_large_message(static_cast<std::uint64_t>(size->width),
                                             static_cast<std::uint64_t>(size->height)));
   }
+  return OcrPage{*info, *size};
+}
 
-  const Result<image::RgbaImage> render = document.render(
-      page, static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height));
+Result<image::RgbImage> ocr_render(const PdfDocument& document, std::uint16_t page,
+                                   const OcrPage& ocr) {
+  const Result<image::RgbaImage> render =
+      document.render(page, static_cast<std::uint32_t>(ocr.size.width),
+                      static_cast<std::uint32_t>(ocr.size.height));
   if (!render) return fail(engine_step_error(render_step, page, render.error()));
   // The render is drawn over white, so its alpha carries nothing.
-  const Result<std::string> png = image::encode_png(image::without_alpha(*render));
-  if (!png) return fail(png.error());
-  Result<std::vector<ScannedLine>> lines = recognize_png(*png);
-  if (!lines) return fail(std::move(lines).error());
-  return ocr_characters(in_reading_order(std::move(*lines)), info->width, info->height);
+  return image::without_alpha(*render);
 }
 
 std::size_t drawn_objects(const PdfPageInfo& info) {
@@ -80,27 +89,68 @@ std::vector<document::Box> words_of(const std::vector<PageChar>& chars) {
 
 }  // namespace
 
+Result<std::vector<std::vector<PageChar>>> ocr_pages(PdfEngine& engine, std::uint64_t document_hash,
+                                                     const PdfDocument& document,
+                                                     std::span<const std::uint16_t> pages) {
+  OcrCache& cache = engine.ocr_cache();
+  std::vector<std::vector<PageChar>> read(pages.size());
+  std::vector<std::size_t> unread;  // positions in `pages`
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (std::optional<std::vector<PageChar>> kept = cache.lookup(document_hash, pages[i])) {
+      read[i] = std::move(*kept);
+    } else {
+      unread.push_back(i);
+    }
+  }
+  std::vector<OcrPage> sizes(unread.size());
+  std::optional<std::string> failure;
+  const auto make = [&](std::size_t k) -> Result<image::RgbImage> {
+    const std::uint16_t page = pages[unread[k]];
+    Result<OcrPage> ocr = ocr_page_size(document, page);
+    if (!ocr) return fail(std::move(ocr).error());
+    sizes[k] = *ocr;
+    return ocr_render(document, page, *ocr);
+  };
+  const auto take = [&](std::size_t k, Result<std::vector<ScannedLine>> lines) {
+    if (!lines) {
+      failure = std::move(lines).error();
+      return false;
+    }
+    std::vector<PageChar>& chars = read[unread[k]];
+    chars = ocr_characters(in_reading_order(std::move(*lines)), sizes[k].info.width,
+                           sizes[k].info.height);
+    cache.store(document_hash, pages[unread[k]], chars);
+    return true;
+  };
+  recognise_in_order(unread.size(), recognition_threads(unread.size()), make, take);
+  if (failure) return fail(std::move(*failure));
+  return read;
+}
+
 Result<std::vector<PageChar>> ocr_page(PdfEngine& engine, std::uint64_t document_hash,
                                        const PdfDocument& document, std::uint16_t page) {
-  OcrCache& cache = engine.ocr_cache();
-  if (std::optional<std::vector<PageChar>> kept = cache.lookup(document_hash, page)) {
-    return std::move(*kept);
-  }
-  Result<std::vector<PageChar>> chars = recognise_page(document, page);
-  if (chars) cache.store(document_hash, page, *chars);
-  return chars;
+  Result<std::vector<std::vector<PageChar>>> read =
+      ocr_pages(engine, document_hash, document, std::span(&page, 1));
+  if (!read) return fail(std::move(read).error());
+  return std::move(read->front());
+}
+
+Result<std::optional<std::vector<PageChar>>> kept_text_layer(const PdfDocument& document,
+                                                             std::uint16_t page) {
+  Result<std::vector<PageChar>> chars = page_chars(document, page);
+  if (!chars) return fail(engine_step_error("Lecture du texte", page, chars.error()));
+  if (std::any_of(chars->begin(), chars->end(), is_visible)) return std::move(*chars);
+  // A page whose objects cannot be counted is read by OCR, as one that draws something.
+  const Result<PdfPageInfo> info = document.page_info(page);
+  if (info && drawn_objects(*info) == 0) return std::move(*chars);
+  return std::nullopt;
 }
 
 Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash,
                                   const PdfDocument& document, std::uint16_t page) {
-  Result<std::vector<PageChar>> chars = page_chars(document, page);
-  if (!chars) return fail(engine_step_error("Lecture du texte", page, chars.error()));
-  if (std::any_of(chars->begin(), chars->end(), is_visible)) {
-    return PageLayer{std::move(*chars), false};
-  }
-  // A page whose objects cannot be counted is read by OCR, as one that draws something.
-  const Result<PdfPageInfo> info = document.page_info(page);
-  if (info && drawn_objects(*info) == 0) return PageLayer{std::move(*chars), false};
+  Result<std::optional<std::vector<PageChar>>> kept = kept_text_layer(document, page);
+  if (!kept) return fail(std::move(kept).error());
+  if (*kept) return PageLayer{std::move(**kept), false};
   Result<std::vector<PageChar>> read = ocr_page(engine, document_hash, document, page);
   if (!read) return fail(std::move(read).error());
   return PageLayer{std::move(*read), true};

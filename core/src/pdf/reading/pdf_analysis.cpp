@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -48,12 +50,17 @@ std::string left_out_warning(std::size_t first, std::size_t count, const std::st
          " n'ont pas été analysées.";
 }
 
+// The pages in order up to the first one that cannot be loaded. The scans among them are
+// read by OCR together at the end, so a page whose text cannot be read fails the reading
+// only when no scan before it does: as if the pages were read one after another.
 Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
                              const PdfDocument& document) {
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail("PDF illisible : " + count.error());
-  const std::uint64_t hash = document_hash(bytes);
   ReadPages read;
+  std::vector<std::uint16_t> scans;
+  std::vector<std::size_t> scan_places;  // in read.pages
+  std::optional<std::string> unreadable;
   for (std::size_t i = 0; i < *count; ++i) {
     if (i == max_pages) {
       read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
@@ -68,18 +75,37 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
       break;
     }
     const auto index = static_cast<std::uint16_t>(i);
-    Result<PageLayer> layer = page_text_layer(engine, hash, document, index);
-    if (!layer) return fail(std::move(layer).error());
+    Result<std::optional<std::vector<PageChar>>> layer = kept_text_layer(document, index);
+    if (!layer) {
+      unreadable = std::move(layer).error();
+      break;
+    }
     ReadPage page;
     page.info.index = index;
     page.info.width = info->width;
     page.info.height = info->height;
-    page.info.char_count = static_cast<std::uint64_t>(std::count_if(
-        layer->chars.begin(), layer->chars.end(), [](const PageChar& c) { return !c.generated; }));
     page.info.image_count = info->image_objects;
-    page.info.ocr = layer->ocr;
-    page.chars = std::move(layer->chars);
+    page.info.ocr = !layer->has_value();
+    if (page.info.ocr) {
+      scans.push_back(index);
+      scan_places.push_back(read.pages.size());
+    } else {
+      page.chars = std::move(**layer);
+    }
     read.pages.push_back(std::move(page));
+  }
+  if (!scans.empty()) {
+    Result<std::vector<std::vector<PageChar>>> scanned =
+        ocr_pages(engine, document_hash(bytes), document, scans);
+    if (!scanned) return fail(std::move(scanned).error());
+    for (std::size_t k = 0; k < scans.size(); ++k) {
+      read.pages[scan_places[k]].chars = std::move((*scanned)[k]);
+    }
+  }
+  if (unreadable) return fail(std::move(*unreadable));
+  for (ReadPage& page : read.pages) {
+    page.info.char_count = static_cast<std::uint64_t>(std::count_if(
+        page.chars.begin(), page.chars.end(), [](const PageChar& c) { return !c.generated; }));
   }
   return read;
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+// The scripts every page of the window receives before its own: the window's transport,
+// then the bridge object `window.zephane` of ui/bridge.js, through which alone the page
+// reaches the host. The interface tests run the same bridge object over a transport of
+// their own; ui/bridge.js says what the object offers.
+
+#include <string_view>
+
+namespace zephane::app {
+
+// The name of the page's message handler: window.webkit.messageHandlers.<name>.
+inline constexpr std::string_view bridge_handler_name = "zephane";
+
+// The function the host calls to deliver an event: <name>(event, payload).
+inline constexpr std::string_view event_receiver_name = "__zephaneEvent";
+
+// Sets globalThis.zephaneTransport: each message goes to the page's message handler, whose
+// reply is {ok, value} or {ok: false, error}.
+std::string_view transport_script();
+
+// The text of ui/bridge.js, packed at build time.
+std::string_view bridge_script();
+
+}  // namespace zephane::app

@@ -1,0 +1,19 @@
+#pragma once
+
+// What a command's body may use besides its arguments.
+
+#include "app_state.h"
+#include "event_sink.h"
+#include "folders.h"
+#include "user_state_file.h"
+
+namespace zephane::app {
+
+struct CommandContext {
+  AppState& state;
+  UserStateFile& user_state;
+  const Folders& folders;
+  EventSink& events;  // the application of the call
+};
+
+}  // namespace zephane::app

@@ -1,0 +1,110 @@
+#include "command_table.h"
+
+#include <array>
+
+#include "command_arguments.h"
+#include "document_commands.h"
+#include "reference_lists.h"
+#include "user_state_commands.h"
+
+namespace zephane::app {
+
+namespace {
+
+// A command whose body reads no argument; it answers whatever the object carries.
+template <auto body>
+Result<std::string> without_arguments(const Call& call) {
+  return body(call.context);
+}
+
+template <auto read, auto body>
+Result<std::string> with_arguments(const Call& call) {
+  auto arguments = read(ArgumentReader(call.command, call.arguments));
+  if (!arguments) return fail(arguments.error());
+  return body(*arguments, call.context);
+}
+
+Result<std::string> not_yet_available(const Call& call) {
+  return fail("Commande pas encore disponible : " + std::string(call.command));
+}
+
+// A command whose body is not built yet: its arguments are read as they will be, then it
+// says so.
+template <auto read>
+Result<std::string> arguments_then_not_yet_available(const Call& call) {
+  auto arguments = read(ArgumentReader(call.command, call.arguments));
+  if (!arguments) return fail(arguments.error());
+  return not_yet_available(call);
+}
+
+Result<std::string> profils(CommandContext&) { return profiles_answer(); }
+Result<std::string> types_documents(CommandContext&) { return document_types_answer(); }
+
+Result<std::string> arreter_lot(CommandContext& context) {
+  context.state.batch_stop.store(true, std::memory_order_relaxed);
+  return "null";
+}
+
+Result<std::string> accepter_cgu_command(const AccepterCguArguments& arguments,
+                                         CommandContext& context) {
+  return accepter_cgu(arguments, context.user_state);
+}
+
+Result<std::string> etat_utilisateur_command(CommandContext& context) {
+  return etat_utilisateur(context.user_state);
+}
+
+constexpr auto at_once = Runs::at_once;
+constexpr auto on_worker = Runs::on_worker;
+
+template <auto read>
+constexpr auto pending = arguments_then_not_yet_available<read>;
+
+constexpr std::array commands = {
+    Command{"profils", at_once, without_arguments<profils>},
+    Command{"types_documents", at_once, without_arguments<types_documents>},
+    Command{"activer_document", on_worker,
+            with_arguments<read_document_id_arguments, activer_document>},
+    Command{"fermer_document", on_worker,
+            with_arguments<read_document_id_arguments, fermer_document>},
+    Command{"rendu_page", on_worker, with_arguments<read_rendu_page_arguments, rendu_page>},
+    Command{"nom_par_defaut", on_worker,
+            with_arguments<read_nom_par_defaut_arguments, nom_par_defaut>},
+    Command{"selection_texte", on_worker, pending<read_selection_texte_arguments>},
+    Command{"selection_cellules", on_worker, pending<read_selection_cellules_arguments>},
+    Command{"retirer_selection", on_worker, pending<read_retirer_selection_arguments>},
+    Command{"chercher_table", at_once, pending<read_chercher_table_arguments>},
+    Command{"utiliser_table_document", on_worker, pending<read_utiliser_table_document_arguments>},
+    Command{"fermer_table", on_worker, not_yet_available},
+    Command{"restaurer_texte", on_worker, pending<read_restaurer_texte_arguments>},
+    Command{"lister_lot", at_once, pending<read_lister_lot_arguments>},
+    Command{"arreter_lot", at_once, without_arguments<arreter_lot>},
+    Command{"enregistrer_rapport_lot", at_once, pending<read_enregistrer_rapport_lot_arguments>},
+    Command{"accepter_cgu", on_worker,
+            with_arguments<read_accepter_cgu_arguments, accepter_cgu_command>},
+    Command{"etat_utilisateur", on_worker, without_arguments<etat_utilisateur_command>},
+    Command{"ouvrir_lien", at_once, pending<read_ouvrir_lien_arguments>},
+    Command{"ouvrir_document", on_worker,
+            with_arguments<read_ouvrir_document_arguments, ouvrir_document>},
+    Command{"ouvrir_exemple", on_worker,
+            with_arguments<read_ouvrir_exemple_arguments, ouvrir_exemple>},
+    Command{"definir_termes", on_worker,
+            with_arguments<read_definir_termes_arguments, definir_termes>},
+    Command{"selection_manuelle", on_worker, pending<read_selection_manuelle_arguments>},
+    Command{"mots_page", on_worker, pending<read_mots_page_arguments>},
+    Command{"cellules_onglet", on_worker,
+            with_arguments<read_cellules_onglet_arguments, cellules_onglet>},
+    Command{"exporter", on_worker, pending<read_exporter_arguments>},
+    Command{"exporter_tous", on_worker, pending<read_exporter_tous_arguments>},
+    Command{"enregistrer_table", on_worker, pending<read_enregistrer_table_arguments>},
+    Command{"ouvrir_table", on_worker, pending<read_ouvrir_table_arguments>},
+    Command{"restaurer_fichier", on_worker, pending<read_restaurer_fichier_arguments>},
+    Command{"lancer_lot", on_worker, pending<read_lancer_lot_arguments>},
+    Command{"verifier_mises_a_jour", on_worker, not_yet_available},
+};
+
+}  // namespace
+
+std::span<const Command> program_commands() { return commands; }
+
+}  // namespace zephane::app

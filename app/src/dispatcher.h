@@ -1,0 +1,48 @@
+#pragma once
+
+// The one way a call enters the program: a command name, its JSON arguments and the
+// channel of its answer. Every call is answered exactly once, whatever happens.
+
+#include <span>
+#include <string_view>
+
+#include "app_state.h"
+#include "command_table.h"
+#include "event_sink.h"
+#include "folders.h"
+#include "json_kinds.h"
+#include "responder.h"
+#include "task_pool.h"
+#include "user_state_file.h"
+
+namespace zephane::app {
+
+class Dispatcher {
+ public:
+  // The references must outlive the dispatcher.
+  Dispatcher(std::span<const Command> commands, AppState& state, UserStateFile& user_state,
+             Folders folders);
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
+  // Waits for the commands running on workers.
+  ~Dispatcher() = default;
+
+  // A command run at once has answered when this returns; one run on a worker answers
+  // from that worker later. An unknown name answers an error naming it. `events` is the
+  // calling application's and must outlive every call made with it.
+  void dispatch(std::string_view name, Json arguments, Responder responder, EventSink& events);
+
+ private:
+  Reply run(const Command& command, const Json& arguments, EventSink& events);
+
+  std::span<const Command> commands_;
+  AppState& state_;
+  UserStateFile& user_state_;
+  const Folders folders_;
+  TaskPool workers_;  // last, so that its destructor waits while the rest is still there
+};
+
+// What an unknown command answers.
+std::string unknown_command_message(std::string_view name);
+
+}  // namespace zephane::app

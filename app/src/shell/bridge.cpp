@@ -1,0 +1,97 @@
+#include "shell/bridge.h"
+
+#include <string>
+
+#include "bridge_scripts.h"
+#include "json_text.h"
+#include "page_calls.h"
+#include "shell/gobject_ptr.h"
+#include "shell/main_thread.h"
+
+namespace zephane::app::shell {
+
+namespace {
+
+// The envelope the bridge script unwraps: {ok, value} or {ok: false, error}.
+std::string envelope_of(const Reply& reply) {
+  if (reply.ok) return R"({"ok":true,"value":)" + reply.text + "}";
+  return R"({"ok":false,"error":)" + json_text(Json(reply.text)) + "}";
+}
+
+struct ReplyBox {
+  void operator()(WebKitScriptMessageReply* reply) const noexcept {
+    webkit_script_message_reply_unref(reply);
+  }
+};
+using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyBox>;
+
+// A responder whose answer reaches the page through `reply`, on the main loop.
+Responder page_responder(JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto context = adopt_new_reference(jsc_value_get_context(message));
+  auto owned = std::make_shared<ReplyPtr>(webkit_script_message_reply_ref(reply));
+  auto shared_context = std::make_shared<GObjectPtr<JSCContext>>(std::move(context));
+  return Responder([owned, shared_context](Reply answer) {
+    post_to_main_thread([owned, shared_context, answer = std::move(answer)]() {
+      const std::string text = envelope_of(answer);
+      const GObjectPtr<JSCValue> value(
+          jsc_value_new_from_json(shared_context->get(), text.c_str()));
+      if (value) {
+        webkit_script_message_reply_return_value(owned->get(), value.get());
+      } else {
+        webkit_script_message_reply_return_error_message(owned->get(), "réponse illisible");
+      }
+    });
+  });
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer bridge) {
+  static_cast<Bridge*>(bridge)->serve(message, reply);
+  return TRUE;
+}
+
+void add_script(WebKitUserContentManager* manager, const std::string& source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+void Bridge::attach(WebKitUserContentManager* manager, const BridgeScripts& scripts) {
+  const std::string signal =
+      "script-message-with-reply-received::" + std::string(bridge_handler_name);
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      manager, std::string(bridge_handler_name).c_str(), nullptr);
+  add_script(manager, scripts.transport);
+  add_script(manager, scripts.bridge);
+}
+
+void Bridge::serve(JSCValue* message, WebKitScriptMessageReply* reply) {
+  Responder responder = page_responder(message, reply);
+  const GCharPtr text(jsc_value_to_json(message, 0));
+  Result<PageCall> call = read_page_call(text ? Json::parse(text.get(), nullptr, false) : Json());
+  if (!call) {
+    responder.send(Reply::error(call.error()));
+    return;
+  }
+  switch (route_of(*call, capability_)) {
+    case PageCallRoute::program:
+      handler_(call->command, std::move(call->arguments), std::move(responder), events_);
+      break;
+    case PageCallRoute::dialog:
+      if (dialogs_ != nullptr) {
+        dialogs_->serve(call->command, call->arguments, std::move(responder));
+        break;
+      }
+      [[fallthrough]];
+    case PageCallRoute::refused:
+      responder.send(Reply::error(refused_call_message(call->module, call->command)));
+      break;
+  }
+}
+
+}  // namespace zephane::app::shell

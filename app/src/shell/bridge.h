@@ -1,0 +1,40 @@
+#pragma once
+
+// The page's one way to the host: the script message handler behind window.zephane. Each
+// message is routed as page_calls.h says: to the program's commands, to the dialog module,
+// or refused. The answer goes back to the page on the main loop, from whichever thread
+// sends it.
+
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+#include "app_context.h"
+#include "event_sink.h"
+#include "json_kinds.h"
+#include "responder.h"
+#include "shell/command_handler.h"
+#include "shell/dialogs.h"
+
+namespace zephane::app::shell {
+
+class Bridge {
+ public:
+  // Every reference must outlive the page; without `dialogs`, dialog calls are refused.
+  Bridge(const Capability& capability, CommandHandler handler, Dialogs* dialogs, EventSink& events)
+      : capability_(capability), handler_(std::move(handler)), dialogs_(dialogs), events_(events) {}
+
+  // Registers the handler and the bridge scripts on the page's content manager.
+  void attach(WebKitUserContentManager* manager, const BridgeScripts& scripts);
+
+  // Main thread: one message of the page.
+  void serve(JSCValue* message, WebKitScriptMessageReply* reply);
+
+ private:
+  const Capability& capability_;
+  CommandHandler handler_;
+  Dialogs* dialogs_;
+  EventSink& events_;
+};
+
+}  // namespace zephane::app::shell

@@ -1,0 +1,17 @@
+#pragma once
+
+// What the shell hands each program command the page calls.
+
+#include <functional>
+#include <string_view>
+
+#include "event_sink.h"
+#include "json_kinds.h"
+#include "responder.h"
+
+namespace zephane::app::shell {
+
+using CommandHandler = std::function<void(std::string_view name, Json arguments,
+                                          Responder responder, EventSink& events)>;
+
+}  // namespace zephane::app::shell

@@ -1,0 +1,54 @@
+#include "shell/run_application.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app_state.h"
+#include "command_table.h"
+#include "context_thread.h"
+#include "dispatcher.h"
+#include "embedded_files.h"
+#include "folders.h"
+#include "shell/application.h"
+#include "shell/user_folders.h"
+#include "user_state_file.h"
+#include "zephane/pdf/engine_loader.h"
+
+namespace zephane::app::shell {
+
+namespace {
+
+int startup_failure(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stderr);
+  return startup_failure_status;
+}
+
+}  // namespace
+
+int run_application() {
+  ApplicationBuilder builder;
+  builder.with_dialogs();
+
+  // The state lives until the process ends; it is never torn down.
+  auto* state = new AppState();
+  const Folders folders = user_folders();
+  auto* user_state = new UserStateFile(folders.data);
+  auto* dispatcher = new Dispatcher(program_commands(), *state, *user_state, folders);
+
+  builder.on_startup(
+      [state, resources = folders.resources] { pdf::load_pdf_engine(state->engine, resources); });
+  builder.on_command(
+      [dispatcher](std::string_view name, Json arguments, Responder responder, EventSink& events) {
+        dispatcher->dispatch(name, std::move(arguments), std::move(responder), events);
+      });
+
+  Result<AppContext> context = build_app_context_on_startup_thread(embedded_interface_files());
+  if (!context) return startup_failure(context.error());
+
+  Result<std::unique_ptr<Application>> application = builder.build(std::move(*context));
+  if (!application)
+    return startup_failure("Erreur au lancement de Zephane: " + application.error());
+  return (*application)->run();
+}
+
+}  // namespace zephane::app::shell

@@ -1,0 +1,114 @@
+#pragma once
+
+// Calls commands through the dispatcher as a transport would, with a fresh state and a
+// data folder of its own, and collects each call's answer with the thread that sent it.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app_state.h"
+#include "command_table.h"
+#include "dispatcher.h"
+#include "event_sink.h"
+#include "folders.h"
+#include "json_kinds.h"
+#include "responder.h"
+#include "user_state_file.h"
+
+namespace zephane::app::testing {
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zephane-app-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder() {
+    std::error_code error;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(path_, error);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Host events are not looked at by these tests.
+class IgnoredEvents : public EventSink {
+ public:
+  void emit(std::string_view, std::string) override {}
+};
+
+struct Answer {
+  Reply reply;
+  std::thread::id thread;
+  bool before_return = false;  // sent before dispatch returned
+};
+
+class DispatchHarness {
+ public:
+  explicit DispatchHarness(std::span<const Command> commands = program_commands())
+      : DispatchHarness(std::nullopt, std::nullopt, commands) {}
+
+  // With these as the user's Documents folder and the program's resources folder.
+  DispatchHarness(std::optional<std::filesystem::path> documents,
+                  std::optional<std::filesystem::path> resources,
+                  std::span<const Command> commands = program_commands())
+      : user_state_(data_folder()),
+        dispatcher_(std::make_unique<Dispatcher>(
+            commands, state_, user_state_,
+            Folders{data_folder(), std::move(documents), std::move(resources)})) {}
+
+  std::filesystem::path data_folder() const { return folder_.path() / "data"; }
+  AppState& state() { return state_; }
+  UserStateFile& user_state() { return user_state_; }
+  EventSink& events() { return events_; }
+
+  // Calls `name` and waits for its one answer.
+  Answer call(std::string_view name, Json arguments = Json::object()) {
+    auto answer = std::make_shared<std::promise<Answer>>();
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    std::future<Answer> future = answer->get_future();
+    dispatcher_->dispatch(
+        name, std::move(arguments), Responder([answer, returned](Reply reply) {
+          answer->set_value({std::move(reply), std::this_thread::get_id(), !returned->load()});
+        }),
+        events_);
+    returned->store(true);
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      return {Reply::error("pas de réponse"), {}, false};
+    }
+    return future.get();
+  }
+
+  // Calls `name` with arguments written as JSON text.
+  Answer call_text(std::string_view name, std::string_view arguments) {
+    return call(name, Json::parse(arguments));
+  }
+
+  Dispatcher& dispatcher() { return *dispatcher_; }
+
+ private:
+  TemporaryFolder folder_;
+  AppState state_;
+  UserStateFile user_state_;
+  IgnoredEvents events_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+};
+
+}  // namespace zephane::app::testing

@@ -1,0 +1,286 @@
+// The test host: the program without its window, speaking JSON lines on standard input and
+// output. It has the same context, state, command dispatcher and PDF engine loading as the
+// program, and keeps every folder it writes (the XDG data and cache folders, Documents)
+// under the folder given to it. The interface tests drive the real host through it, in
+// place of the window's bridge; it is built for tests and never installed.
+//
+// Usage: zephane_stdio_host <folder>
+//
+// Each input line is one JSON object:
+//   {"id": ID, "module": M, "command": C, "args": {...}}
+//       a call of the page, exactly as the bridge object posts it: module "app" runs a
+//       program command; module "dialog" (message, open, save) asks the test through a
+//       dialog request; any other call is refused as the window refuses it
+//   {"dialog_answer": N, "value": VALUE}
+//       what the user chose in dialog request N (VALUE as the dialog answers it)
+//   {"event": NAME, "payload": VALUE}
+//       an event of the window's shell (the file drags "drag-enter", "drag-leave",
+//       "drag-drop"), which the host sends back as the window sends it to the page
+// Each output line is one JSON object:
+//   {"ready": true, "version": "0.6.0"}     once, when the host takes calls
+//   {"id": ID, "answer": VALUE}             the call's answer
+//   {"id": ID, "error": "texte"}            the call's French error
+//   {"event": NAME, "payload": VALUE}       a host event ("lot-progression", the drags)
+//   {"dialog_request": N, "command": C, "args": {...}}   a dialog the test must answer
+// A line that cannot be read answers {"id": null, "error": ...}. At the end of the input,
+// dialogs still open are answered as if cancelled (null, or "Cancel" for a message), the
+// host waits for every call's answer and exits 0.
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "app_state.h"
+#include "command_table.h"
+#include "context_thread.h"
+#include "dispatcher.h"
+#include "embedded_files.h"
+#include "event_sink.h"
+#include "folders.h"
+#include "identity.h"
+#include "json_text.h"
+#include "page_calls.h"
+#include "responder.h"
+#include "user_state_file.h"
+#include "zephane/pdf/engine_loader.h"
+
+namespace zephane::app {
+namespace {
+
+// Standard output, one whole line at a time, from any thread.
+class Output : public EventSink {
+ public:
+  void line(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+  void emit(std::string_view event, std::string payload) override {
+    line(R"({"event":)" + json_text(Json(std::string(event))) + R"(,"payload":)" + payload + "}");
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+// Counts the calls not answered yet, so that the host ends only after the last answer.
+class Outstanding {
+ public:
+  void add() {
+    std::lock_guard lock(mutex_);
+    ++count_;
+  }
+  void done() {
+    std::lock_guard lock(mutex_);
+    --count_;
+    zero_.notify_all();
+  }
+  void wait_for_none() {
+    std::unique_lock lock(mutex_);
+    zero_.wait(lock, [this] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable zero_;
+  std::size_t count_ = 0;
+};
+
+// The dialogs asked of the test and not answered yet.
+class DialogRequests {
+ public:
+  explicit DialogRequests(Output& output) : output_(output) {}
+
+  void ask(const PageCall& call, Responder responder) {
+    std::size_t number = 0;
+    {
+      std::lock_guard lock(mutex_);
+      number = ++last_;
+      pending_.emplace(number, Pending{call.command, std::move(responder)});
+    }
+    output_.line(R"({"dialog_request":)" + std::to_string(number) + R"(,"command":)" +
+                 json_text(Json(call.command)) + R"(,"args":)" + json_text(call.arguments) + "}");
+  }
+
+  // Error: no such request is open.
+  Result<void> answer(std::size_t number, const Json& value) {
+    std::optional<Pending> pending = take(number);
+    if (!pending)
+      return fail("Aucune boîte de dialogue n'attend la réponse " + std::to_string(number));
+    pending->responder.send(Reply::answer(json_text(value)));
+    return {};
+  }
+
+  void cancel_all() {
+    std::map<std::size_t, Pending> pending;
+    {
+      std::lock_guard lock(mutex_);
+      pending.swap(pending_);
+    }
+    for (auto& [number, request] : pending) {
+      request.responder.send(Reply::answer(request.command == "message" ? R"("Cancel")" : "null"));
+    }
+  }
+
+ private:
+  struct Pending {
+    std::string command;
+    Responder responder;
+  };
+
+  std::optional<Pending> take(std::size_t number) {
+    std::lock_guard lock(mutex_);
+    const auto found = pending_.find(number);
+    if (found == pending_.end()) return std::nullopt;
+    Pending pending = std::move(found->second);
+    pending_.erase(found);
+    return pending;
+  }
+
+  Output& output_;
+  std::mutex mutex_;
+  std::map<std::size_t, Pending> pending_;
+  std::size_t last_ = 0;
+};
+
+// Every folder the host writes lies under `root`, for its libraries too.
+Folders folders_under(const std::filesystem::path& root) {
+  const std::filesystem::path data = root / "data";
+  const std::filesystem::path documents = root / "Documents";
+  std::filesystem::create_directories(documents);
+  ::setenv("HOME", root.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  Folders folders{data / application_id, documents, std::nullopt};
+  if (const auto reported = pdf::reported_program_path()) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(*reported, error);
+    if (!error) folders.resources = resources_folder_of(canonical);
+  }
+  return folders;
+}
+
+class Host {
+ public:
+  Host(const Folders& folders, AppContext context)
+      : context_(std::move(context)),
+        user_state_(folders.data),
+        dispatcher_(program_commands(), state_, user_state_, folders),
+        dialogs_(output_) {
+    pdf::load_pdf_engine(state_.engine, folders.resources);
+  }
+
+  int run() {
+    output_.line(R"({"ready":true,"version":)" + json_text(Json(std::string(version_text))) + "}");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (!line.empty()) serve(line);
+    }
+    dialogs_.cancel_all();
+    outstanding_.wait_for_none();
+    return 0;
+  }
+
+ private:
+  void serve(const std::string& line) {
+    Json message = Json::parse(line, nullptr, false);
+    if (message.is_object() && message.contains("dialog_answer")) {
+      answer_dialog(message);
+      return;
+    }
+    if (message.is_object() && message.contains("event")) {
+      send_shell_event(message);
+      return;
+    }
+    const Json id = message.is_object() && message.contains("id") ? message["id"] : Json();
+    Responder responder = responder_for(id);
+    Result<PageCall> call = read_page_call(std::move(message));
+    if (!call) {
+      responder.send(Reply::error(call.error()));
+      return;
+    }
+    switch (route_of(*call, context_.capability)) {
+      case PageCallRoute::program:
+        dispatcher_.dispatch(call->command, std::move(call->arguments), std::move(responder),
+                             output_);
+        break;
+      case PageCallRoute::dialog:
+        dialogs_.ask(*call, std::move(responder));
+        break;
+      case PageCallRoute::refused:
+        responder.send(Reply::error(refused_call_message(call->module, call->command)));
+        break;
+    }
+  }
+
+  void answer_dialog(const Json& message) {
+    const Json& number = message["dialog_answer"];
+    const Json value = message.contains("value") ? message["value"] : Json();
+    if (!number.is_number_unsigned() ||
+        !dialogs_.answer(number.get<std::size_t>(), value).has_value()) {
+      output_.line(R"({"id":null,"error":"Réponse de dialogue sans demande ouverte."})");
+    }
+  }
+
+  void send_shell_event(const Json& message) {
+    const Json& event = message["event"];
+    if (!event.is_string()) {
+      output_.line(R"({"id":null,"error":"Événement sans nom."})");
+      return;
+    }
+    output_.emit(event.get<std::string>(),
+                 json_text(message.contains("payload") ? message["payload"] : Json()));
+  }
+
+  Responder responder_for(const Json& id) {
+    outstanding_.add();
+    return Responder([this, id_text = json_text(id)](Reply reply) {
+      const std::string member =
+          reply.ok ? R"(,"answer":)" + reply.text : R"(,"error":)" + json_text(Json(reply.text));
+      output_.line(R"({"id":)" + id_text + member + "}");
+      outstanding_.done();
+    });
+  }
+
+  Output output_;
+  Outstanding outstanding_;
+  AppContext context_;
+  AppState state_;
+  UserStateFile user_state_;
+  Dispatcher dispatcher_;
+  DialogRequests dialogs_;
+};
+
+}  // namespace
+}  // namespace zephane::app
+
+int main(int argc, char** argv) {
+  using namespace zephane::app;
+  if (argc != 2) {
+    std::fputs("usage: zephane_stdio_host <dossier>\n", stderr);
+    return 2;
+  }
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::absolute(argv[1], error);
+  if (error || !std::filesystem::is_directory(root, error)) {
+    std::fputs("zephane_stdio_host : le dossier donné n'existe pas\n", stderr);
+    return 2;
+  }
+  const Folders folders = folders_under(root);
+  zephane::Result<AppContext> context =
+      build_app_context_on_startup_thread(embedded_interface_files());
+  if (!context) {
+    std::fputs((context.error() + "\n").c_str(), stderr);
+    return 101;
+  }
+  Host host(folders, std::move(*context));
+  return host.run();
+}

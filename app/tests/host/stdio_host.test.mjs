@@ -1,0 +1,51 @@
+// The test host through its JSON lines, as the interface tests will drive it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHost } from './host_process.mjs';
+
+test('the host answers profils with the nineteen profiles', async () => {
+  const host = await startHost();
+  assert.equal(host.ready.version, '0.6.0');
+  const reply = await host.call('app', 'profils');
+  assert.equal(reply.answer.length, 19);
+  assert.deepEqual(Object.keys(reply.answer[0]), ['fields', 'id', 'label', 'summary', 'term']);
+  assert.equal(reply.answer[0].term, 'profil\u001favocat');
+  assert.equal(await host.close(), 0);
+});
+
+test('an unknown command is answered with an error naming it', async () => {
+  const host = await startHost();
+  const reply = await host.call('app', 'profil');
+  assert.deepEqual(reply, { id: reply.id, error: 'Commande inconnue : « profil »' });
+  const refused = await host.call('window', 'set_title', { title: 'x' });
+  assert.equal(refused.error, 'Commande refusée : « window.set_title »');
+  assert.equal(await host.close(), 0);
+});
+
+test('the user state is kept in the given folder and read back', async () => {
+  const host = await startHost();
+  const accepted = await host.call('app', 'accepter_cgu', { version: '2026-12-14' });
+  assert.equal(accepted.answer.cgu, '2026-12-14');
+  assert.match(accepted.answer.cgu_acceptees_le, /^\d\d\/\d\d\/\d{4} à \d\d:\d\d UTC$/);
+  const state = await host.call('app', 'etat_utilisateur');
+  assert.deepEqual(state.answer, accepted.answer);
+  assert.equal(await host.close(), 0);
+});
+
+test('a dialog of the page is asked of the test, which answers it', async () => {
+  const host = await startHost();
+  host.send({ id: 'ouvrir', module: 'dialog', command: 'open', args: { multiple: true } });
+  const request = await host.next((message) => 'dialog_request' in message);
+  assert.equal(request.command, 'open');
+  assert.deepEqual(request.args, { multiple: true });
+  host.send({ dialog_answer: request.dialog_request, value: ['/tmp/a.pdf'] });
+  const reply = await host.next((message) => message.id === 'ouvrir');
+  assert.deepEqual(reply.answer, ['/tmp/a.pdf']);
+
+  host.send({ id: 'question', module: 'dialog', command: 'message', args: { buttons: 'YesNo' } });
+  await host.next((message) => 'dialog_request' in message);
+  const status = host.close();
+  const cancelled = await host.next((message) => message.id === 'question');
+  assert.equal(cancelled.answer, 'Cancel');
+  assert.equal(await status, 0);
+});

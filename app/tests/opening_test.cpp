@@ -1,0 +1,175 @@
+// Opening documents and the sample: ids, files already open, and what is answered when
+// the engine or the sample is missing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app_test_support.h"
+
+namespace zephane::app::testing {
+namespace {
+
+TEST(Opening, IdsFollowEachOtherAndAFailedOpeningTakesNone) {
+  TempFolder folder;
+  const auto first = folder.write("un.pdf", text_pdf("Premier"));
+  const auto second = folder.write("deux.pdf", text_pdf("Second"));
+  const auto broken = folder.write("casse.pdf", "%PDF-1.7 rien");
+  CommandHarness commands;
+
+  const Json opened = answer_of(commands.call("ouvrir_document", {{"path", first}}));
+  EXPECT_EQ(opened["id"], 1);
+  EXPECT_EQ(opened["already"], false);
+  EXPECT_EQ(opened["name"], "un.pdf");
+  EXPECT_EQ(opened["path"], first.string());
+  EXPECT_EQ(opened["size"], std::filesystem::file_size(first));
+  EXPECT_EQ(opened["out_ext"], "pdf");
+  EXPECT_EQ(opened["converted"], false);
+  EXPECT_EQ(opened["example"], false);
+  EXPECT_EQ(opened["analysis"]["format"], "pdf");
+
+  for (const auto& refused : {broken, folder.path() / "absent.pdf", folder.path() / "notes.doc"}) {
+    const Reply failed = commands.call("ouvrir_document", {{"path", refused}});
+    EXPECT_FALSE(failed.ok) << refused;
+    EXPECT_FALSE(failed.text.empty());
+  }
+  EXPECT_EQ(open_id(commands, second), 2u);
+  EXPECT_EQ(commands.documents().lock()->list.size(), 2u);
+}
+
+TEST(Opening, TheSameFileUnderAnotherSpellingIsFoundOpen) {
+  TempFolder folder;
+  const auto file = folder.write("dossier/contrat.pdf", text_pdf("Contrat"));
+  std::filesystem::create_symlink(file, folder.path() / "lien.pdf");
+  std::filesystem::create_hard_link(file, folder.path() / "autre-nom.pdf");
+  CommandHarness commands;
+  ASSERT_EQ(open_id(commands, file), 1u);
+  const auto other = folder.write("autre.pdf", text_pdf("Autre"));
+  ASSERT_EQ(open_id(commands, other), 2u);
+
+  const std::string spellings[] = {
+      folder.path().string() + "//dossier/./contrat.pdf",
+      (folder.path() / "dossier" / ".." / "dossier" / "contrat.pdf").string(),
+      (folder.path() / "lien.pdf").string(),
+      (folder.path() / "autre-nom.pdf").string(),
+  };
+  for (const std::string& spelling : spellings) {
+    const Json again = answer_of(commands.call("ouvrir_document", {{"path", spelling}}));
+    EXPECT_EQ(again["id"], 1) << spelling;
+    EXPECT_EQ(again["already"], true) << spelling;
+    EXPECT_EQ(again["path"], spelling);
+    EXPECT_EQ(again["name"], "contrat.pdf");
+    EXPECT_EQ(commands.documents().lock()->active_id, 1u);
+    ASSERT_EQ(open_id(commands, other), 2u);
+  }
+  EXPECT_EQ(commands.documents().lock()->list.size(), 2u);
+}
+
+TEST(Opening, AFileAlreadyOpenAnswersItsSelectionsWithoutTheEngineOrTheNewTerms) {
+  TempFolder folder;
+  const auto file = folder.write("a.pdf", text_pdf("Madame Odile Ferrand"));
+  CommandHarness commands;
+  const Json first = answer_of(commands.call("ouvrir_document", {{"path", file}}));
+  {
+    auto documents = commands.documents().lock();
+    document::Detection selection;
+    selection.id = "m1";
+    selection.text = "Odile";
+    selection.category = detect::Category::manuel;
+    documents->list.front().selections.push_back(selection);
+  }
+  commands.engine().lock()->reset();
+
+  const Json again = answer_of(commands.call("ouvrir_document", {{"path", file},
+                                                                 {"termes",
+                                                                  {"terme\x1f"
+                                                                   "Madame"}}}));
+  EXPECT_EQ(again["already"], true);
+  const Json& detections = again["analysis"]["detections"];
+  ASSERT_EQ(detections.size(), first["analysis"]["detections"].size() + 1);
+  EXPECT_EQ(detections.back()["id"], "m1");
+
+  const Reply fresh =
+      commands.call("ouvrir_document", {{"path", folder.write("b.pdf", text_pdf("Autre"))}});
+  EXPECT_FALSE(fresh.ok);
+  EXPECT_TRUE(fresh.text.starts_with("Le moteur PDF n'a pas pu être chargé.")) << fresh.text;
+}
+
+TEST(Opening, WithoutTheEngineModuleOpeningSaysWhy) {
+  TempFolder folder;
+  const auto file = folder.write("a.pdf", text_pdf("Texte"));
+  CommandHarness commands(Engine::missing);
+  EXPECT_EQ(commands.call("ouvrir_document", {{"path", file}}).text,
+            "Le moteur PDF n'a pas pu être chargé.\n\nDétail : bibliothèque introuvable dans "
+            "l'application");
+  pdf::engine_load_error().set("");
+  const Reply without_detail = commands.call("ouvrir_document", {{"path", file}});
+  EXPECT_FALSE(without_detail.ok);
+  EXPECT_EQ(without_detail.text, "Le moteur PDF n'a pas pu être chargé.");
+  EXPECT_TRUE(commands.documents().lock()->list.empty());
+}
+
+TEST(Opening, APoisonedEngineLockAnswersEngineUnavailable) {
+  TempFolder folder;
+  const auto file = folder.write("a.pdf", text_pdf("Texte"));
+  CommandHarness commands;
+  try {
+    auto held = commands.engine().lock();
+    throw std::runtime_error("panne");
+  } catch (const std::runtime_error&) {
+  }
+  const Reply opened = commands.call("ouvrir_document", {{"path", file}});
+  EXPECT_FALSE(opened.ok);
+  EXPECT_EQ(opened.text, "Moteur indisponible");
+}
+
+TEST(Opening, SizeIsThatOfTheBytesWorkedOn) {
+  CommandHarness commands;
+  const auto picture = core_fixture("images/quadrants.png");
+  const Json image = answer_of(commands.call("ouvrir_document", {{"path", picture}}));
+  EXPECT_EQ(image["out_ext"], "png");
+  EXPECT_EQ(image["analysis"]["format"], "image");
+  const auto workbook = core_fixture("office/workbooks/workbook.xls");
+  const Json converted = answer_of(commands.call("ouvrir_document", {{"path", workbook}}));
+  EXPECT_EQ(converted["out_ext"], "xlsx");
+  EXPECT_EQ(converted["converted"], true);
+  EXPECT_EQ(converted["analysis"]["format"], "xlsx");
+
+  auto documents = commands.documents().lock();
+  ASSERT_EQ(documents->list.size(), 2u);
+  const std::string& pdf_of_picture = documents->list[0].input.bytes;
+  EXPECT_TRUE(pdf_of_picture.starts_with("%PDF"));
+  EXPECT_EQ(image["size"], pdf_of_picture.size());
+  EXPECT_NE(image["size"], std::filesystem::file_size(picture));
+  const std::string& xlsx = documents->list[1].input.bytes;
+  EXPECT_TRUE(xlsx.starts_with("PK"));
+  EXPECT_EQ(converted["size"], xlsx.size());
+}
+
+TEST(Opening, TheSampleOpensOnceAndIsFoundOpenTheSecondTime) {
+  CommandHarness commands;
+  const Json first = answer_of(commands.call("ouvrir_exemple", {{"termes", nullptr}}));
+  EXPECT_EQ(first["id"], 1);
+  EXPECT_EQ(first["already"], false);
+  EXPECT_EQ(first["example"], true);
+  EXPECT_EQ(first["name"], "Exemple fictif.pdf");
+  EXPECT_FALSE(first["analysis"]["detections"].empty());
+  const Json second = answer_of(commands.call("ouvrir_exemple"));
+  EXPECT_EQ(second["id"], 1);
+  EXPECT_EQ(second["already"], true);
+  EXPECT_EQ(second["example"], true);
+  EXPECT_EQ(second["analysis"], first["analysis"]);
+}
+
+TEST(Opening, AMissingSampleSaysWhere) {
+  CommandHarness no_resources(Engine::loaded, std::nullopt, std::nullopt);
+  EXPECT_EQ(no_resources.call("ouvrir_exemple").text, "Exemple introuvable.");
+  TempFolder empty;
+  CommandHarness without_sample(Engine::loaded, std::nullopt, empty.path());
+  EXPECT_EQ(without_sample.call("ouvrir_exemple").text,
+            "Le document d'exemple est introuvable dans l'application.");
+}
+
+}  // namespace
+}  // namespace zephane::app::testing

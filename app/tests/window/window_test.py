@@ -1,0 +1,214 @@
+#!/usr/bin/python3
+"""The real window under Xvfb: its sizes, the bridge, the page's limits, localStorage across
+a restart, closing with WM_DELETE_WINDOW, and start-up without a display.
+
+Usage (under an X server without window manager, as xvfb-run gives):
+    window_test.py <zephane> <probe program> <output folder>
+The probe is the same program showing the page of app/tests/window/page instead of ui/.
+Screenshots go to the output folder.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import json
+
+from Xlib import X, display, protocol
+
+START_TIMEOUT = 90
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def user_environment(home):
+    env = dict(os.environ)
+    env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
+               XDG_CONFIG_HOME=f"{home}/config", XDG_RUNTIME_DIR=f"{home}/run")
+    os.makedirs(f"{home}/run", mode=0o700, exist_ok=True)
+    return env
+
+
+def wait_for(what, probe, timeout=START_TIMEOUT, process=None):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = probe()
+        if value:
+            return value
+        if process is not None and process.poll() is not None:
+            raise Failure(f"{what}: the program ended with status {process.returncode}")
+        time.sleep(0.1)
+    raise Failure(f"{what}: nothing after {timeout} s")
+
+
+class Screen:
+    def __init__(self):
+        self.display = display.Display()
+        self.root = self.display.screen().root
+
+    def viewable_windows(self):
+        for window in self.root.query_tree().children:
+            try:
+                if window.get_attributes().map_state == X.IsViewable:
+                    yield window
+            except Exception:
+                continue
+
+    def main_window(self):
+        for window in self.viewable_windows():
+            geometry = window.get_geometry()
+            if window.get_wm_name() == "Zephane" and geometry.width > 10:
+                return window
+        return None
+
+    def dialog_of(self, main):
+        for window in self.viewable_windows():
+            transient = window.get_wm_transient_for()
+            if transient is not None and transient.id == main.id:
+                return window
+        return None
+
+    def close(self, window):
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        self.display.flush()
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, check=True, **kwargs).stdout
+
+
+def screenshot(path):
+    run(["import", "-window", "root", path])
+
+
+def check_sizes(window):
+    info = run(["xwininfo", "-id", hex(window.id)])
+    width = int(re.search(r"Width: (\d+)", info).group(1))
+    height = int(re.search(r"Height: (\d+)", info).group(1))
+    check((width, height) == (1320, 860), f"the window is {width}x{height}, not 1320x860")
+    hints = run(["xprop", "-id", hex(window.id), "WM_NORMAL_HINTS"])
+    check("program specified minimum size: 980 by 620" in hints,
+          f"the minimum size is not 980x620: {hints}")
+    check("maximum size" not in hints, f"the window has a maximum size: {hints}")
+
+
+def close_and_wait(screen, window, process):
+    screen.close(window)
+    try:
+        status = process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise Failure("the program did not end after WM_DELETE_WINDOW")
+    check(status == 0, f"closing the window ended the program with status {status}")
+
+
+def state_file(home):
+    return os.path.join(home, "data", "fr.zephane.Zephane", "etat.json")
+
+
+def probe_results(home):
+    try:
+        with open(state_file(home), encoding="utf-8") as file:
+            version = json.load(file)["cgu"] or ""
+    except (OSError, ValueError, KeyError):
+        return None
+    if not version.startswith("resultats;"):
+        return None
+    return dict(item.split("=", 1) for item in version.split(";")[1:])
+
+
+def start(program, home):
+    return subprocess.Popen([program], env=user_environment(home), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def test_program_window(screen, program, home, output):
+    process = start(program, home)
+    window = wait_for("the window", screen.main_window, process=process)
+    check_sizes(window)
+    time.sleep(2)
+    screenshot(os.path.join(output, "zephane.png"))
+    close_and_wait(screen, window, process)
+    errors = process.stderr.read()
+    check("Moteur PDF" not in errors, f"the PDF engine did not load: {errors}")
+
+
+def test_probe_page(screen, probe, home, output, first_run):
+    process = start(probe, home)
+    window = wait_for("the probe window", screen.main_window, process=process)
+    dialog = wait_for("the confirm dialog", lambda: screen.dialog_of(window), process=process)
+    if first_run:
+        time.sleep(1)
+        screenshot(os.path.join(output, "probe-confirm.png"))
+    screen.close(dialog)
+    results = wait_for("the probe's results", lambda: probe_results(home), process=process)
+    close_and_wait(screen, window, process)
+    errors = process.stderr.read()
+    check("Moteur PDF : bibliothèque introuvable dans l'application" in errors,
+          f"standard error does not say the engine is missing: {errors!r}")
+    return results
+
+
+def test_page_rules(results, expected):
+    for name, value in expected.items():
+        check(results.get(name) == value,
+              f"{name}: expected {value!r}, got {results.get(name)!r} in {results}")
+
+
+def test_without_display(program, home):
+    env = user_environment(home)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    done = subprocess.run([program], env=env, capture_output=True, text=True, timeout=60)
+    check(done.returncode == 101, f"without a display the status is {done.returncode}")
+    check(done.stderr.startswith("Erreur au lancement de Zephane: "),
+          f"without a display standard error says {done.stderr!r}")
+
+
+def main():
+    program, probe, output = sys.argv[1:4]
+    os.makedirs(output, exist_ok=True)
+    screen = Screen()
+    with tempfile.TemporaryDirectory() as home:
+        test_program_window(screen, program, home, output)
+    with tempfile.TemporaryDirectory() as home:
+        first = test_probe_page(screen, probe, home, output, first_run=True)
+        test_page_rules(first, {
+            "profils": "19",
+            "inconnue": "refuse:Commande inconnue : « inconnue »",
+            "titre": "refuse",
+            "fermeture": "refuse",
+            "script_en_ligne": "bloque",
+            "style_en_ligne": "rgb(1, 2, 3)",
+            "image_data": "4x3",
+            "stockage": "vide",
+            "confirm_asynchrone": "true",
+            "confirm": "false",
+            "navigation": "zephane://app/index.html",
+        })
+        second = test_probe_page(screen, probe, home, output, first_run=False)
+        test_page_rules(second, {"stockage": "conserve"})
+    with tempfile.TemporaryDirectory() as home:
+        test_without_display(program, home)
+    print("window test: passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        print(f"window test: {failure}", file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,117 @@
+// The real host, driven through the stdio test host: one JSON object per line each way.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const readline = require('node:readline');
+
+const ROOT = path.resolve(__dirname, '../..');
+
+/** The stdio host built by scripts/build test, or the one named by ZEPHANE_STDIO_HOST. */
+function hostProgram() {
+  const program =
+    process.env.ZEPHANE_STDIO_HOST ??
+    path.join(ROOT, 'build/test/app/tests/host/zephane_stdio_host');
+  if (!fs.existsSync(program)) {
+    throw new Error(`stdio test host not found: ${program} (run scripts/build test)`);
+  }
+  return program;
+}
+
+/** A fresh home for one host: it keeps HOME and its XDG folders under it. */
+function makeHome() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-ui-'));
+}
+
+class Host {
+  /**
+   * Starts the host with `home` holding its folders. `onEvent(event, payload)` gets the
+   * host's events; `onDialog(command, args)` answers its dialog requests.
+   */
+  constructor(home, { onEvent, onDialog }) {
+    this.home = home;
+    this.next = 1;
+    this.pending = new Map();
+    this.stderr = '';
+    this.process = spawn(hostProgram(), [home], { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.process.stderr.on('data', (chunk) => {
+      this.stderr += chunk;
+    });
+    this.exited = new Promise((resolve) => this.process.on('exit', resolve));
+    this.exited.then((code) => {
+      for (const { reject } of this.pending.values()) {
+        reject(new Error(`host exited (${code}): ${this.stderr}`));
+      }
+      this.pending.clear();
+    });
+    this.ready = new Promise((resolve, reject) => {
+      this.onReady = resolve;
+      this.exited.then((code) => reject(new Error(`host exited (${code}): ${this.stderr}`)));
+    });
+    this.ready.catch(() => {});
+    readline.createInterface({ input: this.process.stdout }).on('line', (line) => {
+      const message = JSON.parse(line);
+      if ('ready' in message) {
+        this.onReady();
+      } else if ('event' in message) {
+        onEvent(message.event, message.payload);
+      } else if ('dialog_request' in message) {
+        Promise.resolve()
+          .then(() => onDialog(message.command, message.args))
+          .then((value) => this.write({ dialog_answer: message.dialog_request, value }));
+      } else {
+        const waiting = this.pending.get(message.id);
+        this.pending.delete(message.id);
+        if (waiting) waiting.resolve(message);
+        else this.strays.push(line);
+      }
+    });
+    this.strays = [];
+  }
+
+  write(message) {
+    this.process.stdin.write(JSON.stringify(message) + '\n');
+  }
+
+  /** Sends a bridge message {module, command, args}; resolves with {ok, value} or {ok, error}. */
+  post(message) {
+    const id = this.next++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      this.write({ id, ...message });
+    }).then((reply) =>
+      'error' in reply ? { ok: false, error: reply.error } : { ok: true, value: reply.answer },
+    );
+  }
+
+  /** A program command: its answer, or a rejection with its French message. */
+  async invoke(command, args = {}) {
+    const reply = await this.post({ module: 'app', command, args });
+    if (!reply.ok) throw new Error(reply.error);
+    return reply.value;
+  }
+
+  /** Has the host send a shell event to the page (the file drags), as the window would. */
+  emit(event, payload) {
+    this.write({ event, payload });
+  }
+
+  /** The per-user state file the host keeps. */
+  stateFile() {
+    return path.join(this.home, 'data', 'fr.zephane.Zephane', 'etat.json');
+  }
+
+  /** Ends the host; rejects when it did not exit cleanly (a sanitizer report, a crash). */
+  async close() {
+    this.process.stdin.end();
+    const timer = setTimeout(() => this.process.kill('SIGKILL'), 5000);
+    const code = await this.exited;
+    clearTimeout(timer);
+    if (code !== 0) throw new Error(`the host exited with ${code}:\n${this.stderr}`);
+    if (this.strays.length > 0) throw new Error(`lines without a call: ${this.strays.join('\n')}`);
+  }
+}
+
+module.exports = { Host, makeHome };

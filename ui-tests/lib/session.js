@@ -1,0 +1,307 @@
+// One test's world: the real host with a fresh home, and the page loaded in a fresh browser
+// context under the program's content security policy, its bridge forwarding to the host.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+const { Host, makeHome } = require('./host');
+
+const ROOT = path.resolve(__dirname, '../..');
+const UI = path.join(ROOT, 'ui');
+const ORIGIN = 'http://zephane.test';
+const SHOTS = process.env.ZEPHANE_SCREENSHOTS ?? path.join(ROOT, 'build/test/ui-screenshots');
+
+// The program's policy, as the window serves the page with it.
+const CSP = [
+  "default-src 'self'",
+  "img-src 'self' data:",
+  "style-src 'self' 'unsafe-inline'",
+  "script-src 'self'",
+  "connect-src 'none'",
+  "font-src 'self'",
+  "object-src 'none'",
+  "frame-src 'none'",
+  "form-action 'none'",
+  "base-uri 'none'",
+].join('; ');
+
+const MIME = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+};
+
+// The test's side of the bridge: each message goes to the binding, which forwards it.
+const TRANSPORT =
+  'globalThis.zephaneTransport = { post: (message) => window.zephaneHostPost(message) };';
+const BRIDGE = fs.readFileSync(path.join(UI, 'bridge.js'), 'utf8');
+// Violations of the policy are recorded too, so that a test fails on any of them.
+const WATCH = `document.addEventListener('securitypolicyviolation', (event) =>
+  window.zephaneViolation(event.violatedDirective + ' ' + event.blockedURI));`;
+
+// The version of the terms of use the page carries.
+const TERMS_VERSION = '2026-12-14';
+
+/** Digit grouping and other French spaces (U+202F, U+00A0) made plain. */
+const plain = (text) => text.replace(/[\u202f\u00a0]/g, ' ');
+
+let browser = null;
+
+/** The one browser of a test file: Debian's chromium, found on PATH. */
+async function launchBrowser() {
+  if (!browser) {
+    const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {
+      encoding: 'utf8',
+    }).trim();
+    browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
+  }
+  return browser;
+}
+
+async function closeBrowser() {
+  await browser?.close();
+  browser = null;
+}
+
+/** Serves the files of ui/ with the policy; any other address fails, as there is no network. */
+async function serve(route) {
+  const url = new URL(route.request().url());
+  const file = path.join(UI, path.normalize(decodeURIComponent(url.pathname)));
+  if (url.origin !== ORIGIN || !file.startsWith(UI + path.sep) || !fs.existsSync(file)) {
+    await route.abort('addressunreachable');
+    return;
+  }
+  await route.fulfill({
+    status: 200,
+    headers: {
+      'content-type': MIME[path.extname(file)] ?? 'application/octet-stream',
+      'content-security-policy': CSP,
+    },
+    body: fs.readFileSync(file),
+  });
+}
+
+class Session {
+  constructor(home, ownsHome) {
+    this.home = home;
+    this.ownsHome = ownsHome;
+    this.problems = [];
+    this.dialogScript = [];
+    this.asked = [];
+    this.holds = new Map();
+    this.calls = [];
+    this.waitingEvents = new Map();
+    this.inflight = new Set();
+  }
+
+  /**
+   * Queues the answer to the next dialog the page opens: `command` is "open", "save" or
+   * "message"; `answer` is what the user chose (paths, null, "Yes"…).
+   */
+  answerDialog(command, answer) {
+    this.dialogScript.push({ command, answer });
+  }
+
+  /** Holds the next call of a command until `release()`; `reached` resolves when it is made. */
+  hold(command) {
+    let release;
+    let reached;
+    const held = {
+      gate: new Promise((resolve) => {
+        release = resolve;
+      }),
+      reached: new Promise((resolve) => {
+        reached = resolve;
+      }),
+    };
+    held.release = release;
+    held.arrive = reached;
+    this.holds.set(command, held);
+    return held;
+  }
+
+  answerFromScript(command, args) {
+    this.asked.push({ command, args });
+    const next = this.dialogScript.shift();
+    if (!next) {
+      this.problems.push(`dialog "${command}" asked with nothing queued: ${JSON.stringify(args)}`);
+      return null;
+    }
+    if (next.command !== command)
+      this.problems.push(`dialog "${command}" asked where "${next.command}" was queued`);
+    return next.answer;
+  }
+
+  forward(message) {
+    const reply = this.answer(message);
+    this.inflight.add(reply);
+    reply.finally(() => this.inflight.delete(reply));
+    return reply;
+  }
+
+  /** Resolves once no call of the page is waiting for the host any more. */
+  async settle() {
+    while (this.inflight.size > 0) await Promise.allSettled([...this.inflight]);
+    await this.page.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => resolve())),
+    );
+  }
+
+  async answer(message) {
+    if (message.module === 'app') this.calls.push({ command: message.command, args: message.args });
+    const held = message.module === 'app' ? this.holds.get(message.command) : undefined;
+    if (held) {
+      this.holds.delete(message.command);
+      held.arrive();
+      await held.gate;
+    }
+    return this.host.post(message);
+  }
+
+  async start({ storage = {}, termsAccepted = true } = {}) {
+    this.host = new Host(this.home, {
+      onEvent: (event, payload) => this.deliver(event, payload),
+      onDialog: (command, args) => this.answerFromScript(command, args),
+    });
+    await this.host.ready;
+    if (termsAccepted) await this.host.invoke('accepter_cgu', { version: TERMS_VERSION });
+    const context = await (
+      await launchBrowser()
+    ).newContext({ viewport: { width: 1320, height: 860 }, locale: 'fr-FR' });
+    this.context = context;
+    // A step that cannot happen fails the test instead of waiting for ever.
+    context.setDefaultTimeout(10000);
+    await context.route('**/*', serve);
+    await context.exposeBinding('zephaneHostPost', (_source, message) => this.forward(message));
+    await context.exposeBinding('zephaneViolation', (_source, text) =>
+      this.problems.push(`policy violation: ${text}`),
+    );
+    await context.addInitScript({
+      content:
+        `${TRANSPORT}\n${BRIDGE}\n${WATCH}\n` +
+        `for (const [k, v] of Object.entries(${JSON.stringify(storage)})) localStorage.setItem(k, v);`,
+    });
+    this.page = await context.newPage();
+    this.page.on('pageerror', (error) => this.problems.push(`page error: ${error.message}`));
+    this.page.on('console', (message) => {
+      if (message.type() === 'error' && /Content Security Policy/i.test(message.text())) {
+        this.problems.push(`console: ${message.text()}`);
+      }
+    });
+    await this.page.goto(`${ORIGIN}/index.html`);
+    if (termsAccepted) await this.page.evaluate(() => startupGate);
+    return this.page;
+  }
+
+  /** The text of the first element matching `selector`, French spaces made plain. */
+  async text(selector) {
+    return plain(await this.page.locator(selector).first().textContent());
+  }
+
+  /** The calls of a command the page made so far. */
+  callsOf(command) {
+    return this.calls.filter((call) => call.command === command);
+  }
+
+  async deliver(event, payload) {
+    try {
+      await this.page?.evaluate(
+        ([name, data]) => window.__zephaneEvent(name, data),
+        [event, payload],
+      );
+    } catch (error) {
+      this.problems.push(`event ${event} not delivered: ${error.message}`);
+    }
+    const waiting = this.waitingEvents.get(event) ?? [];
+    this.waitingEvents.delete(event);
+    for (const resolve of waiting) resolve();
+  }
+
+  /** Has the host send an event, as the window's shell would; resolves once the page had it. */
+  emit(event, payload) {
+    const delivered = new Promise((resolve) => {
+      this.waitingEvents.set(event, [...(this.waitingEvents.get(event) ?? []), resolve]);
+    });
+    this.host.emit(event, payload);
+    return delivered;
+  }
+
+  /** Drops files on the window: the shell's drag events, entering then dropping. */
+  async drop(paths) {
+    await this.emit('drag-enter', { paths });
+    await this.emit('drag-drop', { paths });
+  }
+
+  /** Saves a screenshot of the page under build/test/ui-screenshots. */
+  async screenshot(name) {
+    fs.mkdirSync(SHOTS, { recursive: true });
+    await this.page.screenshot({ path: path.join(SHOTS, `${name}.png`) });
+  }
+
+  /** Ends the session; fails when the page broke the policy, threw, or left a dialog unanswered. */
+  async close() {
+    if (this.closed) return;
+    this.closed = true;
+    await this.context?.close();
+    await this.host?.close();
+    if (this.ownsHome) fs.rmSync(this.home, { recursive: true, force: true });
+    assert.deepEqual(this.problems, [], 'the page ran without errors');
+    assert.deepEqual(this.dialogScript, [], 'every queued dialog was asked');
+  }
+}
+
+/**
+ * Starts a session for the test `t`, closed when the test ends (or earlier by `close`),
+ * with a fresh home removed at its end, or in the given one (made by makeHome, kept for a
+ * second start of the same user).
+ */
+async function startSession(t, options = {}) {
+  const session = new Session(options.home ?? makeHome(), !options.home);
+  t.after(() => session.close());
+  await session.start(options);
+  return session;
+}
+
+let documentCommands = null;
+
+/**
+ * Skips the test while the host's document commands are not built yet; true when skipped.
+ * The host says so in its own words for each command it does not serve yet.
+ */
+async function skipWithoutDocuments(t) {
+  documentCommands ??= (async () => {
+    const home = makeHome();
+    const host = new Host(home, { onEvent: () => {}, onDialog: () => null });
+    const reply = await host.post({
+      module: 'app',
+      command: 'ouvrir_document',
+      args: { path: home },
+    });
+    await host.close();
+    fs.rmSync(home, { recursive: true, force: true });
+    return !String(reply.error).startsWith('Commande pas encore disponible');
+  })();
+  if (await documentCommands) return false;
+  t.skip('the host does not open documents yet');
+  return true;
+}
+
+/** A home kept across the sessions of one test, removed when the test ends. */
+function sharedHome(t) {
+  const home = makeHome();
+  t.after(() => fs.rmSync(home, { recursive: true, force: true }));
+  return home;
+}
+
+module.exports = {
+  startSession,
+  closeBrowser,
+  sharedHome,
+  skipWithoutDocuments,
+  plain,
+  TERMS_VERSION,
+};
