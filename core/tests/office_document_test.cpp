@@ -333,7 +333,7 @@ TEST(OfficeReader, ExpansionPastWhatReadingMayHoldIsRefused) {
   const std::string repeated_string = make_package(
       testing::workbook_members({{"Feuille", cells}}, {std::string(std::size_t{1} << 16, 'x')}));
   std::string tiny_elements;
-  for (int i = 0; i < 10'000'001; ++i) tiny_elements += "<a/>";
+  for (int i = 0; i < 16'000'001; ++i) tiny_elements += "<a/>";
   const std::string many_events =
       make_package({{"word/document.xml", word_part("document", tiny_elements)}});
   struct Case {
@@ -344,7 +344,7 @@ TEST(OfficeReader, ExpansionPastWhatReadingMayHoldIsRefused) {
   const Case cases[] = {
       {"shared string shown by every cell", repeated_string, document::DocumentKind::excel},
       {"part of tiny elements", many_events, document::DocumentKind::word},
-      {"empty lines", std::string(20'000'000, '\n'), document::DocumentKind::text},
+      {"empty lines", std::string(8'000'000, '\n'), document::DocumentKind::text},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -308,7 +308,7 @@ Result<OfficeDocument> read_office_document(std::string_view bytes, document::Do
     if (document::is_package_kind(kind)) return read_package(bytes, kind);
     const auto line_count =
         static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-    if (line_count > max_document_items) return fail(std::string(too_large_document_message));
+    if (line_count > max_text_lines) return fail(std::string(too_large_document_message));
     return OfficeDocument{kind, read_text_file(bytes)};
   } catch (const std::bad_alloc&) {
     return fail("Mémoire insuffisante pour lire ce document.");

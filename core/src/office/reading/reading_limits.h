@@ -12,8 +12,11 @@ namespace zephane::office {
 inline constexpr std::string_view too_large_document_message =
     "Document trop volumineux ou trop répétitif pour être analysé.";
 
-// The XML events of all parsed parts of a package, or the lines of a text file.
-inline constexpr std::uint64_t max_document_items = 20'000'000;
+// The XML events of all parsed parts of a package.
+inline constexpr std::uint64_t max_document_items = 32'000'000;
+
+// The lines of a text file, each held with its ending.
+inline constexpr std::uint64_t max_text_lines = 8'000'000;
 
 // The texts that the cells of a workbook show, a shared string counted once for each cell
 // that shows it.
