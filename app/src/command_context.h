@@ -5,6 +5,7 @@
 #include "app_state.h"
 #include "event_sink.h"
 #include "folders.h"
+#include "link_opener.h"
 #include "user_state_file.h"
 
 namespace zephane::app {
@@ -14,6 +15,7 @@ struct CommandContext {
   UserStateFile& user_state;
   const Folders& folders;
   EventSink& events;  // the application of the call
+  LinkOpener& links;
 };
 
 }  // namespace zephane::app

@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "secret_text.h"
+
 namespace zephane::app {
 
 std::string unknown_command_message(std::string_view name) {
@@ -11,8 +13,12 @@ std::string unknown_command_message(std::string_view name) {
 }
 
 Dispatcher::Dispatcher(std::span<const Command> commands, AppState& state,
-                       UserStateFile& user_state, Folders folders)
-    : commands_(commands), state_(state), user_state_(user_state), folders_(std::move(folders)) {}
+                       UserStateFile& user_state, Folders folders, LinkOpener& links)
+    : commands_(commands),
+      state_(state),
+      user_state_(user_state),
+      folders_(std::move(folders)),
+      links_(links) {}
 
 void Dispatcher::dispatch(std::string_view name, Json arguments, Responder responder,
                           EventSink& events) {
@@ -39,9 +45,15 @@ void Dispatcher::dispatch(std::string_view name, Json arguments, Responder respo
   }
 }
 
-Reply Dispatcher::run(const Command& command, const Json& arguments, EventSink& events) {
+Reply Dispatcher::run(const Command& command, Json& arguments, EventSink& events) {
+  Reply reply = run_body(command, arguments, events);
+  if (command.secrets == Secrets::wiped_after_run) wipe_json_texts(arguments);
+  return reply;
+}
+
+Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventSink& events) {
   try {
-    CommandContext context{state_, user_state_, folders_, events};
+    CommandContext context{state_, user_state_, folders_, events, links_};
     Result<std::string> answer = command.run(Call{command.name, arguments, context});
     return answer ? Reply::answer(std::move(*answer)) : Reply::error(std::move(answer.error()));
   } catch (const std::exception& error) {

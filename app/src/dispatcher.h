@@ -11,6 +11,7 @@
 #include "event_sink.h"
 #include "folders.h"
 #include "json_kinds.h"
+#include "link_opener.h"
 #include "responder.h"
 #include "task_pool.h"
 #include "user_state_file.h"
@@ -21,7 +22,7 @@ class Dispatcher {
  public:
   // The references must outlive the dispatcher.
   Dispatcher(std::span<const Command> commands, AppState& state, UserStateFile& user_state,
-             Folders folders);
+             Folders folders, LinkOpener& links = no_link_opener());
   Dispatcher(const Dispatcher&) = delete;
   Dispatcher& operator=(const Dispatcher&) = delete;
   // Waits for the commands running on workers.
@@ -33,12 +34,15 @@ class Dispatcher {
   void dispatch(std::string_view name, Json arguments, Responder responder, EventSink& events);
 
  private:
-  Reply run(const Command& command, const Json& arguments, EventSink& events);
+  // Runs the command, then wipes the arguments' texts when they carry a password.
+  Reply run(const Command& command, Json& arguments, EventSink& events);
+  Reply run_body(const Command& command, const Json& arguments, EventSink& events);
 
   std::span<const Command> commands_;
   AppState& state_;
   UserStateFile& user_state_;
   const Folders folders_;
+  LinkOpener& links_;
   TaskPool workers_;  // last, so that its destructor waits while the rest is still there
 };
 

@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,6 +25,15 @@
 #include "json_kinds.h"
 #include "responder.h"
 #include "user_state_file.h"
+
+namespace zephane::app {
+
+// How a failed expectation shows an answer.
+inline void PrintTo(const Reply& reply, std::ostream* out) {
+  *out << (reply.ok ? "answer " : "error ") << reply.text;
+}
+
+}  // namespace zephane::app
 
 namespace zephane::app::testing {
 
@@ -54,6 +64,16 @@ class IgnoredEvents : public EventSink {
   void emit(std::string_view, std::string) override {}
 };
 
+// Records the links it is asked to open; no browser starts.
+class RecordedLinks : public LinkOpener {
+ public:
+  Result<void> open(const std::string& url) override {
+    opened.push_back(url);
+    return {};
+  }
+  std::vector<std::string> opened;
+};
+
 struct Answer {
   Reply reply;
   std::thread::id thread;
@@ -72,14 +92,16 @@ class DispatchHarness {
       : user_state_(data_folder()),
         dispatcher_(std::make_unique<Dispatcher>(
             commands, state_, user_state_,
-            Folders{data_folder(), std::move(documents), std::move(resources)})) {}
+            Folders{data_folder(), std::move(documents), std::move(resources)}, links_)) {}
 
   std::filesystem::path data_folder() const { return folder_.path() / "data"; }
   AppState& state() { return state_; }
   UserStateFile& user_state() { return user_state_; }
   EventSink& events() { return events_; }
+  const std::vector<std::string>& opened_links() const { return links_.opened; }
 
-  // Calls `name` and waits for its one answer.
+  // Calls `name` and waits for its one answer: up to ten minutes, as the test's own time
+  // limit, since an OCR on a machine busy with other tests can take minutes.
   Answer call(std::string_view name, Json arguments = Json::object()) {
     auto answer = std::make_shared<std::promise<Answer>>();
     auto returned = std::make_shared<std::atomic<bool>>(false);
@@ -90,7 +112,7 @@ class DispatchHarness {
         }),
         events_);
     returned->store(true);
-    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    if (future.wait_for(std::chrono::minutes(10)) != std::future_status::ready) {
       return {Reply::error("pas de réponse"), {}, false};
     }
     return future.get();
@@ -108,6 +130,7 @@ class DispatchHarness {
   AppState state_;
   UserStateFile user_state_;
   IgnoredEvents events_;
+  RecordedLinks links_;
   std::unique_ptr<Dispatcher> dispatcher_;
 };
 

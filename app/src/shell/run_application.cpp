@@ -10,6 +10,7 @@
 #include "embedded_files.h"
 #include "folders.h"
 #include "shell/application.h"
+#include "shell/desktop_link_opener.h"
 #include "shell/user_folders.h"
 #include "user_state_file.h"
 #include "zephane/pdf/engine_loader.h"
@@ -33,7 +34,8 @@ int run_application() {
   auto* state = new AppState();
   const Folders folders = user_folders();
   auto* user_state = new UserStateFile(folders.data);
-  auto* dispatcher = new Dispatcher(program_commands(), *state, *user_state, folders);
+  auto* links = new DesktopLinkOpener();
+  auto* dispatcher = new Dispatcher(program_commands(), *state, *user_state, folders, *links);
 
   builder.on_startup(
       [state, resources = folders.resources] { pdf::load_pdf_engine(state->engine, resources); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 #include "detect/surname.h"
 #include "detect/words.h"
@@ -42,16 +43,40 @@ std::vector<NameRecord> name_records(std::span<const PersonName> persons) {
   return records;
 }
 
-// The person of the surname-only name: the most frequent, the last created among equals.
-const PersonEntry* person_of_surname(const std::vector<PersonEntry>& people,
-                                     const std::string& surname_key) {
-  const PersonEntry* best = nullptr;
-  for (const PersonEntry& person : people) {
-    if (person.surname_key != surname_key) continue;
-    if (best == nullptr || person.count >= best->count) best = &person;
+// The people in the order they were met, found by surname: a document names thousands.
+class People {
+ public:
+  // The first person of the surname whose given names agree with `given_names`.
+  PersonEntry* agreeing(const std::string& surname_key,
+                        const std::vector<std::string>& given_names) {
+    const auto found = by_surname_.find(surname_key);
+    if (found == by_surname_.end()) return nullptr;
+    for (const std::size_t k : found->second) {
+      if (given_names_agree(people_[k].given_names, given_names)) return &people_[k];
+    }
+    return nullptr;
   }
-  return best;
-}
+
+  void add(PersonEntry person) {
+    by_surname_[person.surname_key].push_back(people_.size());
+    people_.push_back(std::move(person));
+  }
+
+  // The person of the surname-only name: the most frequent, the last created among equals.
+  const PersonEntry* of_surname(const std::string& surname_key) const {
+    const auto found = by_surname_.find(surname_key);
+    if (found == by_surname_.end()) return nullptr;
+    const PersonEntry* best = nullptr;
+    for (const std::size_t k : found->second) {
+      if (best == nullptr || people_[k].count >= best->count) best = &people_[k];
+    }
+    return best;
+  }
+
+ private:
+  std::vector<PersonEntry> people_;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_surname_;  // ascending
+};
 
 }  // namespace
 
@@ -76,18 +101,14 @@ std::vector<std::string> unified_name_keys(std::span<const PersonName> persons) 
     return a.given_names.size() > b.given_names.size();
   });
 
-  std::vector<PersonEntry> people;
+  People people;
   std::map<std::string, std::string> key_map;
   for (const NameRecord& record : records) {
-    const auto person = std::find_if(people.begin(), people.end(), [&](const PersonEntry& p) {
-      return p.surname_key == record.surname_key &&
-             given_names_agree(p.given_names, record.given_names);
-    });
-    if (person != people.end()) {
+    if (PersonEntry* person = people.agreeing(record.surname_key, record.given_names)) {
       key_map.insert_or_assign(record.key, person->key);
       ++person->count;
     } else {
-      people.push_back({record.surname_key, record.given_names, record.key, 1});
+      people.add({record.surname_key, record.given_names, record.key, 1});
       key_map.insert_or_assign(record.key, record.key);
     }
   }
@@ -102,7 +123,7 @@ std::vector<std::string> unified_name_keys(std::span<const PersonName> persons) 
     const NameSignature signature = name_signature(person.text);
     const PersonEntry* owner = nullptr;
     if (signature.given_names.empty() && signature.surname_key) {
-      owner = person_of_surname(people, *signature.surname_key);
+      owner = people.of_surname(*signature.surname_key);
     }
     keys.emplace_back(owner != nullptr ? owner->key : person.key);
   }

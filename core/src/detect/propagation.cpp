@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "detect/finding_order.h"
@@ -305,31 +306,6 @@ class SpanSet {
   std::vector<std::uint64_t> end_so_far_;
 };
 
-// The folded variants searched already, each with the key of its source.
-class SearchedVariants {
- public:
-  // Adds the pair and gives its folded text (valid until the next add), or none when it
-  // was there already.
-  std::optional<std::string_view> add(std::string folded, std::string_view key) {
-    const std::size_t hash = hash_combined(std::hash<std::string>()(folded), key);
-    const auto same = [&](std::size_t k) {
-      return entries_[k].key == key && entries_[k].folded == folded;
-    };
-    if (index_.find_or_add(hash, entries_.size(), same)) return std::nullopt;
-    entries_.push_back({std::move(folded), key});
-    return entries_.back().folded;
-  }
-
- private:
-  struct Entry {
-    std::string folded;
-    std::string_view key;
-  };
-
-  std::vector<Entry> entries_;
-  FlatIndex index_;
-};
-
 // One variant of a known value, searched under the key of its source.
 struct VariantSearch {
   std::size_t source;  // in the sources
@@ -360,8 +336,10 @@ void KnownValues::add(const std::vector<Finding>& findings) {
 }
 
 // Every variant of every known value, in the order they claim occurrences: the values'
-// order, then each value's variants. A variant is searched once for a key: the same folded
-// text under the same key again would find nothing more. Search number k is term k.
+// order, then each value's variants. A variant is searched only when no variant before it
+// has the same needle and is as much a single word: that one finds the same occurrences
+// and passes the same tests on them first, so the later one could add nothing (a city
+// named in many places, a surname that several people share). Search number k is term k.
 struct Propagation::Searches {
   std::vector<Finding> sources;
   std::vector<VariantSearch> searches;
@@ -373,16 +351,15 @@ Propagation::Propagation(KnownValues known) {
   made->sources = std::move(known.sources_->findings);
   const std::vector<KnownValue> values = known_values(made->sources);
   const FirstNameIndex index = first_name_index(values);
-  SearchedVariants searched;
+  std::unordered_set<std::string> searched;  // needles, each with its single-word mark
   for (std::size_t v = 0; v < values.size(); ++v) {
-    const std::string_view key = values[v].finding->key;
     for (std::string& variant : variants_of(values[v], index)) {
       // A character takes four bytes at most: only a short variant needs counting.
       if (variant.size() < 12 && text::count_chars(variant) < 3) continue;
-      const std::optional<std::string_view> folded = searched.add(text::fold_text(variant), key);
-      if (!folded) continue;
-      made->terms.add(*folded);
+      const std::string folded = text::fold_text(variant);
       const bool single_word = variant.find(' ') == std::string::npos;
+      if (!searched.insert(text::term_needle(folded) + (single_word ? '1' : '0')).second) continue;
+      made->terms.add(folded);
       made->searches.push_back({v, std::move(variant), single_word});
     }
   }

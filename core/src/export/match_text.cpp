@@ -1,5 +1,7 @@
 #include "export/match_text.h"
 
+#include <algorithm>
+
 #include "zephane/text/folding.h"
 #include "zephane/text/unicode.h"
 
@@ -26,10 +28,6 @@ std::size_t separators_end(std::string_view text, std::size_t offset) {
 
 bool digit_at(std::string_view text, std::size_t offset) {
   return offset < text.size() && is_ascii_digit(text::decode_at(text, offset).code_point);
-}
-
-bool is_word_char_at(std::string_view text, std::size_t offset) {
-  return text::is_alphanumeric(text::decode_at(text, offset).code_point);
 }
 
 }  // namespace
@@ -61,19 +59,16 @@ std::string normalize_for_match(std::string_view text) {
   return result;
 }
 
-bool find_whole_words(std::string_view haystack, std::string_view needle) {
-  if (needle.empty()) return false;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t found = haystack.find(needle, from);
-    if (found == std::string_view::npos) return false;
-    const std::size_t end = found + needle.size();
-    const bool free_before =
-        found == 0 || !is_word_char_at(haystack, text::previous_boundary(haystack, found));
-    const bool free_after = end >= haystack.size() || !is_word_char_at(haystack, end);
-    if (free_before && free_after) return true;
-    from = found + text::decode_at(haystack, found).length;
-  }
+WholeWordSearch::WholeWordSearch(std::span<const std::string> values) {
+  for (const std::string& value : values) values_.add(value);
+}
+
+std::vector<std::size_t> WholeWordSearch::found_in(std::string_view haystack) const {
+  std::vector<std::size_t> found;
+  for (const text::TermHit& hit : values_.find_all(haystack)) found.push_back(hit.term);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
 }
 
 }  // namespace zephane::exporting

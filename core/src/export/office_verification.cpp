@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "export/match_text.h"
 #include "zephane/export/verification.h"
 #include "zephane/office/office_document.h"
@@ -53,13 +51,16 @@ Result<Verification> verify_office_output(std::string_view bytes, document::Docu
   if (!document) return fail(std::move(document).error());
   const std::vector<std::string> texts = texts_to_search(*document);
 
+  const WholeWordSearch search(values);
+  std::vector<bool> present(values.size(), false);
+  for (const std::string& text : texts) {
+    for (const std::size_t i : search.found_in(text)) present[i] = true;
+  }
   Verification verification;
   verification.checked_values = values.size();
-  for (const std::string& value : values) {
-    const bool present = std::ranges::any_of(
-        texts, [&](const std::string& text) { return find_whole_words(text, value); });
-    if (present) {
-      verification.problems.push_back("« " + value +
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (present[i]) {
+      verification.problems.push_back("« " + values[i] +
                                       " » est encore présent dans le document produit.");
     }
   }

@@ -20,39 +20,44 @@ constexpr std::size_t min_raw_value_chars = 4;
 
 std::string page_number(std::size_t index) { return std::to_string(index + 1); }
 
-// The normalised text of every page, to the page count: a page whose text cannot be read
-// fails the verification rather than ending it.
-Result<std::vector<std::string>> page_texts(const pdf::PdfDocument& document) {
+// For each value, the pages (indexes from 0) whose text holds it, to the page count: a page
+// whose text cannot be read fails the verification rather than ending it.
+Result<std::vector<std::vector<std::size_t>>> pages_holding(const pdf::PdfDocument& document,
+                                                            const WholeWordSearch& search,
+                                                            std::size_t value_count) {
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail(pdf::engine_step_error(pdf::step::page, count.error()));
-  std::vector<std::string> texts;
-  texts.reserve(*count);
+  std::vector<std::vector<std::size_t>> pages(value_count);
   for (std::size_t page = 0; page < *count; ++page) {
     const Result<std::vector<pdf::PageChar>> chars = pdf::page_chars(document, page);
     if (!chars) return fail(pdf::engine_step_error(pdf::step::text, page, chars.error()));
-    texts.push_back(normalize_for_match(pdf::page_text_with_offsets(*chars).text));
+    const std::string text = normalize_for_match(pdf::page_text_with_offsets(*chars).text);
+    for (const std::size_t i : search.found_in(text)) pages[i].push_back(page);
   }
-  return texts;
+  return pages;
 }
 
 // For each value, whether it is in the raw content; values too short are not searched.
 std::vector<bool> found_in_raw_content(std::string_view bytes,
                                        std::span<const std::string> values) {
   std::vector<bool> found(values.size(), false);
-  std::vector<std::size_t> pending;
+  std::vector<std::size_t> searched;  // positions in `values`
+  std::vector<std::string> long_enough;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (text::count_chars(values[i]) >= min_raw_value_chars) pending.push_back(i);
+    if (text::count_chars(values[i]) < min_raw_value_chars) continue;
+    searched.push_back(i);
+    long_enough.push_back(values[i]);
   }
-  if (pending.empty()) return found;
+  const WholeWordSearch search(long_enough);
+  std::size_t pending = searched.size();
   // Piece by piece, so the memory held is one stream's, not the whole file's inflated.
   detail::for_each_raw_piece(bytes, {}, [&](std::string_view piece) {
-    if (pending.empty()) return;
-    const std::string text = normalize_for_match(piece);
-    std::erase_if(pending, [&](std::size_t i) {
-      if (!find_whole_words(text, values[i])) return false;
-      found[i] = true;
-      return true;
-    });
+    if (pending == 0) return;
+    for (const std::size_t k : search.found_in(normalize_for_match(piece))) {
+      if (found[searched[k]]) continue;
+      found[searched[k]] = true;
+      --pending;
+    }
   });
   return found;
 }
@@ -63,6 +68,7 @@ std::vector<bool> found_in_raw_content(std::string_view bytes,
 Result<std::vector<std::string>> ocr_problems(pdf::PdfEngine& engine, std::string_view bytes,
                                               const pdf::PdfDocument& document,
                                               std::span<const std::string> values,
+                                              const WholeWordSearch& search,
                                               std::span<const std::uint16_t> ocr_pages) {
   std::vector<std::uint16_t> readable;
   std::optional<std::string> unloadable;
@@ -82,11 +88,9 @@ Result<std::vector<std::string>> ocr_problems(pdf::PdfEngine& engine, std::strin
   std::vector<std::string> problems;
   for (std::size_t k = 0; k < readable.size(); ++k) {
     const std::string text = normalize_for_match(pdf::page_text_with_offsets((*read)[k]).text);
-    for (const std::string& value : values) {
-      if (find_whole_words(text, value)) {
-        problems.push_back("« " + value + " » est encore lisible (OCR) sur la page " +
-                           page_number(readable[k]) + ".");
-      }
+    for (const std::size_t i : search.found_in(text)) {
+      problems.push_back("« " + values[i] + " » est encore lisible (OCR) sur la page " +
+                         page_number(readable[k]) + ".");
     }
   }
   return problems;
@@ -99,7 +103,9 @@ Result<Verification> verify_pdf_output(pdf::PdfEngine& engine, std::string_view 
                                        std::span<const std::uint16_t> ocr_pages) {
   const Result<pdf::PdfDocument> document = pdf::open_pdf_bytes(engine, bytes);
   if (!document) return fail(document.error());
-  const Result<std::vector<std::string>> pages = page_texts(*document);
+  const WholeWordSearch search(values);
+  const Result<std::vector<std::vector<std::size_t>>> pages =
+      pages_holding(*document, search, values.size());
   if (!pages) return fail(pages.error());
   const std::vector<bool> in_raw = found_in_raw_content(bytes, values);
 
@@ -107,12 +113,10 @@ Result<Verification> verify_pdf_output(pdf::PdfEngine& engine, std::string_view 
   verification.checked_values = values.size();
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string& value = values[i];
-    for (std::size_t page = 0; page < pages->size(); ++page) {
-      if (find_whole_words((*pages)[page], value)) {
-        verification.problems.push_back("« " + value +
-                                        " » est encore lisible dans le texte de la page " +
-                                        page_number(page) + ".");
-      }
+    for (const std::size_t page : (*pages)[i]) {
+      verification.problems.push_back("« " + value +
+                                      " » est encore lisible dans le texte de la page " +
+                                      page_number(page) + ".");
     }
     if (in_raw[i]) {
       verification.problems.push_back("« " + value +
@@ -121,7 +125,7 @@ Result<Verification> verify_pdf_output(pdf::PdfEngine& engine, std::string_view 
   }
   if (!ocr_pages.empty()) {
     Result<std::vector<std::string>> read =
-        ocr_problems(engine, bytes, *document, values, ocr_pages);
+        ocr_problems(engine, bytes, *document, values, search, ocr_pages);
     if (!read) return fail(std::move(read).error());
     for (std::string& problem : *read) verification.problems.push_back(std::move(problem));
   }

@@ -1,6 +1,7 @@
 #include "zephane/export/pseudonyms.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "zephane/text/unicode.h"
 
@@ -62,17 +63,19 @@ std::string collapse_whitespace(std::string_view text) {
 std::vector<table::Correspondence> build_correspondences(
     std::span<const document::Detection> treated, const DocumentLabels& labels) {
   std::vector<table::Correspondence> entries;
+  std::unordered_map<std::string_view, std::size_t> entry_of_label;  // a document has thousands
   for (const document::Detection& detection : treated) {
     if (detection.general) continue;
     const auto label = labels.find(detection.key);
     if (label == labels.end()) continue;
     std::string value = collapse_whitespace(detection.text);
-    const auto entry = std::ranges::find(entries, label->second, &table::Correspondence::pseudonym);
-    if (entry == entries.end()) {
+    const auto [entry, added] = entry_of_label.try_emplace(label->second, entries.size());
+    if (added) {
       entries.push_back({label->second, detection.category_label, {std::move(value)}});
-    } else if (std::ranges::find(entry->values, value) == entry->values.end()) {
-      entry->values.push_back(std::move(value));
+      continue;
     }
+    std::vector<std::string>& values = entries[entry->second].values;
+    if (std::ranges::find(values, value) == values.end()) values.push_back(std::move(value));
   }
   return entries;
 }

@@ -171,6 +171,11 @@ std::vector<ByteRange> TermSearch::occurrences_of_folded(std::string_view folded
                             folds.difference.folds_differ);
 }
 
+std::string term_needle(std::string_view folded_term) {
+  std::string storage;
+  return std::string(needle_of_folded(folded_term, storage));
+}
+
 std::size_t FoldedTerms::add(std::string_view folded_term) {
   std::string storage;
   return needles_.add(needle_of_folded(folded_term, storage));

@@ -40,6 +40,10 @@ enum class MatchMode { exact, tolerant };
 std::vector<ByteRange> match_folded_words(std::string_view text, std::string_view needle,
                                           MatchMode mode);
 
+// The words of a folded term joined by single spaces: what a search compares, so that
+// terms with one needle have the same occurrences in any text.
+std::string term_needle(std::string_view folded_term);
+
 // Folded terms searched together in a text: TermSearch::occurrences(terms) gives for each
 // what occurrences_of_folded gives it, in one pass over the text whatever their number.
 // Build once, then search from any thread.

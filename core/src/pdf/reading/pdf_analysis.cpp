@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "pdf/reading/kept_page.h"
+#include "pdf/reading/ocr_margins.h"
 #include "zephane/detect/category.h"
 #include "zephane/detect/detect.h"
 #include "zephane/detect/name_keys.h"
@@ -34,10 +38,13 @@ constexpr std::size_t max_pages = std::size_t{std::numeric_limits<std::uint16_t>
 
 struct ReadPage {
   document::PageInfo info;
-  std::vector<PageChar> chars;
+  KeptPage kept;
 };
 
 struct ReadPages {
+  // What the pages keep, first: it must outlive them.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> kept_memory =
+      std::make_unique<std::pmr::monotonic_buffer_resource>();
   std::vector<ReadPage> pages;
   std::vector<std::string> warnings;  // pages left out
 };
@@ -80,7 +87,7 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
       unreadable = std::move(layer).error();
       break;
     }
-    ReadPage page;
+    ReadPage page{{}, KeptPage(read.kept_memory.get())};
     page.info.index = index;
     page.info.width = info->width;
     page.info.height = info->height;
@@ -90,7 +97,7 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
       scans.push_back(index);
       scan_places.push_back(read.pages.size());
     } else {
-      page.chars = std::move(**layer);
+      page.kept = KeptPage(**layer, read.kept_memory.get());
     }
     read.pages.push_back(std::move(page));
   }
@@ -99,41 +106,24 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
         ocr_pages(engine, document_hash(bytes), document, scans);
     if (!scanned) return fail(std::move(scanned).error());
     for (std::size_t k = 0; k < scans.size(); ++k) {
-      read.pages[scan_places[k]].chars = std::move((*scanned)[k]);
+      read.pages[scan_places[k]].kept = KeptPage((*scanned)[k], read.kept_memory.get());
+      (*scanned)[k] = {};
     }
   }
   if (unreadable) return fail(std::move(*unreadable));
-  for (ReadPage& page : read.pages) {
-    page.info.char_count = static_cast<std::uint64_t>(std::count_if(
-        page.chars.begin(), page.chars.end(), [](const PageChar& c) { return !c.generated; }));
-  }
+  for (ReadPage& page : read.pages) page.info.char_count = page.kept.char_count();
   return read;
 }
 
-// The characters' position of a byte offset of the page text: the number of characters
-// that start before it.
-std::uint64_t char_position(const std::vector<std::size_t>& offsets, std::uint64_t byte) {
-  return static_cast<std::uint64_t>(std::lower_bound(offsets.begin(), offsets.end(), byte) -
-                                    offsets.begin());
-}
-
-// OCR boxes hug the letters; the margins cover what a reading slightly off leaves out,
-// most on the right where the last letter tends to be cut.
-document::Box grown(const document::Box& box) {
-  const float h = box[3] - box[1];
-  return {box[0] - 0.12f * h, box[1] - 0.1f * h, box[2] + 0.3f * h, box[3] + 0.1f * h};
-}
-
-void place_findings(const ReadPage& page, const PageText& text,
-                    const std::vector<Finding>& findings,
+void place_findings(const ReadPage& page, const std::vector<Finding>& findings,
                     std::vector<document::Detection>& detections) {
   const std::uint16_t index = page.info.index;
   std::size_t number = 0;
   for (const Finding& finding : findings) {
     ++number;  // dropped findings keep their number
-    const std::uint64_t start = char_position(text.offsets, finding.start);
-    const std::uint64_t end = char_position(text.offsets, finding.end);
-    const std::vector<SpanRect> spans = span_rects(page.chars, start, end);
+    const std::uint64_t start = page.kept.char_position(finding.start);
+    const std::uint64_t end = page.kept.char_position(finding.end);
+    const std::vector<SpanRect> spans = page.kept.span_rects(start, end);
     if (spans.empty()) continue;
 
     document::Detection d;
@@ -149,7 +139,7 @@ void place_findings(const ReadPage& page, const PageText& text,
     d.enabled = finding.checked;
     d.ocr = page.info.ocr;
     for (const SpanRect& span : spans) {
-      const document::Box box = page.info.ocr ? grown(span.box) : span.box;
+      const document::Box box = page.info.ocr ? with_ocr_margins(span.box) : span.box;
       if (page.info.ocr) d.boxes.push_back(box);
       d.rects.push_back({box[0], page.info.height - box[3], box[2] - box[0], box[3] - box[1]});
     }
@@ -171,26 +161,26 @@ void note_incomplete_search(const ReadPage& page, const detect::SearchProblems& 
 }
 
 std::vector<document::Detection> detections_of(const std::vector<ReadPage>& pages,
-                                               const std::vector<PageText>& texts,
                                                const detect::TermsList& effective_terms,
                                                std::vector<std::string>& search_warnings) {
   // Values found by the fixed rules alone anywhere in the document are looked for on
   // every page.
   detect::KnownValues known;
-  for (std::size_t p = 0; p < texts.size(); ++p) {
+  for (const ReadPage& page : pages) {
     detect::SearchProblems problems;
-    known.add(detect::run_detectors(texts[p].text, {}, {}, &problems));
-    note_incomplete_search(pages[p], problems, search_warnings);
+    known.add(detect::run_detectors(page.kept.text(), {}, {}, &problems));
+    note_incomplete_search(page, problems, search_warnings);
   }
   const detect::Propagation propagation(std::move(known));
   const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<document::Detection> detections;
-  for (std::size_t p = 0; p < pages.size(); ++p) {
+  for (const ReadPage& page : pages) {
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(texts[p].text, effective_terms, type, &problems);
-    note_incomplete_search(pages[p], problems, search_warnings);
-    propagation.propagate(texts[p].text, findings);
-    place_findings(pages[p], texts[p], findings, detections);
+    std::vector<Finding> findings =
+        detect::detect(page.kept.text(), effective_terms, type, &problems);
+    note_incomplete_search(page, problems, search_warnings);
+    propagation.propagate(page.kept.text(), findings);
+    place_findings(page, findings, detections);
   }
   detect::unify_name_keys(detections);
   return detections;
@@ -209,7 +199,7 @@ std::vector<std::string> page_warnings(const document::Analysis& analysis,
   }
   std::vector<std::uint64_t> without_text;
   for (const ReadPage& page : pages) {
-    if (std::none_of(page.chars.begin(), page.chars.end(), is_visible)) {
+    if (!page.kept.has_visible_char()) {
       without_text.push_back(page.info.index + 1u);
     }
   }
@@ -256,14 +246,13 @@ Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes
   Result<ReadPages> read = read_pages(engine, bytes, *document);
   if (!read) return fail(std::move(read).error());
 
-  std::vector<PageText> texts;
   std::string whole_text;
   for (const ReadPage& page : read->pages) {
-    texts.push_back(page_text_with_offsets(page.chars));
     if (page.info.index > 0) whole_text += '\n';
-    whole_text += texts.back().text;
+    whole_text += page.kept.text();
   }
   doctypes::ClassificationResult classified = doctypes::classify_document(whole_text, terms);
+  whole_text = {};
 
   document::Analysis analysis;
   for (ReadPage& page : read->pages) {
@@ -271,8 +260,7 @@ Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes
     if (page.info.ocr) analysis.ocr_pages.push_back(page.info.index);
   }
   std::vector<std::string> search_warnings;
-  analysis.detections =
-      detections_of(read->pages, texts, classified.effective_terms, search_warnings);
+  analysis.detections = detections_of(read->pages, classified.effective_terms, search_warnings);
   analysis.warnings = page_warnings(analysis, read->pages);
   for (std::string& warning : search_warnings) analysis.warnings.push_back(std::move(warning));
   for (std::string& warning : read->warnings) analysis.warnings.push_back(std::move(warning));

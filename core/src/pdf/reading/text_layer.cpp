@@ -1,10 +1,10 @@
 #include "zephane/pdf/text_layer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "pdf/engine_internal.h"
+#include "pdf/reading/line_rects.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::pdf {
@@ -105,28 +105,11 @@ PageText page_text_with_offsets(const std::vector<PageChar>& chars) {
 
 std::vector<SpanRect> span_rects(const std::vector<PageChar>& chars, std::size_t first,
                                  std::size_t end) {
-  std::vector<SpanRect> rects;
-  const std::size_t last = std::min(end, chars.size());
-  for (std::size_t i = first; i < last; ++i) {
-    const PageChar& c = chars[i];
-    if (!c.box) continue;
-    const auto [left, bottom, right, top] = *c.box;
-    if (rects.empty() && is_blank(c.text)) continue;
-    if (!rects.empty()) {
-      document::Box& r = rects.back().box;
-      const float height = top - bottom;
-      const bool same_line =
-          std::max(height, 1.0f) * 0.5f > std::fabs((top + bottom) / 2 - (r[1] + r[3]) / 2);
-      if (same_line && left >= r[0] - 1) {
-        // fmin and fmax keep R's coordinate where C's is not a number.
-        r = {std::fmin(r[0], left), std::fmin(r[1], bottom), std::fmax(r[2], right),
-             std::fmax(r[3], top)};
-        continue;
-      }
-    }
-    rects.push_back({*c.box, i});
-  }
-  return rects;
+  return line_rects(
+      first, std::min(end, chars.size()),
+      [&](std::size_t i) { return chars[i].box ? &*chars[i].box : nullptr; },
+      [&](std::size_t i) { return is_blank(chars[i].text); },
+      [&](std::size_t i) { return chars[i].angle; });
 }
 
 bool is_word_like(const PageChar& c) {

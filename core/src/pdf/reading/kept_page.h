@@ -1,0 +1,51 @@
+#pragma once
+
+// What an analysis keeps of a read page until its findings are placed.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zephane/document/analysis.h"
+#include "zephane/pdf/page_char.h"
+#include "zephane/pdf/text_layer.h"
+
+namespace zephane::pdf {
+
+// A page's text and where each of its characters stands, in a fifth of the memory of the
+// characters: the analysis of a long document holds this for every page, and the
+// characters of one page at a time. Its memory comes from `memory`, which outlives it:
+// an analysis gives all its pages one arena, so that what they keep does not scatter
+// through the space where each page's characters come and go.
+class KeptPage {
+ public:
+  explicit KeptPage(std::pmr::memory_resource* memory);
+  KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource* memory);
+
+  // page_text_with_offsets' text.
+  std::string_view text() const { return text_; }
+  // The number of characters that start before byte `byte` of the text.
+  std::uint64_t char_position(std::uint64_t byte) const;
+  // span_rects over the characters.
+  std::vector<SpanRect> span_rects(std::size_t first, std::size_t end) const;
+
+  std::uint64_t char_count() const { return char_count_; }  // characters not generated
+  bool has_visible_char() const { return has_visible_char_; }
+
+ private:
+  std::pmr::string text_;
+  // Where each character starts in the text, then its end. A text past 4 GiB cannot come:
+  // the characters that make it would take twenty times as much memory first.
+  std::pmr::vector<std::uint32_t> offsets_;
+  std::pmr::vector<document::Box> boxes_;  // zeros where a character has none
+  std::pmr::vector<bool> boxed_;
+  std::pmr::vector<bool> blank_;
+  std::pmr::vector<float> angles_;
+  std::uint64_t char_count_ = 0;
+  bool has_visible_char_ = false;
+};
+
+}  // namespace zephane::pdf
