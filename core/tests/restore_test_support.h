@@ -27,7 +27,8 @@ namespace zephane::office::testing {
 // A member's bytes as the system's unzip gives them.
 inline std::string unzipped(const std::string& package, const std::string& member) {
   const TempFile archive(package);
-  const auto out = run_command("unzip -p '" + archive.path().string() + "' '" + member + "'");
+  const auto out = run_command("unzip -p '" + archive.path().string() + "' '" +
+                               test_files::unzip_literal(member) + "'");
   EXPECT_EQ(out.status, 0) << member;
   return out.out;
 }

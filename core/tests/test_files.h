@@ -56,6 +56,17 @@ inline std::string command_output(const std::string& command) {
   return std::move(result.out);
 }
 
+// `name` as unzip takes a member's name literally: its wildcards ("[Content_Types].xml")
+// escaped.
+inline std::string unzip_literal(const std::string& name) {
+  std::string literal;
+  for (const char c : name) {
+    if (c == '[' || c == ']' || c == '*' || c == '?' || c == '\\') literal += '\\';
+    literal += c;
+  }
+  return literal;
+}
+
 // A new empty folder, removed with everything in it.
 class TempFolder {
  public:
