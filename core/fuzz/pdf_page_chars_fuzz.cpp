@@ -29,6 +29,13 @@ PdfEngine& engine() {
 
 }  // namespace
 
+// Loaded before the fuzzer starts forking its runs, the module lies at the same addresses
+// in each of them, so the coverage it counts means the same from one run to the next.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto document = open_pdf_bytes(engine(), zephane::fuzz::bytes_of(data, size));
   if (!document) return 0;

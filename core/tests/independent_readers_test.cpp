@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf_readers.h"
+#include "restore_test_support.h"
 
 namespace zephane::pdf::testing {
 namespace {
@@ -11,6 +12,14 @@ namespace {
 TEST(IndependentReaders, AReaderThatFailsFailsTheTest) {
   EXPECT_NONFATAL_FAILURE(pdftotext_of("pas un PDF"), "exit status");
   EXPECT_NONFATAL_FAILURE(read_file(TempFolder().path() / "absent.pdf"), "cannot read");
+}
+
+// unzip takes a member's name as a pattern: "[Content_Types].xml" would match no member.
+TEST(IndependentReaders, UnzipReadsAMemberByItsLiteralName) {
+  const std::string package = office::testing::make_package(
+      {{"[Content_Types].xml", "<Types/>"}, {"C.xml", "<autre/>"}, {"a*b?.xml", "<joker/>"}});
+  EXPECT_EQ(office::testing::unzipped(package, "[Content_Types].xml"), "<Types/>");
+  EXPECT_EQ(office::testing::unzipped(package, "a*b?.xml"), "<joker/>");
 }
 
 }  // namespace
