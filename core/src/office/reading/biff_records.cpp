@@ -120,22 +120,6 @@ bool starts_a_sheet(std::string_view stream, std::uint32_t offset) {
   return cursor.peek_type() == record_bof;
 }
 
-std::vector<WorkbookCell> in_row_major_order(std::vector<WorkbookCell> cells) {
-  const auto position = [](const WorkbookCell& cell) { return std::pair(cell.row, cell.column); };
-  std::stable_sort(cells.begin(), cells.end(),
-                   [&](const auto& a, const auto& b) { return position(a) < position(b); });
-  // A cell given twice keeps its last value.
-  std::vector<WorkbookCell> kept;
-  for (WorkbookCell& cell : cells) {
-    if (!kept.empty() && position(kept.back()) == position(cell)) {
-      kept.back() = std::move(cell);
-    } else {
-      kept.push_back(std::move(cell));
-    }
-  }
-  return kept;
-}
-
 // Reads the records of one sheet: its extent, and the cells that FreeXL misreads; with a
 // budget, every value too, as long as the budget lasts.
 class SheetReader {
@@ -303,6 +287,21 @@ class SheetReader {
 };
 
 }  // namespace
+
+std::vector<WorkbookCell> in_row_major_order(std::vector<WorkbookCell> cells) {
+  const auto position = [](const WorkbookCell& cell) { return std::pair(cell.row, cell.column); };
+  std::stable_sort(cells.begin(), cells.end(),
+                   [&](const auto& a, const auto& b) { return position(a) < position(b); });
+  std::vector<WorkbookCell> kept;
+  for (WorkbookCell& cell : cells) {
+    if (!kept.empty() && position(kept.back()) == position(cell)) {
+      kept.back() = std::move(cell);
+    } else {
+      kept.push_back(std::move(cell));
+    }
+  }
+  return kept;
+}
 
 BiffWorkbook read_biff_workbook(std::string_view stream) {
   BiffWorkbook workbook;

@@ -31,6 +31,9 @@ struct BiffWorkbook {
   std::optional<std::size_t> shared_strings_offset;  // of the shared-string table's record
 };
 
+// The cells in row-major order; of a cell given twice, the last one given.
+std::vector<WorkbookCell> in_row_major_order(std::vector<WorkbookCell> cells);
+
 // The workbook-global records of a workbook stream.
 BiffWorkbook read_biff_workbook(std::string_view stream);
 

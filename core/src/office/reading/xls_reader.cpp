@@ -36,18 +36,7 @@ std::vector<WorkbookCell> merge_cells(std::vector<WorkbookCell> cells,
                                       std::vector<WorkbookCell> record_cells) {
   cells.insert(cells.end(), std::make_move_iterator(record_cells.begin()),
                std::make_move_iterator(record_cells.end()));
-  const auto position = [](const WorkbookCell& cell) { return std::pair(cell.row, cell.column); };
-  std::stable_sort(cells.begin(), cells.end(),
-                   [&](const auto& a, const auto& b) { return position(a) < position(b); });
-  std::vector<WorkbookCell> merged;
-  for (WorkbookCell& cell : cells) {
-    if (!merged.empty() && position(merged.back()) == position(cell)) {
-      merged.back() = std::move(cell);
-    } else {
-      merged.push_back(std::move(cell));
-    }
-  }
-  return merged;
+  return in_row_major_order(std::move(cells));
 }
 
 }  // namespace
