@@ -39,7 +39,8 @@ inline std::vector<std::string> package_members(const std::filesystem::path& pac
 }
 
 inline std::string package_member(const std::filesystem::path& package, const std::string& name) {
-  return command_output("unzip -p " + quoted(package) + " '" + name + "' 2>/dev/null");
+  return command_output("unzip -p " + quoted(package) + " '" + test_files::unzip_literal(name) +
+                        "' 2>/dev/null");
 }
 
 // The texts of the text-bearing elements of a package's parts, in order, entities of

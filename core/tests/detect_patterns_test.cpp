@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +11,7 @@
 #include "detect/pattern_starts.h"
 #include "detect/rules.h"
 #include "detect/word_lists.h"
+#include "test_files.h"
 #include "zephane/text/folding.h"
 
 namespace zephane::detect {
@@ -195,8 +194,7 @@ TEST(DetectionRegexes, PreTestsLetTheirPatternsTextsThrough) {
 }
 
 std::string read_fixture(const std::string& name) {
-  std::ifstream file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return test_files::read_file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name);
 }
 
 // The places where the patterns start their search are derived from the patterns and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ struct Source {
   std::string repeated{};                 // a person met twice, who must get one label
   BatchStatus status = BatchStatus::ok;
 };
+
+// By name: the test framework would otherwise print the bytes of the record, padding
+// included.
+void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
 
 std::string ascii_lower(std::string text) {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });

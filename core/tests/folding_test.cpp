@@ -32,6 +32,14 @@ TEST(Folding, FoldTextDecomposesDropsMarksAndLowers) {
   for (const FoldCase& c : cases) EXPECT_EQ(fold_text(c.text), c.folded) << c.text;
 }
 
+// A fold longer than its text makes the result grow; the words after that come out whole,
+// with nothing else behind them (a theme part names its Hangul fonts, then goes on).
+TEST(Folding, AFoldThatGrowsKeepsTheTextAfterIt) {
+  const std::string tail(40, 'X');
+  const std::string folded = fold_text("한가 " + tail);
+  EXPECT_EQ(folded, "\u1112\u1161\u11AB\u1100\u1161 " + std::string(40, 'x'));
+}
+
 TEST(Folding, MatchKeyKeepsFoldedAlphanumerics) {
   const std::vector<FoldCase> cases = {
       {"Jean-Pierre DUPONT", "jeanpierredupont"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "office_package_builders.h"
 #include "office_test_support.h"
 #include "zephane/office/text_blocks.h"
 
@@ -321,6 +322,46 @@ TEST(OfficeReader, FailuresGiveTheirMessage) {
     ASSERT_FALSE(document);
     EXPECT_EQ(document.error(), c.message);
   }
+}
+
+// A small file that would expand past what reading may hold is refused before it takes
+// the memory: cells that show one long shared string over and over, a part of countless
+// tiny elements, a text of countless empty lines.
+TEST(OfficeReader, ExpansionPastWhatReadingMayHoldIsRefused) {
+  std::string cells;
+  for (int row = 1; row <= 4097; ++row) cells += testing::shared_cell("A" + std::to_string(row), 0);
+  const std::string repeated_string = make_package(
+      testing::workbook_members({{"Feuille", cells}}, {std::string(std::size_t{1} << 16, 'x')}));
+  std::string tiny_elements;
+  for (int i = 0; i < 16'000'001; ++i) tiny_elements += "<a/>";
+  const std::string many_events =
+      make_package({{"word/document.xml", word_part("document", tiny_elements)}});
+  struct Case {
+    std::string name;
+    std::string bytes;
+    document::DocumentKind kind;
+  };
+  const Case cases[] = {
+      {"shared string shown by every cell", repeated_string, document::DocumentKind::excel},
+      {"part of tiny elements", many_events, document::DocumentKind::word},
+      {"empty lines", std::string(8'000'000, '\n'), document::DocumentKind::text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto document = read_office_document(c.bytes, c.kind);
+    ASSERT_FALSE(document);
+    EXPECT_EQ(document.error(), "Document trop volumineux ou trop répétitif pour être analysé.");
+  }
+}
+
+// A parsed part is held once: its events point into the bytes of its member.
+TEST(OfficeReader, APartSharesTheBytesOfItsMember) {
+  const OfficeDocument document =
+      read_package({{"word/document.xml", word_part("document", word_paragraph("Bonjour"))}},
+                   document::DocumentKind::word);
+  const OfficePackage& package = *document.package();
+  ASSERT_EQ(package.parts.size(), 1u);
+  EXPECT_EQ(package.parts[0].source->data(), package.entries[0].data.view().data());
 }
 
 TEST(OfficeReader, TextFilesKeepTheirLinesAndEndings) {

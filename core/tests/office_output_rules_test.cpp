@@ -62,7 +62,7 @@ std::vector<std::string> block_texts(const OfficeDocument& document) {
 
 std::string member(const OfficeDocument& document, std::string_view name) {
   for (const ZipEntry& entry : document.package()->entries) {
-    if (entry.name == name) return entry.data;
+    if (entry.name == name) return std::string(entry.data);
   }
   return "<absent>";
 }

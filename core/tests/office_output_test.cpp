@@ -22,6 +22,7 @@ namespace {
 
 using document::ExportMode;
 using document::Redaction;
+using testing::command_output;
 using testing::OfficeFixture;
 using testing::read_file;
 using testing::run_command;
@@ -187,7 +188,7 @@ std::string member_of(const std::string& package, std::string_view name) {
   EXPECT_TRUE(members);
   if (!members) return {};
   for (const ZipEntry& member : *members) {
-    if (member.name == name) return member.data;
+    if (member.name == name) return std::string(member.data);
   }
   ADD_FAILURE() << "no member " << name;
   return {};
@@ -280,7 +281,7 @@ TEST(OfficeOutput, PropertiesAndThumbnailsOfAnUntreatedPackage) {
     const std::string image =
         member_of(output->bytes, png ? "docProps/thumbnail.png" : "docProps/thumbnail.jpeg");
     const TempFile thumbnail(image);
-    const std::string kind = run_command("file -b " + quoted(thumbnail.path())).out;
+    const std::string kind = command_output("file -b " + quoted(thumbnail.path()));
     EXPECT_NE(kind.find(png ? "PNG image data, 1 x 1, 8-bit/color RGB" : "JPEG image data"),
               std::string::npos)
         << kind;
@@ -296,7 +297,7 @@ TEST(OfficeOutput, PropertiesAndThumbnailsOfAnUntreatedPackage) {
 
 // The events of a rewritten part against the source's: the same events, tags with the
 // same names and attribute keys, and only fixed author values changed.
-void expect_replay_except_author_data(const XmlPart& part, const std::string& rewritten) {
+void expect_replay_except_author_data(const XmlPart& part, std::string_view rewritten) {
   const auto events = read_xml_events(rewritten);
   ASSERT_TRUE(events) << events.error();
   ASSERT_EQ(events->size(), part.events.size());
@@ -378,9 +379,9 @@ TEST(OfficeOutput, LibreOfficeOpensTheOutputs) {
     ASSERT_EQ(converted.status, 0) << converted.out;
     const std::filesystem::path pdf = folder.path() / "sortie.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf)) << converted.out;
-    const auto text = run_command("pdftotext " + quoted(pdf) + " -");
-    EXPECT_NE(text.out.find("PERSONNE_1"), std::string::npos) << text.out;
-    EXPECT_EQ(searchable(text.out).find("dupont"), std::string::npos) << text.out;
+    const std::string text = command_output("pdftotext " + quoted(pdf) + " -");
+    EXPECT_NE(text.find("PERSONNE_1"), std::string::npos) << text;
+    EXPECT_EQ(searchable(text).find("dupont"), std::string::npos) << text;
     std::filesystem::remove(pdf);
   }
 }

@@ -63,10 +63,10 @@ TEST(OfficeRestore, PseudonymisedPackagesOfEveryKindComeBackWithTheirTexts) {
       }
       SCOPED_TRACE(member.name);
       const std::string xml = unzipped(restored->bytes, member.name);
-      EXPECT_EQ(element_texts(xml), element_texts(member.data));
+      EXPECT_EQ(element_texts(xml), element_texts(std::string(member.data)));
       if (member.name == "xl/worksheets/sheet1.xml") {
         // Formula constants and filter criteria too; the renamed sheet is quoted.
-        std::string expected = member.data;
+        std::string expected(member.data);
         expected.replace(expected.find("Dupont!A1"), 9, "'Dupont'!A1");
         EXPECT_EQ(xml, expected);
       }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,28 +29,14 @@ inline OfficeDocument read_package(const std::vector<ZipEntry>& members,
   return document ? std::move(*document) : OfficeDocument{};
 }
 
+using test_files::command_output;
 using test_files::read_file;
+using test_files::run_command;
 using test_files::TempFile;
 
 inline std::filesystem::path fixture(const std::string& name) {
   const char* dir = std::getenv("ZEPHANE_FIXTURES");
   return std::filesystem::path(dir ? dir : ZEPHANE_FIXTURES) / "office" / name;
-}
-
-// Standard output of a shell command and its exit status.
-struct CommandOutput {
-  std::string out;
-  int status = -1;
-};
-inline CommandOutput run_command(const std::string& command) {
-  CommandOutput result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
 }
 
 // The events' bytes joined: the text they were read from when nothing was lost.

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <regex>
@@ -226,11 +225,8 @@ TEST(PdfTextLayer, ALoneSurrogateBecomesTheReplacementCharacter) {
 std::vector<std::array<float, 4>> poppler_words(const std::string& pdf) {
   TempFolder folder;
   const std::filesystem::path file = folder.write("page.pdf", pdf);
-  const std::string command = "pdftotext -cropbox -bbox '" + file.string() + "' -";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  char buffer[4096];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) out += buffer;
+  const std::string out =
+      test_files::command_output("pdftotext -cropbox -bbox '" + file.string() + "' -");
   std::vector<std::array<float, 4>> words;
   const std::regex word(
       R"re(xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)")re");

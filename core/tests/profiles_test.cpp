@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "test_files.h"
 #include "zephane/profiles/profile.h"
 
 namespace zephane::profiles {
@@ -85,9 +84,8 @@ TEST(Profiles, EveryFieldOfTheTableHasOneSharedPatternPerKey) {
 TEST(Profiles, StartPlacesOfFieldPatternsLoseNoMatch) {
   std::vector<std::string> texts;
   for (const char* name : {"jugement", "lettre_avocat", "bail"}) {
-    std::ifstream file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name + ".txt",
-                       std::ios::binary);
-    texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    texts.push_back(
+        test_files::read_file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name + ".txt"));
   }
   texts.emplace_back(
       "N° RG 24/01234, Toque : P123, réf. dossier 123 ; répertoire général n° 12 ; PV n° 45,\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -78,6 +79,10 @@ struct Source {
   std::vector<ZipEntry> members{};    // of a package
   std::vector<std::string> values{};  // must be treated, and come back
 };
+
+// By name: the test framework would otherwise print the bytes of the record, padding
+// included.
+void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
 
 const detect::TermsList terms = {"personne\x1FJean Dupont",
                                  "personne\x1F\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87",

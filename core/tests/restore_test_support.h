@@ -27,7 +27,8 @@ namespace zephane::office::testing {
 // A member's bytes as the system's unzip gives them.
 inline std::string unzipped(const std::string& package, const std::string& member) {
   const TempFile archive(package);
-  const auto out = run_command("unzip -p '" + archive.path().string() + "' '" + member + "'");
+  const auto out = run_command("unzip -p '" + archive.path().string() + "' '" +
+                               test_files::unzip_literal(member) + "'");
   EXPECT_EQ(out.status, 0) << member;
   return out.out;
 }
@@ -66,7 +67,8 @@ inline void expect_same_part_texts(const std::vector<ZipEntry>& source,
       continue;
     }
     SCOPED_TRACE(member.name);
-    EXPECT_EQ(element_texts(unzipped(restored, member.name)), element_texts(member.data));
+    EXPECT_EQ(element_texts(unzipped(restored, member.name)),
+              element_texts(std::string(member.data)));
   }
 }
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "office/reading/compound_file.h"
+#include "office/reading/freexl_reader.h"
 #include "office/reading/isolated_reading.h"
 #include "office/reading/workbook.h"
 #include "office/reading/xlsx_writer.h"
@@ -95,7 +97,7 @@ std::string member(const std::string& package, std::string_view name) {
   EXPECT_TRUE(entries.has_value());
   if (!entries) return "";
   for (const ZipEntry& entry : *entries) {
-    if (entry.name == name) return entry.data;
+    if (entry.name == name) return std::string(entry.data);
   }
   ADD_FAILURE() << "no member " << name;
   return "";
@@ -171,6 +173,9 @@ TEST(WorkbookConversion, FixturesKeepSheetsAndValues) {
   const Case cases[] = {
       {"workbook.xls",
        {"Clients!B3", "datetime.datetime(2024, 3, 15, 10, 30)", "15/03/2024 10:30"}},
+      // The same workbook, which FreeXL gives up on: read from its records alone.
+      {"sst-uncounted.xls",
+       {"Clients!B3", "datetime.datetime(2024, 3, 15, 10, 30)", "15/03/2024 10:30"}},
       // An OpenDocument date-time keeps its day only.
       {"workbook.ods", {"Clients!B3", "datetime.datetime(2024, 3, 15, 0, 0)", "15/03/2024"}},
   };
@@ -197,6 +202,17 @@ TEST(WorkbookConversion, FixturesKeepSheetsAndValues) {
     EXPECT_EQ(own.sheets_hidden, hidden);
     EXPECT_EQ(own.cells, expected_displayed);
   }
+}
+
+// FreeXL answers such a workbook with no sheet at all, a success it does not check for.
+TEST(WorkbookConversion, AWorkbookFreeXLCannotListIsReadFromItsRecords) {
+  const auto stream = read_compound_stream(workbook_fixture("sst-uncounted.xls"), {"Workbook"});
+  ASSERT_TRUE(stream) << stream.error();
+  const auto freexl = read_freexl_sheets(write_compound_file("Workbook", *stream));
+  ASSERT_FALSE(freexl.has_value());
+  EXPECT_TRUE(freexl.error().starts_with("Ce classeur ne peut pas être lu (")) << freexl.error();
+  EXPECT_EQ(converted(workbook_fixture("sst-uncounted.xls")),
+            converted(workbook_fixture("workbook.xls")));
 }
 
 TEST(WorkbookConversion, WritesSheetsInPlaceUnderTheirPositions) {

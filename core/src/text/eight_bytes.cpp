@@ -6,7 +6,10 @@ namespace zephane::text {
 
 void append_ascii_lower(std::string& out, std::string_view ascii) {
   const std::size_t old_size = out.size();
-  out.resize_and_overwrite(old_size + ascii.size(), [&](char* bytes, std::size_t size) {
+  // The size is the one asked for, not the one the callback is given: GCC 12 hands it the
+  // grown capacity when the string had to grow.
+  const std::size_t new_size = old_size + ascii.size();
+  out.resize_and_overwrite(new_size, [&](char* bytes, std::size_t) {
     std::size_t k = 0;
     for (; k + 8 <= ascii.size(); k += 8) {
       const std::uint64_t lowered = ascii_lower_eight(load_eight(ascii.data() + k));
@@ -15,7 +18,7 @@ void append_ascii_lower(std::string& out, std::string_view ascii) {
     for (; k < ascii.size(); ++k) {
       bytes[old_size + k] = ascii_lower(static_cast<unsigned char>(ascii[k]));
     }
-    return size;
+    return new_size;
   });
 }
 

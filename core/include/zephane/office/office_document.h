@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,15 +24,47 @@
 
 namespace zephane::office {
 
+// Bytes that copies share rather than duplicate, so that a member of a package is held
+// once, by its entry and by the part parsed from it alike. Read-only once made.
+class SharedBytes {
+ public:
+  // Made from a member's content, and read wherever bytes are read, without a cast.
+  SharedBytes() = default;
+  SharedBytes(std::string bytes) : bytes_(std::make_shared<const std::string>(std::move(bytes))) {}
+  SharedBytes(const char* bytes) : SharedBytes(std::string(bytes)) {}
+  operator std::string_view() const { return view(); }
+
+  std::string_view view() const { return bytes_ ? std::string_view(*bytes_) : std::string_view(); }
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return view().empty(); }
+  // The bytes as a string that lives as long as any of their holders.
+  std::shared_ptr<const std::string> shared() const {
+    return bytes_ ? bytes_ : std::make_shared<const std::string>();
+  }
+
+  friend bool operator==(const SharedBytes& a, const SharedBytes& b) {
+    return a.view() == b.view();
+  }
+  template <typename Text>
+  requires std::is_convertible_v<const Text&, std::string_view>
+  friend bool operator==(const SharedBytes& a, const Text& b) {
+    return a.view() == std::string_view(b);
+  }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
+};
+
 // One member of a package: its name and its whole uncompressed content.
 struct ZipEntry {
   std::string name;  // UTF-8: the stored bytes when valid UTF-8, else read as code page 437
-  std::string data;
+  SharedBytes data;
   friend bool operator==(const ZipEntry&, const ZipEntry&) = default;
 };
 
-// One parsed member. Its events point into `source`, a copy of the member's bytes that
-// copies of the part share; writing the bytes of every event in order gives `source`.
+// One parsed member. Its events point into `source`, the member's bytes, which the part
+// shares with its entry and with the copies of the part; writing the bytes of every
+// event in order gives `source`.
 struct XmlPart {
   std::string name;
   std::shared_ptr<const std::string> source;
@@ -97,8 +131,9 @@ struct OfficeDocument {
 // Reads the whole file as a package for Word, Excel and PowerPoint, as a text file for
 // the text kinds. Fails with one French message: the archive cannot be opened; a member
 // cannot be read ("Archive : …"); the archive is past the reader's limits; the kind's main
-// part is missing; a parsed part is not well-formed ("{name} : XML illisible (…)").
-// Reading a text file cannot fail. Pure; thread-safe.
+// part is missing; a parsed part is not well-formed ("{name} : XML illisible (…)"); the
+// document would expand past what reading may hold (events of the parts, lines of a text
+// file, texts that the cells of a workbook show). Pure; thread-safe.
 Result<OfficeDocument> read_office_document(std::string_view bytes, document::DocumentKind kind);
 
 // The number of a part from the ASCII digits of its file name ("slide12.xml" 12,

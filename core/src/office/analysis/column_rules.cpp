@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "office/reading/workbook.h"
 #include "zephane/text/folding.h"
@@ -98,29 +99,26 @@ std::vector<ColumnRule> build_column_rules(std::span<const XmlPart> parts,
   for (std::uint64_t s = 0; s < sheets.size(); ++s) {
     if (!sheets[s].part) continue;
     const std::uint64_t part = *sheets[s].part;
-    struct TextCell {
-      std::uint32_t row;
-      std::uint32_t column;
-      std::string text;
-    };
-    std::vector<TextCell> text_cells;
-    for (const CellRecord& cell : sheet_cells(parts[part].events)) {
-      if (auto text = cell_text(cell, part, index, paragraphs)) {
-        text_cells.push_back(TextCell{cell.row, cell.column, std::move(text->text)});
+    // The header is the first row that holds a text; only its texts are read.
+    const std::vector<CellRecord> cells = sheet_cells(parts[part].events);
+    std::optional<std::uint32_t> header_row;
+    for (const CellRecord& cell : cells) {
+      if ((!header_row || cell.row < *header_row) &&
+          string_cell_paragraph(cell, part, index, paragraphs)) {
+        header_row = cell.row;
       }
     }
-    if (text_cells.empty()) continue;
+    if (!header_row) continue;
     ColumnRule rule;
     rule.sheet = s;
-    rule.header_row =
-        std::min_element(text_cells.begin(), text_cells.end(),
-                         [](const TextCell& a, const TextCell& b) { return a.row < b.row; })
-            ->row;
-    for (const TextCell& cell : text_cells) {
+    rule.header_row = *header_row;
+    for (const CellRecord& cell : cells) {
       if (cell.row != rule.header_row) continue;
-      if (const auto category = classify_column_header(cell.text)) {
+      const auto text = cell_text(cell, part, index, paragraphs);
+      if (!text) continue;
+      if (const auto category = classify_column_header(text->text)) {
         rule.columns.insert_or_assign(
-            cell.column, ColumnHeader{*category, std::string(text::trim_white_space(cell.text))});
+            cell.column, ColumnHeader{*category, std::string(text::trim_white_space(text->text))});
       }
     }
     if (!rule.columns.empty()) rules.push_back(std::move(rule));

@@ -4,7 +4,11 @@
 #include <bit>
 #include <map>
 #include <optional>
+#include <span>
+#include <utility>
 
+#include "office/reading/biff_stream.h"
+#include "office/reading/compound_file.h"
 #include "office/reading/little_endian.h"
 #include "office/reading/workbook_detail.h"
 #include "zephane/text/unicode.h"
@@ -19,11 +23,11 @@ enum : std::uint16_t {
   record_format_biff5 = 0x001E,
   record_datemode = 0x0022,
   record_filepass = 0x002F,
-  record_continue = 0x003C,
   record_boundsheet = 0x0085,
   record_mulrk = 0x00BD,
   record_mulblank = 0x00BE,
   record_rstring = 0x00D6,
+  record_sst = 0x00FC,
   record_labelsst = 0x00FD,
   record_dimensions = 0x0200,
   record_blank = 0x0201,
@@ -36,74 +40,6 @@ enum : std::uint16_t {
   record_xf = 0x00E0,
   record_bof = 0x0809,
 };
-
-struct Record {
-  std::uint16_t type = 0;
-  std::string_view body;
-};
-
-// Walks the records from an offset; stops at the end of the stream or a cut record.
-class RecordCursor {
- public:
-  RecordCursor(std::string_view stream, std::size_t offset) : stream_(stream), at_(offset) {}
-
-  std::optional<Record> next() {
-    if (at_ + 4 > stream_.size()) return std::nullopt;
-    const std::uint16_t type = u16_at(stream_, at_);
-    const std::size_t length = u16_at(stream_, at_ + 2);
-    if (at_ + 4 + length > stream_.size()) return std::nullopt;
-    const Record record{type, stream_.substr(at_ + 4, length)};
-    at_ += 4 + length;
-    return record;
-  }
-
-  std::optional<std::uint16_t> peek_type() const {
-    if (at_ + 4 > stream_.size()) return std::nullopt;
-    return u16_at(stream_, at_);
-  }
-
- private:
-  std::string_view stream_;
-  std::size_t at_;
-};
-
-// Appends up to `count` characters stored one byte (Latin-1) or two (UTF-16LE) each;
-// answers how many were taken.
-std::size_t append_characters(std::string& out, std::string_view bytes, bool wide,
-                              std::size_t count) {
-  const std::size_t width = wide ? 2 : 1;
-  const std::size_t available = std::min(count, bytes.size() / width);
-  for (std::size_t i = 0; i < available; ++i) {
-    if (!wide) {
-      text::append_utf8(out, u8_at(bytes, i));
-      continue;
-    }
-    const char32_t unit = u16_at(bytes, i * 2);
-    const bool high = unit >= 0xD800 && unit < 0xDC00;
-    const char32_t low = i + 1 < available ? u16_at(bytes, (i + 1) * 2) : 0;
-    if (high && low >= 0xDC00 && low < 0xE000) {
-      text::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-      ++i;
-    } else {
-      text::append_utf8(out, unit >= 0xD800 && unit < 0xE000 ? U'\uFFFD' : unit);
-    }
-  }
-  return available;
-}
-
-// A BIFF8 string of `count` characters starting with its option byte at `bytes[0]`,
-// going on into the CONTINUE records that follow.
-std::string biff8_string(std::string_view bytes, std::size_t count, RecordCursor& cursor) {
-  std::string out;
-  std::size_t left = count;
-  while (!bytes.empty()) {
-    const bool wide = (u8_at(bytes, 0) & 0x01) != 0;
-    left -= append_characters(out, bytes.substr(1), wide, left);
-    if (left == 0 || cursor.peek_type() != record_continue) break;
-    bytes = cursor.next()->body;
-  }
-  return out;
-}
 
 std::string error_text(std::uint8_t code) {
   switch (code) {
@@ -132,7 +68,7 @@ BiffSheet read_boundsheet(std::string_view body, bool biff8) {
   sheet.hidden = (u8_at(body, 4) & 0x03) != 0;
   const std::size_t count = u8_at(body, 6);
   if (biff8 && body.size() > 7) {
-    append_characters(sheet.name, body.substr(8), (u8_at(body, 7) & 0x01) != 0, count);
+    append_biff_characters(sheet.name, body.substr(8), (u8_at(body, 7) & 0x01) != 0, count);
   } else {
     sheet.name = text::decode_windows_1252(body.substr(7, count));
   }
@@ -165,16 +101,221 @@ WorkbookValue date_value(double serial, bool date_1904) {
   return DateSerial{date_1904 ? serial + days_from_1900_to_1904 : serial};
 }
 
+// The number an RK value packs: a whole number or the high 30 bits of a double, either
+// possibly hundredths.
+WorkbookValue rk_value(std::uint32_t rk) {
+  const bool hundredths = (rk & 0x01) != 0;
+  if ((rk & 0x02) != 0) {
+    const auto whole = static_cast<std::int32_t>(rk) >> 2;
+    if (!hundredths) return std::int64_t{whole};
+    return whole / 100.0;
+  }
+  const double number = std::bit_cast<double>(std::uint64_t{rk & 0xFFFFFFFCu} << 32);
+  return hundredths ? number / 100 : number;
+}
+
+// Whether a sheet's records start at `offset`.
+bool starts_a_sheet(std::string_view stream, std::uint32_t offset) {
+  BiffCursor cursor(stream, offset);
+  return cursor.peek_type() == record_bof;
+}
+
+// Reads the records of one sheet: its extent, and the cells that FreeXL misreads; with a
+// budget, every value too, as long as the budget lasts.
+class SheetReader {
+ public:
+  SheetReader(const BiffWorkbook& workbook, std::span<const std::string> shared_strings,
+              CellBudget* budget)
+      : workbook_(workbook), shared_strings_(shared_strings), budget_(budget) {}
+
+  void read(std::string_view stream, std::uint32_t offset) {
+    int depth = 0;
+    BiffCursor cursor(stream, offset);
+    while (const auto record = cursor.next()) {
+      if (record->type == record_bof) ++depth;
+      if (record->type == record_eof && --depth <= 0) break;
+      if (depth == 1) take(*record, cursor);
+      if (over_budget_) break;
+    }
+  }
+
+  std::vector<WorkbookCell> cells() && { return std::move(cells_); }
+  std::uint64_t grid_cells() const { return rows_ * columns_; }
+  bool over_budget() const { return over_budget_; }
+
+ private:
+  bool every_value() const { return budget_ != nullptr; }
+
+  void extend(std::uint64_t row, std::uint64_t last_column) {
+    rows_ = std::max(rows_, row + 1);
+    columns_ = std::max(columns_, last_column + 1);
+  }
+
+  void add(std::uint16_t row, std::uint16_t column, WorkbookValue value) {
+    if (budget_ != nullptr && !budget_->take(1, text_bytes(value))) {
+      over_budget_ = true;
+      return;
+    }
+    cells_.push_back({row, column, std::move(value)});
+  }
+
+  // A number, typed as a date when its cell format shows one.
+  void add_number(std::uint16_t row, std::uint16_t column, std::size_t style,
+                  WorkbookValue number) {
+    if (style < workbook_.date_styles.size() && workbook_.date_styles[style]) {
+      const double serial = std::holds_alternative<std::int64_t>(number)
+                                ? static_cast<double>(std::get<std::int64_t>(number))
+                                : std::get<double>(number);
+      number = date_value(serial, workbook_.date_1904);
+    }
+    add(row, column, std::move(number));
+  }
+
+  // The text of a LABEL or RSTRING record, from its character count on.
+  std::string label_text(std::string_view bytes, BiffCursor& cursor) const {
+    const std::size_t count = u16_at(bytes, 0);
+    if (workbook_.biff8)
+      return bytes.size() > 2 ? biff8_string(bytes.substr(2), count, cursor) : "";
+    return text::decode_windows_1252(bytes.substr(2, count));
+  }
+
+  void take(const BiffRecord& record, BiffCursor& cursor) {
+    const std::string_view body = record.body;
+    switch (record.type) {
+      case record_dimensions:
+        // The first row and column past the used ones.
+        if (workbook_.biff8 && body.size() >= 12) {
+          rows_ = std::max<std::uint64_t>(rows_, u32_at(body, 4));
+          columns_ = std::max<std::uint64_t>(columns_, u16_at(body, 10));
+        } else if (body.size() >= 8) {
+          rows_ = std::max<std::uint64_t>(rows_, u16_at(body, 2));
+          columns_ = std::max<std::uint64_t>(columns_, u16_at(body, 6));
+        }
+        break;
+      case record_mulblank:
+        if (body.size() >= 6) extend(u16_at(body, 0), u16_at(body, body.size() - 2));
+        break;
+      case record_mulrk:
+        if (body.size() >= 6) extend(u16_at(body, 0), u16_at(body, body.size() - 2));
+        if (every_value()) {
+          for (std::size_t at = 4, column = u16_at(body, 2); at + 6 + 2 <= body.size();
+               at += 6, ++column) {
+            add_number(u16_at(body, 0), static_cast<std::uint16_t>(column), u16_at(body, at),
+                       rk_value(u32_at(body, at + 2)));
+          }
+        }
+        break;
+      case record_blank:
+        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
+        break;
+      case record_number:
+        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
+        if (every_value() && body.size() >= 14) {
+          std::uint64_t bits = 0;
+          for (std::size_t i = 0; i < 8; ++i) bits |= std::uint64_t{u8_at(body, 6 + i)} << (8 * i);
+          add_number(u16_at(body, 0), u16_at(body, 2), u16_at(body, 4),
+                     std::bit_cast<double>(bits));
+        }
+        break;
+      case record_rk:
+        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
+        if (every_value() && body.size() >= 10) {
+          add_number(u16_at(body, 0), u16_at(body, 2), u16_at(body, 4), rk_value(u32_at(body, 6)));
+        }
+        break;
+      case record_labelsst:
+        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
+        if (every_value() && body.size() >= 10 && u32_at(body, 6) < shared_strings_.size()) {
+          add(u16_at(body, 0), u16_at(body, 2), shared_strings_[u32_at(body, 6)]);
+        }
+        break;
+      case record_label:
+      case record_rstring:
+        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
+        if (every_value() && body.size() >= 8) {
+          add(u16_at(body, 0), u16_at(body, 2), label_text(body.substr(6), cursor));
+        }
+        break;
+      case record_boolerr:
+        if (body.size() >= 8) {
+          extend(u16_at(body, 0), u16_at(body, 2));
+          const std::uint8_t value = u8_at(body, 6);
+          add(u16_at(body, 0), u16_at(body, 2),
+              u8_at(body, 7) != 0 ? WorkbookValue(error_text(value)) : WorkbookValue(value != 0));
+        }
+        break;
+      case record_formula:
+        pending_text_.reset();
+        if (body.size() >= 14) {
+          extend(u16_at(body, 0), u16_at(body, 2));
+          auto value = formula_result(body.substr(6, 8));
+          const std::size_t style = u16_at(body, 4);
+          if (value && std::holds_alternative<double>(*value) &&
+              style < workbook_.date_styles.size() && workbook_.date_styles[style]) {
+            value = date_value(std::get<double>(*value), workbook_.date_1904);
+          }
+          add(u16_at(body, 0), u16_at(body, 2), value.value_or(std::string()));
+          if (!value && !over_budget_) pending_text_ = cells_.size() - 1;
+        }
+        break;
+      case record_string:
+        if (pending_text_ && body.size() >= 2) {
+          const std::size_t count = u16_at(body, 0);
+          std::string text = workbook_.biff8 ? biff8_string(body.substr(2), count, cursor)
+                                             : text::decode_windows_1252(body.substr(2, count));
+          if (budget_ != nullptr && !budget_->take(0, text.size())) {
+            over_budget_ = true;
+          } else {
+            cells_[*pending_text_].value = std::move(text);
+          }
+        }
+        pending_text_.reset();
+        break;
+      default:
+        break;
+    }
+  }
+
+  const BiffWorkbook& workbook_;
+  std::span<const std::string> shared_strings_;
+  CellBudget* budget_;
+  std::vector<WorkbookCell> cells_;
+  std::uint64_t rows_ = 0;
+  std::uint64_t columns_ = 0;
+  std::optional<std::size_t> pending_text_;  // the formula cell waiting for its STRING record
+  bool over_budget_ = false;
+};
+
 }  // namespace
+
+std::vector<WorkbookCell> in_row_major_order(std::vector<WorkbookCell> cells) {
+  const auto position = [](const WorkbookCell& cell) { return std::pair(cell.row, cell.column); };
+  std::stable_sort(cells.begin(), cells.end(),
+                   [&](const auto& a, const auto& b) { return position(a) < position(b); });
+  std::vector<WorkbookCell> kept;
+  for (WorkbookCell& cell : cells) {
+    if (!kept.empty() && position(kept.back()) == position(cell)) {
+      kept.back() = std::move(cell);
+    } else {
+      kept.push_back(std::move(cell));
+    }
+  }
+  return kept;
+}
 
 BiffWorkbook read_biff_workbook(std::string_view stream) {
   BiffWorkbook workbook;
   std::map<std::uint16_t, bool> date_formats;  // by format id, from the format codes
   std::vector<std::uint16_t> style_formats;    // the format id of each cell format
-  RecordCursor cursor(stream, 0);
-  while (const auto record = cursor.next()) {
+  BiffCursor cursor(stream, 0);
+  for (;;) {
+    const std::size_t offset = cursor.offset();
+    const auto record = cursor.next();
+    if (!record) break;
     const std::string_view body = record->body;
-    if (record->type == record_bof && body.size() >= 2) {
+    if (record->type == record_sst) {
+      workbook.shared_strings_offset = offset;
+    } else if (record->type == record_bof && body.size() >= 2) {
       workbook.biff8 = u16_at(body, 0) == 0x0600;
     } else if (record->type == record_boundsheet && body.size() >= 7) {
       workbook.sheets.push_back(read_boundsheet(body, workbook.biff8));
@@ -204,85 +345,35 @@ BiffWorkbook read_biff_workbook(std::string_view stream) {
 
 BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset,
                                const BiffWorkbook& workbook) {
-  const bool biff8 = workbook.biff8;
-  BiffSheetCells sheet;
-  std::uint64_t rows = 0;
-  std::uint64_t columns = 0;
-  const auto extend = [&](std::uint64_t row, std::uint64_t last_column) {
-    rows = std::max(rows, row + 1);
-    columns = std::max(columns, last_column + 1);
-  };
-  // DIMENSIONS gives the first row and column past the used ones.
-  const auto extend_to_limits = [&](std::uint64_t row_limit, std::uint64_t column_limit) {
-    rows = std::max(rows, row_limit);
-    columns = std::max(columns, column_limit);
-  };
-  std::optional<std::size_t> pending_text;  // the formula cell waiting for its STRING record
-  int depth = 0;
-  RecordCursor cursor(stream, offset);
-  while (const auto record = cursor.next()) {
-    const std::string_view body = record->body;
-    if (record->type == record_bof) ++depth;
-    if (record->type == record_eof && --depth <= 0) break;
-    if (depth != 1) continue;
-    switch (record->type) {
-      case record_dimensions:
-        if (biff8 && body.size() >= 12) {
-          extend_to_limits(u32_at(body, 4), u16_at(body, 10));
-        } else if (body.size() >= 8) {
-          extend_to_limits(u16_at(body, 2), u16_at(body, 6));
-        }
-        break;
-      case record_mulrk:
-      case record_mulblank:
-        if (body.size() >= 6) extend(u16_at(body, 0), u16_at(body, body.size() - 2));
-        break;
-      case record_number:
-      case record_rk:
-      case record_labelsst:
-      case record_label:
-      case record_blank:
-      case record_rstring:
-        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
-        break;
-      case record_boolerr:
-        if (body.size() >= 8) {
-          extend(u16_at(body, 0), u16_at(body, 2));
-          const std::uint8_t value = u8_at(body, 6);
-          sheet.cells.push_back(
-              {u16_at(body, 0), u16_at(body, 2),
-               u8_at(body, 7) != 0 ? WorkbookValue(error_text(value)) : WorkbookValue(value != 0)});
-        }
-        break;
-      case record_formula:
-        pending_text.reset();
-        if (body.size() >= 14) {
-          extend(u16_at(body, 0), u16_at(body, 2));
-          auto value = formula_result(body.substr(6, 8));
-          const std::size_t style = u16_at(body, 4);
-          if (value && std::holds_alternative<double>(*value) &&
-              style < workbook.date_styles.size() && workbook.date_styles[style]) {
-            value = date_value(std::get<double>(*value), workbook.date_1904);
-          }
-          sheet.cells.push_back({u16_at(body, 0), u16_at(body, 2), value.value_or(std::string())});
-          if (!value) pending_text = sheet.cells.size() - 1;
-        }
-        break;
-      case record_string:
-        if (pending_text && body.size() >= 2) {
-          const std::size_t count = u16_at(body, 0);
-          sheet.cells[*pending_text].value = biff8
-                                                 ? biff8_string(body.substr(2), count, cursor)
-                                                 : text::decode_windows_1252(body.substr(2, count));
-        }
-        pending_text.reset();
-        break;
-      default:
-        break;
-    }
+  SheetReader reader(workbook, {}, nullptr);
+  reader.read(stream, offset);
+  return BiffSheetCells{std::move(reader).cells(), reader.grid_cells()};
+}
+
+Result<std::vector<WorkbookSheet>> read_biff_sheets(std::string_view stream,
+                                                    const BiffWorkbook& workbook) {
+  std::vector<std::string> shared_strings;
+  if (workbook.shared_strings_offset) {
+    BiffCursor cursor(stream, *workbook.shared_strings_offset);
+    const std::optional<BiffRecord> table = cursor.next();
+    auto strings = table ? read_shared_string_table(table->body, cursor, max_workbook_text_bytes)
+                         : std::optional<std::vector<std::string>>(std::vector<std::string>());
+    if (!strings) return fail(std::string(workbook_too_large_message));
+    shared_strings = std::move(*strings);
   }
-  sheet.grid_cells = rows * columns;
-  return sheet;
+  CellBudget budget;
+  std::vector<WorkbookSheet> sheets;
+  for (const BiffSheet& record : workbook.sheets) {
+    if (!starts_a_sheet(stream, record.stream_offset)) {
+      return fail(unreadable_sheet_message(record.name, damaged_file_description));
+    }
+    SheetReader reader(workbook, shared_strings, &budget);
+    reader.read(stream, record.stream_offset);
+    if (reader.over_budget()) return fail(std::string(workbook_too_large_message));
+    sheets.push_back(
+        WorkbookSheet{record.name, record.hidden, in_row_major_order(std::move(reader).cells())});
+  }
+  return sheets;
 }
 
 }  // namespace zephane::office

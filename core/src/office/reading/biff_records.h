@@ -1,15 +1,18 @@
 #pragma once
 
-// What the legacy Excel reader needs beyond the cells that FreeXL delivers, read from the
-// records of the workbook stream: the sheets' visibility, the cells holding a boolean or
-// an error, the cached results of formulas, and the size of each sheet's grid.
+// The records of a legacy Excel workbook stream, read by the project itself: the sheets'
+// visibility, the cells holding a boolean or an error, the cached results of formulas and
+// the size of each sheet's grid, which FreeXL does not deliver or misreads; and every value
+// of every sheet, for a workbook that FreeXL cannot read at all.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "office/reading/workbook_model.h"
+#include "zephane/result.h"
 
 namespace zephane::office {
 
@@ -25,7 +28,11 @@ struct BiffWorkbook {
   bool date_1904 = false;         // serial days counted from 1 January 1904
   std::vector<bool> date_styles;  // for each cell format, whether it shows a date or time
   std::vector<BiffSheet> sheets;  // the sheet records, in workbook order
+  std::optional<std::size_t> shared_strings_offset;  // of the shared-string table's record
 };
+
+// The cells in row-major order; of a cell given twice, the last one given.
+std::vector<WorkbookCell> in_row_major_order(std::vector<WorkbookCell> cells);
 
 // The workbook-global records of a workbook stream.
 BiffWorkbook read_biff_workbook(std::string_view stream);
@@ -40,5 +47,12 @@ struct BiffSheetCells {
 // The records of the sheet that starts at `offset` in the stream.
 BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset,
                                const BiffWorkbook& workbook);
+
+// Every sheet with every value its records hold (numbers, texts, booleans, errors and
+// formula results; dates typed as dates), cells in row-major order. Fails with the
+// conversion's message: a sheet whose records do not start where the workbook says, or
+// more than the workbook limits allow.
+Result<std::vector<WorkbookSheet>> read_biff_sheets(std::string_view stream,
+                                                    const BiffWorkbook& workbook);
 
 }  // namespace zephane::office

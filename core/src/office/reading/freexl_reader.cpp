@@ -124,17 +124,24 @@ Result<std::vector<WorkbookSheet>> read_freexl_sheets(std::string_view container
   const FreexlHandle handle(raw_handle);
   if (code != FREEXL_OK) return fail(unreadable_workbook_message(freexl_description(code)));
   unsigned int sheet_count = 0;
-  freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &sheet_count);
+  const int count_code = freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &sheet_count);
+  if (count_code != FREEXL_OK) {
+    return fail(unreadable_workbook_message(freexl_description(count_code)));
+  }
+  if (sheet_count > 0xFFFF) return fail(unreadable_workbook_message(damaged_file_description));
 
   std::vector<WorkbookSheet> sheets;
   CellBudget budget;
-  for (unsigned short index = 0; index < sheet_count; ++index) {
+  for (unsigned int index = 0; index < sheet_count; ++index) {
+    const auto sheet_index = static_cast<unsigned short>(index);
     const char* name = nullptr;
-    WorkbookSheet sheet;
-    if (freexl_get_worksheet_name(handle.get(), index, &name) == FREEXL_OK && name != nullptr) {
-      sheet.name = name;
+    const int name_code = freexl_get_worksheet_name(handle.get(), sheet_index, &name);
+    if (name_code != FREEXL_OK || name == nullptr) {
+      return fail(unreadable_workbook_message(freexl_description(name_code)));
     }
-    auto cells = read_freexl_sheet(handle.get(), index, sheet.name, budget);
+    WorkbookSheet sheet;
+    sheet.name = name;
+    auto cells = read_freexl_sheet(handle.get(), sheet_index, sheet.name, budget);
     if (!cells) return fail(cells.error());
     sheet.cells = std::move(*cells);
     sheets.push_back(std::move(sheet));

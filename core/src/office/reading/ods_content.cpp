@@ -5,6 +5,7 @@
 #include <string>
 
 #include "office/reading/ods_reader.h"
+#include "office/reading/reading_limits.h"
 #include "zephane/office/xml_events.h"
 
 namespace zephane::office {
@@ -74,6 +75,9 @@ std::optional<WorkbookValue> cell_value(CellContent&& cell) {
 class ContentReader {
  public:
   Result<std::vector<WorkbookSheet>> read(std::string_view content_xml) {
+    if (xml_event_bound(content_xml) > max_document_items) {
+      return fail(std::string(workbook_too_large_message));
+    }
     const XmlTokens tokens = tokenize_xml(content_xml);
     for (const XmlEvent& event : tokens.events) {
       if (auto step = take(event); !step) return fail(step.error());

@@ -16,7 +16,8 @@ Result<std::vector<WorkbookSheet>> read_ods_workbook(std::string_view bytes) {
     return fail(unreadable_workbook_message(members.error().message));
   }
   const ZipEntry* manifest = detail::find_entry(*members, "META-INF/manifest.xml");
-  if (manifest != nullptr && manifest->data.find("encryption-data") != std::string::npos) {
+  if (manifest != nullptr &&
+      manifest->data.view().find("encryption-data") != std::string_view::npos) {
     return fail(unreadable_workbook_message(password_protected_description));
   }
   const ZipEntry* content = detail::find_entry(*members, "content.xml");

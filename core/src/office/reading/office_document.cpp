@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 
+#include "office/reading/reading_limits.h"
 #include "office/reading/workbook_detail.h"
 #include "office/reading/zip_archive.h"
 #include "zephane/office/text_blocks.h"
@@ -161,7 +162,7 @@ class ParagraphBuilder {
 };
 
 Result<XmlPart> parse_part(const ZipEntry& entry) {
-  XmlPart part{entry.name, std::make_shared<const std::string>(entry.data), {}};
+  XmlPart part{entry.name, entry.data.shared(), {}};
   auto events = read_xml_events(*part.source);
   if (!events) return fail(entry.name + " : XML illisible (" + events.error() + ")");
   part.events = std::move(*events);
@@ -195,7 +196,13 @@ Result<OfficeDocument> read_package(std::string_view bytes, document::DocumentKi
                 std::string(main_part_name(kind)) +
                 " » est absent. Le fichier est peut-être chiffré par un mot de passe.");
   }
-  for (const std::size_t index : ordered_part_indexes(kind, package.entries)) {
+  const std::vector<std::size_t> part_indexes = ordered_part_indexes(kind, package.entries);
+  std::uint64_t event_bound = 0;
+  for (const std::size_t index : part_indexes) {
+    event_bound += xml_event_bound(package.entries[index].data);
+  }
+  if (event_bound > max_document_items) return fail(std::string(too_large_document_message));
+  for (const std::size_t index : part_indexes) {
     const ZipEntry& entry = package.entries[index];
     auto part = parse_part(entry);
     if (!part) return fail(std::move(part).error());
@@ -207,6 +214,12 @@ Result<OfficeDocument> read_package(std::string_view bytes, document::DocumentKi
   }
   if (kind == document::DocumentKind::excel) {
     package.sheets = detail::read_sheet_list(package.entries, package.parts);
+    // Cells that show one shared string over and over make a small package expand into
+    // far more text than any reader of the workbook could hold.
+    if (detail::cell_text_bytes(package.parts, package.paragraphs, package.sheets,
+                                max_cell_text_bytes) > max_cell_text_bytes) {
+      return fail(std::string(too_large_document_message));
+    }
     detail::formula_string_paragraphs(package.parts, package.sheets, package.paragraphs);
     detail::sensitive_number_paragraphs(package.entries, package.parts, package.sheets,
                                         package.paragraphs);
@@ -293,6 +306,9 @@ PartOrderKey ooxml_part_order(document::DocumentKind kind, std::string_view memb
 Result<OfficeDocument> read_office_document(std::string_view bytes, document::DocumentKind kind) {
   try {
     if (document::is_package_kind(kind)) return read_package(bytes, kind);
+    const auto line_count =
+        static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    if (line_count > max_text_lines) return fail(std::string(too_large_document_message));
     return OfficeDocument{kind, read_text_file(bytes)};
   } catch (const std::bad_alloc&) {
     return fail("Mémoire insuffisante pour lire ce document.");

@@ -68,6 +68,12 @@ struct CellTextIndex {
 CellTextIndex read_shared_strings(std::span<const XmlPart> parts,
                                   std::span<const Paragraph> paragraphs);
 
+// The position of the paragraph that holds the text of a shared-string or inline-string
+// cell of the part `part`.
+std::optional<std::uint64_t> string_cell_paragraph(const CellRecord& cell, std::uint64_t part,
+                                                   const CellTextIndex& index,
+                                                   std::span<const Paragraph> paragraphs);
+
 // The text of a shared-string or inline-string cell of the part `part`, and the
 // position of the paragraph it comes from.
 struct CellText {

@@ -28,6 +28,12 @@ void sensitive_number_paragraphs(std::span<const ZipEntry> entries, std::span<co
                                  std::span<const SheetInfo> sheets,
                                  std::vector<Paragraph>& paragraphs);
 
+// The bytes of the texts that the string cells of the worksheets show, each cell counting
+// its text whole (a shared string as many times as cells show it); the count stops once
+// it is past `limit`.
+std::uint64_t cell_text_bytes(std::span<const XmlPart> parts, std::span<const Paragraph> paragraphs,
+                              std::span<const SheetInfo> sheets, std::uint64_t limit);
+
 // The events of a member, up to its first XML error if it has one.
 std::vector<XmlEvent> lenient_events(const ZipEntry& entry);
 

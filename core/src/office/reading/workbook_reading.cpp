@@ -94,6 +94,26 @@ std::vector<SheetInfo> read_sheet_list(std::span<const ZipEntry> entries,
   return sheets;
 }
 
+std::uint64_t cell_text_bytes(std::span<const XmlPart> parts, std::span<const Paragraph> paragraphs,
+                              std::span<const SheetInfo> sheets, std::uint64_t limit) {
+  const CellTextIndex index = read_shared_strings(parts, paragraphs);
+  std::vector<std::uint64_t> sizes(paragraphs.size());
+  for (std::size_t k = 0; k < paragraphs.size(); ++k) {
+    for (const Run& run : paragraphs[k].runs) sizes[k] += run.text.size();
+  }
+  std::uint64_t total = 0;
+  for (const SheetInfo& sheet : sheets) {
+    if (!sheet.part) continue;
+    for (const CellRecord& cell : sheet_cells(parts[*sheet.part].events)) {
+      if (const auto k = string_cell_paragraph(cell, *sheet.part, index, paragraphs)) {
+        total += sizes[*k];
+        if (total > limit) return total;
+      }
+    }
+  }
+  return total;
+}
+
 void formula_string_paragraphs(std::span<const XmlPart> parts, std::span<const SheetInfo> sheets,
                                std::vector<Paragraph>& paragraphs) {
   for (const SheetInfo& sheet : sheets) {

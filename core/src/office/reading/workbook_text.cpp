@@ -20,9 +20,9 @@ CellTextIndex read_shared_strings(std::span<const XmlPart> parts,
   return index;
 }
 
-std::optional<CellText> cell_text(const CellRecord& cell, std::uint64_t part,
-                                  const CellTextIndex& index,
-                                  std::span<const Paragraph> paragraphs) {
+std::optional<std::uint64_t> string_cell_paragraph(const CellRecord& cell, std::uint64_t part,
+                                                   const CellTextIndex& index,
+                                                   std::span<const Paragraph> paragraphs) {
   std::optional<std::uint64_t> found;
   if (cell.cell_type == "inlineStr") {
     const auto entry = index.by_cell.find({part, cell.reference});
@@ -34,13 +34,21 @@ std::optional<CellText> cell_text(const CellRecord& cell, std::uint64_t part,
     if (entry != index.by_shared_index.end()) found = entry->second;
   }
   if (!found || *found >= paragraphs.size()) return std::nullopt;
+  return found;
+}
+
+std::optional<CellText> cell_text(const CellRecord& cell, std::uint64_t part,
+                                  const CellTextIndex& index,
+                                  std::span<const Paragraph> paragraphs) {
+  const auto found = string_cell_paragraph(cell, part, index, paragraphs);
+  if (!found) return std::nullopt;
   return CellText{paragraphs[*found].text(), *found};
 }
 
 std::optional<std::uint64_t> cell_paragraph(const CellRecord& cell, std::uint64_t part,
                                             const CellTextIndex& index,
                                             std::span<const Paragraph> paragraphs) {
-  if (auto text = cell_text(cell, part, index, paragraphs)) return text->paragraph;
+  if (auto found = string_cell_paragraph(cell, part, index, paragraphs)) return found;
   const auto added = index.by_cell.find({part, cell.reference});
   if (added == index.by_cell.end() || added->second >= paragraphs.size()) return std::nullopt;
   return added->second;

@@ -36,18 +36,7 @@ std::vector<WorkbookCell> merge_cells(std::vector<WorkbookCell> cells,
                                       std::vector<WorkbookCell> record_cells) {
   cells.insert(cells.end(), std::make_move_iterator(record_cells.begin()),
                std::make_move_iterator(record_cells.end()));
-  const auto position = [](const WorkbookCell& cell) { return std::pair(cell.row, cell.column); };
-  std::stable_sort(cells.begin(), cells.end(),
-                   [&](const auto& a, const auto& b) { return position(a) < position(b); });
-  std::vector<WorkbookCell> merged;
-  for (WorkbookCell& cell : cells) {
-    if (!merged.empty() && position(merged.back()) == position(cell)) {
-      merged.back() = std::move(cell);
-    } else {
-      merged.push_back(std::move(cell));
-    }
-  }
-  return merged;
+  return in_row_major_order(std::move(cells));
 }
 
 }  // namespace
@@ -72,6 +61,12 @@ Result<std::vector<WorkbookSheet>> read_xls_workbook(std::string_view bytes) {
   // can cost that process only.
   const std::string container = write_compound_file("Workbook", *stream);
   auto sheets = read_in_child_process([&] { return read_freexl_sheets(container); });
+  // FreeXL gives up on some workbooks whose records are sound enough (an uncounted string
+  // table, a code page it does not know): the project's own reading of the records stands
+  // in for it there.
+  if ((!sheets || sheets->empty()) && !records.sheets.empty()) {
+    return read_biff_sheets(*stream, records);
+  }
   if (!sheets) return fail(sheets.error());
 
   std::size_t total_cells = 0;

@@ -48,7 +48,7 @@ Result<std::string> read_source(zip_source_t* source) {
   return bytes;
 }
 
-bool add_member(zip_t* archive, const std::string& name, const std::string& data) {
+bool add_member(zip_t* archive, const std::string& name, std::string_view data) {
   zip_source_t* content = zip_source_buffer(archive, data.data(), data.size(), 0);
   if (!content) return false;
   const zip_int64_t index = zip_file_add(archive, name.c_str(), content, ZIP_FL_ENC_UTF_8);
@@ -77,7 +77,8 @@ Result<std::string> write_archive(std::span<const ZipEntry> members,
   }
   for (const ZipEntry& member : members) {
     const auto replacement = replaced.find(member.name);
-    const std::string& data = replacement == replaced.end() ? member.data : replacement->second;
+    const std::string_view data =
+        replacement == replaced.end() ? member.data.view() : std::string_view(replacement->second);
     if (!add_member(archive.get(), member.name, data)) {
       return fail("Archive : impossible d'ajouter « " + member.name + " » (" +
                   cause_of(archive.get()) + ").");
