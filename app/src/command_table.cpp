@@ -7,6 +7,7 @@
 #include "command_arguments.h"
 #include "document_commands.h"
 #include "reference_lists.h"
+#include "selections/selection_commands.h"
 #include "user_state_commands.h"
 #include "web_link.h"
 
@@ -87,9 +88,12 @@ constexpr std::array commands = {
     Command{"rendu_page", on_worker, with_arguments<read_rendu_page_arguments, rendu_page>},
     Command{"nom_par_defaut", on_worker,
             with_arguments<read_nom_par_defaut_arguments, nom_par_defaut>},
-    Command{"selection_texte", on_worker, pending<read_selection_texte_arguments>},
-    Command{"selection_cellules", on_worker, pending<read_selection_cellules_arguments>},
-    Command{"retirer_selection", on_worker, pending<read_retirer_selection_arguments>},
+    Command{"selection_texte", on_worker,
+            with_arguments<read_selection_texte_arguments, selection_texte>},
+    Command{"selection_cellules", on_worker,
+            with_arguments<read_selection_cellules_arguments, selection_cellules>},
+    Command{"retirer_selection", on_worker,
+            with_arguments<read_retirer_selection_arguments, retirer_selection>},
     Command{"chercher_table", at_once, pending<read_chercher_table_arguments>},
     Command{"utiliser_table_document", on_worker, pending<read_utiliser_table_document_arguments>},
     Command{"fermer_table", on_worker, not_yet_available},
@@ -110,8 +114,9 @@ constexpr std::array commands = {
             with_arguments<read_ouvrir_exemple_arguments, ouvrir_exemple>},
     Command{"definir_termes", on_worker,
             with_arguments<read_definir_termes_arguments, definir_termes>},
-    Command{"selection_manuelle", on_worker, pending<read_selection_manuelle_arguments>},
-    Command{"mots_page", on_worker, pending<read_mots_page_arguments>},
+    Command{"selection_manuelle", on_worker,
+            with_arguments<read_selection_manuelle_arguments, selection_manuelle>},
+    Command{"mots_page", on_worker, with_arguments<read_mots_page_arguments, mots_page>},
     Command{"cellules_onglet", on_worker,
             with_arguments<read_cellules_onglet_arguments, cellules_onglet>},
     Command{"exporter", on_worker, pending<read_exporter_arguments>},

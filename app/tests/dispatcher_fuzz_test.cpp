@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -25,7 +26,7 @@ using testing::DispatchHarness;
 
 // The keys of the commands about open documents with the kind of each, so that their
 // bodies are reached. Closing is left to the random objects, so that documents stay open.
-enum class Kind { number, text, texts, mode };
+enum class Kind { number, text, texts, mode, references, category, coordinate, point };
 const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_keys = {
     {"ouvrir_document", {{"path", Kind::text}, {"termes", Kind::texts}}},
     {"ouvrir_exemple", {{"termes", Kind::texts}}},
@@ -34,6 +35,22 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_k
     {"rendu_page", {{"doc", Kind::number}, {"page", Kind::number}, {"largeur", Kind::number}}},
     {"nom_par_defaut", {{"mode", Kind::mode}}},
     {"cellules_onglet", {{"onglet", Kind::number}, {"debut", Kind::number}, {"fin", Kind::number}}},
+    {"selection_texte", {{"bloc", Kind::number}, {"debut", Kind::number}, {"fin", Kind::number}}},
+    {"selection_cellules",
+     {{"onglet", Kind::number},
+      {"cellules", Kind::references},
+      {"categorie", Kind::category},
+      {"regle", Kind::text}}},
+    {"retirer_selection", {{"id", Kind::text}}},
+    {"selection_manuelle",
+     {{"page", Kind::number},
+      {"x", Kind::coordinate},
+      {"y", Kind::coordinate},
+      {"w", Kind::coordinate},
+      {"h", Kind::coordinate},
+      {"depart", Kind::point},
+      {"arrivee", Kind::point}}},
+    {"mots_page", {{"page", Kind::number}}},
     {"lister_lot", {{"chemins", Kind::texts}}},
     {"ouvrir_lien", {{"url", Kind::text}}},
 };
@@ -113,6 +130,18 @@ class HostileValues {
         case Kind::mode:
           arguments[key] = pick(2) == 0 ? "masquer" : "pseudonymiser";
           break;
+        case Kind::references:
+          arguments[key] = Json::array({"A1", "B3", "b3", text()});
+          break;
+        case Kind::category:
+          arguments[key] = std::array{"personne", "telephone", "zone"}[pick(3)];
+          break;
+        case Kind::coordinate:
+          arguments[key] = coordinate();
+          break;
+        case Kind::point:
+          arguments[key] = pick(3) == 0 ? Json() : Json::array({coordinate(), coordinate()});
+          break;
       }
     }
     return arguments;
@@ -148,6 +177,9 @@ class HostileValues {
         return pick(3);
     }
   }
+
+  // Points on a page, and some far beyond any page.
+  Json coordinate() { return std::array{0.0, 72.5, 300.0, 612.0, -1e30, 3.4e38, -3.4e38}[pick(7)]; }
 
   std::string text() {
     static const std::vector<std::string> texts = {"",

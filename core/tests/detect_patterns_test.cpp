@@ -11,6 +11,7 @@
 
 #include "detect/detection_regexes.h"
 #include "detect/pattern_starts.h"
+#include "detect/rules.h"
 #include "detect/word_lists.h"
 #include "zephane/text/folding.h"
 
@@ -111,6 +112,8 @@ TEST(DetectionRegexes, MatchTheirShapes) {
       {&R::numeric_date, "1/1/20", std::nullopt},
       {&R::numeric_date, "01/13/2020", std::nullopt},
       {&R::written_date, "1er Août 2021", "1er Août 2021"},
+      {&R::iso_date, "le 1975-11-04.", "1975-11-04"},
+      {&R::iso_date, "2024-00-12 2024-12-00 2024-12-31", "2024-12-31"},
       {&R::birth_lead_in, "Née le ", "Née le "},
       {&R::birth_lead_in, "naissance: ", std::nullopt},
       {&R::birth_lead_in, "née le 3 mai", std::nullopt},
@@ -142,6 +145,7 @@ TEST(DetectionRegexes, StartChecksLetTheirPatternsTextsThrough) {
       {&R::postcode_city, starts::postcode_city_texts},
       {&R::numeric_date, starts::numeric_date_texts},
       {&R::written_date, starts::written_date_texts},
+      {&R::iso_date, starts::iso_date_texts},
       {&R::plate_number, starts::plate_number_texts},
       {&R::initial_caps, starts::initial_caps_texts},
       {&R::firstname_caps, starts::firstname_caps_texts},
@@ -169,6 +173,27 @@ TEST(DetectionRegexes, StartChecksLetTheirPatternsTextsThrough) {
   }
 }
 
+// The tests tried before the birth lead-in and the city continuation let their texts
+// through, as the date and street rules run them.
+TEST(DetectionRegexes, PreTestsLetTheirPatternsTextsThrough) {
+  for (const std::string_view lead_in : starts::birth_lead_in_texts) {
+    SCOPED_TRACE(lead_in);
+    const std::string text = std::string(lead_in) + "01/02/1980";
+    std::vector<Finding> findings;
+    ASSERT_TRUE(find_dates(text, findings).has_value());
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].reason, "Date de naissance");
+  }
+  for (const starts::CityContinuation& c : starts::city_continuation_texts) {
+    SCOPED_TRACE(c.after_street);
+    const std::string street = "12 rue des Lilas";
+    std::vector<Finding> findings;
+    ASSERT_TRUE(find_street_addresses(street + std::string(c.after_street), findings).has_value());
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].text, street + std::string(c.city));
+  }
+}
+
 std::string read_fixture(const std::string& name) {
   std::ifstream file(std::string(ZEPHANE_FIXTURES) + "/detect/" + name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -181,15 +206,15 @@ std::string read_fixture(const std::string& name) {
 TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
   using R = DetectionRegexes;
   const Pattern patterns[] = {
-      &R::email_address,     &R::phone_number,    &R::iban_number,   &R::nir_number,
-      &R::card_number,       &R::siret_number,    &R::siren_number,  &R::street,
-      &R::postcode_city,     &R::numeric_date,    &R::written_date,  &R::plate_number,
-      &R::civil_title,       &R::plural_titles,   &R::initial_caps,  &R::firstname_caps,
-      &R::nee_epouse,        &R::law_firm,        &R::birth_place,   &R::birth_lead_in,
-      &R::announced_number,  &R::reference_code,  &R::company_form,  &R::societe_name,
-      &R::nationality,       &R::ipv4_address,    &R::ipv6_address,  &R::mac_address,
-      &R::postcode_nl_city,  &R::portalis_number, &R::name_function, &R::dotted_company,
-      &R::comma_continuation};
+      &R::email_address,  &R::phone_number,      &R::iban_number,     &R::nir_number,
+      &R::card_number,    &R::siret_number,      &R::siren_number,    &R::street,
+      &R::postcode_city,  &R::numeric_date,      &R::written_date,    &R::iso_date,
+      &R::plate_number,   &R::civil_title,       &R::plural_titles,   &R::initial_caps,
+      &R::firstname_caps, &R::nee_epouse,        &R::law_firm,        &R::birth_place,
+      &R::birth_lead_in,  &R::announced_number,  &R::reference_code,  &R::company_form,
+      &R::societe_name,   &R::nationality,       &R::ipv4_address,    &R::ipv6_address,
+      &R::mac_address,    &R::postcode_nl_city,  &R::portalis_number, &R::name_function,
+      &R::dotted_company, &R::comma_continuation};
   std::vector<std::string> texts;
   for (const char* name :
        {"bail", "contrat_travail", "courrier_medical", "jugement", "lettre_avocat"}) {
@@ -218,18 +243,19 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
   // Short texts drawn from the patterns' own pieces, where a start check that refuses too
   // much shows; the same draw on every run.
   const char* const pieces[] = {
-      "0",           "1",      "2",        "5",          "00",      "33",    "+",
-      " ",           "  ",     "\n",       "\r\n",       "-",       ".",     "/",
-      ",",           ":",      "(",        "@",          "_",       "a",     "e",
-      "k",           "A",      "B",        "F",          "I",       "S",     "SA",
-      "SAS",         "é",      "É",        "Ÿ",          "’",       "'",     "°",
-      "\u00A0",      "\u2009", "\u017F",   "\u212A",     "\u0663",  "2A",    "M.",
-      "Mme",         "Dr",     "née",      "le",         "à",       "rue",   "bis",
-      "1er",         "mars",   "Jean",     "Marie",      "DUPONT",  "N°",    "réf.",
-      "RG",          "RCS",    "SELARL",   "Cabinet",    "et",      "&",     "société",
-      "nationalité", "fe80",   "::",       "ab",         "ff",      "juge",  "greffier",
-      "présidente",  "vice-",  "Premier ", "médiatrice", "NOTAIRE", "CEDEX", "F-",
-      "x@y.fr",      "12345",  "FR76",     "J.",         "(M.",     ", juge"};
+      "0",      "1",        "2",           "5",      "00",       "33",         "+",
+      " ",      "  ",       "\n",          "\r\n",   "-",        ".",          "/",
+      ",",      ":",        "(",           "@",      "_",        "a",          "e",
+      "k",      "A",        "B",           "F",      "I",        "S",          "SA",
+      "SAS",    "é",        "É",           "Ÿ",      "’",        "'",          "°",
+      "\u00A0", "\u202F",   "\u2007",      "\u2009", "\u017F",   "\u212A",     "\u0663",
+      "2A",     "M.",       "Mme",         "Dr",     "née",      "le",         "à",
+      "rue",    "bis",      "1er",         "mars",   "Jean",     "Marie",      "DUPONT",
+      "N°",     "réf.",     "RG",          "RCS",    "SELARL",   "Cabinet",    "et",
+      "&",      "société",  "nationalité", "fe80",   "::",       "ab",         "ff",
+      "juge",   "greffier", "présidente",  "vice-",  "Premier ", "médiatrice", "NOTAIRE",
+      "CEDEX",  "F-",       "x@y.fr",      "12345",  "FR76",     "J.",         "(M.",
+      ", juge"};
   std::uint32_t draw = 12345;
   const auto next = [&] {
     draw = draw * 1103515245u + 12345u;
@@ -245,10 +271,11 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
   // Numbers: runs of digits cut by every separator the number patterns know, and the words
   // that may follow a street number.
   const char* const number_pieces[] = {
-      "0",  "1",        "2",   "3",   "4",   "5",      "6",      "7",   "8",    "9",   "00",
-      "33", "+33",      "12",  "2A",  "2B",  " ",      " ",      "\n",  "\r\n", " \n", " \r\n",
-      "-",  ".",        "/",   ",",   "(0)", "\u0663", "\u00A0", "bis", "ter",  "b",   "B",
-      "T",  "bi\u017F", "rue", "Rue", "av.", "bd.",    "quai",   "x",   "é",    "É"};
+      "0",        "1",      "2",      "3",      "4",   "5",    "6",  "7", "8",
+      "9",        "00",     "33",     "+33",    "12",  "2A",   "2B", " ", " ",
+      "\n",       "\r\n",   " \n",    " \r\n",  "-",   ".",    "/",  ",", "(0)",
+      "\u0663",   "\u00A0", "\u202F", "\u2007", "bis", "ter",  "b",  "B", "T",
+      "bi\u017F", "rue",    "Rue",    "av.",    "bd.", "quai", "x",  "é", "É"};
   for (int i = 0; i < 600; ++i) {
     std::string number_text;
     for (std::uint32_t k = 0, length = 1 + next() % 40; k < length; ++k) {

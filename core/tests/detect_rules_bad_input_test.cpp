@@ -3,14 +3,39 @@
 #include <string>
 #include <vector>
 
+#include "detect/field_rules.h"
+#include "detect/name_rules.h"
 #include "detect/rules.h"
 #include "detect_rule_checks.h"
+#include "zephane/detect/detect.h"
+#include "zephane/profiles/profile.h"
 #include "zephane/text/regex.h"
 
 namespace zephane::detect {
 namespace {
 
+// A user field, and every field of every profession, as one rule each; a stopped search is
+// reported once every field has run.
+RuleStatus find_user_field(std::string_view text, std::vector<Finding>& findings) {
+  static const UserField field{"Client", "CLIENT", "client"};
+  return find_user_field_values(text, field, findings);
+}
+
+RuleStatus find_every_profession_field(std::string_view text, std::vector<Finding>& findings) {
+  RuleStatus status;
+  for (const profiles::Profile& profile : profiles::profiles()) {
+    for (const profiles::ProfileField& field : profile.fields) {
+      RuleStatus field_status = find_profile_field_values(text, profile, field, findings);
+      if (status && !field_status) status = std::move(field_status);
+    }
+  }
+  return status;
+}
+
 constexpr Rule every_rule[] = {
+    find_user_field,
+    find_every_profession_field,
+    find_court_places,
     find_email_addresses,
     find_phone_numbers,
     find_ibans,
@@ -31,6 +56,16 @@ constexpr Rule every_rule[] = {
     find_postcode_cities,
     find_birth_places,
     find_dates,
+    find_company_names_by_form,
+    find_names_after_societe,
+    find_company_names_by_dotted_form,
+    find_titled_names,
+    find_plural_titled_names,
+    find_initial_caps_names,
+    find_first_name_caps_names,
+    find_names_before_function,
+    find_birth_or_married_names,
+    find_law_firm_names,
 };
 
 std::string repeated(std::string_view piece, std::size_t times) {
@@ -71,6 +106,27 @@ TEST(RulesOnBadInput, VeryLongLinesNeverCrash) {
   };
   for (const std::string& text : texts) {
     for (Rule rule : every_rule) expect_handled(rule, text);
+  }
+}
+
+// Names without end make an attempt at each of them walk the rest of the text; the search
+// stops within its time budget and says so, and detection reports it.
+TEST(RulesOnBadInput, EndlessNamesStopTheSearchWithItsWarning) {
+  for (const std::string& text : {repeated("Jean ", 20'000), repeated("Jean \n ", 15'000)}) {
+    for (Rule rule : every_rule) {
+      std::vector<Finding> findings;
+      const RuleStatus status = rule(text, findings);
+      if (rule == find_first_name_caps_names) {
+        EXPECT_FALSE(status.has_value());
+      }
+      if (!status) {
+        EXPECT_EQ(status.error(), text::regex_limit_message);
+      }
+      testing::expect_well_formed(text, findings);
+    }
+    SearchProblems problems;
+    detect(text, {}, {}, &problems);
+    EXPECT_EQ(problems, SearchProblems{std::string(text::regex_limit_message)});
   }
 }
 

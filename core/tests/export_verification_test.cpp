@@ -198,26 +198,40 @@ TEST(PdfVerification, EachPageThenTheRawContentValueByValue) {
                                 "« dupont » apparaît encore dans le contenu brut du fichier."}));
 }
 
-TEST(PdfVerification, CompressedStreamsAreInflatedAndReadAsUtf8AndUtf16) {
+// The raw search reads the file as a reader would: the strings of its objects and of its
+// content streams as they decode, and its metadata; never the names, keys, numbers and
+// operators around them, nor font programs.
+TEST(PdfVerification, TheRawSearchLooksWhereTextCanBeReadBack) {
   pdf::testing::PdfFile file;
   const int catalog = file.reserve();
   const int pages = file.reserve();
+  const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
   const int page = file.add("<< /Type /Page /Parent " + std::to_string(pages) +
-                            " 0 R /MediaBox [0 0 200 200] >>");
+                            " 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 " +
+                            std::to_string(font) + " 0 R >> >> >>");
   // Not drawn: only the raw search can see these.
-  file.add_stream("/Filter /FlateDecode", zlib_compressed("(Jean Dupont) Tj"));
   file.add_stream("/Filter /FlateDecode",
-                  zlib_compressed(std::string("\0G\0a\0r\0\xE7\0o\0n", 12)));
+                  zlib_compressed("BT /F1 12 Tf 0 0 4567 re f (Jean Dupont) Tj "
+                                  "<4A65616E204D617274696E> Tj <1234> Tj ET"));
+  file.add("<< /FT /Tx /T (\\376\\377\\000G\\000a\\000r\\000\\347\\000o\\000n) >>");
+  file.add_stream("/Type /Metadata /Subtype /XML",
+                  "<x:xmpmeta><dc:creator>H\xC3\xA9l\xC3\xA8ne Petit</dc:creator></x:xmpmeta>");
+  file.add_stream("/Length1 40 /Filter /FlateDecode",
+                  zlib_compressed("/Notice (Copyright Calibri) readonly def"));
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
   file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-  const std::vector<std::string> values = {"garcon", "jean dupont"};
+  const std::vector<std::string> values = {"1234",   "4567",         "calibri",     "copyright",
+                                           "garcon", "helene petit", "jean dupont", "jean martin",
+                                           "parent", "roman"};
   const Result<Verification> verification =
       verify_pdf_output(pdf::testing::shared_engine(), file.bytes(catalog), values, {});
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_EQ(verification->problems,
             (std::vector<std::string>{
                 "« garcon » apparaît encore dans le contenu brut du fichier.",
-                "« jean dupont » apparaît encore dans le contenu brut du fichier."}));
+                "« helene petit » apparaît encore dans le contenu brut du fichier.",
+                "« jean dupont » apparaît encore dans le contenu brut du fichier.",
+                "« jean martin » apparaît encore dans le contenu brut du fichier."}));
 }
 
 TEST(PdfVerification, ACleanOutputIsOk) {
@@ -274,27 +288,34 @@ TEST(PdfVerification, OcrPagesAreReadAgain) {
 }
 
 TEST(RawContent, StreamsAreInflatedWithinTheirCaps) {
-  const std::string big(100000, 'a');
-  const std::string file = "1 0 obj\n<< >>\nstream\r\n" + zlib_compressed(big) +
-                           "\nendstream\n2 0 obj\nstream\n" + zlib_compressed("Dupont") +
-                           "endstream\n3 0 obj\nstream\nnot zlib data\nendstream\n"
-                           "4 0 obj\nstream\n" +
-                           zlib_compressed("Martin").substr(0, 6) + "endstream\n";
-  const auto pieces = [&](const detail::InflateLimits& limits) {
-    std::vector<std::size_t> sizes;
-    detail::for_each_raw_piece(file, limits,
-                               [&](std::string_view piece) { sizes.push_back(piece.size()); });
-    // The first piece is the whole file, its binary bytes each one U+FFFD.
-    EXPECT_GE(sizes.at(0), file.size());
-    sizes.erase(sizes.begin());
-    return sizes;
+  const auto flate_stream = [](const std::string& data) {
+    return "<< /Filter /FlateDecode >>\nstream\r\n" + data + "\nendstream\n";
   };
-  // Each stream as UTF-8 and UTF-16 (100000 "a" give 50000 units "慡"); the
-  // damaged data gives nothing, the cut one what it inflated ("Mar").
-  EXPECT_EQ(pieces({}), (std::vector<std::size_t>{100000, 150000, 6, 9, 3, 3}));
+  const std::string file = "1 0 obj\n<< /Title (Dossier) >>\nendobj\n" +
+                           flate_stream(zlib_compressed("(" + std::string(2000, 'a') + ") Tj")) +
+                           flate_stream(zlib_compressed("(Dupont) Tj")) +
+                           flate_stream("not zlib data") +
+                           "<< >>\nstream\n(Martin) Tj\nendstream\n" +
+                           flate_stream(zlib_compressed("(Garcon) Tj").substr(0, 8));
+  const auto pieces = [&](const detail::InflateLimits& limits) {
+    std::vector<std::string> texts;
+    detail::for_each_raw_piece(file, limits,
+                               [&](std::string_view piece) { texts.emplace_back(piece); });
+    return texts;
+  };
+  // The objects' strings, then each stream's; damaged data gives nothing, a stream cut
+  // short what it inflated.
+  const std::vector<std::string> whole = pieces({});
+  ASSERT_EQ(whole.size(), 5u);
+  EXPECT_EQ(whole[0], "Dossier\n");
+  EXPECT_EQ(whole[1], std::string(2000, 'a') + "\n");
+  EXPECT_EQ(whole[2], "Dupont\n");
+  EXPECT_EQ(whole[3], "Martin\n");
+  EXPECT_TRUE(whole[4].starts_with("Garc")) << whole[4];
   // Cut at 1000 bytes a stream, then nothing past 1003 bytes in all.
-  EXPECT_EQ(pieces({.per_stream = 1000, .total = 1003}),
-            (std::vector<std::size_t>{1000, 1500, 3, 3}));
+  EXPECT_EQ(
+      pieces({.per_stream = 1000, .total = 1003}),
+      (std::vector<std::string>{"Dossier\n", std::string(999, 'a') + "\n", "Du\n", "Martin\n"}));
 }
 
 }  // namespace

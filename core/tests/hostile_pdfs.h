@@ -1,7 +1,10 @@
 #pragma once
 
-// Small PDFs that make a reader work without end or take without limit: decompression
-// bombs, forms that draw each other, a broken cross-reference table.
+// Small PDFs that make a reader work without end or take without limit (decompression
+// bombs, forms that draw each other, a broken cross-reference table), and pages that
+// hold their text where readers look for it least (a tiling pattern, a hidden layer, an
+// inline image of a colour space of its own). Each names a person, an address and a
+// telephone number where the analysis finds them.
 
 #include <zlib.h>
 
@@ -11,6 +14,11 @@
 #include "pdf_test_support.h"
 
 namespace zephane::pdf::testing {
+
+// The personal data the pages show, as content that draws it from (72, 700) in /F1.
+inline const std::string personal_lines =
+    "BT /F1 12 Tf 14 TL 72 700 Td (Monsieur Jean Dupont) Tj T* (12 rue des Lilas 69003 Lyon) Tj "
+    "T* (T\351l. : 04 78 62 15 90) Tj ET";
 
 // `size` zero bytes, zlib-compressed.
 inline std::string compressed_zeros(std::size_t size) {
@@ -70,8 +78,15 @@ inline std::string jbig2_bomb_pdf(std::uint32_t side) {
                                         " /ColorSpace /DeviceGray /BitsPerComponent 1 "
                                         "/Filter /JBIG2Decode",
                                     data);
-  return one_page_pdf(file, {.content = "q 500 0 0 500 50 50 cm /Im Do Q",
+  return one_page_pdf(file, {.content = "q 500 0 0 700 50 50 cm /Im Do Q " + personal_lines,
                              .resources = "/XObject << /Im " + std::to_string(image) + " 0 R >>"});
+}
+
+// An inline image that says it is 30000 × 30000 RGB pixels and holds a few bytes.
+inline std::string huge_inline_image_pdf() {
+  return one_page_pdf({.content = "q 500 0 0 500 50 50 cm BI /W 30000 /H 30000 /CS /RGB /BPC 8 "
+                                  "ID\nabcdef\nEI Q " +
+                                  personal_lines});
 }
 
 // Ten levels of forms that each draw the next ten times: 10^10 drawings from a file of a
@@ -95,9 +110,65 @@ inline std::string forms_drawing_each_other() {
                              .resources = "/XObject << /X " + std::to_string(next) + " 0 R >>"});
 }
 
+// A page that draws a form drawing itself, and whose contents repeat one stream a
+// thousand times.
+inline std::string content_cycle_pdf() {
+  PdfFile file;
+  const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const int form = file.reserve();
+  file.set(form,
+           "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << "
+           "/Me " +
+               std::to_string(form) + " 0 R >> /Font << /F1 " + std::to_string(font) +
+               " 0 R >> >> /Length 6 >>\nstream\n/Me Do\nendstream");
+  const int stream = file.add_stream("", "/Me Do " + personal_lines);
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  std::string contents;
+  for (int i = 0; i < 1000; ++i) contents += std::to_string(stream) + " 0 R ";
+  const int page = file.add("<< /Type /Page /Parent " + std::to_string(pages) +
+                            " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
+                            std::to_string(font) + " 0 R >> /XObject << /Me " +
+                            std::to_string(form) + " 0 R >> >> /Contents [" + contents + "] >>");
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  return file.bytes(catalog);
+}
+
+// The personal data drawn in the cells of a tiling pattern that fills most of the page.
+inline std::string pattern_text_pdf() {
+  PdfFile file;
+  const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const int pattern = file.add_stream(
+      "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 300 60] /XStep 300 "
+      "/YStep 60 /Resources << /Font << /F1 " +
+          std::to_string(font) + " 0 R >> >>",
+      "BT /F1 12 Tf 14 TL 5 40 Td (Monsieur Jean Dupont) Tj T* (T\351l. : 04 78 62 15 90) Tj ET");
+  return one_page_pdf(file,
+                      {.content = "/Pattern cs /P1 scn 50 100 500 600 re f",
+                       .resources = "/Pattern << /P1 " + std::to_string(pattern) + " 0 R >>"});
+}
+
+// The personal data in a layer the document hides.
+inline std::string hidden_layer_pdf() {
+  PdfFile file;
+  const std::string layer = std::to_string(file.add("<< /Type /OCG /Name (Brouillon) >>")) + " 0 R";
+  return one_page_pdf(file, {.content = "/OC /L1 BDC " + personal_lines + " EMC",
+                             .resources = "/Properties << /L1 " + layer + " >>",
+                             .catalog_entries = "/OCProperties << /OCGs [" + layer +
+                                                "] /D << /OFF [" + layer + "] >> >>"});
+}
+
+// An indexed inline image under the personal data.
+inline std::string indexed_inline_image_pdf() {
+  return one_page_pdf({.content = "q 300 0 0 60 60 660 cm BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 "
+                                  "<FFFFFF DDDDDD>] ID\n\x01\x01\nEI Q " +
+                                  personal_lines});
+}
+
 // A page whose cross-reference table points every object at the wrong place.
 inline std::string broken_xref_pdf() {
-  std::string pdf = one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET"});
+  std::string pdf = one_page_pdf({.content = personal_lines});
   const std::size_t table = pdf.find("xref\n");
   for (std::size_t at = pdf.find(" 00000 n", table); at != std::string::npos;
        at = pdf.find(" 00000 n", at + 1)) {

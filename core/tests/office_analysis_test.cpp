@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "office_package_builders.h"
 #include "test_files.h"
@@ -172,6 +176,31 @@ TEST(OfficeAnalysisWarnings, MembersOfThePackageInRuleOrder) {
       "mais il vaut mieux l'effacer dans Excel avant de diffuser.",
   };
   EXPECT_EQ(analysis->warnings, expected);
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A line the engine could not search in full is named by its number, as the user finds it
+// in a text or delimited file; names without end on one line stop within the time budget.
+TEST(OfficeAnalysisWarnings, InterruptedSearchNamesTheLine) {
+  const std::string interrupted =
+      "« Ligne 2 » : Recherche interrompue : le texte est trop complexe pour être analysé. "
+      "Relisez ce passage vous-même avant d'exporter.";
+  const std::string titles = repeated("Messieurs Jean et ", 8'000);
+  const std::pair<document::DocumentKind, std::string> cases[] = {
+      {document::DocumentKind::text, "Bonjour\n" + titles + "\nAu revoir"},
+      {document::DocumentKind::delimited, "nom;ville\n" + titles + ";Lyon\n"},
+      {document::DocumentKind::text, "Bonjour\n" + repeated("Jean ", 20'000)},
+  };
+  for (const auto& [kind, text] : cases) {
+    const auto analysis = analyse_office_document(text, kind, {});
+    ASSERT_TRUE(analysis.has_value()) << analysis.error();
+    EXPECT_EQ(std::count(analysis->warnings.begin(), analysis->warnings.end(), interrupted), 1);
+  }
 }
 
 TEST(OfficeAnalysisInput, ConversionNoteAndReaderErrors) {

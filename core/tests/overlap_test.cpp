@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zephane/detect/detect.h"
@@ -109,6 +110,39 @@ TEST(ResolveOverlaps, LongListKeepsStableOrderAmongEquals) {
   for (int i = 0; i < 30; ++i) input.push_back(make(0, 4, Category::lieu, std::to_string(i)));
   input.push_back(make(100, 104, Category::lieu, "seul"));
   EXPECT_EQ(kept_of(resolve_overlaps(input)), (std::vector<Kept>{{0, 4, "0"}, {100, 104, "seul"}}));
+}
+
+// A finding kept whole because it holds one of the user's terms is treated, as the term would
+// have been: an untreated date round the term would leave it readable.
+TEST(ResolveOverlaps, FindingHoldingAUserTermIsTreated) {
+  struct Case {
+    std::string text;
+    TermsList terms;
+    std::string kept;
+  };
+  const auto keyed = [](std::string_view key, std::string_view value) {
+    return std::string(key) + term_separator + std::string(value);
+  };
+  const Case cases[] = {
+      {"Signé le 12 mars 1980 à Lyon.", {"1980"}, "12 mars 1980"},
+      {"Le 12/03/2024, rendez-vous.", {keyed("date", "12/03")}, "12/03/2024"},
+      {"Rendez-vous le 3 avril 2021 au cabinet.", {keyed("terme", "avril")}, "3 avril 2021"},
+      {"Facture du 05.06.2019", {"05.06"}, "05.06.2019"},
+      {"le 3.4.2020", {keyed("dates", "N=jma;A="), "2020"}, "3.4.2020"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<Finding> found = detect(c.text, c.terms);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, c.kept);
+    EXPECT_TRUE(found[0].checked);
+  }
+  // Alone, the same dates stay untreated; and a name round a term stays treated.
+  EXPECT_FALSE(detect("Signé le 12 mars 1980 à Lyon.", {}).at(0).checked);
+  const std::vector<Finding> name = detect("M. Jean DUPONT", {keyed("personne", "Dupont")});
+  ASSERT_EQ(name.size(), 1u);
+  EXPECT_EQ(name[0].text, "Jean DUPONT");
+  EXPECT_TRUE(name[0].checked);
 }
 
 TEST(FindingPriority, UserPrefixIsBytewise) {

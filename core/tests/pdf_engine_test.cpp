@@ -242,6 +242,8 @@ TEST(PdfEngine, HostileContentStopsAtTheTimeLimit) {
   EXPECT_EQ(hostile->edit_page(0, {}).error().cause, stopped);
   EXPECT_TRUE(hostile->page_info(0)) << "counting does not enter the forms";
 
+  // Stopped runs leave the engine usable; the limit is lifted for a loaded machine's sake.
+  engine->set_time_limit(std::chrono::seconds(60));
   Result<PdfDocument> ordinary =
       open_pdf_bytes(*engine, one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Suite) Tj ET"}));
   ASSERT_TRUE(ordinary);
@@ -257,38 +259,37 @@ std::string failure_of(const Result<T>& result) {
 // Decoding a stream is held to the limits too: an inline image decoded as the content is
 // read, and a JBIG2 image decoded to be drawn or repainted.
 TEST(PdfEngine, DecodingStopsAtTheTimeAndMemoryLimits) {
-  const auto engine_with = [](std::chrono::milliseconds time, std::uint64_t memory) {
-    Result<PdfEngine> engine =
-        PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
-    if (!engine) throw std::runtime_error(engine.error());
-    engine->set_time_limit(time);
-    engine->set_memory_limit(memory);
-    return std::move(*engine);
-  };
-  PdfEngine timed = engine_with(std::chrono::milliseconds(100), std::uint64_t{4} << 30);
-  PdfEngine capped = engine_with(std::chrono::seconds(60), std::uint64_t{64} << 20);
   const std::string stopped = "contenu trop long à traiter (délai dépassé)";
   const std::string short_of_memory = "mémoire insuffisante";
   const std::string inline_bomb = testing::inline_image_bomb_pdf(16000);
   struct Case {
     const char* name;
-    PdfEngine& engine;
+    std::chrono::milliseconds time;
+    std::uint64_t memory;
     std::string pdf;
     bool decoded_to_read;  // the text cannot be read without decoding the image
     std::string expected;
   };
+  const std::chrono::milliseconds ample = std::chrono::seconds(60);
+  const std::uint64_t plenty = std::uint64_t{4} << 30, little = std::uint64_t{64} << 20;
   const Case cases[] = {
-      {"inline image, time", timed, inline_bomb, true, stopped},
-      {"inline image, memory", capped, inline_bomb, true, short_of_memory},
-      {"JBIG2, time", timed, testing::jbig2_bomb_pdf(14000), false, stopped},
-      {"JBIG2, memory", capped, testing::jbig2_bomb_pdf(20000), false, short_of_memory},
+      {"inline image, time", std::chrono::milliseconds(100), plenty, inline_bomb, true, stopped},
+      {"inline image, memory", ample, little, inline_bomb, true, short_of_memory},
+      {"JBIG2, time", std::chrono::milliseconds(100), plenty, testing::jbig2_bomb_pdf(14000), false,
+       stopped},
+      {"JBIG2, memory", ample, little, testing::jbig2_bomb_pdf(20000), false, short_of_memory},
   };
   PageEdit repaint;
   repaint.image_areas = {{0, 0, 612, 792}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Result<PdfDocument> document = open_pdf_bytes(c.engine, c.pdf);
+    Result<PdfEngine> engine =
+        PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
+    ASSERT_TRUE(engine) << engine.error();
+    engine->set_memory_limit(c.memory);
+    Result<PdfDocument> document = open_pdf_bytes(*engine, c.pdf);
     ASSERT_TRUE(document) << document.error();
+    engine->set_time_limit(c.time);
     const std::string read = c.decoded_to_read ? c.expected : "";
     EXPECT_EQ(failure_of(document->page_info(0)), read);
     EXPECT_EQ(failure_of(page_chars(*document, 0)), read);

@@ -453,36 +453,129 @@ TEST(PdfMaskingWriter, MasksAScannedPageByItsOcrBoxes) {
   EXPECT_NE(pdftotext_of(out.bytes).find("[PERSONNE_1]"), std::string::npos);
 }
 
-// The text layer also reads the text of tiling patterns, which the rewriting leaves as
-// it is: glyph numbers drift apart after a pattern, and glyphs are then found by
-// character and place. Text inside the pattern cannot be removed, and says so.
-TEST(PdfMaskingWriter, GlyphsAfterAPatternAreFoundAndPatternTextIsReported) {
+// Text in a tiling pattern shows in every cell of what the pattern fills: the text layer
+// reads it in the cell nearest the middle of that area, through the pattern's matrix, and
+// the rewriting removes it from the pattern, so it goes from every cell. Glyph numbers
+// drift apart after a pattern, and the glyphs that follow are found by character and place.
+TEST(PdfMaskingWriter, TextInATilingPatternIsPlacedWhereItShowsAndRemoved) {
+  struct Case {
+    const char* name;
+    std::string matrix;
+    std::string fill;  // x y width height of the filled rectangle
+  };
+  const Case cases[] = {
+      {"pattern at the page's origin", "", "50 650 60 20"},
+      {"pattern moved by its matrix", "/Matrix [1 0 0 1 50 650]", "50 650 300 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PdfFile file;
+    const int font = file.add(helvetica);
+    const int pattern = file.add_stream(
+        "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 60 20] /XStep 60 "
+        "/YStep 20 " +
+            c.matrix + " /Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >>",
+        "BT /F1 8 Tf 2 6 Td (Motif) Tj ET");
+    const std::string pdf = one_page_pdf(
+        file, {.content = "/Pattern cs /P1 scn " + c.fill +
+                          " re f 0 g BT /F1 14 Tf 72 600 Td (Jean Dupont habite Lyon) Tj ET",
+               .resources = "/Pattern << /P1 " + std::to_string(pattern) + " 0 R >>"});
+    const std::vector<PageChar> chars = chars_of(pdf);
+    ASSERT_EQ(page_text_with_offsets(chars).text.find("Motif"), 0u);
+    float x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(c.fill.c_str(), "%f %f %f %f", &x, &y, &width, &height), 4);
+    // Read in the cells it is drawn in, one of them inside what it fills; never at the
+    // pattern's origin.
+    const std::vector<Redaction> motifs = every_redaction_of(chars, "Motif");
+    bool shows = false;
+    for (const Redaction& motif : motifs) {
+      const document::Box& box = *chars[motif.char_start].box;
+      EXPECT_GT(box[1], 600) << "read at the pattern's origin";
+      const float middle_x = (box[0] + box[2]) / 2, middle_y = (box[1] + box[3]) / 2;
+      shows =
+          shows || (middle_x > x && middle_x < x + width && middle_y > y && middle_y < y + height);
+    }
+    EXPECT_TRUE(shows) << "no reading where the pattern fills";
+
+    const MaskedPdf dupont = masked(pdf, {redaction_of(chars, "Dupont")});
+    expect_nothing_left(dupont.bytes, {"Dupont"});
+    EXPECT_TRUE(dupont.report.warnings.empty());
+    EXPECT_EQ(dupont.report.text_objects_rewritten, 1u);
+
+    const MaskedPdf motif = masked(pdf, motifs);
+    expect_nothing_left(motif.bytes, {"Motif"});
+    EXPECT_TRUE(motif.report.warnings.empty());
+    EXPECT_EQ(motif.report.text_objects_rewritten, motifs.size());
+    EXPECT_NE(pdftotext_of(motif.bytes).find("Jean Dupont habite Lyon"), std::string::npos);
+  }
+}
+
+// A layer the source hides, by its state or by its usage, stays hidden in the copy; its
+// text is read and treated like any other.
+TEST(PdfMaskingWriter, HiddenLayersStayHidden) {
   testing::PdfFile file;
-  const int font = file.add(helvetica);
-  const int pattern = file.add_stream(
-      "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 60 20] /XStep 60 "
-      "/YStep 20 /Resources << /Font << /F1 " +
-          std::to_string(font) + " 0 R >> >>",
-      "BT /F1 8 Tf 2 6 Td (Motif) Tj ET");
-  const std::string pdf =
-      one_page_pdf(file, {.content = "/Pattern cs /P1 scn 50 650 60 20 re f "
-                                     "BT /F1 14 Tf 72 600 Td (Jean Dupont habite Lyon) Tj ET",
-                          .resources = "/Pattern << /P1 " + std::to_string(pattern) + " 0 R >>"});
-  const std::vector<PageChar> chars = chars_of(pdf);
-  ASSERT_EQ(page_text_with_offsets(chars).text.find("Motif"), 0u);
+  const std::string off =
+      std::to_string(file.add("<< /Type /OCG /Name (Calque masqué) >>")) + " 0 R";
+  const std::string viewed_off =
+      std::to_string(
+          file.add("<< /Type /OCG /Name (Brouillon) /Usage << /View << /ViewState /OFF >> >> >>")) +
+      " 0 R";
+  const std::string pdf = one_page_pdf(
+      file, {.content = "/OC /oc1 BDC BT /F1 12 Tf 72 700 Td (Secret Dupont) Tj ET EMC "
+                        "/OC /oc2 BDC BT /F1 12 Tf 72 650 Td (Brouillon) Tj ET EMC "
+                        "BT /F1 12 Tf 72 600 Td (Vu par Jean Dupont) Tj ET",
+             .resources = "/Properties << /oc1 " + off + " /oc2 " + viewed_off + " >>",
+             .catalog_entries = "/OCProperties << /OCGs [" + off + " " + viewed_off +
+                                "] /D << /OFF [" + off + "] /AS [<< /Event /View /OCGs [" +
+                                viewed_off + "] /Category [/View] >>] >> >>"});
+  const MaskedPdf out = masked(pdf, every_redaction_of(chars_of(pdf), "Dupont"));
+  expect_nothing_left(out.bytes, {"Dupont"});
 
-  const MaskedPdf dupont = masked(pdf, {redaction_of(chars, "Dupont")});
-  expect_nothing_left(dupont.bytes, {"Dupont"});
-  EXPECT_TRUE(dupont.report.warnings.empty());
-  EXPECT_EQ(dupont.report.text_objects_rewritten, 1u);
+  const std::string shown = testing::mutool_text_of(out.bytes);
+  EXPECT_NE(shown.find("Vu par Jean"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Secret"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Brouillon"), std::string::npos) << shown;
+  // One pixel a point, in a rendering of another maker (which leaves usages aside): the
+  // line hidden by its state stays white left of its mask, the visible one is inked.
+  const testing::StoredImage page = testing::rendered_page(out.bytes);
+  ASSERT_EQ(page.width, 612);
+  const auto darkest_line = [&](int baseline) {
+    int darkest = 255;
+    for (int y = 792 - baseline - 10; y < 792 - baseline + 2; ++y) {
+      for (int x = 72; x < 104; ++x) darkest = std::min<int>(darkest, page.pixel(x, y)[0]);
+    }
+    return darkest;
+  };
+  EXPECT_EQ(darkest_line(700), 255);
+  EXPECT_LT(darkest_line(600), 128);
+}
 
-  const MaskedPdf motif = masked(pdf, {redaction_of(chars, "Motif")});
-  EXPECT_EQ(
-      motif.report.warnings,
-      std::vector<std::string>{"Page 1 : 5 caractère(s) sensible(s) se trouvent dans un bloc "
-                               "imbriqué non réécrit ; ils sont recouverts mais la vérification "
-                               "dira s'ils subsistent."});
-  EXPECT_EQ(motif.report.text_objects_rewritten, 0u);
+// An inline image in a colour space of its own (indexed here) cannot be written back
+// inline: it comes out as an image object, with its colours, repainted or not.
+TEST(PdfMaskingWriter, InlineImagesInOtherColourSpacesAreKept) {
+  const std::string pdf = one_page_pdf(
+      {.content = std::string("q 100 0 0 100 200 400 cm BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 "
+                              "<FF0000 00FF00>] ID\n\x01\x01\nEI Q "
+                              "q 100 0 0 100 350 400 cm BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 "
+                              "<FF0000 00FF00>] ID\n\x01\x01\nEI Q "
+                              "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET")});
+  std::vector<Redaction> redactions = {redaction_of(chars_of(pdf), "Dupont")};
+  Redaction zone;
+  zone.area = document::Box{360, 410, 380, 430};
+  redactions.push_back(zone);
+  const MaskedPdf out = masked(pdf, redactions);
+  expect_nothing_left(out.bytes, {"Dupont"});
+  EXPECT_EQ(out.report.images_modified, 1u);
+
+  const testing::StoredImage page = testing::rendered_page(out.bytes);
+  ASSERT_EQ(page.width, 612);
+  const unsigned char* kept = page.pixel(250, 792 - 450);
+  EXPECT_LT(kept[0], 64);
+  EXPECT_GT(kept[1], 192) << "the untouched image keeps its colours";
+  const unsigned char* repainted = page.pixel(370, 792 - 420);
+  EXPECT_LT(repainted[0] + repainted[1] + repainted[2], 64);
+  const unsigned char* beside = page.pixel(420, 792 - 450);
+  EXPECT_GT(beside[1], 192) << "the repainted image keeps its colours outside the zone";
 }
 
 TEST(PdfMaskingWriter, MarkedContentLosesTheTextsItStandsFor) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,40 @@ inline std::string pdftotext_of(const std::string& pdf) {
   TempFolder dir;
   const std::filesystem::path file = dir.write("out.pdf", pdf);
   return command_output("pdftotext -q " + quoted(file) + " - 2>/dev/null");
+}
+
+// One word as pdftotext -bbox reads it: its text and box on the displayed page, origin
+// at the top left.
+struct PopplerWord {
+  std::string text;
+  float x_min = 0;
+  float y_min = 0;
+  float x_max = 0;
+  float y_max = 0;
+};
+
+// The words of the first page, in pdftotext's order.
+inline std::vector<PopplerWord> poppler_words_of(const std::string& pdf) {
+  TempFolder dir;
+  const std::filesystem::path file = dir.write("out.pdf", pdf);
+  const std::string out =
+      command_output("pdftotext -q -cropbox -bbox -f 1 -l 1 " + quoted(file) + " - 2>/dev/null");
+  const std::regex word(
+      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+  std::vector<PopplerWord> words;
+  for (auto m = std::sregex_iterator(out.begin(), out.end(), word); m != std::sregex_iterator();
+       ++m) {
+    words.push_back(
+        {(*m)[5], std::stof((*m)[1]), std::stof((*m)[2]), std::stof((*m)[3]), std::stof((*m)[4])});
+  }
+  return words;
+}
+
+// The text MuPDF's own tool reads, optional content as a viewer shows it.
+inline std::string mutool_text_of(const std::string& pdf) {
+  TempFolder dir;
+  const std::filesystem::path file = dir.write("out.pdf", pdf);
+  return command_output("mutool draw -q -F txt -o - " + quoted(file) + " 2>/dev/null");
 }
 
 // The file as qpdf writes it with every stream decoded and no object streams.

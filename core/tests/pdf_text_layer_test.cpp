@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "pdf/reading/kept_page.h"
 #include "pdf_test_support.h"
+#include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
 
 namespace zephane::pdf {
@@ -456,6 +460,142 @@ TEST(PdfTextLayer, OpeningFailuresGiveTheirMessages) {
   }
 }
 
+// A file qpdf encrypts with `options` ("--encrypt user owner bits ... --"); nullopt
+// when qpdf cannot.
+std::optional<std::string> encrypted(const std::string& pdf, const std::string& options) {
+  TempFolder dir;
+  const std::filesystem::path in = dir.write("in.pdf", pdf);
+  const std::filesystem::path out = dir.path() / "out.pdf";
+  const std::string command = "qpdf --allow-weak-crypto --qdf --object-streams=disable " + options +
+                              " '" + in.string() + "' '" + out.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0 || !std::filesystem::exists(out)) return std::nullopt;
+  return read_file(out);
+}
+
+// RC4 with 128-bit keys, as a PDF's standard security handler uses it.
+std::string rc4(std::string_view key, std::string_view data) {
+  unsigned char state[256];
+  for (int i = 0; i < 256; ++i) state[i] = static_cast<unsigned char>(i);
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + state[i] + static_cast<unsigned char>(key[i % key.size()])) & 0xFF;
+    std::swap(state[i], state[j]);
+  }
+  std::string out(data);
+  for (std::size_t k = 0, i = 0, j = 0; k < out.size(); ++k) {
+    i = (i + 1) & 0xFF;
+    j = (j + state[i]) & 0xFF;
+    std::swap(state[i], state[j]);
+    out[k] = static_cast<char>(out[k] ^ state[(state[i] + state[j]) & 0xFF]);
+  }
+  return out;
+}
+
+std::string md5(std::string_view data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(data.data(), data.size(), digest, &size, EVP_md5(), nullptr);
+  return std::string(reinterpret_cast<const char*>(digest), size);
+}
+
+// RC4 over `data` 20 times, the key turned by each round number.
+std::string rc4_rounds(const std::string& key, std::string data, bool downwards) {
+  for (int round = 0; round < 20; ++round) {
+    std::string turned = key;
+    const int x = downwards ? 19 - round : round;
+    for (char& c : turned) c = static_cast<char>(c ^ x);
+    data = rc4(turned, data);
+  }
+  return data;
+}
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  char digits[3];
+  for (const char c : bytes) {
+    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+    out += digits;
+  }
+  return out;
+}
+
+// A page showing "Jean Dupont", encrypted with 128-bit RC4 (revision 3) under the user
+// password "test" and an empty owner password.
+std::string empty_owner_rc4_pdf() {
+  const std::string padding(
+      "\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64\x00\x4E\x56\xFF\xFA\x01\x08\x2E\x2E\x00\xB6\xD0"
+      "\x68\x3E\x80\x2F\x0C\xA9\xFE\x64\x53\x69\x7A",
+      32);
+  const std::string user = "test" + padding.substr(0, 28);
+  const std::string id = "0123456789abcdef";
+  std::string owner_key = md5(padding);
+  for (int i = 0; i < 50; ++i) owner_key = md5(owner_key);
+  const std::string o = rc4_rounds(owner_key, user, false);
+  std::string key = md5(user + o + std::string("\xFC\xFF\xFF\xFF", 4) + id);
+  for (int i = 0; i < 50; ++i) key = md5(key);
+  const std::string u = rc4_rounds(key, md5(padding + id), false) + std::string(16, '\0');
+
+  PdfFile file;
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const int contents = file.reserve();
+  const std::string object_key = md5(key + static_cast<char>(contents) + std::string(4, '\0'));
+  file.set(contents, "<< /Length 43 >>\nstream\n" +
+                         rc4(object_key, "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET") +
+                         "\nendstream");
+  const int page =
+      file.add("<< /Type /Page /Parent " + std::to_string(pages) +
+               " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " + std::to_string(font) +
+               " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  const int encrypt = file.add("<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O <" + hex(o) +
+                               "> /U <" + hex(u) + "> >>");
+  return file.bytes(catalog, "/Encrypt " + std::to_string(encrypt) + " 0 R /ID [<" + hex(id) +
+                                 "> <" + hex(id) + ">]");
+}
+
+// Encrypted files anyone may open: the empty password as the owner's, or a file whose
+// encryption dictionary gives the key length wrongly. A broken encryption dictionary is no
+// password question.
+TEST(PdfTextLayer, EncryptedFilesThatNeedNoPasswordOpen) {
+  const std::string pdf = one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET"});
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string from, to;  // replaced in the encrypted file
+  };
+  const Case opening[] = {
+      {"AES-256, empty owner password", "--encrypt asdfasdf '' 256 --allow-insecure --", "", ""},
+      {"RC4 128 bits, /Length missing", "--encrypt '' owner 128 --use-aes=n --", "/Length 128",
+       "/Wength 128"},
+  };
+  for (const Case& c : opening) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::string> file = encrypted(pdf, c.options);
+    ASSERT_TRUE(file) << "qpdf could not encrypt";
+    if (!c.from.empty()) {
+      const std::size_t at = file->find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      file->replace(at, c.from.size(), c.to);
+    }
+    EXPECT_EQ(text_of(*file), "Jean Dupont");
+  }
+  EXPECT_EQ(text_of(empty_owner_rc4_pdf()), "Jean Dupont") << "RC4, empty owner password";
+
+  std::optional<std::string> protected_file = encrypted(pdf, "--encrypt secret owner 256 --");
+  ASSERT_TRUE(protected_file);
+  EXPECT_EQ(open_pdf_bytes(shared_engine(), *protected_file).error(),
+            "Ce PDF est protégé par un mot de passe.");
+  std::string broken = *protected_file;
+  const std::size_t revision = broken.find("/R 6");
+  ASSERT_NE(revision, std::string::npos);
+  broken.replace(revision, 4, "/R 9");
+  const Result<PdfDocument> unreadable = open_pdf_bytes(shared_engine(), broken);
+  ASSERT_FALSE(unreadable);
+  EXPECT_TRUE(unreadable.error().starts_with("PDF illisible : ")) << unreadable.error();
+}
+
 TEST(PdfTextLayer, AnOwnerPasswordAloneDoesNotStopReading) {
   EXPECT_EQ(text_of(read_file(fixtures / "owner-password-only.pdf")), "Dossier confidentiel");
 }
@@ -511,6 +651,49 @@ TEST(SpanRects, OneRectanglePerLineRunOfBoxedCharacters) {
       EXPECT_EQ(rects[i].box, c.expected[i].box);
       EXPECT_EQ(rects[i].first, c.expected[i].first);
     }
+  }
+}
+
+// Lines and words group along each character's baseline, whichever way it runs on the
+// displayed page: a turned page, or text turned on the page.
+TEST(SpanRects, ALineAtAnAngleIsOneRectangleAndItsWordsAreWords) {
+  struct Case {
+    const char* name;
+    std::string page_entries;
+    std::string text_matrix;
+  };
+  const Case cases[] = {
+      {"level", "", "1 0 0 1 72 700"},
+      {"page turned a quarter", "/Rotate 90", "1 0 0 1 72 700"},
+      {"page turned three quarters", "/Rotate 270", "1 0 0 1 72 700"},
+      {"text turned upwards", "", "0 1 -1 0 300 100"},
+      {"text upside down", "", "-1 0 0 -1 500 400"},
+      {"text at 30 degrees", "", "0.866 0.5 -0.5 0.866 100 200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf =
+        one_page_pdf({.content = "BT /F1 12 Tf 14 TL " + c.text_matrix +
+                                 " Tm (Jean Dupont) Tj T* (12 rue des Lilas, Lyon) Tj ET",
+                      .page_entries = c.page_entries});
+    const std::vector<PageChar> chars = chars_of(pdf);
+    const std::vector<SpanRect> lines = span_rects(chars, 0, chars.size());
+    ASSERT_EQ(lines.size(), 2u);
+    std::pmr::monotonic_buffer_resource memory;
+    const std::vector<SpanRect> kept = KeptPage(chars, &memory).span_rects(0, chars.size());
+    ASSERT_EQ(kept.size(), 2u) << "what an analysis keeps groups the same lines";
+    EXPECT_EQ(kept[1].first, lines[1].first);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      if (!chars[i].box) continue;
+      const document::Box& line = lines[i < lines[1].first ? 0 : 1].box;
+      const document::Box& box = *chars[i].box;
+      EXPECT_TRUE(line[0] <= box[0] + 0.01f && line[1] <= box[1] + 0.01f &&
+                  box[2] <= line[2] + 0.01f && box[3] <= line[3] + 0.01f)
+          << chars[i].text << " outside its line";
+    }
+    const auto words = word_boxes(shared_engine(), pdf, 0);
+    ASSERT_TRUE(words) << words.error();
+    EXPECT_EQ(words->size(), 7u);
   }
 }
 

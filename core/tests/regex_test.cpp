@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zephane::text {
@@ -135,6 +136,26 @@ TEST(Regex, EscapedLiteralMatchesItselfOnly) {
   EXPECT_EQ(first_match("(?x)^" + escaped + "$", literal), literal);
   EXPECT_EQ(first_match(escaped, "aXb*c+?(d)[e]{2}|^$\\/-# f\té"), "<none>");
   EXPECT_EQ(first_match("(?i)" + escape_regex("Société (SA)"), "SOCIÉTÉ (SA)"), "SOCIÉTÉ (SA)");
+}
+
+// Classes that hold a space take the no-break spaces too; nothing else changes.
+TEST(Regex, ClassesWithASpaceTakeNoBreakSpaces) {
+  const std::string nb = "\\x{A0}\\x{202F}\\x{2007}";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\\d{2}(?:[ ]?\\r?\\n|[ ])?", "\\d{2}(?:[ " + nb + "]?\\r?\\n|[ " + nb + "])?"},
+      {"[\\- ][^ ,][ -~]", "[\\- " + nb + "][^ ," + nb + "][ -~" + nb + "]"},
+      {"[] ]x[^]a]", "[] " + nb + "]x[^]a]"},
+      {"[[:alpha:] ]", "[[:alpha:] " + nb + "]"},
+      {"a b\\ [a-z]\\Q[ ]\\E[\\]]", "a b\\ [a-z]\\Q[ ]\\E[\\]]"},
+  };
+  for (const auto& [pattern, widened] : cases) EXPECT_EQ(with_no_break_spaces(pattern), widened);
+  const Regex groups = Regex::compile(with_no_break_spaces("^\\d{2}(?:[ ]\\d{2}){4}$")).value();
+  for (const std::string_view space : {" ", "\u00A0", "\u202F", "\u2007"}) {
+    std::string number = "06";
+    for (const char* pair : {"41", "27", "93", "58"}) number += std::string(space) + pair;
+    EXPECT_TRUE(groups.search(number).value()) << number;
+  }
+  EXPECT_FALSE(groups.search("06\u200941\u200927\u200993\u200958").value());
 }
 
 struct CompileErrorCase {

@@ -266,30 +266,6 @@ async function startSession(t, options = {}) {
   return session;
 }
 
-let documentCommands = null;
-
-/**
- * Skips the test while the host's document commands are not built yet; true when skipped.
- * The host says so in its own words for each command it does not serve yet.
- */
-async function skipWithoutDocuments(t) {
-  documentCommands ??= (async () => {
-    const home = makeHome();
-    const host = new Host(home, { onEvent: () => {}, onDialog: () => null });
-    const reply = await host.post({
-      module: 'app',
-      command: 'ouvrir_document',
-      args: { path: home },
-    });
-    await host.close();
-    fs.rmSync(home, { recursive: true, force: true });
-    return !String(reply.error).startsWith('Commande pas encore disponible');
-  })();
-  if (await documentCommands) return false;
-  t.skip('the host does not open documents yet');
-  return true;
-}
-
 /** A home kept across the sessions of one test, removed when the test ends. */
 function sharedHome(t) {
   const home = makeHome();
@@ -301,7 +277,6 @@ module.exports = {
   startSession,
   closeBrowser,
   sharedHome,
-  skipWithoutDocuments,
   plain,
   TERMS_VERSION,
 };

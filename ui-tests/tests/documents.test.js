@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, test } = require('node:test');
-const { startSession, closeBrowser, skipWithoutDocuments } = require('../lib/session');
+const { startSession, closeBrowser } = require('../lib/session');
 const { textPdf, writeFixture, LETTER } = require('../lib/fixtures');
 
 after(closeBrowser);
@@ -60,7 +60,6 @@ const shownTab = (page) => page.locator('#tabStrip .tab.active .name').textConte
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 
 test('a PDF and a text file open through the dialog, each in its tab', async (t) => {
-  if (await skipWithoutDocuments(t)) return;
   const docs = documents(t);
   const pdf = docs.pdf('Contrat Bertrand.pdf');
   const txt = docs.text('notes.txt');
@@ -134,8 +133,24 @@ test('a PDF and a text file open through the dialog, each in its tab', async (t)
   assert.equal(await page.getAttribute('#tabAdd', 'title'), "Ouvrir d'autres documents");
 });
 
+test('the fictional sample opens from the home link', async (t) => {
+  const session = await startSession(t);
+  const { page } = session;
+  const held = session.hold('ouvrir_exemple');
+  await page.click('#lnkExample');
+  await held.reached;
+  assert.equal(await session.text('#busyText'), 'Lecture et analyse du document…');
+  held.release();
+  await idle(page);
+  assert.deepEqual(session.callsOf('ouvrir_exemple'), [
+    { command: 'ouvrir_exemple', args: { termes: [`doctype${SEP}auto`, `profil${SEP}auto`] } },
+  ]);
+  assert.equal(await session.text('#docName'), 'Exemple fictif.pdf');
+  assert.deepEqual(await tabNames(page), ['Exemple fictif.pdf']);
+  assert.equal(await page.evaluate(() => state.doc.example), true);
+});
+
 test('the same file opened twice keeps one tab and says so', async (t) => {
-  if (await skipWithoutDocuments(t)) return;
   const pdf = documents(t).pdf('Contrat.pdf');
   const session = await startSession(t);
   const { page } = session;
@@ -150,7 +165,6 @@ test('the same file opened twice keeps one tab and says so', async (t) => {
 });
 
 test('three files open one after the other; tabs go round with Ctrl+Tab and close in order', async (t) => {
-  if (await skipWithoutDocuments(t)) return;
   const docs = documents(t);
   const files = [docs.pdf('Acte.pdf'), docs.text('Courrier.txt'), docs.text('Relevé.md')];
   const session = await startSession(t);
@@ -202,8 +216,48 @@ test('three files open one after the other; tabs go round with Ctrl+Tab and clos
   assert.equal(session.callsOf('fermer_document').length, 3);
 });
 
+test('an image tab is marked for checking until the user looks at it', async (t) => {
+  const docs = documents(t);
+  const scan = writeFixture(
+    docs.folder,
+    'scan.png',
+    fs.readFileSync(path.join(__dirname, '../../ui/icon.png')),
+  );
+  const session = await startSession(t);
+  const { page } = session;
+  session.answerDialog('open', [docs.text('Courrier.txt'), scan]);
+  await page.click('#btnOpen2');
+  await page.waitForFunction(
+    () => state.tabs.length === 2 && document.getElementById('busy').hidden,
+  );
+  const toast = await session.text('#toast');
+  assert.equal([...toast].length, 138, 'a long toast is cut');
+  assert.ok(
+    toast.startsWith('2 documents ouverts. 1 sont à vérifier en priorité (pastille orange sur '),
+  );
+  assert.ok(toast.endsWith('…'));
+  const dots = () =>
+    page.$$eval('#tabStrip .dot', (list) =>
+      list.map((dot) => [dot.className, dot.getAttribute('aria-label')]),
+    );
+  assert.deepEqual(await dots(), [
+    ['dot ok', 'Prêt'],
+    ['dot check', 'À vérifier'],
+  ]);
+  assert.equal(await session.text('#tabCounts'), '1 prêt(s) · 1 à vérifier');
+  assert.equal(
+    await page.getAttribute('#tabStrip .tab:nth-child(2)', 'title'),
+    `${scan}\nÀ vérifier : document scanné, ou informations dont l'app n'est pas sûre`,
+  );
+  await page.click('#tabStrip .tab:nth-child(2) .name');
+  assert.deepEqual(await dots(), [
+    ['dot ok', 'Prêt'],
+    ['dot ok', 'Prêt'],
+  ]);
+  assert.equal(await session.text('#tabCounts'), '2 prêt(s)');
+});
+
 test('a tab that holds hand-made selections asks before closing', async (t) => {
-  if (await skipWithoutDocuments(t)) return;
   const session = await startSession(t);
   const { page } = session;
   session.answerDialog('open', [documents(t).text('Brouillon.txt')]);
@@ -240,7 +294,6 @@ test('a tab that holds hand-made selections asks before closing', async (t) => {
 });
 
 test('a document the host cannot open shows its message and opens no tab', async (t) => {
-  if (await skipWithoutDocuments(t)) return;
   const doc = writeFixture(
     documents(t).folder,
     'ancien.doc',
@@ -267,7 +320,6 @@ test('a document the host cannot open shows its message and opens no tab', async
 });
 
 test('seven tabs make the strip dense: only the shown tab keeps its count', async (t) => {
-  if (await skipWithoutDocuments(t)) return;
   const docs = documents(t);
   const files = Array.from({ length: 7 }, (_, i) => docs.text(`note-${i + 1}.txt`));
   const session = await startSession(t);
@@ -308,7 +360,6 @@ test('names of converted workbooks tell what they became', async (t) => {
 });
 
 test('the side panel folds with its toggle or Ctrl+\\, and the choice is kept', async (t) => {
-  if (await skipWithoutDocuments(t)) return;
   const session = await startSession(t);
   const { page } = session;
   session.answerDialog('open', [documents(t).text('notes.txt')]);

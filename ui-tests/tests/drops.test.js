@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, test } = require('node:test');
-const { startSession, closeBrowser, skipWithoutDocuments } = require('../lib/session');
+const { startSession, closeBrowser } = require('../lib/session');
 const { textPdf, writeFixture, LETTER } = require('../lib/fixtures');
 
 after(closeBrowser);
@@ -66,7 +66,6 @@ for (const refusal of REFUSALS) {
 }
 
 test('dropping a folder with a PDF opens the PDF and says nothing of the folder', async (t) => {
-  if (await skipWithoutDocuments(t)) return;
   const folder = folderFor(t);
   fs.mkdirSync(path.join(folder, 'Archives'));
   const pdf = writeFixture(folder, 'Bail.PDF', textPdf([LETTER]));

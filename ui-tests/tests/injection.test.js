@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, test } = require('node:test');
-const { startSession, closeBrowser, skipWithoutDocuments } = require('../lib/session');
+const { startSession, closeBrowser } = require('../lib/session');
 const { writeFixture } = require('../lib/fixtures');
 
 after(closeBrowser);
@@ -14,7 +14,6 @@ after(closeBrowser);
 const HOSTILE = `<img src=x onerror=window.pwned=1>"&'<b>`;
 
 test('a hostile document name and text show as text in the tab, the title, toasts and dialogs', async (t) => {
-  if (await skipWithoutDocuments(t)) return;
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-hostile-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const name = `${HOSTILE}.txt`;

@@ -94,6 +94,14 @@ def screenshot(path):
     run(["import", "-window", "root", path])
 
 
+def screenshot_once_drawn(path, process):
+    """A screenshot taken once the page has drawn more than a blank window."""
+    def drawn():
+        screenshot(path)
+        return int(run(["identify", "-format", "%k", path])) > 64
+    wait_for("the page drawn", drawn, process=process)
+
+
 def check_sizes(window):
     info = run(["xwininfo", "-id", hex(window.id)])
     width = int(re.search(r"Width: (\d+)", info).group(1))
@@ -139,8 +147,7 @@ def test_program_window(screen, program, home, output):
     process = start(program, home)
     window = wait_for("the window", screen.main_window, process=process)
     check_sizes(window)
-    time.sleep(2)
-    screenshot(os.path.join(output, "zephane.png"))
+    screenshot_once_drawn(os.path.join(output, "zephane.png"), process)
     close_and_wait(screen, window, process)
     errors = process.stderr.read()
     check("Moteur PDF" not in errors, f"the PDF engine did not load: {errors}")

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "detect/detection_regexes.h"
+#include "detect/pattern_starts.h"
 #include "detect/rules.h"
 #include "rule_matches.h"
 #include "zephane/text/unicode.h"
@@ -48,28 +49,9 @@ std::optional<std::size_t> line_continuation_end(std::string_view text, std::siz
   return std::nullopt;
 }
 
-// The city continuation holds a comma, then only spaces, capitals, apostrophes and hyphens,
-// then one closing character. The search is given the text up to the first character that
-// cannot belong to its words (that character included), which leaves its result unchanged
-// and keeps a long text from being searched again after every address.
-std::string_view continuation_window(std::string_view text, std::size_t end) {
-  if (end >= text.size() || text[end] != ',') return {};
-  std::size_t i = end + 1;
-  while (i < text.size()) {
-    const text::DecodedChar d = text::decode_at(text, i);
-    const char32_t c = d.code_point;
-    i += d.length;
-    const bool in_words = c == ' ' || c == '\'' || c == U'\u2019' || c == '-' || text::is_upper(c);
-    if (in_words) continue;
-    if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
-    break;
-  }
-  return text.substr(end, i - end);
-}
-
 // ", LYON." right after the address: the city in capitals joins it.
 Result<std::size_t> with_city_continuation(std::string_view text, std::size_t end) {
-  const std::string_view window = continuation_window(text, end);
+  const std::string_view window = starts::city_continuation_window(text, end);
   if (window.empty()) return end;
   Result<std::optional<text::RegexMatch>> city =
       detection_regexes().comma_continuation.find(window);

@@ -59,13 +59,15 @@ std::array<bool, 3> treated_parts(const Finding& date, const DateParts& parts) {
 
 bool all_parts(const DateParts& parts) { return parts == DateParts{}; }
 
-// Splits `date` into the findings of its treated parts, or leaves it whole.
+// Splits `date` into the findings of its treated parts, or leaves it whole. A date whose first
+// piece has four characters is written year first (1975-11-04); the others day first.
 void split_date(Finding& date, const std::array<bool, 3>& treated, std::vector<Finding>& parts) {
   const std::vector<text::ByteRange> pieces = date_pieces(date.text);
   if (pieces.size() != 3) return;
+  const bool year_first = pieces[0].end - pieces[0].start == 4;
   for (std::size_t i = 0; i < part_rules.size(); ++i) {
     if (!treated[i]) continue;
-    const text::ByteRange piece = pieces[i];
+    const text::ByteRange piece = pieces[year_first ? pieces.size() - 1 - i : i];
     const std::string_view piece_text =
         std::string_view(date.text).substr(piece.start, piece.end - piece.start);
     Finding found;

@@ -1,6 +1,8 @@
-// Numeric dates and dates in words, with the birth lead-in before them.
+// Numeric dates, dates in words and dates written year first, with the birth lead-in before
+// them.
 
 #include "detect/detection_regexes.h"
+#include "detect/pattern_starts.h"
 #include "detect/rules.h"
 #include "rule_matches.h"
 #include "zephane/text/unicode.h"
@@ -12,21 +14,13 @@ namespace {
 // "née le", "Date de naissance :" must end within this many bytes before the date.
 constexpr std::size_t lead_in_window = 30;
 
-// What every lead-in match holds, its pattern being anchored at the window's end: a last
-// byte " " or ":", and the "n" of "né" or "naissance" (no other character matches "n"
-// caselessly). Most windows before a date fail this.
-bool may_end_with_lead_in(std::string_view window) {
-  return !window.empty() && (window.back() == ' ' || window.back() == ':') &&
-         window.find_first_of("nN") != std::string_view::npos;
-}
-
 // Called on the matches of a whole-text search: the text is valid UTF-8, and the search of a
 // slice of it gives no encoding error.
 Result<bool> follows_birth_lead_in(std::string_view text, std::size_t date_start) {
   std::size_t window_start = date_start > lead_in_window ? date_start - lead_in_window : 0;
   while (!text::is_boundary(text, window_start)) ++window_start;
   const std::string_view window = text.substr(window_start, date_start - window_start);
-  if (!may_end_with_lead_in(window)) return false;
+  if (!starts::may_end_with_birth_lead_in(window)) return false;
   return detection_regexes().birth_lead_in.search(window);
 }
 
@@ -50,7 +44,10 @@ RuleStatus find_dates(std::string_view text, std::vector<Finding>& findings) {
   if (RuleStatus numeric = push_dates(detection_regexes().numeric_date, text, findings); !numeric) {
     return numeric;
   }
-  return push_dates(detection_regexes().written_date, text, findings);
+  if (RuleStatus written = push_dates(detection_regexes().written_date, text, findings); !written) {
+    return written;
+  }
+  return push_dates(detection_regexes().iso_date, text, findings);
 }
 
 }  // namespace zephane::detect

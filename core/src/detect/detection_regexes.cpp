@@ -18,8 +18,10 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
   return out;
 }
 
+// Where a pattern takes a space between groups or words, it takes the no-break spaces too.
 text::Regex fixed(std::string_view source, text::StartCheck check = nullptr) {
-  return text::Regex::compile_fixed(source, text::StartPlaces::derived, check);
+  return text::Regex::compile_fixed(text::with_no_break_spaces(source), text::StartPlaces::derived,
+                                    check);
 }
 
 std::string join_first_names() {
@@ -32,20 +34,28 @@ std::string join_first_names() {
 }
 
 DetectionRegexes build_detection_regexes() {
-  // Building blocks of the assembled sources; each is used verbatim.
-  const std::string upper_letters = "A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ";
-  const std::string lower_letters = "a-zàâäçéèêëîïôöùûüÿœæ";
+  // Building blocks of the assembled sources; each is used verbatim. Names are written in
+  // letters beyond the French alphabet too (ñ, ł, ø, ș, ă, ž): the engine's classes of
+  // capitals and small letters hold them, and it cannot narrow a class to one script.
+  const std::string upper_letters = R"(A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ\p{Lu})";
+  const std::string lower_letters = R"(a-zàâäçéèêëîïôöùûüÿœæ\p{Ll})";
   const std::string name_gap = R"((?:[ ]+|[ ]*\r?\n[ ]*))";
-  const std::string name_word = cat({R"((?:[)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)",
-                                     upper_letters, R"(][)", lower_letters, R"(]+)?|[)",
-                                     upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
+  // One capital and an apostrophe may open a word of a name: D'ALMEIDA, N'Doye, O'Neil.
+  const std::string elided_initial = cat({R"((?:[)", upper_letters, R"(]['’])?)"});
+  const std::string name_word =
+      cat({R"((?:)", elided_initial, R"([)", upper_letters, R"(][)", lower_letters, R"(]+(?:-[)",
+           upper_letters, R"(][)", lower_letters, R"(]+)?|)", elided_initial, R"([)", upper_letters,
+           R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
   const std::string caps_word =
-      cat({R"([)", upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?)"});
+      cat({elided_initial, R"([)", upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?)"});
   const std::string person_name =
       cat({name_word, R"((?:)", name_gap, R"((?:(?:de|du|des|d'|le|la))", name_gap, R"()?)",
            name_word, R"(){0,3})"});
   const std::string first_name_alternation = join_first_names();
 
+  // A lead-in word written in lower case is also written with a capital at a sentence's or a
+  // line's start ("Née le", "Épouse"), and a title written with a capital also stands in lower
+  // case inside a sentence ("le docteur Paul Lemaire"); the titles' abbreviations keep theirs.
   // Compiled in this order, each with the engine's default options. A pattern given a start
   // check names it here; the check, in pattern_starts.h, names its pattern back and holds the
   // texts the pattern must find through it.
@@ -66,7 +76,8 @@ DetectionRegexes build_detection_regexes() {
                 R"(?\d{3}(?:(?:[ ]?\r?\n|[ ])?\d{2})?\b)",
                 starts::nir_number),
       .card_number =
-          fixed(R"(\b\d{4}(?:(?:[ \-]|[ ]?\r?\n)?\d{4}){2}(?:[ \-]|[ ]?\r?\n)?\d{1,7}\b)",
+          fixed(R"(\b\d{4}(?:(?:[ \-]|[ ]?\r?\n)?\d{4}){2}(?:[ \-]|[ ]?\r?\n)?\d{1,7}\b|)"
+                R"(\b\d{4}(?:[ \-]|[ ]?\r?\n)?\d{6}(?:[ \-]|[ ]?\r?\n)?\d{5}\b)",
                 starts::card_number),
       .siret_number =
           fixed(R"(\b\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{3}(?:[ ]?\r?\n|[ ])?\d{5}\b)",
@@ -87,15 +98,17 @@ DetectionRegexes build_detection_regexes() {
           R"((?i)\b(?:1er|0?[1-9]|[12]\d|3[01])[ ]+(?:janvier|f[ée]vrier|mars|avril|mai|juin|)"
           R"(juillet|ao[uû]t|septembre|octobre|novembre|d[ée]cembre)[ ]+(?:19|20)\d{2}\b)",
           starts::written_date),
+      .iso_date = fixed(R"(\b(?:19|20)\d{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12]\d|3[01])\b)",
+                        starts::iso_date),
       .plate_number =
           fixed(R"(\b[A-HJ-NP-TV-Z]{2}[\- ]\d{3}[\- ][A-HJ-NP-TV-Z]{2}\b)", starts::plate_number),
       .civil_title =
-          fixed(cat({R"(\b(?:M\.|Mme|Mlle|Monsieur|Madame|Mademoiselle|Ma[îi]tre|Me|Dr|Docteur|Pr|)"
-                     R"(Professeur))",
+          fixed(cat({R"(\b(?:M\.|Mme|Mlle|[Mm]onsieur|[Mm]adame|[Mm]ademoiselle|[Mm]a[îi]tre|Me|)"
+                     R"(Dr|[Dd]octeur|Pr|[Pp]rofesseur))",
                      name_gap, R"(()", person_name, R"())"})),
       .plural_titles =
-          fixed(cat({R"(\b(?:Messieurs|Mesdames|MM\.|Mmes|Maîtres|Mes|Drs))", name_gap, R"(()",
-                     person_name, R"((?:[ ]*(?:,|et))", name_gap, person_name, R"()*))"})),
+          fixed(cat({R"(\b(?:[Mm]essieurs|[Mm]esdames|MM\.|Mmes|[Mm]aîtres|Mes|Drs))", name_gap,
+                     R"(()", person_name, R"((?:[ ]*(?:,|et))", name_gap, person_name, R"()*))"})),
       .initial_caps = fixed(cat({R"((?:^|[\s(])[)", upper_letters, R"(]\.(?:-[)", upper_letters,
                                  R"(]\.)?[ ]+()", caps_word, R"()\b)"}),
                             starts::initial_caps),
@@ -104,34 +117,37 @@ DetectionRegexes build_detection_regexes() {
                      R"())?(?:)", name_gap, R"((?:)", first_name_alternation, R"()(?:-(?:)",
                      first_name_alternation, R"())?)*)", name_gap, R"(()", caps_word, R"()\b)"}),
                 starts::firstname_caps),
-      .nee_epouse =
-          fixed(cat({R"(\b(?:née|épouse|ép\.|veuve|dite|alias)[ ]+()", name_word, R"()\b)"})),
+      .nee_epouse = fixed(cat({R"(\b(?:[Nn]ée|[Éé]pouse|[Éé]p\.|[Vv]euve|[Dd]ite|[Aa]lias)[ ]+()",
+                               name_word, R"()\b)"})),
       .law_firm =
           fixed(cat({R"(\b(?:SELARL|SELAS|SELAFA|SCP|AARPI|SELURL|[Cc]abinet)[ ]+((?:)", caps_word,
                      R"(|[)", upper_letters, R"(][)", lower_letters, R"(]+-[)", upper_letters,
                      R"(][)", lower_letters, R"(]+)(?:[ ]*(?:&|et)[ ]*(?:)", caps_word, R"(|[)",
                      upper_letters, R"(][)", lower_letters, R"(]+))*))"})),
       .birth_place = fixed(
-          cat({R"(\b(?:né|née|né\(e\)|née?s?)[ ]+(?:le[ ]+[^,;\n]{4,25}?[ ]+)?à[ ]+([)",
+          cat({R"(\b(?:[Nn]é|[Nn]ée|[Nn]é\(e\)|[Nn]ée?s?)[ ]+(?:le[ ]+[^,;\n]{4,25}?[ ]+)?à[ ]+([)",
                upper_letters, R"(][)", lower_letters, upper_letters, R"('’\-]+(?:[ \-](?:[)",
                upper_letters, R"(][)", lower_letters, upper_letters,
                R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*(?:[ ]+\((?:\d{2,3}|2A|2B)\))?))"})),
+      // Tried on the windows that starts::may_end_with_birth_lead_in lets through.
       .birth_lead_in =
           fixed(R"((?i)(?:\bn[ée]e?|\bnaissance|n[ée]\(e\))[ ]+(?:le[ ]+|du[ ]+|:[ ]*)?$)"),
+      // A keyword or a complement that ends with a letter is a whole word: a letter or a
+      // hyphen after it ("code-barres") means it is not there.
       .announced_number = fixed(
-          R"((?i)\b(?:n[°º]|no\.|num[ée]ro|matricule|r[ée]f\.|r[ée]f[ée]rence|identifiant|code|)"
-          R"(rpps|adeli|finess|crpcen|ipp|ine|urssaf|mdph|imei|vin|lrar|siren|siret|)"
+          R"((?i)\b(?:n[°º]|no\.|r[ée]f\.|(?:num[ée]ro|matricule|r[ée]f[ée]rence|identifiant|)"
+          R"(code|rpps|adeli|finess|crpcen|ipp|ine|urssaf|mdph|imei|vin|lrar|siren|siret|)"
           R"(tva(?:[ ]+intracommunautaire)?|iban|bic|swift|passeport|toque|carpa|rg|parquet|)"
           R"(pourvoi|minute|[ée]crou|police|sinistre|adh[ée]rent|allocataire|d[ée]clarant|)"
-          R"(parcelle|cadastr(?:e|ale)|pdl|pce)(?:[ ]+(?:(?:de|d'|d’|du|des|la|l'|l’))"
-          R"(?[ ]*(?:s[ée]rie|dossier|interne|client|n[°º]|adh[ée]rent|police|sinistre|contrat|)"
+          R"(parcelle|cadastr(?:e|ale)|pdl|pce)(?![\p{L}\-]))(?:[ ]+(?:(?:de|d'|d’|du|des|la|l'|)"
+          R"(l’)?[ ]*(?:n[°º]|(?:s[ée]rie|dossier|interne|client|adh[ée]rent|police|sinistre|contrat|)"
           R"(facture|devis|commande|allocataire|d[ée]clarant|salari[ée]|badge|ticket|licence|)"
           R"(compte|ch[èe]que|lot|bail|mandat|parcelle|acte|r[ée]pertoire|minute|r[ôo]le|parquet|)"
           R"(pourvoi|[ée]crou|plainte|instance|affaire|s[ée]jour|patient|[ée]l[èe]ve|[ée]tudiant|)"
           R"(inscription|agent|usager|b[ée]n[ée]ficiaire|stagiaire|convention|quittance|)"
           R"(livraison|fiscal|avis|imp[ôo]t|demande|carte|permis|titre|autorisation|march[ée]|)"
           R"(urssaf|mutuelle|assur[ée]|s[ée]curit[ée][ ]+sociale|cadastrale|cadastre|client|)"
-          R"(utilisateur|employ[ée]|personnel)))*[ ]*:?[ ]*(?:\r?\n[ ]*)?)"),
+          R"(utilisateur|employ[ée]|personnel)(?![\p{L}\-]))))*[ ]*:?[ ]*(?:\r?\n[ ]*)?)"),
       .reference_code = fixed(R"(\b[A-Z]{1,5}(?:-\d{2,}){2,}\b)", starts::reference_code),
       .company_form = fixed(cat({R"(\b((?:[)",
                                  upper_letters,
@@ -185,6 +201,7 @@ DetectionRegexes build_detection_regexes() {
            R"([ ]+([)",
            upper_letters, R"(][)", upper_letters, R"(0-9&'’\-]+(?:[ ]+[)", upper_letters, R"(][)",
            upper_letters, R"(0-9&'’\-]+){0,3}))"})),
+      // Searched on starts::city_continuation_window.
       .comma_continuation = fixed(
           cat({R"(^,[ ]*([)", upper_letters, R"(][)", upper_letters, R"('’\-]{2,}(?:[ ]+[)",
                upper_letters, R"(][)", upper_letters, R"('’\-]{2,}){0,3})(?:[,.;]|\r?\n|$))"})),

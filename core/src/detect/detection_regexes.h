@@ -19,6 +19,7 @@ struct DetectionRegexes {
   text::Regex postcode_city;
   text::Regex numeric_date;
   text::Regex written_date;
+  text::Regex iso_date;  // year, month and day
   text::Regex plate_number;
   text::Regex civil_title;     // group 1: the name
   text::Regex plural_titles;   // group 1: the names

@@ -67,6 +67,24 @@ std::string_view first_word(std::string_view text) {
   return text.substr(start, end - start);
 }
 
+// A keyword right after a hyphen ends a longer word ("QR-code"): it is not there, but a
+// keyword among its complements ("QR-code n°") still announces the value after the match.
+Result<std::optional<text::RegexMatch>> whole_word_keyword(std::string_view text,
+                                                           text::RegexMatch match) {
+  const std::string_view up_to_value = text.substr(0, match.whole.end);
+  while (match.whole.start > 0 && text[match.whole.start - 1] == '-') {
+    const std::string_view keyword = first_word(match.text(text));
+    const auto after_keyword =
+        static_cast<std::size_t>(keyword.data() + keyword.size() - text.data());
+    Result<std::optional<text::RegexMatch>> inner =
+        detection_regexes().announced_number.find(up_to_value, after_keyword);
+    if (!inner) return fail(std::move(inner.error()));
+    if (!inner->has_value()) return std::nullopt;
+    match = std::move(**inner);
+  }
+  return match;
+}
+
 }  // namespace
 
 RuleStatus find_ibans(std::string_view text, std::vector<Finding>& findings) {
@@ -111,7 +129,11 @@ RuleStatus find_announced_numbers(std::string_view text, std::vector<Finding>& f
   // One buffer for every match's reason: push_finding copies it.
   std::string reason;
   return for_each_match(
-      detection_regexes().announced_number, text, [&](const text::RegexMatch& match) -> RuleStatus {
+      detection_regexes().announced_number, text, [&](const text::RegexMatch& found) -> RuleStatus {
+        Result<std::optional<text::RegexMatch>> keyword = whole_word_keyword(text, found);
+        if (!keyword) return fail(std::move(keyword.error()));
+        if (!keyword->has_value()) return {};
+        const text::RegexMatch& match = **keyword;
         const std::size_t value_start = match.whole.end;
         const std::optional<std::size_t> value_end = scan_value(text, value_start);
         if (!value_end) return {};

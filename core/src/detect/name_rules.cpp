@@ -6,9 +6,11 @@
 
 #include "detect/detection_regexes.h"
 #include "detect/rule_matches.h"
+#include "detect/spaces.h"
 #include "detect/word_lists.h"
 #include "detect/words.h"
 #include "zephane/text/folding.h"
+#include "zephane/text/regex.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::detect {
@@ -47,8 +49,8 @@ std::string_view slice(std::string_view text, text::Span span) {
 }
 
 const text::Regex& title_separator() {
-  static const text::Regex* const pattern =
-      new text::Regex(text::Regex::compile_fixed("[ ]*(?:,|\\bet\\b)(?:[ ]+|[ ]*\\r?\\n[ ]*)"));
+  static const text::Regex* const pattern = new text::Regex(text::Regex::compile_fixed(
+      text::with_no_break_spaces("[ ]*(?:,|\\bet\\b)(?:[ ]+|[ ]*\\r?\\n[ ]*)")));
   return *pattern;
 }
 
@@ -86,11 +88,12 @@ bool not_stop_capitals(std::string_view name) { return !is_stop_capitals(name); 
 
 void push_company_name(std::string_view text, std::vector<Finding>& findings, std::size_t base,
                        std::string_view candidate, std::string_view reason) {
+  // Words between single spaces, as the patterns take them (a no-break space too).
   std::optional<std::size_t> cut;
   std::size_t word_start = 0;
   while (word_start <= candidate.size()) {
-    std::size_t word_end = candidate.find(' ', word_start);
-    if (word_end == std::string_view::npos) word_end = candidate.size();
+    std::size_t word_end = word_start;
+    while (word_end < candidate.size() && space_length(candidate, word_end) == 0) ++word_end;
     const std::string_view word = candidate.substr(word_start, word_end - word_start);
     if (!word.empty()) {
       if (is_company_context_word(word)) {
@@ -99,7 +102,7 @@ void push_company_name(std::string_view text, std::vector<Finding>& findings, st
         cut = word_end;
       }
     }
-    word_start = word_end + 1;
+    word_start = word_end + std::max<std::size_t>(space_length(candidate, word_end), 1);
   }
   if (!cut) return;
   const std::optional<std::size_t> start = first_alphanumeric(candidate, *cut);

@@ -17,6 +17,15 @@ bool strictly_holds(const Finding& outer, const Finding& inner) {
          outer.end - outer.start > inner.end - inner.start;
 }
 
+// Whether a finding of the rules wholly holds one of the user's own terms that is treated.
+bool holds_treated_user_term(const Finding& finding,
+                             const std::vector<const Finding*>& user_terms) {
+  if (is_user_term(finding)) return false;
+  return std::any_of(user_terms.begin(), user_terms.end(), [&](const Finding* term) {
+    return term->checked && strictly_holds(finding, *term);
+  });
+}
+
 // A finding of the rules that wholly holds one of the user's own terms ranks with the term:
 // cutting it out around the term would leave the rest of it (an e-mail address round a
 // surname, the first name before it) readable, while keeping it hides the term as well.
@@ -73,6 +82,11 @@ std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
     kept_spans.add(c.start, c.end);
     kept_starts.emplace_back(c.start, kept.size());
     kept.push_back(candidate.position);
+  }
+  // Kept in place of a term the user asked to treat, a finding is treated as the term would
+  // have been (a date is not by default, and would leave the term readable).
+  for (const std::size_t position : kept) {
+    if (holds_treated_user_term(findings[position], user_terms)) findings[position].checked = true;
   }
   std::sort(kept_starts.begin(), kept_starts.end());
   std::vector<std::size_t> order;

@@ -1,5 +1,6 @@
 #include "detect/pattern_starts.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <span>
@@ -8,11 +9,18 @@
 
 #include "detect/ascii.h"
 #include "detect/pattern_pieces.h"
+#include "detect/spaces.h"
 #include "detect/word_lists.h"
+#include "zephane/text/unicode.h"
 
 namespace zephane::detect::starts {
 
 namespace {
+
+// How far a check reads a run of name letters or words: a longer run is left to the engine,
+// whose search the time budget bounds, so that a text of words without end ("Jean Jean …")
+// costs each place a few hundred bytes at most.
+constexpr std::size_t longest_run = 256;
 
 // The byte at `i`, or none past the end.
 struct Reader {
@@ -31,6 +39,25 @@ struct Reader {
   template <typename Member>
   std::size_t run_end(std::size_t i, Member member) const {
     while (has(i) && member(at(i))) ++i;
+    return i;
+  }
+
+  // run_end, or none when the run goes on for `longest_run` bytes.
+  template <typename Member>
+  std::optional<std::size_t> bounded_run_end(std::size_t i, Member member) const {
+    const std::size_t limit = i + longest_run;
+    const std::size_t end = std::min(limit, text.size());
+    while (i < end && member(at(i))) ++i;
+    if (i == limit) return std::nullopt;
+    return i;
+  }
+
+  // The length of the space at `i` (detect/spaces.h), or 0.
+  std::size_t space_at(std::size_t i) const { return space_length(text, i); }
+
+  // The end of the spaces from `i`.
+  std::size_t spaces_end(std::size_t i) const {
+    for (std::size_t length; (length = space_at(i)) != 0;) i += length;
     return i;
   }
 
@@ -128,11 +155,11 @@ bool is_local_part_ascii(unsigned char c) {
          c == '_' || c == '%' || c == '+' || c == '-';
 }
 
-// A piece of a pattern compiled alone, to tell where it may begin.
+// A piece of a pattern compiled alone, as its pattern is, to tell where it may begin.
 text::Regex piece_alone(std::initializer_list<std::string_view> parts) {
   std::string piece;
   for (const std::string_view part : parts) piece += part;
-  return text::Regex::compile_fixed(piece, text::StartPlaces::derived);
+  return text::Regex::compile_fixed(text::with_no_break_spaces(piece), text::StartPlaces::derived);
 }
 
 }  // namespace
@@ -192,10 +219,16 @@ bool nir_number(std::string_view text, std::size_t at) {
 }
 
 bool card_number(std::string_view text, std::size_t at) {
-  static constexpr std::array<DigitGroup, 4> groups{{{4, 4}, {4, 4}, {4, 4}, {1, 7}}};
+  // Four digits, then either grouping of the rest.
+  static constexpr std::array<DigitGroup, 1> first{{{4, 4}}};
+  static constexpr std::array<DigitGroup, 3> rest_4_4_x{{{4, 4}, {4, 4}, {1, 7}}};
+  static constexpr std::array<DigitGroup, 2> rest_6_5{{{6, 6}, {5, 5}}};
   const Reader r{text};
-  return digit_groups_at(r, at, groups, Separators::hyphen_too, true,
-                         [&](std::size_t i) { return boundary_after_digit(r, i); });
+  const auto boundary = [&](std::size_t i) { return boundary_after_digit(r, i); };
+  return digit_groups_at(r, at, first, Separators::hyphen_too, true, [&](std::size_t i) {
+    return digit_groups_at(r, i, rest_4_4_x, Separators::hyphen_too, false, boundary) ||
+           digit_groups_at(r, i, rest_6_5, Separators::hyphen_too, false, boundary);
+  });
 }
 
 bool siret_number(std::string_view text, std::size_t at) {
@@ -233,7 +266,7 @@ bool postcode_city(std::string_view text, std::size_t at) {
   }
   const Digits code = digits_at(r, digits, 5);
   if (code != Digits::present) return code == Digits::unknown;
-  return r.is(digits + 5, ' ');
+  return r.space_at(digits + 5) != 0;
 }
 
 bool numeric_date(std::string_view text, std::size_t at) {
@@ -252,8 +285,9 @@ bool plate_number(std::string_view text, std::size_t at) {
   const auto plate_letter = [&](std::size_t i) {
     return r.is_upper(i) && !r.is(i, 'I') && !r.is(i, 'O') && !r.is(i, 'U');
   };
-  return plate_letter(at) && plate_letter(at + 1) && (r.is(at + 2, '-') || r.is(at + 2, ' ')) &&
-         r.digit_or_other(at + 3);
+  if (!plate_letter(at) || !plate_letter(at + 1)) return false;
+  const std::size_t separator = r.is(at + 2, '-') ? 1 : r.space_at(at + 2);
+  return separator != 0 && r.digit_or_other(at + 2 + separator);
 }
 
 bool initial_caps(std::string_view text, std::size_t at) {
@@ -274,9 +308,29 @@ bool initial_caps(std::string_view text, std::size_t at) {
 bool firstname_caps(std::string_view text, std::size_t at) {
   static const std::unordered_set<std::string_view> names(first_names().begin(),
                                                           first_names().end());
-  // A first name ends where a hyphen or the gap before the next name begins.
-  const std::size_t end = text.find_first_of("- \r\n", at);
-  return names.contains(text.substr(at, end == std::string_view::npos ? end : end - at));
+  static const std::size_t longest_name =
+      std::max_element(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
+        return a.size() < b.size();
+      })->size();
+  // A first name ends where a hyphen or the gap before the next name begins; a word longer
+  // than every listed name is none of them.
+  const std::string_view head = text.substr(at, longest_name + 1);
+  std::size_t end = 0;
+  for (; end < head.size(); ++end) {
+    const char c = head[end];
+    if (c == '-' || c == '\r' || c == '\n' || space_length(head, end) != 0) break;
+  }
+  return names.contains(head.substr(0, end));
+}
+
+bool iso_date(std::string_view text, std::size_t at) {
+  const Reader r{text};
+  if (!(r.is(at, '1') && r.is(at + 1, '9')) && !(r.is(at, '2') && r.is(at + 1, '0'))) {
+    return false;
+  }
+  const Digits year_end = digits_at(r, at + 2, 2);
+  if (year_end != Digits::present) return year_end == Digits::unknown;
+  return r.is(at + 4, '-');
 }
 
 bool reference_code(std::string_view text, std::size_t at) {
@@ -291,20 +345,25 @@ bool company_form(std::string_view text, std::size_t at) {
   static const text::Regex legal_form = piece_alone(
       {"(?:", pieces::legal_forms_after_name, "|", pieces::legal_forms_before_name, ")"});
   const Reader r{text};
-  // The words of the name: capitals, digits, "&", apostrophes and hyphens (any byte outside
-  // ASCII may be an accented capital or "’"), between spaces. The legal form opens one of
-  // the first five: it follows at most four words of the name, or comes first.
-  const auto in_word = [](unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '\'' || c == '-' ||
-           c >= 0x80;
-  };
+  // The words of the name: capitals, digits, "&", apostrophes and hyphens (any character
+  // outside ASCII but a space may be an accented capital or "’"), between spaces. The legal
+  // form opens one of the first five: it follows at most four words of the name, or comes
+  // first.
   std::size_t word = at;
   for (int index = 0; index < 5 && r.has(word); ++index) {
     if (legal_form.may_begin_at(text, word)) return true;
-    std::size_t end = r.run_end(word, in_word);
-    if (end == word || !r.is(end, ' ')) return false;
-    while (r.is(end, ' ')) ++end;
-    word = end;
+    std::size_t end = word;
+    for (const std::size_t limit = word + longest_run; r.has(end); ++end) {
+      if (end == limit) return true;
+      const unsigned char c = r.at(end);
+      if (c == ' ' || (c >= 0x80 && r.space_at(end) != 0)) break;
+      if (c < 0x80 && !is_ascii_upper(c) && !is_ascii_digit(c) && c != '&' && c != '\'' &&
+          c != '-') {
+        return false;
+      }
+    }
+    if (end == word || !r.has(end)) return false;
+    word = r.spaces_end(end);
   }
   return false;
 }
@@ -330,7 +389,7 @@ bool postcode_nl_city(std::string_view text, std::size_t at) {
   const Reader r{text};
   const Digits code = digits_at(r, at, 5);
   if (code != Digits::present) return code == Digits::unknown;
-  const std::size_t after = r.run_end(at + 5, [](unsigned char c) { return c == ' '; });
+  const std::size_t after = r.spaces_end(at + 5);
   return r.is(after, '\r') || r.is(after, '\n');
 }
 
@@ -339,14 +398,34 @@ bool name_function(std::string_view text, std::size_t at) {
   const Reader r{text};
   // The letters, hyphens, apostrophes and spaces of the name (any byte outside ASCII may be
   // an accented letter or "’"), then the comma before the function.
-  const std::size_t end = r.run_end(at, [](unsigned char c) {
+  const std::optional<std::size_t> end = r.bounded_run_end(at, [](unsigned char c) {
     return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '\'' || c == '-' || c == ' ' ||
            c >= 0x80;
   });
-  if (!r.is(end, ',')) return false;
-  std::size_t word = end + 1;
-  while (r.is(word, ' ')) ++word;
-  return function.may_begin_at(text, word);
+  if (!end) return true;
+  if (!r.is(*end, ',')) return false;
+  return function.may_begin_at(text, r.spaces_end(*end + 1));
+}
+
+bool may_end_with_birth_lead_in(std::string_view window) {
+  return (window.ends_with(':') || space_length_before(window, window.size()) != 0) &&
+         window.find_first_of("nN") != std::string_view::npos;
+}
+
+std::string_view city_continuation_window(std::string_view text, std::size_t end) {
+  if (end >= text.size() || text[end] != ',') return {};
+  std::size_t i = end + 1;
+  while (i < text.size()) {
+    const text::DecodedChar d = text::decode_at(text, i);
+    const char32_t c = d.code_point;
+    i += d.length;
+    const bool in_words = c == ' ' || c == U'\u00A0' || c == U'\u202F' || c == U'\u2007' ||
+                          c == '\'' || c == U'\u2019' || c == '-' || text::is_upper(c);
+    if (in_words) continue;
+    if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
+    break;
+  }
+  return text.substr(end, i - end);
 }
 
 }  // namespace zephane::detect::starts

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "zephane/text/unicode.h"
+#include "export/pdf_syntax.h"
 
 namespace zephane::exporting::detail {
 
@@ -14,8 +16,6 @@ namespace {
 
 constexpr std::size_t input_chunk = 32 * 1024;
 constexpr std::size_t output_chunk = 64 * 1024;
-constexpr std::string_view stream_keyword = "stream";
-constexpr std::string_view end_keyword = "endstream";
 
 struct InflateEnd {
   void operator()(z_stream* stream) const {
@@ -58,54 +58,74 @@ std::string inflate_capped(std::string_view data, std::uint64_t cap) {
   return out;
 }
 
-// Pairs of bytes as UTF-16 big-endian code units, an odd last byte ignored, unpaired
-// surrogates as U+FFFD.
-std::string decode_utf16be_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
-  const auto unit = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) << 8 |
-                                 static_cast<unsigned char>(bytes[i + 1]));
-  };
-  const std::size_t end = bytes.size() & ~std::size_t{1};
-  for (std::size_t i = 0; i < end; i += 2) {
-    const char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 2 < end) {
-      const char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        text::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    text::append_utf8(out, u >= 0xD800 && u <= 0xDFFF ? U'\uFFFD' : u);
+// What a stream holds, told by its dictionary and its data.
+enum class StreamKind { syntax, text, unread };
+
+StreamKind kind_of(std::string_view dictionary, std::string_view data) {
+  const std::string type = dictionary_name(dictionary, "Type");
+  const std::string subtype = dictionary_name(dictionary, "Subtype");
+  if (subtype == "Image" || subtype == "Type1C" || subtype == "CIDFontType0C" ||
+      subtype == "OpenType" || type == "XRef" || type == "CMap" ||
+      dictionary_has(dictionary, "Length1") || dictionary_has(dictionary, "Length2") ||
+      dictionary_has(dictionary, "Length3") || data.find("begincmap") != std::string_view::npos) {
+    return StreamKind::unread;
   }
-  return out;
+  if (type == "Metadata" || type == "EmbeddedFile" || subtype == "XML" ||
+      data.starts_with("\xFE\xFF") || data.starts_with("<?xml")) {
+    return StreamKind::text;
+  }
+  return StreamKind::syntax;
 }
+
+// The strings of `syntax`, one per line, each read as text.
+class StringLines {
+ public:
+  void add(std::string_view bytes) {
+    lines_ += string_text(bytes);
+    lines_ += '\n';
+  }
+  const std::string& lines() const { return lines_; }
+
+ private:
+  std::string lines_;
+};
 
 }  // namespace
 
 void for_each_raw_piece(std::string_view file, const InflateLimits& limits,
                         const std::function<void(std::string_view)>& piece) {
-  piece(text::decode_utf8_lossy(file));
-  std::uint64_t inflated = 0;
-  std::size_t position = 0;
-  while (file.size() - position >= stream_keyword.size()) {
-    const std::size_t keyword = file.find(stream_keyword, position);
-    if (keyword == std::string_view::npos) break;
-    std::size_t start = keyword + stream_keyword.size();
-    if (start < file.size() && file[start] == '\r') ++start;
-    if (start < file.size() && file[start] == '\n') ++start;
-    if (file.size() - start < end_keyword.size()) break;
-    const std::size_t end = file.find(end_keyword, start);
-    if (end == std::string_view::npos) break;
-    position = end + end_keyword.size();
+  std::vector<std::pair<std::string_view, std::string_view>> streams;
+  StringLines objects;
+  scan_syntax(file,
+              {.string = [&](std::string_view bytes) { objects.add(bytes); },
+               .stream = [&](std::string_view dictionary,
+                             std::string_view data) { streams.emplace_back(dictionary, data); }});
+  if (!objects.lines().empty()) piece(objects.lines());
 
-    const std::uint64_t cap = std::min(limits.per_stream, limits.total - inflated);
-    const std::string output = inflate_capped(file.substr(start, end - start), cap);
-    inflated += output.size();
-    if (!output.empty()) piece(text::decode_utf8_lossy(output));
-    if (output.size() >= 2) piece(decode_utf16be_lossy(output));
+  std::uint64_t inflated = 0;
+  for (const auto& [dictionary, data] : streams) {
+    std::string decoded;
+    if (dictionary_name(dictionary, "Filter") == "FlateDecode") {
+      decoded = inflate_capped(data, std::min(limits.per_stream, limits.total - inflated));
+      inflated += decoded.size();
+    } else if (dictionary_name(dictionary, "Filter").empty()) {
+      decoded = data;
+    }
+    if (decoded.empty()) continue;
+    switch (kind_of(dictionary, decoded)) {
+      case StreamKind::text:
+        piece(string_text(decoded));
+        break;
+      case StreamKind::syntax: {
+        StringLines strings;
+        scan_syntax(decoded,
+                    {.string = [&](std::string_view bytes) { strings.add(bytes); }, .stream = {}});
+        if (!strings.lines().empty()) piece(strings.lines());
+        break;
+      }
+      case StreamKind::unread:
+        break;
+    }
   }
 }
 

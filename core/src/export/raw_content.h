@@ -1,7 +1,7 @@
 #pragma once
 
-// The raw content of a PDF file as the verification searches it: the file itself and
-// every zlib stream in it, inflated.
+// The raw content of a PDF file as the verification searches it: wherever a reader can
+// read text back from the file's bytes, its zlib streams inflated.
 
 #include <cstdint>
 #include <functional>
@@ -17,11 +17,15 @@ struct InflateLimits {
   std::uint64_t total = std::uint64_t{512} << 20;
 };
 
-// Calls `piece` with each text of the raw content, in order: the whole file decoded as
-// UTF-8 (invalid sequences as U+FFFD), then for each stream between "stream" and
-// "endstream" that inflates to something, its output decoded as UTF-8 and, from two
-// bytes on, also as UTF-16 big-endian. A stream that does not inflate gives what it
-// produced before the fault. Each text is valid only during its call. Pure.
+// Calls `piece` with each text of the raw content, in order: the strings of the file's
+// objects, one per line; then for each stream (between "stream" and "endstream", its
+// data inflated when its filter is FlateDecode, what it produced before a fault
+// included) in file order: the whole text of a metadata, XML or embedded-file stream,
+// else the strings of its syntax (content operands, objects of an object stream), one
+// per line. Names, numbers, operators and keys are no text a reader reads back, and the
+// data of images, font programs, character maps and cross-reference streams is not
+// read. Strings are read as string_text does. Each text is valid only during its call.
+// Pure.
 void for_each_raw_piece(std::string_view file, const InflateLimits& limits,
                         const std::function<void(std::string_view)>& piece);
 

@@ -17,7 +17,7 @@ std::string engine_failure_text(zpe_status status) {
     case ZPE_ERR_FORMAT:
       return "format non reconnu ou fichier endommagé";
     case ZPE_ERR_SECURITY:
-      return "chiffrement non pris en charge";
+      return "chiffrement endommagé ou non pris en charge";
     case ZPE_ERR_PAGE:
       return "page illisible";
     case ZPE_ERR_TIMEOUT:

@@ -1,10 +1,10 @@
-#include <array>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "profiles/keywords_regex.h"
 #include "zephane/profiles/profile.h"
+#include "zephane/text/regex.h"
 
 namespace zephane::profiles {
 
@@ -84,8 +84,10 @@ Result<const text::Regex*> cached_pattern(std::string key, MakePattern make_patt
   if (const auto found = cache.patterns.find(key); found != cache.patterns.end()) {
     return &found->second;
   }
-  // Each pattern runs over every page of every document of its profession.
-  Result<text::Regex> compiled = text::Regex::compile(make_pattern(), text::StartPlaces::derived);
+  // Each pattern runs over every page of every document of its profession. Where it takes a
+  // space between words, it takes the no-break spaces too.
+  Result<text::Regex> compiled =
+      text::Regex::compile(text::with_no_break_spaces(make_pattern()), text::StartPlaces::derived);
   if (!compiled) return fail(std::move(compiled.error()));
   const auto stored = cache.patterns.emplace(std::move(key), std::move(*compiled)).first;
   return &stored->second;
@@ -94,49 +96,6 @@ Result<const text::Regex*> cached_pattern(std::string key, MakePattern make_patt
 constexpr std::string_view court_pattern =
     R"re((?i:\b(?:conseil[ ]+de[ ]+prud['’]?hommes|tribunal[ ]+(?:judiciaire|de[ ]+commerce|administratif|correctionnel|de[ ]+police|de[ ]+proximit[ée]|pour[ ]+enfants)|cour[ ]+d['’][ ]*appel|cour[ ]+administrative[ ]+d['’][ ]*appel|cour[ ]+d['’][ ]*assises|juge[ ]+aux[ ]+affaires[ ]+familiales|barreau)[ ]+(?:de|d['’]|du))[ ]*([A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ][a-zàâäçéèêëîïôöùûüÿA-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ'’\-]+(?:[ ](?:sur|sous|en)[ ][A-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ][a-zàâäçéèêëîïôöùûüÿA-ZÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŸ'’\-]+)?))re";
 static_assert(court_pattern.size() == 590);
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether `word` (ASCII lower case) stands at `at` as the caseless pattern reads it, each
-// letter in either case and "s" also as "ſ": no other character matches these letters
-// caselessly. On success, `at` is moved past the word.
-bool caseless_word_at(std::string_view subject, std::size_t& at, std::string_view word) {
-  constexpr std::string_view long_s = "\xC5\xBF";
-  std::size_t i = at;
-  for (const char letter : word) {
-    if (i < subject.size() && ascii_lower(subject[i]) == letter) {
-      ++i;
-    } else if (letter == 's' && subject.substr(i, long_s.size()) == long_s) {
-      i += long_s.size();
-    } else {
-      return false;
-    }
-  }
-  at = i;
-  return true;
-}
-
-// Every court name of the pattern begins with one of these words, then spaces, then a word
-// beginning with one of these letters; most places with the first letters fail this.
-bool may_start_court(std::string_view subject, std::size_t at) {
-  struct Head {
-    std::string_view word;
-    std::string_view next_initials;
-  };
-  static constexpr std::array<Head, 5> heads{
-      {{"conseil", "d"}, {"tribunal", "jdacp"}, {"cour", "da"}, {"juge", "a"}, {"barreau", "d"}}};
-  for (const Head& head : heads) {
-    std::size_t end = at;
-    if (!caseless_word_at(subject, end, head.word)) continue;
-    const std::size_t spaces_start = end;
-    while (end < subject.size() && subject[end] == ' ') ++end;
-    if (end == spaces_start || end == subject.size()) continue;
-    if (head.next_initials.find(ascii_lower(subject[end])) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -165,8 +124,8 @@ Result<const text::Regex*> keywords_regex(std::string_view keywords, bool bounda
 }
 
 const text::Regex& build_court_regex() {
-  static const text::Regex* const court = new text::Regex(
-      text::Regex::compile_fixed(court_pattern, text::StartPlaces::derived, may_start_court));
+  static const text::Regex* const court = new text::Regex(text::Regex::compile_fixed(
+      text::with_no_break_spaces(court_pattern), text::StartPlaces::derived));
   return *court;
 }
 

@@ -25,8 +25,9 @@ constexpr std::uint32_t compile_options =
 
 // PCRE2 counts its match limit afresh at each start position, so a pattern whose every
 // attempt walks far into the text can still take time quadratic in its length. A search
-// therefore tries its start positions in windows and gives up once its time budget is
-// spent; the engine limits bound the work of a single attempt.
+// therefore tries its start positions in windows of at most `start_window` places, one
+// engine call each, and gives up once its time budget is spent; the engine limits bound the
+// work of a single attempt.
 constexpr std::uint32_t match_limit = 2'000'000;
 constexpr std::uint32_t depth_limit = 100'000;
 constexpr std::uint32_t heap_limit_kib = 64 * 1024;
@@ -223,7 +224,9 @@ class Search {
       const std::optional<Span> window = window_from(position);
       if (!window) return std::nullopt;
       const std::size_t start = boundary_at_or_after(std::max(window->start, position));
-      const std::size_t last = std::min(window->end, subject_.size());
+      // Start places close together share a window however long it grows ("Jean Jean …"):
+      // it is tried a piece at a time, so that the budget is read between the pieces.
+      const std::size_t last = std::min({window->end, subject_.size(), start + start_window - 1});
       if (start <= last) {
         tried_ += last - start + 1;
         pcre2_set_offset_limit(scratch->context.get(), last);
@@ -279,7 +282,7 @@ class Search {
       return Span{position, std::min(position + start_window, subject_.size())};
     }
     const StartTable::Starts* starts = shared_starts();
-    if (starts == nullptr) return table_->window(subject_, position);
+    if (starts == nullptr) return table_->window(subject_, position, start_window);
     // Positions only grow during a search, so the windows are walked once.
     while (next_window_ < starts->size() && (*starts)[next_window_].end < position) ++next_window_;
     if (next_window_ == starts->size()) return std::nullopt;

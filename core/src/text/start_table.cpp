@@ -238,7 +238,8 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
   return shared;
 }
 
-std::optional<Span> StartTable::window(std::string_view subject, std::size_t from) const {
+std::optional<Span> StartTable::window(std::string_view subject, std::size_t from,
+                                       std::size_t longest) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(subject.data());
   const std::size_t size = subject.size();
   std::size_t at = from;
@@ -247,7 +248,9 @@ std::optional<Span> StartTable::window(std::string_view subject, std::size_t fro
   }
   if (at > size) return std::nullopt;
   std::size_t last = at;
-  for (std::size_t next = at + 1; next <= size && next <= last + merge_gap; ++next) {
+  const std::size_t window_end = at + longest - 1;
+  for (std::size_t next = at + 1; next <= size && next <= last + merge_gap && next <= window_end;
+       ++next) {
     if (may_start_here(subject, next)) last = next;
   }
   return Span{at, last};

@@ -44,8 +44,8 @@ class StartTable {
                                                   StartCheck check);
 
   // The first window of places at or after `from` where a match may begin (no match begins
-  // between `from` and its start), or none.
-  std::optional<Span> window(std::string_view subject, std::size_t from) const;
+  // between `from` and its start), `longest` places long at most, or none.
+  std::optional<Span> window(std::string_view subject, std::size_t from, std::size_t longest) const;
 
   // The windows of the index's text; `marked` is scratch space.
   Starts starts_in(const StartIndex& index, std::vector<std::uint32_t>& marked) const;

@@ -127,6 +127,12 @@ class SearchedText {
 // `literal` with every pattern-special character escaped, so it matches itself.
 std::string escape_regex(std::string_view literal);
 
+// `pattern` with every character class that holds a space ("[ ]", "[ \-]") holding the
+// no-break spaces U+00A0, U+202F and U+2007 as well: word processors and PDF text put them
+// between the groups of a number, after a title and before a colon. Every other part of the
+// pattern is kept as it is.
+std::string with_no_break_spaces(std::string_view pattern);
+
 // The message given when a search hits the engine's limits.
 inline constexpr std::string_view regex_limit_message =
     "Recherche interrompue : le texte est trop complexe pour être analysé.";

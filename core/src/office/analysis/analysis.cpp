@@ -1,6 +1,7 @@
 #include "zephane/office/analysis.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "office/analysis/analysis_warnings.h"
@@ -21,14 +22,21 @@ namespace {
 
 using detect::Finding;
 
+// Where the user finds a block: its part, or for a text or delimited file, whose blocks have
+// no label, its line.
+std::string block_place(const document::TextBlock& block) {
+  if (!block.label.empty()) return block.label;
+  return "Ligne " + std::to_string(std::uint64_t{block.index} + 1);
+}
+
 // A block the pattern engine could not search in full is named, so that the user reviews it
 // rather than take it for clean.
 void note_incomplete_search(const document::TextBlock& block,
                             const detect::SearchProblems& problems,
                             std::vector<std::string>& warnings) {
   for (const std::string& problem : problems) {
-    std::string warning =
-        "« " + block.label + " » : " + problem + " Relisez ce passage vous-même avant d'exporter.";
+    std::string warning = "« " + block_place(block) + " » : " + problem +
+                          " Relisez ce passage vous-même avant d'exporter.";
     if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
       warnings.push_back(std::move(warning));
     }

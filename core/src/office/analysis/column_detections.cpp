@@ -10,7 +10,7 @@
 #include "office/reading/csv.h"
 #include "office/reading/workbook.h"
 #include "office/writing/word_runs.h"
-#include "zephane/detect/finding.h"
+#include "zephane/office/chosen_cells.h"
 #include "zephane/text/folding.h"
 #include "zephane/text/unicode.h"
 
@@ -19,16 +19,6 @@ namespace {
 
 using detail::BlockDetections;
 using detect::Category;
-
-// A whole cell lost the leading "0" of a national number when it was typed as a number.
-std::string whole_cell_telephone(std::string_view text) {
-  std::string digits;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') digits += c;
-  }
-  if (digits.size() == 9) return "0" + digits;
-  return detect::normalised_value(Category::telephone, text);
-}
 
 std::string quoted(std::string_view text) { return "« " + std::string(text) + " »"; }
 
@@ -69,8 +59,6 @@ std::optional<document::Detection> make_block_detection(const document::TextBloc
   const std::string_view before(block.text.data(),
                                 static_cast<std::size_t>(trimmed.data() - block.text.data()));
   const std::uint64_t start = text::count_chars(before);
-  const std::string value =
-      category == Category::telephone ? whole_cell_telephone(trimmed) : text::match_key(trimmed);
   document::Detection detection;
   detection.id = detail::block_detection_id(block.index, "c", n);
   detection.page = 0;
@@ -80,7 +68,7 @@ std::optional<document::Detection> make_block_detection(const document::TextBloc
   detection.category = category;
   detection.category_label = std::string(detect::category_label(category));
   detection.reason = std::move(reason);
-  detection.key = std::string(detect::category_prefix(category)) + ":" + value;
+  detection.key = whole_cell_key(category, trimmed);
   detection.enabled = true;
   detection.block = block.index;
   return detection;

@@ -99,6 +99,12 @@ std::optional<SheetCellText> displayed_cell_text(const CellRecord& cell, std::ui
                                                  std::span<const Paragraph> paragraphs,
                                                  const StyleKinds& style_kinds);
 
+// displayed_cell_text, except that a blank text that no paragraph holds is none.
+std::optional<SheetCellText> shown_cell_text(const CellRecord& cell, std::uint64_t part,
+                                             const CellTextIndex& index,
+                                             std::span<const Paragraph> paragraphs,
+                                             const StyleKinds& style_kinds);
+
 // The displayed text of the cell `reference` (compared byte for byte) of the worksheet
 // part `part`, with the block that holds it when it has one. None when the part does not
 // exist, the cell is not there, or its text is blank.

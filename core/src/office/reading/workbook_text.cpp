@@ -61,6 +61,15 @@ std::optional<SheetCellText> displayed_cell_text(const CellRecord& cell, std::ui
   return SheetCellText{format_cell_number(cell, style_kinds), {}};
 }
 
+std::optional<SheetCellText> shown_cell_text(const CellRecord& cell, std::uint64_t part,
+                                             const CellTextIndex& index,
+                                             std::span<const Paragraph> paragraphs,
+                                             const StyleKinds& style_kinds) {
+  auto shown = displayed_cell_text(cell, part, index, paragraphs, style_kinds);
+  if (shown && !shown->block && text::trim_white_space(shown->text).empty()) return std::nullopt;
+  return shown;
+}
+
 std::optional<SheetCellText> sheet_cell_text(std::span<const ZipEntry> entries,
                                              std::span<const XmlPart> parts,
                                              std::span<const Paragraph> paragraphs,
@@ -73,9 +82,7 @@ std::optional<SheetCellText> sheet_cell_text(std::span<const ZipEntry> entries,
     return c.reference == reference;
   });
   if (cell == cells.end()) return std::nullopt;
-  auto shown = displayed_cell_text(*cell, part, index, paragraphs, style_kinds);
-  if (shown && !shown->block && text::trim_white_space(shown->text).empty()) return std::nullopt;
-  return shown;
+  return shown_cell_text(*cell, part, index, paragraphs, style_kinds);
 }
 
 }  // namespace zephane::office

@@ -32,9 +32,23 @@ typedef struct font_entry {
   uint32_t flags;
 } font_entry;
 
+/* A tiling pattern being drawn: MuPDF runs its cell once, where the pattern
+   matrix puts the cell at the pattern's origin. */
+typedef struct tile {
+  fz_rect area; /* what the pattern fills, in pattern space */
+  fz_rect view; /* the cell, in pattern space */
+  float xstep, ystep;
+  fz_matrix ctm;     /* pattern space to MuPDF's page space */
+  size_t first_char; /* the first character the cell drew */
+} tile;
+
+#define MAX_TILE_DEPTH 16
+
 typedef struct capture_device {
   fz_device super;
   fz_matrix to_displayed;
+  tile tiles[MAX_TILE_DEPTH];
+  int tile_depth; /* may exceed MAX_TILE_DEPTH: tiles past it are not followed */
   raw_char *chars;
   size_t count, capacity;
   font_entry *fonts;
@@ -285,6 +299,57 @@ static void ignore_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz
   receive(ctx, dev, text, ctm, MODE_IGNORE);
 }
 
+/* The pattern's cells repeat over what it fills; its text is read from the
+   cell nearest the middle of that area, where it shows, rather than from the
+   pattern's origin, which may lie anywhere. */
+static int begin_tile(fz_context *ctx, fz_device *device, fz_rect area, fz_rect view, float xstep,
+                      float ystep, fz_matrix ctm, int id) {
+  (void)id;
+  capture_device *dev = (capture_device *)device;
+  flush_pending(ctx, dev);
+  if (dev->tile_depth < MAX_TILE_DEPTH) {
+    tile t = {area, view, xstep, ystep, ctm, dev->count};
+    dev->tiles[dev->tile_depth] = t;
+  }
+  dev->tile_depth++;
+  return 0;
+}
+
+static float cells_between(float from, float to, float step) {
+  return step != 0 ? roundf((to - from) / step) : 0;
+}
+
+static void end_tile(fz_context *ctx, fz_device *device) {
+  capture_device *dev = (capture_device *)device;
+  flush_pending(ctx, dev);
+  if (dev->tile_depth <= 0) return;
+  if (--dev->tile_depth >= MAX_TILE_DEPTH) return;
+  const tile *t = &dev->tiles[dev->tile_depth];
+  if (t->first_char >= dev->count) return;
+  fz_matrix to_page = fz_concat(t->ctm, dev->to_displayed);
+  fz_matrix to_pattern = fz_invert_matrix(to_page);
+  fz_rect drawn = fz_empty_rect;
+  for (size_t i = t->first_char; i < dev->count; i++) {
+    const float *b = dev->chars[i].out.box;
+    drawn =
+        fz_union_rect(drawn, fz_transform_rect(fz_make_rect(b[0], b[1], b[2], b[3]), to_pattern));
+  }
+  float columns = cells_between((drawn.x0 + drawn.x1) / 2, (t->area.x0 + t->area.x1) / 2, t->xstep);
+  float rows = cells_between((drawn.y0 + drawn.y1) / 2, (t->area.y0 + t->area.y1) / 2, t->ystep);
+  fz_point shift = fz_transform_vector(fz_make_point(columns * t->xstep, rows * t->ystep), to_page);
+  for (size_t i = t->first_char; i < dev->count; i++) {
+    raw_char *c = &dev->chars[i];
+    c->out.box[0] += shift.x;
+    c->out.box[2] += shift.x;
+    c->out.box[1] += shift.y;
+    c->out.box[3] += shift.y;
+    c->out.origin[0] += shift.x;
+    c->out.origin[1] += shift.y;
+    c->end[0] += shift.x;
+    c->end[1] += shift.y;
+  }
+}
+
 static void close_capture(fz_context *ctx, fz_device *dev) {
   flush_pending(ctx, (capture_device *)dev);
 }
@@ -304,6 +369,8 @@ static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displaye
   dev->super.clip_text = clip_text;
   dev->super.clip_stroke_text = clip_stroke_text;
   dev->super.ignore_text = ignore_text;
+  dev->super.begin_tile = begin_tile;
+  dev->super.end_tile = end_tile;
   dev->super.close_device = close_capture;
   dev->super.drop_device = drop_capture;
   dev->to_displayed = to_displayed;

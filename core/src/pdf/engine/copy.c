@@ -2,7 +2,7 @@
  * dictionary is built from the few entries that say how to draw the page,
  * so nothing else of the source (outlines, information dictionary,
  * metadata, attached files, forms, scripts, thumbnails, actions) reaches
- * the copy. */
+ * the copy; only the states of the optional content its pages draw do. */
 
 #include <stdlib.h>
 
@@ -99,6 +99,7 @@ static void copy_pages(fz_context *ctx, pdf_document *from, pdf_document *to, in
       zpe_run_tick(ctx);
       copy_page(ctx, map, to, pdf_lookup_page_obj(ctx, from, i));
     }
+    zpe_copy_optional_content(ctx, map, from, to);
     drop_object_metadata(ctx, to);
   }
   fz_always(ctx) { pdf_drop_graft_map(ctx, map); }

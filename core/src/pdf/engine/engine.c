@@ -113,7 +113,7 @@ zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size, zpe_do
   fz_var(status);
   fz_try(ctx) {
     pdf = open_from_copy(ctx, data != NULL ? data : &empty, size);
-    if (pdf_needs_password(ctx, pdf) && !pdf_authenticate_password(ctx, pdf, "")) {
+    if (!zpe_opens_without_password(ctx, pdf)) {
       status = zpe_fail(engine, ZPE_ERR_PASSWORD, "password required");
     } else {
       (void)pdf_count_pages(ctx, pdf);

@@ -172,7 +172,10 @@ ZPE_EXPORT void zpe_set_time_limit(zpe_engine *engine, uint32_t milliseconds);
 ZPE_EXPORT void zpe_set_memory_limit(zpe_engine *engine, uint64_t bytes);
 
 /* Opens a PDF from memory. The bytes are copied. A document that needs a
-   password gives ZPE_ERR_PASSWORD (an empty user password is tried first). */
+   password gives ZPE_ERR_PASSWORD: the empty password is tried first, as
+   the user's and as the owner's, also with the key length a wrong or missing
+   /Length should have given; an encryption dictionary that cannot be read
+   gives ZPE_ERR_SECURITY. */
 ZPE_EXPORT zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size,
                                zpe_document **out);
 /* Closes a document; NULL is accepted. */
@@ -189,7 +192,9 @@ ZPE_EXPORT zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *docume
    across, or starts more than half a font size back), else " " where the pen
    moves on by more than 0.15 font size and neither character is white
    space. Ligatures U+FB00 to U+FB06 come as their letters, sharing the
-   glyph's advance. */
+   glyph's advance. Text of a tiling pattern comes from each cell it is drawn
+   in, or, when the pattern is drawn as a tile, once, from the cell nearest
+   the middle of what it fills. */
 ZPE_EXPORT zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t page,
                                      zpe_char_list **out);
 ZPE_EXPORT void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list);
@@ -220,9 +225,11 @@ ZPE_EXPORT zpe_status zpe_remove_annotations(zpe_engine *engine, zpe_document *d
 /* A glyph to drop, as zpe_page_chars reported it: its sequence number, the
    code point of its first character and that character's origin. What is
    dropped is the glyph of that number when it shows this character within
-   half a point of this origin; failing that (content the text layer reads
-   but an edit leaves as it is, such as tiling patterns, shifts the numbers),
-   the glyph nearest in number that does. Never another glyph. */
+   half a point of this origin; failing that (the text layer reads a tiling
+   pattern's text in each cell it draws, an edit rewrites it once, which
+   shifts the numbers), the glyph nearest in number that does. A glyph of a
+   tiling pattern shows in every cell: it matches an origin a whole number of
+   cells away. Never another glyph. */
 typedef struct zpe_glyph_ref {
   uint32_t glyph;
   uint32_t code_point;
@@ -263,8 +270,9 @@ typedef struct zpe_page_edit_result {
 } zpe_page_edit_result;
 
 /* Rewrites the page's content: the glyphs given are dropped, the images
-   under the areas repainted, the overlay drawn on top. Forms are rewritten
-   where each is drawn, and every page keeps only the resources its new
+   under the areas repainted, the overlay drawn on top. Forms and tiling
+   patterns are rewritten where each is drawn, and every page keeps only the
+   resources its new
    content uses. An empty edit still rewrites the content so. `removed`
    receives, for each glyph given, 1 when it was dropped, else 0. A
    repainted image that cannot be written gives ZPE_ERR_IMAGE_WRITE. */
@@ -283,7 +291,10 @@ ZPE_EXPORT zpe_status zpe_new_document(zpe_engine *engine, zpe_document **out);
 /* Appends a copy of every page of `from` to `to`. Each page dictionary
    keeps only MediaBox, CropBox, Rotate, UserUnit, Resources and Contents,
    and metadata streams and piece information of the objects they reach
-   are dropped: nothing of `from` outside its pages' drawing comes along.
+   are dropped: nothing of `from` outside its pages' drawing comes along but
+   the optional content properties of the groups they draw (the groups and
+   the states of the default configuration), so what `from` hides stays
+   hidden.
    A document without pages gives ZPE_ERR_ARGUMENT. */
 ZPE_EXPORT zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *to);
 

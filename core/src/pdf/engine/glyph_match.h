@@ -8,16 +8,30 @@
  * origin. Some content is read by the text layer but not rewritten (text in
  * a tiling pattern, for example), so numbers can drift apart: the first
  * pass then logs every glyph it met, and the glyphs it missed are looked for
- * by character and place, the nearest in number, for a second pass. */
+ * by character and place, the nearest in number, for a second pass.
+ *
+ * A glyph of a tiling pattern shows in every cell: the text layer reads it in
+ * one of them, the rewrite meets it in the cell at the pattern's origin, so
+ * for it places match one cell apart. */
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "internal.h"
 
+/* The cells of a tiling pattern: the displayed page to pattern space, and
+   the steps between cells there. */
+typedef struct zpe_lattice {
+  fz_matrix to_pattern;
+  float xstep, ystep;
+  float tolerance; /* in pattern space */
+} zpe_lattice;
+
 typedef struct zpe_glyph_seen {
   uint32_t code_point;
   fz_point origin;
+  int in_pattern; /* its place matches one cell of `lattice` apart */
+  zpe_lattice lattice;
 } zpe_glyph_seen;
 
 typedef struct zpe_glyph_matcher {
@@ -33,8 +47,13 @@ typedef struct zpe_glyph_matcher {
 } zpe_glyph_matcher;
 
 /* Whether to drop the next glyph, which shows `code_point` at `origin` (on
-   the displayed page). Throws. */
-int zpe_glyph_decide(fz_context *ctx, zpe_glyph_matcher *m, uint32_t code_point, fz_point origin);
+   the displayed page), in the cells of `lattice` when it is not NULL. Throws. */
+int zpe_glyph_decide(fz_context *ctx, zpe_glyph_matcher *m, uint32_t code_point, fz_point origin,
+                     const zpe_lattice *lattice);
+
+/* The lattice of a tiling pattern whose space `pattern_to_page` takes to the
+   displayed page. */
+zpe_lattice zpe_pattern_lattice(fz_matrix pattern_to_page, float xstep, float ystep);
 
 int zpe_glyph_all_found(const zpe_glyph_matcher *m);
 

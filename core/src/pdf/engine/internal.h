@@ -51,6 +51,11 @@ zpe_status zpe_fail(zpe_engine *engine, zpe_status status, const char *message);
    kind of a failure that is neither memory nor the time limit. */
 zpe_status zpe_caught(zpe_engine *engine, zpe_status fallback);
 
+/* Whether the document opens without a password given: it is not encrypted,
+   or the empty password opens it as the user's or the owner's, or with the
+   key length its encryption dictionary should have said (password.c). Throws. */
+int zpe_opens_without_password(fz_context *ctx, pdf_document *pdf);
+
 /* A stream over the bytes of `buffer`, read in pieces, each piece a check of
    the deadline (input.c). Throws. */
 fz_stream *zpe_open_input(fz_context *ctx, fz_buffer *buffer);
@@ -139,6 +144,12 @@ fz_image *zpe_repainted_image(fz_context *ctx, fz_image *image, fz_matrix image_
 /* The first character the text layer reads for a glyph whose Unicode value
    is `ucs` (a ligature gives its first letter). */
 uint32_t zpe_first_letter(int ucs);
+
+/* Gives the optional content groups that pages copied into `to` through
+   `map` draw the states `from`'s default configuration gives them
+   (optional_content.c). Throws. */
+void zpe_copy_optional_content(fz_context *ctx, pdf_graft_map *map, pdf_document *from,
+                               pdf_document *to);
 
 /* Saving: the document whole (not incremental), PDF 1.7, unused objects
    dropped. Throws. */

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf/reading/line_frame.h"
+
 namespace zephane::pdf {
 
 namespace {
@@ -44,7 +46,8 @@ LabelPlacement starting_place(const MaskItem& item, const std::vector<PageChar>&
 Result<LabelPlacement> place_label(const MaskItem& item, const std::vector<PageChar>& chars,
                                    std::string_view label, const LabelMeasure& measure) {
   LabelPlacement place = starting_place(item, chars);
-  const float available = std::max(item.rect[2] - item.rect[0] - width_allowance, narrowest_width);
+  const float available =
+      std::max(extent_along(item.rect, place.angle) - width_allowance, narrowest_width);
   const Result<float> width = measure(label, place.size);
   if (!width) return fail(width.error());
   if (*width > available && *width > 0) {

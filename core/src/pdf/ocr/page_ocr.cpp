@@ -8,6 +8,7 @@
 #include "pdf/ocr/ocr_layout.h"
 #include "pdf/ocr/ocr_recognition.h"
 #include "pdf/ocr/recognition_pool.h"
+#include "pdf/reading/line_frame.h"
 #include "zephane/pdf/step_error.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -55,9 +56,10 @@ std::size_t drawn_objects(const PdfPageInfo& info) {
 // The word boxes of the characters, in PDF points with the origin at the bottom left.
 std::vector<document::Box> words_of(const std::vector<PageChar>& chars) {
   std::vector<document::Box> words;
-  std::optional<document::Box> open;
+  // The open word, as the frame of its line sees it.
+  std::optional<std::pair<LineFrame, document::Box>> open;
   const auto close = [&] {
-    if (open) words.push_back(*open);
+    if (open) words.push_back(open->first.out_of(open->second));
     open.reset();
   };
   for (const PageChar& c : chars) {
@@ -65,9 +67,9 @@ std::vector<document::Box> words_of(const std::vector<PageChar>& chars) {
       close();
       continue;
     }
-    const auto [left, bottom, right, top] = *c.box;
-    if (open) {
-      document::Box& w = *open;
+    if (open && open->first.runs_along(c.angle)) {
+      const auto [left, bottom, right, top] = open->first.into(*c.box);
+      document::Box& w = open->second;
       const float word_height = w[3] - w[1];
       const float char_height = top - bottom;
       const float m = std::max(
@@ -79,9 +81,10 @@ std::vector<document::Box> words_of(const std::vector<PageChar>& chars) {
              std::fmax(w[3], top)};
         continue;
       }
-      close();
     }
-    open = *c.box;
+    close();
+    const LineFrame frame(c.angle);
+    open.emplace(frame, frame.into(*c.box));
   }
   close();
   return words;

@@ -8,7 +8,12 @@
 namespace zephane::pdf {
 
 KeptPage::KeptPage(std::pmr::memory_resource* memory)
-    : text_(memory), offsets_(memory), boxes_(memory), boxed_(memory), blank_(memory) {}
+    : text_(memory),
+      offsets_(memory),
+      boxes_(memory),
+      boxed_(memory),
+      blank_(memory),
+      angles_(memory) {}
 
 KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource* memory)
     : KeptPage(memory) {
@@ -16,12 +21,14 @@ KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource
   boxes_.reserve(chars.size());
   boxed_.reserve(chars.size());
   blank_.reserve(chars.size());
+  angles_.reserve(chars.size());
   for (const PageChar& c : chars) {
     offsets_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_ += c.text;
     boxes_.push_back(c.box.value_or(document::Box{}));
     boxed_.push_back(c.box.has_value());
     blank_.push_back(text::trim_white_space(c.text).empty());
+    angles_.push_back(c.angle);
     if (!c.generated) ++char_count_;
     has_visible_char_ = has_visible_char_ || is_visible(c);
   }
@@ -37,7 +44,8 @@ std::vector<SpanRect> KeptPage::span_rects(std::size_t first, std::size_t end) c
   return line_rects(
       first, std::min(end, boxes_.size()),
       [&](std::size_t i) { return boxed_[i] ? &boxes_[i] : nullptr; },
-      [&](std::size_t i) { return static_cast<bool>(blank_[i]); });
+      [&](std::size_t i) { return static_cast<bool>(blank_[i]); },
+      [&](std::size_t i) { return angles_[i]; });
 }
 
 }  // namespace zephane::pdf

@@ -43,6 +43,7 @@ class KeptPage {
   std::pmr::vector<document::Box> boxes_;  // zeros where a character has none
   std::pmr::vector<bool> boxed_;
   std::pmr::vector<bool> blank_;
+  std::pmr::vector<float> angles_;
   std::uint64_t char_count_ = 0;
   bool has_visible_char_ = false;
 };

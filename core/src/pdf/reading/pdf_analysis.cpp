@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/reading/kept_page.h"
+#include "pdf/reading/ocr_margins.h"
 #include "zephane/detect/category.h"
 #include "zephane/detect/detect.h"
 #include "zephane/detect/name_keys.h"
@@ -114,13 +115,6 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
   return read;
 }
 
-// OCR boxes hug the letters; the margins cover what a reading slightly off leaves out,
-// most on the right where the last letter tends to be cut.
-document::Box grown(const document::Box& box) {
-  const float h = box[3] - box[1];
-  return {box[0] - 0.12f * h, box[1] - 0.1f * h, box[2] + 0.3f * h, box[3] + 0.1f * h};
-}
-
 void place_findings(const ReadPage& page, const std::vector<Finding>& findings,
                     std::vector<document::Detection>& detections) {
   const std::uint16_t index = page.info.index;
@@ -145,7 +139,7 @@ void place_findings(const ReadPage& page, const std::vector<Finding>& findings,
     d.enabled = finding.checked;
     d.ocr = page.info.ocr;
     for (const SpanRect& span : spans) {
-      const document::Box box = page.info.ocr ? grown(span.box) : span.box;
+      const document::Box box = page.info.ocr ? with_ocr_margins(span.box) : span.box;
       if (page.info.ocr) d.boxes.push_back(box);
       d.rects.push_back({box[0], page.info.height - box[3], box[2] - box[0], box[3] - box[1]});
     }

@@ -108,7 +108,8 @@ std::vector<SpanRect> span_rects(const std::vector<PageChar>& chars, std::size_t
   return line_rects(
       first, std::min(end, chars.size()),
       [&](std::size_t i) { return chars[i].box ? &*chars[i].box : nullptr; },
-      [&](std::size_t i) { return is_blank(chars[i].text); });
+      [&](std::size_t i) { return is_blank(chars[i].text); },
+      [&](std::size_t i) { return chars[i].angle; });
 }
 
 bool is_word_like(const PageChar& c) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <unordered_map>
 
 #include "pdf/content_operators.h"
 #include "pdf/masking/masking_records.h"
 #include "pdf/page_copy.h"
+#include "pdf/reading/line_frame.h"
 #include "pdf/restoring/pdf_restore_labels.h"
 #include "zephane/pdf/step_error.h"
 #include "zephane/pdf/text_layer.h"
@@ -47,13 +47,6 @@ bool is_windows_1252(std::string_view text) {
 
 void list_once(std::vector<std::string>& list, const std::string& label) {
   if (std::ranges::find(list, label) == list.end()) list.push_back(label);
-}
-
-// The box's extent along a baseline at `angle` degrees: its width for level text.
-float extent_along(const document::Box& box, float angle) {
-  const double theta = angle * std::numbers::pi / 180;
-  return static_cast<float>(std::fabs(std::cos(theta)) * (box[2] - box[0]) +
-                            std::fabs(std::sin(theta)) * (box[3] - box[1]));
 }
 
 // A value as the overlay shows it: its string operand in its font, its width at a size.
