@@ -11,15 +11,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
-#include "app_state.h"
 #include "bench_documents.h"
+#include "bench_program.h"
 #include "bench_runs.h"
-#include "command_table.h"
-#include "dispatcher.h"
 #include "zephane/intake/intake.h"
 
 namespace {
@@ -27,41 +24,6 @@ namespace {
 namespace app = zephane::app;
 namespace bench = zephane::bench;
 namespace pdf = zephane::pdf;
-
-class NoEvents : public app::EventSink {
- public:
-  void emit(std::string_view, std::string) override {}
-};
-
-// The program's state and dispatcher, with the engine module beside the benchmark.
-class Program {
- public:
-  Program()
-      : folder_(std::filesystem::temp_directory_path() / "zephane-bench-state"),
-        user_state_(folder_),
-        dispatcher_(app::program_commands(), state_, user_state_, app::Folders{folder_, {}, {}}) {
-    const std::vector<std::filesystem::path> folders{bench::program_folder() / "pdf"};
-    pdf::load_pdf_engine_from(state_.engine, pdf::engine_load_error(), folders);
-  }
-
-  app::Reply call(std::string_view name, app::Json arguments) {
-    std::promise<app::Reply> answer;
-    std::future<app::Reply> reply = answer.get_future();
-    dispatcher_.dispatch(
-        name, std::move(arguments),
-        app::Responder([&answer](app::Reply sent) { answer.set_value(std::move(sent)); }), events_);
-    return reply.get();
-  }
-
-  app::AppState& state() { return state_; }
-
- private:
-  std::filesystem::path folder_;
-  app::AppState state_;
-  app::UserStateFile user_state_;
-  NoEvents events_;
-  app::Dispatcher dispatcher_;
-};
 
 struct Ratios {
   bench::Cost opening, analysis, rendering, mutool;
@@ -76,7 +38,7 @@ void Opening(benchmark::State& state) {
   const bench::TemporaryFile file("commands-100.pdf", bench::varied_pdf(100));
   Ratios& costs = results();
   for (auto _ : state) {
-    Program program;  // a fresh state, where the file is not open yet
+    bench::Program program;  // a fresh state, where the file is not open yet
     app::Reply opened;
     const bench::Cost ours = bench::measure_step([&] {
       opened = program.call("ouvrir_document", {{"path", file.path()}});
@@ -102,7 +64,7 @@ void Opening(benchmark::State& state) {
 void PagePicture(benchmark::State& state) {
   const bench::TemporaryFile file("commands-page.pdf", bench::varied_pdf(1));
   const bench::TemporaryFile png("commands-page.png", "");
-  Program program;
+  bench::Program program;
   const app::Reply opened = program.call("ouvrir_document", {{"path", file.path()}});
   if (!opened.ok) {
     state.SkipWithError(opened.text.c_str());

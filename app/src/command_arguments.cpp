@@ -196,7 +196,7 @@ Result<EnregistrerTableArguments> read_enregistrer_table_arguments(const Argumen
   EnregistrerTableArguments arguments;
   return ArgumentFields(reader)
       .read("destination", arguments.destination, read_string)
-      .read("motDePasse", arguments.mot_de_passe, read_optional_string)
+      .read("motDePasse", arguments.mot_de_passe, read_optional_secret)
       .finish(std::move(arguments));
 }
 
@@ -204,7 +204,7 @@ Result<OuvrirTableArguments> read_ouvrir_table_arguments(const ArgumentReader& r
   OuvrirTableArguments arguments;
   return ArgumentFields(reader)
       .read("path", arguments.path, read_string)
-      .read("motDePasse", arguments.mot_de_passe, read_string)
+      .read("motDePasse", arguments.mot_de_passe, read_secret)
       .finish(std::move(arguments));
 }
 

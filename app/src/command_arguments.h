@@ -107,11 +107,11 @@ struct ExporterTousArguments {
 };
 struct EnregistrerTableArguments {
   std::string destination;
-  std::optional<std::string> mot_de_passe;  // key motDePasse
+  std::optional<SecretText> mot_de_passe;  // key motDePasse
 };
 struct OuvrirTableArguments {
   std::string path;
-  std::string mot_de_passe;  // key motDePasse
+  SecretText mot_de_passe;  // key motDePasse
 };
 struct RestaurerFichierArguments {
   std::string source;

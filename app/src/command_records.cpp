@@ -69,7 +69,7 @@ Result<std::optional<TablesChoice>> read_optional_tables_choice(const Json* valu
   if (!separees) return fail(separees.error());
   auto format = read_member(*record, 1, read_string);
   if (!format) return fail(format.error());
-  auto password = read_member(*record, 2, read_optional_string);
+  auto password = read_member(*record, 2, read_optional_secret);
   if (!password) return fail(password.error());
   return std::optional<TablesChoice>(
       TablesChoice{*separees, std::move(*format), std::move(*password)});

@@ -23,9 +23,9 @@ struct TabChoice {
 
 // The table options of an export of several documents.
 struct TablesChoice {
-  bool separees = false;                    // one table per document, beside its output
-  std::string format;                       // "csv" for plain tables, else encrypted
-  std::optional<std::string> mot_de_passe;  // for encrypted tables
+  bool separees = false;                   // one table per document, beside its output
+  std::string format;                      // "csv" for plain tables, else encrypted
+  std::optional<SecretText> mot_de_passe;  // for encrypted tables
   friend bool operator==(const TablesChoice&, const TablesChoice&) = default;
 };
 

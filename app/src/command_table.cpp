@@ -6,8 +6,10 @@
 #include "batch/batch_report.h"
 #include "command_arguments.h"
 #include "document_commands.h"
+#include "export_commands.h"
 #include "reference_lists.h"
 #include "selections/selection_commands.h"
+#include "table_commands.h"
 #include "user_state_commands.h"
 #include "web_link.h"
 
@@ -94,10 +96,13 @@ constexpr std::array commands = {
             with_arguments<read_selection_cellules_arguments, selection_cellules>},
     Command{"retirer_selection", on_worker,
             with_arguments<read_retirer_selection_arguments, retirer_selection>},
-    Command{"chercher_table", at_once, pending<read_chercher_table_arguments>},
-    Command{"utiliser_table_document", on_worker, pending<read_utiliser_table_document_arguments>},
-    Command{"fermer_table", on_worker, not_yet_available},
-    Command{"restaurer_texte", on_worker, pending<read_restaurer_texte_arguments>},
+    Command{"chercher_table", at_once,
+            with_arguments<read_chercher_table_arguments, chercher_table>},
+    Command{"utiliser_table_document", on_worker,
+            with_arguments<read_utiliser_table_document_arguments, utiliser_table_document>},
+    Command{"fermer_table", on_worker, without_arguments<fermer_table>},
+    Command{"restaurer_texte", on_worker,
+            with_arguments<read_restaurer_texte_arguments, restaurer_texte>},
     Command{"lister_lot", at_once, with_arguments<read_lister_lot_arguments, lister_lot_command>},
     Command{"arreter_lot", at_once, without_arguments<arreter_lot>},
     Command{
@@ -119,11 +124,16 @@ constexpr std::array commands = {
     Command{"mots_page", on_worker, with_arguments<read_mots_page_arguments, mots_page>},
     Command{"cellules_onglet", on_worker,
             with_arguments<read_cellules_onglet_arguments, cellules_onglet>},
-    Command{"exporter", on_worker, pending<read_exporter_arguments>},
-    Command{"exporter_tous", on_worker, pending<read_exporter_tous_arguments>},
-    Command{"enregistrer_table", on_worker, pending<read_enregistrer_table_arguments>},
-    Command{"ouvrir_table", on_worker, pending<read_ouvrir_table_arguments>},
-    Command{"restaurer_fichier", on_worker, pending<read_restaurer_fichier_arguments>},
+    Command{"exporter", on_worker, with_arguments<read_exporter_arguments, exporter>},
+    Command{"exporter_tous", on_worker, with_arguments<read_exporter_tous_arguments, exporter_tous>,
+            Secrets::wiped_after_run},
+    Command{"enregistrer_table", on_worker,
+            with_arguments<read_enregistrer_table_arguments, enregistrer_table>,
+            Secrets::wiped_after_run},
+    Command{"ouvrir_table", on_worker, with_arguments<read_ouvrir_table_arguments, ouvrir_table>,
+            Secrets::wiped_after_run},
+    Command{"restaurer_fichier", on_worker,
+            with_arguments<read_restaurer_fichier_arguments, restaurer_fichier>},
     Command{"lancer_lot", on_worker, pending<read_lancer_lot_arguments>},
     Command{"verifier_mises_a_jour", on_worker, not_yet_available},
 };

@@ -16,6 +16,9 @@ namespace zephane::app {
 // on a worker, so the window's thread never waits.
 enum class Runs { at_once, on_worker };
 
+// Whether the arguments carry a password, whose texts are wiped once the command has run.
+enum class Secrets { none, wiped_after_run };
+
 struct Call {
   std::string_view command;
   const Json& arguments;
@@ -27,6 +30,7 @@ struct Command {
   Runs runs;
   // Reads the arguments, then runs the body; answers its JSON text or French error.
   Result<std::string> (*run)(const Call& call);
+  Secrets secrets = Secrets::none;
 };
 
 // The program's 32 commands.

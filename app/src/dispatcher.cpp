@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "secret_text.h"
+
 namespace zephane::app {
 
 std::string unknown_command_message(std::string_view name) {
@@ -43,7 +45,13 @@ void Dispatcher::dispatch(std::string_view name, Json arguments, Responder respo
   }
 }
 
-Reply Dispatcher::run(const Command& command, const Json& arguments, EventSink& events) {
+Reply Dispatcher::run(const Command& command, Json& arguments, EventSink& events) {
+  Reply reply = run_body(command, arguments, events);
+  if (command.secrets == Secrets::wiped_after_run) wipe_json_texts(arguments);
+  return reply;
+}
+
+Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventSink& events) {
   try {
     CommandContext context{state_, user_state_, folders_, events, links_};
     Result<std::string> answer = command.run(Call{command.name, arguments, context});

@@ -34,7 +34,9 @@ class Dispatcher {
   void dispatch(std::string_view name, Json arguments, Responder responder, EventSink& events);
 
  private:
-  Reply run(const Command& command, const Json& arguments, EventSink& events);
+  // Runs the command, then wipes the arguments' texts when they carry a password.
+  Reply run(const Command& command, Json& arguments, EventSink& events);
+  Reply run_body(const Command& command, const Json& arguments, EventSink& events);
 
   std::span<const Command> commands_;
   AppState& state_;

@@ -113,6 +113,22 @@ Result<std::optional<std::string>> read_optional_string(const Json* value) {
   return read_string(value);
 }
 
+Result<SecretText> read_secret(const Json* value) {
+  if (value == nullptr) return fail(absent);
+  if (value->is_null()) return fail(null_refused);
+  if (!value->is_string()) return fail("texte attendu, reçu " + json_kind_name(*value));
+  const auto& text = value->get_ref<const std::string&>();
+  if (!is_valid_utf8(text)) return fail("texte UTF-8 invalide");
+  return SecretText(text);
+}
+
+Result<std::optional<SecretText>> read_optional_secret(const Json* value) {
+  if (value == nullptr || value->is_null()) return std::optional<SecretText>();
+  auto secret = read_secret(value);
+  if (!secret) return fail(std::move(secret.error()));
+  return std::optional<SecretText>(std::move(*secret));
+}
+
 Result<std::vector<std::string>> read_strings(const Json* value) {
   return read_list(value, read_string);
 }

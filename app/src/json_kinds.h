@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "secret_text.h"
 #include "zephane/result.h"
 
 namespace zephane::app {
@@ -37,6 +38,11 @@ Result<float> read_f32(const Json* value);
 Result<std::string> read_string(const Json* value);
 // Absent or null: no value.
 Result<std::optional<std::string>> read_optional_string(const Json* value);
+
+// A password: a string read as read_string reads it, copied only into its SecretText.
+Result<SecretText> read_secret(const Json* value);
+// Absent or null: no value.
+Result<std::optional<SecretText>> read_optional_secret(const Json* value);
 
 // An array of strings, possibly empty.
 Result<std::vector<std::string>> read_strings(const Json* value);

@@ -43,6 +43,7 @@ class CommandHarness {
     return harness_.call(name, arguments).reply;
   }
 
+  AppState& state() { return harness_.state(); }
   Guarded<DocumentSet>& documents() { return harness_.state().documents; }
   pdf::EngineSlot& engine() { return harness_.state().engine; }
 

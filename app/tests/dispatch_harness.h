@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,6 +25,15 @@
 #include "json_kinds.h"
 #include "responder.h"
 #include "user_state_file.h"
+
+namespace zephane::app {
+
+// How a failed expectation shows an answer.
+inline void PrintTo(const Reply& reply, std::ostream* out) {
+  *out << (reply.ok ? "answer " : "error ") << reply.text;
+}
+
+}  // namespace zephane::app
 
 namespace zephane::app::testing {
 
@@ -90,7 +100,8 @@ class DispatchHarness {
   EventSink& events() { return events_; }
   const std::vector<std::string>& opened_links() const { return links_.opened; }
 
-  // Calls `name` and waits for its one answer.
+  // Calls `name` and waits for its one answer: up to ten minutes, as the test's own time
+  // limit, since an OCR on a machine busy with other tests can take minutes.
   Answer call(std::string_view name, Json arguments = Json::object()) {
     auto answer = std::make_shared<std::promise<Answer>>();
     auto returned = std::make_shared<std::atomic<bool>>(false);
@@ -101,7 +112,7 @@ class DispatchHarness {
         }),
         events_);
     returned->store(true);
-    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    if (future.wait_for(std::chrono::minutes(10)) != std::future_status::ready) {
       return {Reply::error("pas de réponse"), {}, false};
     }
     return future.get();

@@ -24,9 +24,27 @@ namespace {
 
 using testing::DispatchHarness;
 
-// The keys of the commands about open documents with the kind of each, so that their
-// bodies are reached. Closing is left to the random objects, so that documents stay open.
-enum class Kind { number, text, texts, mode, references, category, coordinate, point };
+// The keys of the commands about open documents, selections, exports and tables with the
+// kind of each, so that their bodies are reached. Closing is left to the random objects, so
+// that documents stay open. Every path written is a name in the test's working folder.
+enum class Kind {
+  number,
+  text,
+  texts,
+  mode,
+  references,
+  category,
+  coordinate,
+  point,
+  flag,
+  path,
+  folder,
+  ids,
+  choices,
+  tables,
+  password,
+  entries
+};
 const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_keys = {
     {"ouvrir_document", {{"path", Kind::text}, {"termes", Kind::texts}}},
     {"ouvrir_exemple", {{"termes", Kind::texts}}},
@@ -51,6 +69,23 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_k
       {"depart", Kind::point},
       {"arrivee", Kind::point}}},
     {"mots_page", {{"page", Kind::number}}},
+    {"exporter",
+     {{"ids", Kind::ids},
+      {"mode", Kind::mode},
+      {"destination", Kind::path},
+      {"forcer", Kind::flag}}},
+    {"exporter_tous",
+     {{"choix", Kind::choices},
+      {"mode", Kind::mode},
+      {"dossier", Kind::folder},
+      {"tables", Kind::tables},
+      {"forcer", Kind::flag}}},
+    {"enregistrer_table", {{"destination", Kind::path}, {"motDePasse", Kind::password}}},
+    {"ouvrir_table", {{"path", Kind::path}, {"motDePasse", Kind::password}}},
+    {"restaurer_fichier", {{"source", Kind::path}, {"destination", Kind::path}}},
+    {"chercher_table", {{"document", Kind::path}}},
+    {"utiliser_table_document", {{"document", Kind::text}, {"entries", Kind::entries}}},
+    {"restaurer_texte", {{"texte", Kind::text}}},
     {"lister_lot", {{"chemins", Kind::texts}}},
     {"ouvrir_lien", {{"url", Kind::text}}},
 };
@@ -130,6 +165,35 @@ class HostileValues {
         case Kind::mode:
           arguments[key] = pick(2) == 0 ? "masquer" : "pseudonymiser";
           break;
+        case Kind::flag:
+          arguments[key] = pick(2) == 0;
+          break;
+        case Kind::path:
+          arguments[key] = path();
+          break;
+        case Kind::folder:
+          arguments[key] = pick(3) == 0 ? path() : ".";
+          break;
+        case Kind::ids:
+          arguments[key] = detection_ids();
+          break;
+        case Kind::choices:
+          arguments[key] = Json::array({Json::array({pick(3), detection_ids()}),
+                                        {{"id", pick(3)}, {"ids", detection_ids()}}});
+          break;
+        case Kind::tables:
+          arguments[key] =
+              pick(3) == 0
+                  ? Json(nullptr)
+                  : Json::array({pick(2) == 0, pick(2) == 0 ? "csv" : "zptable", password()});
+          break;
+        case Kind::password:
+          arguments[key] = password();
+          break;
+        case Kind::entries:
+          arguments[key] = Json::array({Json::array({"[PERSONNE_1]", text(), {text()}}),
+                                        Json::array({text(), "", Json::array()})});
+          break;
         case Kind::references:
           arguments[key] = Json::array({"A1", "B3", "b3", text()});
           break;
@@ -196,6 +260,35 @@ class HostileValues {
     return texts[pick(texts.size())];
   }
 
+  // A file name in the working folder: outputs, tables and restorings of earlier calls,
+  // names the system refuses, the folder itself.
+  Json path() {
+    static const std::vector<std::string> names = {
+        "sortie.pdf", "sortie.xlsx",     "table.zptable",
+        "table.csv",  "restaure.pdf",    "",
+        ".",          "absent/x.pdf",    std::string(300, 'n') + ".pdf",
+        "\xff.txt",   "caf\xc3\xa9.csv", "sortie.docm"};
+    return names[pick(names.size())];
+  }
+
+  Json detection_ids() {
+    static const std::vector<std::string> ids = {"p1-1", "p2-1", "b4-c1", "b5-1", "m1", "x"};
+    Json list = Json::array();
+    for (std::size_t n = pick(4); n > 0; --n) list.push_back(ids[pick(ids.size())]);
+    return list;
+  }
+
+  Json password() {
+    switch (pick(4)) {
+      case 0:
+        return nullptr;
+      case 1:
+        return "court";
+      default:
+        return "mot de passe assez long";
+    }
+  }
+
   std::mt19937 random_;
 };
 
@@ -212,7 +305,24 @@ void open_documents(DispatchHarness& harness) {
   }
 }
 
+// Makes a temporary folder the working folder of the process while it lives, so that the
+// files the calls write by relative names land there.
+class WorkingFolder {
+ public:
+  WorkingFolder() : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder_.path());
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+  ~WorkingFolder() { std::filesystem::current_path(before_); }
+
+ private:
+  testing::TemporaryFolder folder_;
+  std::filesystem::path before_;
+};
+
 TEST(DispatcherFuzz, AnswersEveryHostileCallExactlyOnce) {
+  const WorkingFolder working_folder;
   DispatchHarness harness;
   open_documents(harness);
   HostileValues values(20260105);

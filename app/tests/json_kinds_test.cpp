@@ -16,7 +16,7 @@ Arguments read_ok(Result<Arguments> (*read)(const ArgumentReader&), const char* 
   const Json json = Json::parse(arguments);
   auto read_value = read(ArgumentReader(command, json));
   EXPECT_TRUE(read_value.has_value()) << read_value.error();
-  return read_value.value_or(Arguments{});
+  return std::move(read_value).value_or(Arguments{});
 }
 
 TEST(ArgumentValues, ReadIntegersAsFloatsAndRoundToSinglePrecision) {

@@ -96,6 +96,21 @@ TEST_F(OutputName, ClaimingCreatesTheFileSoTwoClaimsNeverShareAName) {
       in_folder("report-masque 3.pdf"));
 }
 
+TEST_F(OutputName, ClaimingPassesOverTheNamesTheCallerCallsTaken) {
+  // report.pdf and report.docx would share the table file report-pseudonymise-table.csv.
+  touch("report-pseudonymise-table.csv");
+  const auto table_taken = [](const fs::path& candidate) {
+    fs::path table = candidate;
+    table.replace_extension();
+    return fs::exists(table.string() + "-table.csv");
+  };
+  const Result<fs::path> claimed = claim_output_name(
+      folder_.path(), "/b/report.docx", document::ExportMode::pseudonymiser, "docx", table_taken);
+  ASSERT_TRUE(claimed) << claimed.error();
+  EXPECT_EQ(*claimed, in_folder("report-pseudonymise 2.docx"));
+  EXPECT_FALSE(fs::exists(in_folder("report-pseudonymise.docx")));
+}
+
 TEST_F(OutputName, ClaimInAMissingFolderFailsWithTheCause) {
   const Result<fs::path> claimed = claim_output_name(folder_.path() / "absent", "/a/report.pdf",
                                                      document::ExportMode::masquer, "pdf");

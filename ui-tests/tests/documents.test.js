@@ -216,6 +216,44 @@ test('three files open one after the other; tabs go round with Ctrl+Tab and clos
   assert.equal(session.callsOf('fermer_document').length, 3);
 });
 
+test('a tab left while the settings changed searches again when it is shown', async (t) => {
+  const docs = documents(t);
+  const session = await startSession(t);
+  const { page } = session;
+  session.answerDialog('open', [docs.text('Premier.txt'), docs.text('Second.txt')]);
+  await page.click('#btnOpen2');
+  await page.waitForFunction(
+    () => state.tabs.length === 2 && document.getElementById('busy').hidden,
+  );
+  assert.deepEqual(session.callsOf('definir_termes'), []);
+
+  await page.evaluate(() => localStorage.setItem('zp.moi', JSON.stringify({ nom: 'Bertrand' })));
+  await page.keyboard.press('Control+Tab');
+  await page.waitForFunction(() => state.doc.name === 'Premier.txt');
+  await session.settle();
+  const terms = [
+    `doctype${SEP}auto`,
+    `profil${SEP}auto`,
+    `personne${SEP}Bertrand`,
+    `personne${SEP}Bertrand`,
+  ];
+  assert.deepEqual(session.callsOf('definir_termes'), [
+    { command: 'definir_termes', args: { terms } },
+  ]);
+  assert.equal(await page.locator('#busy').isHidden(), true);
+  assert.equal(await page.evaluate(() => findTab(state.active).settings === settingsKey()), true);
+
+  // Shown again with the same settings, the tab is not searched a second time.
+  await page.keyboard.press('Control+Tab');
+  await page.waitForFunction(() => state.doc.name === 'Second.txt');
+  await session.settle();
+  assert.equal(session.callsOf('definir_termes').length, 2, 'the second tab is searched once too');
+  await page.keyboard.press('Control+Tab');
+  await page.waitForFunction(() => state.doc.name === 'Premier.txt');
+  await session.settle();
+  assert.equal(session.callsOf('definir_termes').length, 2);
+});
+
 test('an image tab is marked for checking until the user looks at it', async (t) => {
   const docs = documents(t);
   const scan = writeFixture(

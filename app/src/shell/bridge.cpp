@@ -1,10 +1,12 @@
 #include "shell/bridge.h"
 
+#include <cstring>
 #include <string>
 
 #include "bridge_scripts.h"
 #include "json_text.h"
 #include "page_calls.h"
+#include "secret_text.h"
 #include "shell/gobject_ptr.h"
 #include "shell/main_thread.h"
 
@@ -73,7 +75,10 @@ void Bridge::attach(WebKitUserContentManager* manager, const BridgeScripts& scri
 void Bridge::serve(JSCValue* message, WebKitScriptMessageReply* reply) {
   Responder responder = page_responder(message, reply);
   const GCharPtr text(jsc_value_to_json(message, 0));
-  Result<PageCall> call = read_page_call(text ? Json::parse(text.get(), nullptr, false) : Json());
+  Json parsed = text ? Json::parse(text.get(), nullptr, false) : Json();
+  // The call may carry a password; the parsed arguments are wiped after their command.
+  if (text) wipe_bytes(text.get(), std::strlen(text.get()));
+  Result<PageCall> call = read_page_call(std::move(parsed));
   if (!call) {
     responder.send(Reply::error(call.error()));
     return;

@@ -17,6 +17,7 @@ import time
 import json
 
 from Xlib import X, display, protocol
+from Xlib.error import XError
 
 START_TIMEOUT = 90
 
@@ -63,16 +64,23 @@ class Screen:
             except Exception:
                 continue
 
+    # A window may be destroyed between the listing and the questions asked of it (the
+    # previous program's, as it ends): it is skipped.
     def main_window(self):
         for window in self.viewable_windows():
-            geometry = window.get_geometry()
-            if window.get_wm_name() == "Zephane" and geometry.width > 10:
-                return window
+            try:
+                if window.get_wm_name() == "Zephane" and window.get_geometry().width > 10:
+                    return window
+            except XError:
+                continue
         return None
 
     def dialog_of(self, main):
         for window in self.viewable_windows():
-            transient = window.get_wm_transient_for()
+            try:
+                transient = window.get_wm_transient_for()
+            except XError:
+                continue
             if transient is not None and transient.id == main.id:
                 return window
         return None
@@ -120,7 +128,9 @@ def close_and_wait(screen, window, process):
     except subprocess.TimeoutExpired:
         process.kill()
         raise Failure("the program did not end after WM_DELETE_WINDOW")
-    check(status == 0, f"closing the window ended the program with status {status}")
+    if status != 0:
+        raise Failure(f"closing the window ended the program with status {status}: "
+                      f"{process.stderr.read()}")
 
 
 def state_file(home):

@@ -75,9 +75,18 @@ Result<std::filesystem::path> claim_output_name(const std::filesystem::path& fol
                                                 const std::filesystem::path& source,
                                                 document::ExportMode mode,
                                                 std::string_view extension) {
+  return claim_output_name(folder, source, mode, extension,
+                           [](const std::filesystem::path&) { return false; });
+}
+
+Result<std::filesystem::path> claim_output_name(
+    const std::filesystem::path& folder, const std::filesystem::path& source,
+    document::ExportMode mode, std::string_view extension,
+    const std::function<bool(const std::filesystem::path&)>& also_taken) {
   const Candidates candidates(folder, source, mode, extension);
   for (std::uint64_t n = 1;; ++n) {
     std::filesystem::path candidate = candidates.at(n);
+    if (also_taken(candidate)) continue;
     // O_EXCL refuses any existing entry, a symbolic link included, and never follows one.
     const int fd =
         ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

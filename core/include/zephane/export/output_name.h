@@ -6,6 +6,7 @@
 // last extension ("document" when the source path has no file name).
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "zephane/document/redaction.h"
@@ -32,5 +33,12 @@ Result<std::filesystem::path> claim_output_name(const std::filesystem::path& fol
                                                 const std::filesystem::path& source,
                                                 document::ExportMode mode,
                                                 std::string_view extension);
+
+// As above, also passing over every candidate for which `also_taken` is true (a name
+// whose companion file is already there, say).
+Result<std::filesystem::path> claim_output_name(
+    const std::filesystem::path& folder, const std::filesystem::path& source,
+    document::ExportMode mode, std::string_view extension,
+    const std::function<bool(const std::filesystem::path&)>& also_taken);
 
 }  // namespace zephane::exporting
