@@ -380,7 +380,7 @@ void Propagation::propagate(std::string_view text, std::vector<Finding>& finding
   SpanSet existing;
   existing.assign(findings);
   std::vector<Finding> added;
-  DisjointSpans added_spans;
+  DisjointSpans added_spans(text.size());
 
   const std::vector<text::TermRange> found = search.occurrences(all.terms);
   for (auto at = found.begin(); at != found.end();) {
