@@ -169,15 +169,20 @@ std::vector<document::Detection> detections_of(const std::vector<ReadPage>& page
   detect::KnownValues known;
   std::vector<detect::FixedFindings> fixed;
   fixed.reserve(pages.size());
+  std::size_t found = 0;
   for (const ReadPage& page : pages) {
     detect::SearchProblems problems;
     fixed.push_back(detect::run_fixed_rules(page.kept.text(), &problems));
+    fixed.back().findings.shrink_to_fit();  // kept until the page's detection
+    found += fixed.back().findings.size();
     known.add(detect::run_detectors(page.kept.text(), {}, {}, fixed.back()));
     note_incomplete_search(page, problems, search_warnings);
   }
   const detect::Propagation propagation(std::move(known));
   const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
+  // About as many as the rules found: the list need not double its memory while growing.
   std::vector<document::Detection> detections;
+  detections.reserve(found);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const ReadPage& page = pages[i];
     detect::SearchProblems problems;
