@@ -2821,7 +2821,6 @@ function bindControls() {
     setPanel(document.body.classList.contains('panel-closed'), true),
   );
   $('btnOpen2').addEventListener('click', chooseFile);
-  $('lnkExample').addEventListener('click', openExample);
   bindTabStrip();
   bindDrops();
   document.addEventListener('keydown', onShortcut);

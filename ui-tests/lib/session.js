@@ -43,6 +43,10 @@ const BRIDGE = fs.readFileSync(path.join(UI, 'bridge.js'), 'utf8');
 const WATCH = `document.addEventListener('securitypolicyviolation', (event) =>
   window.zephaneViolation(event.violatedDirective + ' ' + event.blockedURI));`;
 
+// The tours count as seen unless a test gives these keys null, so that no tour covers a
+// journey that is not about it.
+const SEEN_TOURS = { 'zp.visite.accueil': '1', 'zp.visite.document': '1' };
+
 // The version of the terms of use the page carries.
 const TERMS_VERSION = '2026-12-14';
 
@@ -183,7 +187,8 @@ class Session {
     await context.addInitScript({
       content:
         `${TRANSPORT}\n${BRIDGE}\n${WATCH}\n` +
-        `for (const [k, v] of Object.entries(${JSON.stringify(storage)})) localStorage.setItem(k, v);`,
+        `for (const [k, v] of Object.entries(${JSON.stringify({ ...SEEN_TOURS, ...storage })})) ` +
+        `if (v === null) localStorage.removeItem(k); else localStorage.setItem(k, v);`,
     });
     this.page = await context.newPage();
     this.page.on('pageerror', (error) => this.problems.push(`page error: ${error.message}`));
