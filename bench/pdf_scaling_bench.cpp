@@ -83,14 +83,15 @@ BENCHMARK(AnalysisAndExport)
 
 void print_summary() {
   std::printf(
-      "\nAnalyse (processus entier, temps réel) contre mutool draw -F txt ; objectif "
-      "≤ 1,5 × à chaque taille\n");
-  std::printf("%8s %10s %10s %14s %14s %12s %12s\n", "pages", "analyse", "extraction",
-              "CPU ms/page", "extr. ms/page", "mémoire Mo", "extr. Mo");
+      "\nAnalyse (processus entier) contre mutool draw -F txt, en temps réel et en temps "
+      "CPU ; objectif ≤ 1,5 × à chaque taille\n");
+  std::printf("%8s %9s %9s %11s %9s %13s %13s %11s %9s\n", "pages", "analyse", "CPU", "extraction",
+              "CPU", "CPU ms/page", "extr. ms/page", "mémoire Mo", "extr. Mo");
   for (const auto& [pages, c] : results()) {
     const double per_page = 1000 / c.pages;
-    std::printf("%8zu %9.2f× %9.2f× %14.2f %14.2f %12.0f %12.0f\n", pages,
-                c.analyse.wall / c.mutool.wall, c.extract.wall / c.mutool.wall,
+    std::printf("%8zu %8.2f× %8.2f× %10.2f× %8.2f× %13.2f %13.2f %11.0f %9.0f\n", pages,
+                c.analyse.wall / c.mutool.wall, c.analyse.cpu / c.mutool.cpu,
+                c.extract.wall / c.mutool.wall, c.extract.cpu / c.mutool.cpu,
                 c.analysis_cpu * per_page, c.extraction_cpu * per_page, c.analyse.peak_mb,
                 c.extract.peak_mb);
   }

@@ -81,7 +81,7 @@ TEST(ExportRecords, SensitiveCharsSkipGeneratedOnesAndStopAtThePageEnd) {
   const std::vector<TestChar> chars{{false}, {false}, {true}, {false}, {false}, {true}};
   const std::vector redactions{on_page(0, 1, 4), on_page(0, 3, 1000), on_page(0, 0, 0),
                                on_page(0, 9, 12)};
-  EXPECT_EQ(pdf::sensitive_chars(redactions, chars), (std::unordered_set<std::uint64_t>{1, 3, 4}));
+  EXPECT_EQ(pdf::sensitive_chars(redactions, chars), (std::vector<std::uint64_t>{1, 3, 4}));
   EXPECT_TRUE(pdf::sensitive_chars(std::vector{on_page(0, 4, 2)}, chars).empty());
 }
 

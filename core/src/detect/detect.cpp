@@ -5,15 +5,30 @@
 
 namespace zephane::detect {
 
-std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
-                            SearchProblems* problems) {
+namespace {
+
+std::vector<Finding> detect_with(std::string_view text, const TermsList& terms,
+                                 const TypeDefaults& type, const FixedFindings* fixed,
+                                 SearchProblems* problems) {
   const text::TermSearch search(text);
-  std::vector<Finding> findings = run_detectors(text, terms, type, search, problems);
+  std::vector<Finding> findings = run_detectors(text, terms, type, search, fixed, problems);
   // The engine's findings are their own known values.
   KnownValues known;
   known.add(findings);
   Propagation(std::move(known)).propagate(text, findings, search);
   return resolve_overlaps(std::move(findings));
+}
+
+}  // namespace
+
+std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
+                            SearchProblems* problems) {
+  return detect_with(text, terms, type, nullptr, problems);
+}
+
+std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
+                            const FixedFindings& fixed, SearchProblems* problems) {
+  return detect_with(text, terms, type, &fixed, problems);
 }
 
 }  // namespace zephane::detect

@@ -6,6 +6,59 @@
 
 namespace zephane::detect {
 
+namespace {
+
+// The bits of one word from bit `from` to bit `to` (exclusive), 0 <= from < to <= 64.
+std::uint64_t bit_mask(std::uint64_t from, std::uint64_t to) {
+  const std::uint64_t below_to = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+  return below_to & ~((std::uint64_t{1} << from) - 1);
+}
+
+// Calls `each(word, mask)` for the words holding places [from, to), from < to, until it
+// returns false; returns whether it never did.
+template <typename Each>
+bool for_each_word(std::uint64_t from, std::uint64_t to, Each each) {
+  for (std::uint64_t word = from / 64; word <= (to - 1) / 64; ++word) {
+    const std::uint64_t first = word == from / 64 ? from % 64 : 0;
+    const std::uint64_t last = word == (to - 1) / 64 ? (to - 1) % 64 + 1 : 64;
+    if (!each(word, bit_mask(first, last))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlaceBits::any(std::uint64_t from, std::uint64_t to) const {
+  if (from >= to) return false;
+  return !for_each_word(
+      from, to, [&](std::uint64_t word, std::uint64_t mask) { return (words_[word] & mask) == 0; });
+}
+
+void PlaceBits::set(std::uint64_t from, std::uint64_t to) {
+  if (from >= to) return;
+  for_each_word(from, to, [&](std::uint64_t word, std::uint64_t mask) {
+    words_[word] |= mask;
+    return true;
+  });
+}
+
+bool DisjointSpans::overlaps(std::uint64_t start, std::uint64_t end) const {
+  if (start == end) {
+    // Strictly inside a span: a byte it covers where it does not start.
+    return covered_.test(start) && !starts_.test(start);
+  }
+  return covered_.any(start, end) || points_.any(start + 1, end);
+}
+
+void DisjointSpans::add(std::uint64_t start, std::uint64_t end) {
+  if (start == end) {
+    points_.set(start, start + 1);
+  } else {
+    covered_.set(start, end);
+    starts_.set(start, start + 1);
+  }
+}
+
 void apply_order(std::vector<Finding>& findings, const std::vector<std::size_t>& order) {
   std::vector<Finding> ordered;
   ordered.reserve(order.size());

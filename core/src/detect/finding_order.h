@@ -3,9 +3,6 @@
 // Orders and overlap tests over findings.
 
 #include <cstdint>
-#include <iterator>
-#include <map>
-#include <set>
 #include <vector>
 
 #include "zephane/detect/finding.h"
@@ -18,31 +15,36 @@ constexpr bool spans_overlap(std::uint64_t a_start, std::uint64_t a_end, std::ui
   return !(a_end <= b_start || a_start >= b_end);
 }
 
-// Spans that share no byte with one another, each tested against a new span and added in
-// logarithmic time. Non-empty ones are sorted by start, and so by end as well: the only one
-// that can overlap a span is the last that starts before its end. Empty ones overlap a span
-// only by standing strictly inside it.
-class DisjointSpans {
+// Bits for the places 0 to a limit, set and tested by ranges of places [from, to).
+class PlaceBits {
  public:
-  bool overlaps(std::uint64_t start, std::uint64_t end) const {
-    const auto after = spans_.lower_bound(end);
-    if (after != spans_.begin() && std::prev(after)->second > start) return true;
-    const auto point = points_.upper_bound(start);
-    return point != points_.end() && *point < end;
-  }
+  explicit PlaceBits(std::uint64_t limit) : words_(limit / 64 + 1, 0) {}
 
-  // Adds a span that overlaps none of those added before.
-  void add(std::uint64_t start, std::uint64_t end) {
-    if (start == end) {
-      points_.insert(start);
-    } else {
-      spans_.emplace(start, end);
-    }
-  }
+  bool test(std::uint64_t place) const { return (words_[place / 64] >> (place % 64) & 1) != 0; }
+  bool any(std::uint64_t from, std::uint64_t to) const;
+  void set(std::uint64_t from, std::uint64_t to);
 
  private:
-  std::map<std::uint64_t, std::uint64_t> spans_;  // end by start
-  std::multiset<std::uint64_t> points_;
+  std::vector<std::uint64_t> words_;
+};
+
+// Spans [start, end), start <= end <= limit, that share no byte with one another, each tested
+// against a new span and added in time that follows its length, not the number added: a bit for
+// each byte a span covers and for each byte one starts at, and one for each place where an empty
+// one stands. Empty ones overlap a span only by standing strictly inside it.
+class DisjointSpans {
+ public:
+  explicit DisjointSpans(std::uint64_t limit) : covered_(limit), starts_(limit), points_(limit) {}
+
+  bool overlaps(std::uint64_t start, std::uint64_t end) const;
+
+  // Adds a span that overlaps none of those added before.
+  void add(std::uint64_t start, std::uint64_t end);
+
+ private:
+  PlaceBits covered_;
+  PlaceBits starts_;
+  PlaceBits points_;
 };
 
 // Sorts by `start` ascending; findings with the same start keep their order.

@@ -75,7 +75,9 @@ std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
   // one is empty).
   std::vector<std::pair<std::uint64_t, std::size_t>> kept_starts;
   std::vector<std::size_t> kept;
-  DisjointSpans kept_spans;
+  std::uint64_t limit = 0;
+  for (const Finding& finding : findings) limit = std::max(limit, finding.end);
+  DisjointSpans kept_spans(limit);
   for (const Candidate& candidate : candidates) {
     const Finding& c = findings[candidate.position];
     if (kept_spans.overlaps(c.start, c.end)) continue;

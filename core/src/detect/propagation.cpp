@@ -90,8 +90,8 @@ bool same_source(const Finding& a, const Finding& b) {
 }
 
 // Entries kept by the caller in a list, found again by their hash: open addressing over
-// one array of slots. A page has about a hundred of them, and a hash-table node for each
-// cost more than the work it spares.
+// one array of slots, lighter than a hash-table node for each of the many findings of a
+// document.
 class FlatIndex {
  public:
   // The position of the entry with `hash` that `same(position)` accepts; else `added` is
@@ -348,7 +348,7 @@ struct Propagation::Searches {
 
 Propagation::Propagation(KnownValues known) {
   auto made = std::make_unique<Searches>();
-  made->sources = std::move(known.sources_->findings);
+  if (known.sources_) made->sources = std::move(known.sources_->findings);
   const std::vector<KnownValue> values = known_values(made->sources);
   const FirstNameIndex index = first_name_index(values);
   std::unordered_set<std::string> searched;  // needles, each with its single-word mark
@@ -380,7 +380,7 @@ void Propagation::propagate(std::string_view text, std::vector<Finding>& finding
   SpanSet existing;
   existing.assign(findings);
   std::vector<Finding> added;
-  DisjointSpans added_spans;
+  DisjointSpans added_spans(text.size());
 
   const std::vector<text::TermRange> found = search.occurrences(all.terms);
   for (auto at = found.begin(); at != found.end();) {

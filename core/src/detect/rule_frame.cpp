@@ -144,6 +144,11 @@ void find_user_terms(std::string_view text, const TermsList& terms, const text::
   }
 }
 
+// A rule stopped by the pattern engine keeps what it found; the others still run.
+void run_each_fixed_rule(std::string_view text, std::vector<Finding>& findings, ProblemLog& log) {
+  for (const Rule rule : fixed_rules) log.note(rule(text, findings));
+}
+
 bool treats_every_date(const TypeDefaults& type,
                        const std::vector<const profiles::Profile*>& profiles_selected) {
   for (const profiles::Profile* profile : profiles_selected) {
@@ -152,10 +157,11 @@ bool treats_every_date(const TypeDefaults& type,
   return type.dates_all;
 }
 
-// The engine; `search`, when given, is the caller's fold of the text.
+// The engine; `search`, when given, is the caller's fold of the text, and `fixed` what the
+// fixed rules found in it.
 std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
                                const TypeDefaults& type, const text::TermSearch* search,
-                               SearchProblems* problems) {
+                               const FixedFindings* fixed, SearchProblems* problems) {
   // Every rule searches this text: its encoding is checked once and its places sorted once.
   const text::SearchedText searched(text);
   const std::vector<const profiles::Profile*> profiles_selected = selected_profiles(terms);
@@ -166,8 +172,11 @@ std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
     log.note(find_user_field_values(text, field, findings));
   }
   find_profession_values(text, terms, profiles_selected, findings, log);
-  // A rule stopped by the pattern engine keeps what it found; the others still run.
-  for (const Rule rule : fixed_rules) log.note(rule(text, findings));
+  if (fixed != nullptr) {
+    findings.insert(findings.end(), fixed->findings.begin(), fixed->findings.end());
+  } else {
+    run_each_fixed_rule(text, findings, log);
+  }
   find_user_terms(text, terms, search, findings);
   apply_date_policy(findings, treats_every_date(type, profiles_selected), date_parts_option(terms));
   return findings;
@@ -177,13 +186,27 @@ std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
 
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
                                    const TypeDefaults& type, SearchProblems* problems) {
-  return run_rules(text, terms, type, nullptr, problems);
+  return run_rules(text, terms, type, nullptr, nullptr, problems);
+}
+
+std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
+                                   const TypeDefaults& type, const FixedFindings& fixed,
+                                   SearchProblems* problems) {
+  return run_rules(text, terms, type, nullptr, &fixed, problems);
 }
 
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
                                    const TypeDefaults& type, const text::TermSearch& search,
-                                   SearchProblems* problems) {
-  return run_rules(text, terms, type, &search, problems);
+                                   const FixedFindings* fixed, SearchProblems* problems) {
+  return run_rules(text, terms, type, &search, fixed, problems);
+}
+
+FixedFindings run_fixed_rules(std::string_view text, SearchProblems* problems) {
+  const text::SearchedText searched(text);
+  FixedFindings fixed;
+  ProblemLog log(problems);
+  run_each_fixed_rule(text, fixed.findings, log);
+  return fixed;
 }
 
 }  // namespace zephane::detect

@@ -13,9 +13,10 @@
 
 namespace zephane::detect {
 
-// run_detectors, searching the user's terms with `search` (made for `text`).
+// run_detectors, searching the user's terms with `search` (made for `text`), the fixed
+// rules' findings taken from `fixed` when given.
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
                                    const TypeDefaults& type, const text::TermSearch& search,
-                                   SearchProblems* problems);
+                                   const FixedFindings* fixed, SearchProblems* problems);
 
 }  // namespace zephane::detect

@@ -38,6 +38,28 @@ std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms
                                    const TypeDefaults& type = {},
                                    SearchProblems* problems = nullptr);
 
+// The fixed rules' findings of one text, in their order, before the user's terms and the
+// date policy. A document's analysis finds them once a text, for its known values first and
+// then for the text's detection, rather than run every rule twice.
+struct FixedFindings {
+  std::vector<Finding> findings;
+};
+
+// Every fixed rule over `text`, noting in `problems` what run_detectors would note of them.
+// Never fails; any thread.
+FixedFindings run_fixed_rules(std::string_view text, SearchProblems* problems = nullptr);
+
+// run_detectors with the fixed rules' findings of `text` given: the rules do not run again.
+// Never fails; any thread.
+std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
+                                   const TypeDefaults& type, const FixedFindings& fixed,
+                                   SearchProblems* problems = nullptr);
+
+// detect with the fixed rules' findings of `text` given: only the searches other than the
+// fixed rules run, and only their problems are noted. Never fails; any thread.
+std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
+                            const FixedFindings& fixed, SearchProblems* problems = nullptr);
+
 // 100 for the user's own terms (reason beginning "Ajouté par vous"), else the category's.
 int finding_priority(const Finding& finding);
 

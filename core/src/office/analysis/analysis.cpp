@@ -53,13 +53,17 @@ std::string joined_text(const std::vector<document::TextBlock>& blocks) {
 }
 
 // The persons, places, companies and identifiers the fixed rules find anywhere, so that
-// each block also finds those first met in another.
+// each block also finds those first met in another; `fixed` gets what the rules found in
+// each block, for its detection.
 detect::Propagation known_values(const std::vector<document::TextBlock>& blocks,
+                                 std::vector<detect::FixedFindings>& fixed,
                                  std::vector<std::string>& search_warnings) {
   detect::KnownValues known;
+  fixed.reserve(blocks.size());
   for (const document::TextBlock& block : blocks) {
     detect::SearchProblems problems;
-    known.add(detect::run_detectors(block.text, {}, {}, &problems));
+    fixed.push_back(detect::run_fixed_rules(block.text, &problems));
+    known.add(detect::run_detectors(block.text, {}, {}, fixed.back()));
     note_incomplete_search(block, problems, search_warnings);
   }
   return detect::Propagation(std::move(known));
@@ -87,12 +91,16 @@ document::Detection engine_detection(const document::TextBlock& block, Finding f
 std::vector<document::Detection> block_detections(const std::vector<document::TextBlock>& blocks,
                                                   const detect::TermsList& effective_terms,
                                                   std::vector<std::string>& search_warnings) {
-  const detect::Propagation propagation = known_values(blocks, search_warnings);
+  std::vector<detect::FixedFindings> fixed;
+  const detect::Propagation propagation = known_values(blocks, fixed, search_warnings);
   const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   std::vector<document::Detection> detections;
-  for (const document::TextBlock& block : blocks) {
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const document::TextBlock& block = blocks[i];
     detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(block.text, effective_terms, type, &problems);
+    std::vector<Finding> findings =
+        detect::detect(block.text, effective_terms, type, fixed[i], &problems);
+    fixed[i] = {};
     note_incomplete_search(block, problems, search_warnings);
     propagation.propagate(block.text, findings);
     std::size_t n = 0;

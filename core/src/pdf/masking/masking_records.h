@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "zephane/document/analysis.h"
@@ -51,8 +50,8 @@ struct TextRewrite {
 std::map<std::uint16_t, std::vector<document::Redaction>> redactions_by_page(
     std::span<const document::Redaction> redactions);
 
-// The characters of a page that something must hide: each index i with
-// char_start <= i < min(char_end, chars.size()) for some redaction of the page, whose
+// The characters of a page that something must hide, ascending, each once: each index i
+// with char_start <= i < min(char_end, chars.size()) for some redaction of the page, whose
 // character the engine did not generate. `chars` is the page's character list (any
 // random-access list of records with a `generated` flag). Rebuild it whenever the
 // characters are read again. Pure.
@@ -61,15 +60,17 @@ requires requires(const Chars& chars, std::size_t i) {
   { chars.size() } -> std::convertible_to<std::size_t>;
   { chars[i].generated } -> std::convertible_to<bool>;
 }
-std::unordered_set<std::uint64_t> sensitive_chars(
-    std::span<const document::Redaction> page_redactions, const Chars& chars) {
-  std::unordered_set<std::uint64_t> sensitive;
+std::vector<std::uint64_t> sensitive_chars(std::span<const document::Redaction> page_redactions,
+                                           const Chars& chars) {
+  std::vector<std::uint64_t> sensitive;
   const std::uint64_t count = chars.size();
   for (const document::Redaction& redaction : page_redactions) {
     for (std::uint64_t i = redaction.char_start; i < std::min(redaction.char_end, count); ++i) {
-      if (!chars[i].generated) sensitive.insert(i);
+      if (!chars[i].generated) sensitive.push_back(i);
     }
   }
+  std::sort(sensitive.begin(), sensitive.end());
+  sensitive.erase(std::unique(sensitive.begin(), sensitive.end()), sensitive.end());
   return sensitive;
 }
 

@@ -1,7 +1,6 @@
 #include "zephane/pdf/masking_writer.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -45,7 +44,7 @@ std::string unreadable_image_warning(std::size_t page) {
 // The glyphs that drew the sensitive characters, each once, in glyph order, each told by
 // the first character it drew.
 std::vector<GlyphRef> sensitive_glyphs(const std::vector<PageChar>& chars,
-                                       const std::unordered_set<std::uint64_t>& sensitive) {
+                                       const std::vector<std::uint64_t>& sensitive) {
   std::vector<std::uint32_t> numbers;
   for (const std::uint64_t i : sensitive) {
     if (chars[i].glyph) numbers.push_back(*chars[i].glyph);
@@ -53,16 +52,22 @@ std::vector<GlyphRef> sensitive_glyphs(const std::vector<PageChar>& chars,
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
-  std::unordered_map<std::uint32_t, std::size_t> first_char;
-  for (std::size_t i = chars.size(); i-- > 0;) {
-    if (chars[i].glyph) first_char[*chars[i].glyph] = i;
+  // Only the sensitive glyphs' first characters are needed, not a map of every glyph.
+  constexpr std::size_t unseen = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> first_char(numbers.size(), unseen);
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (!chars[i].glyph) continue;
+    const auto found = std::lower_bound(numbers.begin(), numbers.end(), *chars[i].glyph);
+    if (found == numbers.end() || *found != *chars[i].glyph) continue;
+    std::size_t& first = first_char[static_cast<std::size_t>(found - numbers.begin())];
+    if (first == unseen) first = i;
   }
   std::vector<GlyphRef> glyphs;
   glyphs.reserve(numbers.size());
-  for (const std::uint32_t glyph : numbers) {
-    const PageChar& c = chars[first_char.at(glyph)];
-    glyphs.push_back(
-        {glyph, text::decode_at(c.text, 0).code_point, c.origin.value_or(std::array<float, 2>{})});
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    const PageChar& c = chars[first_char[k]];
+    glyphs.push_back({numbers[k], text::decode_at(c.text, 0).code_point,
+                      c.origin.value_or(std::array<float, 2>{})});
   }
   return glyphs;
 }
@@ -74,8 +79,7 @@ struct Removal {
   std::size_t text_objects = 0;
 };
 
-Removal removal_of(const std::vector<PageChar>& chars,
-                   const std::unordered_set<std::uint64_t>& sensitive,
+Removal removal_of(const std::vector<PageChar>& chars, const std::vector<std::uint64_t>& sensitive,
                    const std::vector<GlyphRef>& glyphs, const std::vector<bool>& removed) {
   std::unordered_set<std::uint32_t> gone;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -119,7 +123,7 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
 
   const Result<std::vector<PageChar>> chars = page_chars(document, page);
   if (!chars) return fail(engine_step_error(step::text, page, chars.error()));
-  const std::unordered_set<std::uint64_t> sensitive = sensitive_chars(redactions, *chars);
+  const std::vector<std::uint64_t> sensitive = sensitive_chars(redactions, *chars);
   const std::vector<MaskItem> items = make_mask_items(redactions, *chars);
   report.zones += items.size();
 

@@ -17,6 +17,9 @@ KeptPage::KeptPage(std::pmr::memory_resource* memory)
 
 KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource* memory)
     : KeptPage(memory) {
+  std::size_t text_size = 0;
+  for (const PageChar& c : chars) text_size += c.text.size();
+  text_.reserve(text_size);
   offsets_.reserve(chars.size() + 1);
   boxes_.reserve(chars.size());
   boxed_.reserve(chars.size());

@@ -115,11 +115,12 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
   return read;
 }
 
-void place_findings(const ReadPage& page, const std::vector<Finding>& findings,
+// Takes the findings' texts.
+void place_findings(const ReadPage& page, std::vector<Finding>& findings,
                     std::vector<document::Detection>& detections) {
   const std::uint16_t index = page.info.index;
   std::size_t number = 0;
-  for (const Finding& finding : findings) {
+  for (Finding& finding : findings) {
     ++number;  // dropped findings keep their number
     const std::uint64_t start = page.kept.char_position(finding.start);
     const std::uint64_t end = page.kept.char_position(finding.end);
@@ -131,11 +132,11 @@ void place_findings(const ReadPage& page, const std::vector<Finding>& findings,
     d.page = index;
     d.char_start = start;
     d.char_end = end;
-    d.text = finding.text;
+    d.text = std::move(finding.text);
     d.category = finding.category;
     d.category_label = std::string(detect::category_label(finding.category));
-    d.reason = finding.reason;
-    d.key = finding.key;
+    d.reason = std::move(finding.reason);
+    d.key = std::move(finding.key);
     d.enabled = finding.checked;
     d.ocr = page.info.ocr;
     for (const SpanRect& span : spans) {
@@ -164,20 +165,30 @@ std::vector<document::Detection> detections_of(const std::vector<ReadPage>& page
                                                const detect::TermsList& effective_terms,
                                                std::vector<std::string>& search_warnings) {
   // Values found by the fixed rules alone anywhere in the document are looked for on
-  // every page.
+  // every page. What the rules find on a page serves its detection too.
   detect::KnownValues known;
+  std::vector<detect::FixedFindings> fixed;
+  fixed.reserve(pages.size());
+  std::size_t found = 0;
   for (const ReadPage& page : pages) {
     detect::SearchProblems problems;
-    known.add(detect::run_detectors(page.kept.text(), {}, {}, &problems));
+    fixed.push_back(detect::run_fixed_rules(page.kept.text(), &problems));
+    fixed.back().findings.shrink_to_fit();  // kept until the page's detection
+    found += fixed.back().findings.size();
+    known.add(detect::run_detectors(page.kept.text(), {}, {}, fixed.back()));
     note_incomplete_search(page, problems, search_warnings);
   }
   const detect::Propagation propagation(std::move(known));
   const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
+  // About as many as the rules found: the list need not double its memory while growing.
   std::vector<document::Detection> detections;
-  for (const ReadPage& page : pages) {
+  detections.reserve(found);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const ReadPage& page = pages[i];
     detect::SearchProblems problems;
     std::vector<Finding> findings =
-        detect::detect(page.kept.text(), effective_terms, type, &problems);
+        detect::detect(page.kept.text(), effective_terms, type, fixed[i], &problems);
+    fixed[i] = {};
     note_incomplete_search(page, problems, search_warnings);
     propagation.propagate(page.kept.text(), findings);
     place_findings(page, findings, detections);
