@@ -27,6 +27,19 @@ async function shownStep(session) {
 
 /** Fails unless the card lies inside the window with its 12-pixel margins. */
 async function assertCardInside(page, where) {
+  // The card is placed again once its target has scrolled into view: give it time to settle.
+  await page
+    .waitForFunction(
+      () => {
+        const r = document.querySelector('.tour-card').getBoundingClientRect();
+        const m = 11.5;
+        const across = r.left >= m && r.right <= innerWidth - m;
+        return across && r.top >= m && r.bottom <= innerHeight - m;
+      },
+      null,
+      { timeout: 2000 },
+    )
+    .catch(() => {});
   const { box, W, H } = await page.evaluate(() => {
     const r = document.querySelector('.tour-card').getBoundingClientRect();
     return {
@@ -42,12 +55,17 @@ async function assertCardInside(page, where) {
 
 /** Fails unless the spotlight's target shows inside its visible band. */
 async function assertTargetShown(page, where) {
-  const shown = await page.evaluate(() => {
+  const shownNow = () => {
     const spot = document.querySelector('.tour-spot');
     if (spot.hidden) return true;
     const r = spot.getBoundingClientRect();
     return r.top >= 0 && r.bottom <= innerHeight && r.height > 12;
-  });
+  };
+  // The spotlight moves to its target in a short transition.
+  const shown = await page
+    .waitForFunction(shownNow, null, { timeout: 2000 })
+    .then(() => true)
+    .catch(() => false);
   assert.ok(shown, `${where}: the spotlight shows its target`);
 }
 
