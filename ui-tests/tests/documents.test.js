@@ -159,6 +159,7 @@ test('the same file opened twice keeps one tab and says so', async (t) => {
   for (let i = 0; i < 2; i++) {
     session.answerDialog('open', [pdf]);
     await page.click(i === 0 ? '#btnOpen2' : '#tabAdd');
+    await page.waitForSelector('#tabStrip .tab');
     await idle(page);
   }
   assert.deepEqual(await tabNames(page), ['Contrat.pdf']);

@@ -36,9 +36,7 @@ test('the settings are checked, stored and applied at once to the open document'
   );
   const session = await startSession(t);
   const { page } = session;
-  session.answerDialog('open', [pdf]);
-  await page.click('#btnOpen2');
-  await idle(page);
+  await session.open(pdf);
   assert.equal(await page.locator('#tip').isVisible(), true);
 
   await openSettings(session);
