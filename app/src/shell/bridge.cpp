@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "bridge_scripts.h"
@@ -27,20 +28,27 @@ struct ReplyBox {
 };
 using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyBox>;
 
+// What an answer needs of the page. WebKit and JavaScriptCore objects are released on the
+// main thread only: a command answered on a worker hands them over with its answer.
+struct PendingReply {
+  ReplyPtr reply;
+  GObjectPtr<JSCContext> context;
+};
+
 // A responder whose answer reaches the page through `reply`, on the main loop.
 Responder page_responder(JSCValue* message, WebKitScriptMessageReply* reply) {
-  auto context = adopt_new_reference(jsc_value_get_context(message));
-  auto owned = std::make_shared<ReplyPtr>(webkit_script_message_reply_ref(reply));
-  auto shared_context = std::make_shared<GObjectPtr<JSCContext>>(std::move(context));
-  return Responder([owned, shared_context](Reply answer) {
-    post_to_main_thread([owned, shared_context, answer = std::move(answer)]() {
+  auto pending =
+      std::make_unique<PendingReply>(ReplyPtr(webkit_script_message_reply_ref(reply)),
+                                     adopt_new_reference(jsc_value_get_context(message)));
+  return Responder([pending = std::move(pending)](Reply answer) mutable {
+    post_to_main_thread([pending = std::move(pending), answer = std::move(answer)]() {
       const std::string text = envelope_of(answer);
       const GObjectPtr<JSCValue> value(
-          jsc_value_new_from_json(shared_context->get(), text.c_str()));
+          jsc_value_new_from_json(pending->context.get(), text.c_str()));
       if (value) {
-        webkit_script_message_reply_return_value(owned->get(), value.get());
+        webkit_script_message_reply_return_value(pending->reply.get(), value.get());
       } else {
-        webkit_script_message_reply_return_error_message(owned->get(), "réponse illisible");
+        webkit_script_message_reply_return_error_message(pending->reply.get(), "réponse illisible");
       }
     });
   });

@@ -50,7 +50,9 @@ int run_application() {
   Result<std::unique_ptr<Application>> application = builder.build(std::move(*context));
   if (!application)
     return startup_failure("Erreur au lancement de Zephane: " + application.error());
-  return (*application)->run();
+  // Like the state, the application is never torn down: commands still running on workers
+  // answer the page and send it events until the process ends.
+  return application->release()->run();
 }
 
 }  // namespace zephane::app::shell

@@ -159,6 +159,12 @@ def test_program_window(screen, program, home, output):
     window = wait_for("the window", screen.main_window, process=process)
     check_sizes(window)
     screenshot_once_drawn(os.path.join(output, "zephane.png"), process)
+    # WebKit shuts its script engine down some seconds after the page's last call: the
+    # program must live through it.
+    time.sleep(15)
+    if process.poll() is not None:
+        raise Failure(f"the program ended with status {process.returncode}: "
+                      f"{process.stderr.read()}")
     close_and_wait(screen, window, process)
     errors = process.stderr.read()
     check("Moteur PDF" not in errors, f"the PDF engine did not load: {errors}")
