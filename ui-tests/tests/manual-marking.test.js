@@ -25,25 +25,15 @@ async function exportShown(session, dir, name) {
 const pdfText = (file) => execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
 const unzipText = (file, member) => execFileSync('unzip', ['-p', file, member], { encoding: 'utf8' });
 
-/** Selects characters [from, to) (code points) of the block element, then releases the mouse there. */
+/** Selects the code points [from, to) of an element's text, then releases the mouse there. */
 async function selectInBlock(page, selector, from, to) {
   await page.evaluate(
     ([sel, a, b]) => {
       const element = document.querySelector(sel);
+      // One place per code point of the element's text, across its text nodes.
       const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-      const points = [];
-      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        let unit = 0;
-        for (const char of node.data) {
-          points.push([node, unit]);
-          unit += char.length;
-        }
-        points.push([node, unit]);
-      }
-      // Each text node ends where the next begins: keep one place per code point.
       const places = [];
       let count = 0;
-      walker.currentNode = element;
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         let unit = 0;
         for (const char of node.data) {
@@ -62,7 +52,6 @@ async function selectInBlock(page, selector, from, to) {
       element.dispatchEvent(
         new MouseEvent('mouseup', { bubbles: true, clientX: box.right, clientY: box.bottom }),
       );
-      return points.length;
     },
     [selector, from, to],
   );
@@ -142,6 +131,25 @@ test('a selection across two paragraphs adds nothing and says why', async (t) =>
   );
   assert.equal(session.callsOf('selection_texte').length, 0);
   assert.equal(await page.locator('.float-menu').count(), 0);
+});
+
+test('a passage of a CSV cell is sent at its place in the line', async (t) => {
+  const dir = testFolder(t);
+  const file = writeFixture(dir, 'codes.csv', 'Nom;Code\r\nAlpha;Zorglub secret\r\n');
+  const session = await startSession(t);
+  const { page } = session;
+  await session.open(file);
+  const cell = '.grid td[data-row="2"][data-col="2"] .ct';
+  assert.equal(await page.getAttribute(cell, 'data-off'), '6');
+  await selectInBlock(page, cell, 8, 14);
+  await page.waitForSelector('.float-menu.chooser');
+  assert.deepEqual(session.callsOf('selection_texte').at(-1).args, { bloc: 1, debut: 14, fin: 20 });
+  assert.equal(await session.text('.chooser .menu-title'), 'Ranger « secret » dans :');
+  await page.keyboard.press('Escape');
+  await session.idle();
+  const output = fs.readFileSync(await exportShown(session, dir, 'codes-masque.csv'), 'utf8');
+  assert.doesNotMatch(output, /secret/);
+  assert.match(output, /Zorglub/);
 });
 
 const CODE_PAGES = [
