@@ -55,13 +55,13 @@ function firstPageGrey(file, dir) {
   };
 }
 
-/** Selects characters [from, to) (code points) of the block element, then releases the mouse there. */
+/** Selects the code points [from, to) of an element's text, then releases the mouse there. */
 async function selectInBlock(page, selector, from, to) {
   await page.evaluate(
     ([sel, a, b]) => {
       const element = document.querySelector(sel);
+      // One place per code point of the element's text, across its text nodes.
       const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-      // Each text node ends where the next begins: keep one place per code point.
       const places = [];
       let count = 0;
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -262,6 +262,21 @@ test('a passage selected inside a CSV cell opens the category chooser, not the c
   const output = fs.readFileSync(await exportShown(session, dir, 'suivi-masque.csv'), 'utf8');
   assert.doesNotMatch(output, /Hirondelle/);
   assert.match(output, /;Vu avec le projet .* hier/);
+});
+
+test('a passage of a CSV cell is sent at its place in the line', async (t) => {
+  const { dir, session, page } = await openFixture(t, 'codes.csv', 'Nom;Code\r\nAlpha;Zorglub secret\r\n');
+  const cell = '.grid td[data-row="2"][data-col="2"] .ct';
+  assert.equal(await page.getAttribute(cell, 'data-off'), '6');
+  await selectInBlock(page, cell, 8, 14);
+  await page.waitForSelector('.float-menu.chooser');
+  assert.deepEqual(session.callsOf('selection_texte').at(-1).args, { bloc: 1, debut: 14, fin: 20 });
+  assert.equal(await session.text('.chooser .menu-title'), 'Ranger « secret » dans :');
+  await page.keyboard.press('Escape');
+  await session.idle();
+  const output = fs.readFileSync(await exportShown(session, dir, 'codes-masque.csv'), 'utf8');
+  assert.doesNotMatch(output, /secret/);
+  assert.match(output, /Zorglub/);
 });
 
 const CODE_PAGES = [
