@@ -543,6 +543,9 @@ test('cells dragged over, a row, the tick of its data and a choice taken back, t
   await page.mouse.up();
   assert.deepEqual(await cellMenu(), ['C2:D3 · 4 cellules avec du contenu']);
   assert.equal(await page.locator('.grid td.sel').count(), 4);
+  assert.equal(await page.locator('.float-menu').count(), 1, 'the cell menu alone');
+  assert.equal(await page.locator('#toast').isVisible(), false);
+  assert.equal(session.callsOf('selection_texte').length, 0);
   await page.keyboard.press('9');
   await session.idle();
   assert.equal(await session.text('#toast'), '4 cellule(s) masquée(s) : Autre donnée.');
