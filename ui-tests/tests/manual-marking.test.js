@@ -425,6 +425,8 @@ test('a frame drawn at 150 % on a turned page is black where it was drawn; a tin
   await page.mouse.down();
   await page.mouse.move(...at(380, 250));
   await page.mouse.move(...at(450, 300));
+  await page.waitForSelector('.page .sel-frame');
+  await session.screenshot('drawn-frame-turned');
   await page.mouse.up();
   await page.waitForFunction(() => state.analysis.detections.some((d) => d.category === 'zone'));
   assert.equal(await session.text('#toast'), 'Zone sans texte ajoutée : elle sera noircie, image comprise.');
