@@ -566,6 +566,7 @@ function setPanel(open, save) {
   toggle.title = open ? 'Masquer le panneau (Ctrl \\)' : 'Afficher le panneau (Ctrl \\)';
   toggle.setAttribute('aria-label', open ? 'Masquer le panneau' : 'Afficher le panneau');
   if (save) prefSet('zp.panneau', open ? 'ouvert' : 'ferme');
+  refitView();
 }
 
 /* ── Documents and tabs ──────────────────────────────────────────────────────────────── */
@@ -764,6 +765,10 @@ async function showTab(id, fresh = false) {
   $('pages').replaceChildren();
   renderTip();
   renderAll();
+  if (isPdf()) buildPages();
+  else buildTextView();
+  buildThumbs();
+  applyZoom(false);
   $('viewer').scrollTop = fresh ? 0 : tab.scroll;
   $('panelToggle').hidden = false;
   renderTabs();
@@ -943,7 +948,15 @@ function bindTabStrip() {
 /** The one redraw after any change of the ticks, the mode or the analysis. */
 function renderAll() {
   if (!state.doc) return;
+  computePseudonyms();
   $('btnTable').hidden = state.mode !== 'pseudonymiser';
+  renderSummary();
+  renderChips();
+  renderWarnings();
+  renderGroups();
+  renderZones();
+  renderThumbs();
+  renderDocBlock();
   if (state.tabs.length > 0) renderTabs();
 }
 
@@ -966,6 +979,1761 @@ async function applyTerms() {
   } finally {
     busy();
   }
+}
+
+/* ── Page view: thumbnails, zoom, pages and their marks ──────────────────────────────── */
+
+const BASE_W = 860;
+const BASE_FONT = 14;
+const ZOOMS = Object.freeze([0.5, 0.67, 0.8, 1, 1.25, 1.5, 2, 3]);
+const PNG_PREFIX = 'data:image/png;base64,';
+const THUMB_W = 220;
+
+let pageObserver = null;
+let thumbObserver = null;
+
+/** The fitted factor for a viewer of that inner width. */
+function fitFactor(viewerWidth) {
+  return Math.max(0.3, (viewerWidth - 48) / BASE_W);
+}
+
+/** The factor of a zoom ("fit" or a factor) in a viewer of that inner width. */
+function zoomFactor(zoom, viewerWidth) {
+  return zoom === 'fit' ? Math.min(fitFactor(viewerWidth), 1.5) : zoom;
+}
+
+/** The zoom one step up (step > 0) or down from a factor; the factor itself past the ends. */
+function stepZoom(factor, step) {
+  const next =
+    step > 0 ? ZOOMS.find((z) => z > factor + 0.01) : ZOOMS.findLast((z) => z < factor - 0.01);
+  return next ?? factor;
+}
+
+/** The image width asked for an element of that width: steps of 400, at most 2400. */
+function renderWidth(elementWidth, pixelRatio) {
+  const needed = (elementWidth || BASE_W) * (pixelRatio || 1);
+  return Math.min(2400, Math.ceil(needed / 400) * 400);
+}
+
+function currentFactor() {
+  return zoomFactor(state.zoom, $('viewer').clientWidth);
+}
+
+/** Sets the page width and font size for the zoom; keeps the reading position when asked. */
+function applyZoom(keepPosition = true) {
+  const viewer = $('viewer');
+  const ratio =
+    keepPosition && viewer.scrollHeight > 0 ? viewer.scrollTop / viewer.scrollHeight : null;
+  const factor = currentFactor();
+  const pages = $('pages');
+  pages.style.setProperty('--pw', `${Math.round(BASE_W * factor)}px`);
+  pages.style.setProperty('--fz', `${(BASE_FONT * factor).toFixed(1)}px`);
+  const percent = `${Math.round(factor * 100)} %`;
+  $('zoomVal').textContent = state.zoom === 'fit' ? `Ajusté (${percent})` : percent;
+  $('zoomFit').classList.toggle('active', state.zoom === 'fit');
+  if (ratio !== null) viewer.scrollTop = ratio * viewer.scrollHeight;
+  if (state.analysis && isPdf()) {
+    renderZones();
+    for (const element of pages.querySelectorAll('.page[data-rw]')) loadPage(element);
+  }
+}
+
+function zoomBy(step) {
+  state.zoom = stepZoom(currentFactor(), step);
+  applyZoom(true);
+}
+
+function zoomFit() {
+  state.zoom = 'fit';
+  applyZoom(true);
+}
+
+/** A page image of the tab's document: asked once per page and width, null on failure. */
+function render(id, page, width) {
+  const tab = findTab(id);
+  if (!tab) return Promise.resolve(null);
+  const key = `${page}:${width}`;
+  if (!tab.renders.has(key)) {
+    const answer = invoke('rendu_page', { doc: id, page, largeur: width }).then(
+      (url) => (typeof url === 'string' && url.startsWith(PNG_PREFIX) ? url : null),
+      (message) => {
+        console.error(message);
+        return null;
+      },
+    );
+    tab.renders.set(key, answer);
+  }
+  return tab.renders.get(key);
+}
+
+/** Asks the page's image at the width its element now needs, unless it has one as wide. */
+async function loadPage(element) {
+  const width = renderWidth(element.clientWidth, window.devicePixelRatio);
+  if (Number(element.dataset.rw ?? 0) >= width) return;
+  element.dataset.rw = String(width);
+  const id = state.active;
+  const url = await render(id, Number(element.dataset.page), width);
+  const image = element.querySelector('img');
+  if (!url || id !== state.active || !element.isConnected) return;
+  if (Number(image.dataset.width ?? 0) > width) return;
+  image.dataset.width = String(width);
+  image.src = url;
+  image.hidden = false;
+}
+
+function observeNearViewer(root, margin, onNear) {
+  const observer = new IntersectionObserver(
+    (entries) => {
+      for (const entry of entries) {
+        if (!entry.isIntersecting) continue;
+        observer.unobserve(entry.target);
+        onNear(entry.target);
+      }
+    },
+    { root, rootMargin: `${margin}px 0px` },
+  );
+  return observer;
+}
+
+function pageImage() {
+  const image = el('img', { attrs: { alt: '', draggable: 'false' } });
+  image.hidden = true;
+  return image;
+}
+
+/** Rebuilds the page container with one element per page of the shown analysis. */
+function buildPages() {
+  pageObserver?.disconnect();
+  const container = $('pages');
+  container.replaceChildren();
+  pageObserver = observeNearViewer($('viewer'), 600, loadPage);
+  const pages = state.analysis.pages;
+  for (const page of pages) {
+    const label = el('div', {
+      className: 'page-label',
+      text: `Page ${page.index + 1} / ${pages.length}`,
+    });
+    if (page.ocr) {
+      label.append(
+        ' · ',
+        el('b', { text: 'lue par OCR', title: 'Page sans texte : lue par reconnaissance de caractères' }),
+      );
+    }
+    const element = el(
+      'div',
+      { className: 'page', attrs: { 'data-page': String(page.index) } },
+      label,
+      pageImage(),
+      el('div', { className: 'marks' }),
+    );
+    element.style.aspectRatio = `${page.width} / ${page.height}`;
+    container.append(element);
+    pageObserver.observe(element);
+  }
+  renderZones();
+}
+
+function markTooltip(d) {
+  const action = isOn(d) ? 'ne pas masquer' : 'masquer';
+  return `${d.category_label} — ${clean(d.text)}\n${d.reason}\n(cliquer pour ${action})`;
+}
+
+/** The classes a mark or highlight takes from its detection, the view and the mode. */
+function markClasses(base, d) {
+  const classes = [base];
+  if (isOn(d)) classes.push('on');
+  classes.push(state.view === 'apercu' ? state.mode : 'rep');
+  return classes.join(' ');
+}
+
+function showsLabel(d) {
+  return state.view === 'apercu' && state.mode === 'pseudonymiser' && isOn(d);
+}
+
+function pageMark(d, rect, page, scale, first) {
+  const mark = el('div', {
+    className: markClasses('zone', d),
+    title: markTooltip(d),
+    attrs: { 'data-id': d.id },
+  });
+  paint(mark, d.category);
+  const percent = (value, of) => `${(value / of) * 100}%`;
+  mark.style.left = percent(rect.x, page.width);
+  mark.style.top = percent(rect.y, page.height);
+  mark.style.width = percent(rect.w, page.width);
+  mark.style.height = percent(rect.h, page.height);
+  if (first && showsLabel(d)) {
+    const label = state.pseudo.get(d.key) ?? '';
+    mark.textContent = label;
+    const size = Math.max(
+      5,
+      Math.min(rect.h * scale * 0.72, (rect.w * scale) / Math.max(1, 0.62 * charCount(label))),
+    );
+    mark.style.fontSize = `${size}px`;
+  }
+  return mark;
+}
+
+/** Redraws the detections on every page; the text or sheet view for a document without pages. */
+function renderZones() {
+  if (!isPdf()) {
+    renderText();
+    return;
+  }
+  if (!state.analysis) return;
+  const pages = new Map(state.analysis.pages.map((page) => [page.index, page]));
+  for (const element of $('pages').querySelectorAll('.page')) {
+    const page = pages.get(Number(element.dataset.page));
+    if (!page) continue;
+    const layer = element.querySelector('.marks');
+    const scale = (element.clientWidth || BASE_W) / page.width;
+    const marks = [];
+    for (const d of state.analysis.detections) {
+      if (d.page !== page.index) continue;
+      d.rects.forEach((rect, i) => marks.push(pageMark(d, rect, page, scale, i === 0)));
+    }
+    layer.replaceChildren(...marks);
+  }
+}
+
+function detectionById(id) {
+  return state.analysis?.detections.find((d) => d.id === id);
+}
+
+/** Replays the flash of a mark or highlight from its start. */
+function flash(element) {
+  element.classList.remove('flash');
+  void element.offsetWidth;
+  element.classList.add('flash');
+}
+
+/* Thumbnails */
+
+/** The categories of a page's ticked detections, each once, in their order, and their number. */
+function pageDots(page) {
+  const ticked = state.analysis.detections.filter((d) => d.page === page && isOn(d));
+  return { categories: [...new Set(ticked.map((d) => d.category))], count: ticked.length };
+}
+
+function buildThumbs() {
+  thumbObserver?.disconnect();
+  thumbObserver = null;
+  const column = $('thumbs');
+  column.replaceChildren();
+  const pages = state.analysis?.pages ?? [];
+  column.hidden = !isPdf() || pages.length < 2;
+  if (column.hidden) return;
+  const id = state.active;
+  thumbObserver = observeNearViewer(column, 300, async (thumb) => {
+    const url = await render(id, Number(thumb.dataset.page), THUMB_W);
+    if (!url || id !== state.active || !thumb.isConnected) return;
+    const image = thumb.querySelector('img');
+    image.src = url;
+    image.hidden = false;
+  });
+  for (const page of pages) {
+    const box = el('div', { className: 'thumb-img' }, pageImage());
+    box.style.aspectRatio = `${page.width} / ${page.height}`;
+    const thumb = el(
+      'button',
+      { className: 'thumb', attrs: { type: 'button', 'data-page': String(page.index) } },
+      box,
+      el(
+        'div',
+        { className: 'thumb-foot' },
+        el('span', { text: String(page.index + 1) }),
+        el('span', { className: 'dots' }),
+      ),
+    );
+    thumb.addEventListener('click', () => scrollToPage(page.index));
+    column.append(thumb);
+    thumbObserver.observe(thumb);
+  }
+  renderThumbs();
+  markCurrentThumb();
+}
+
+function scrollToPage(index) {
+  const viewer = $('viewer');
+  const element = $('pages').querySelector(`.page[data-page="${index}"]`);
+  if (!element) return;
+  viewer.scrollTop +=
+    element.getBoundingClientRect().top - viewer.getBoundingClientRect().top - 26;
+}
+
+function renderThumbs() {
+  if (!state.analysis) return;
+  for (const thumb of $('thumbs').querySelectorAll('.thumb')) {
+    const page = Number(thumb.dataset.page);
+    const { categories, count } = pageDots(page);
+    const dots = categories.slice(0, 5).map((category) => {
+      const dot = el('i', { className: 'dot' });
+      paint(dot, category);
+      return dot;
+    });
+    if (count > 0) dots.push(el('b', { text: String(count) }));
+    thumb.querySelector('.dots').replaceChildren(...dots);
+    thumb.title = `Page ${page + 1} — ${count} élément(s) à traiter`;
+  }
+}
+
+/** Marks the thumbnail of the page under the reading line, a third down the viewer. */
+function markCurrentThumb() {
+  const column = $('thumbs');
+  if (column.hidden) return;
+  const viewer = $('viewer');
+  const line = viewer.scrollTop + viewer.clientHeight / 3;
+  const pages = [...$('pages').querySelectorAll('.page')];
+  const current = pages.findLast((element) => element.offsetTop <= line) ?? pages[0];
+  if (!current) return;
+  for (const thumb of column.querySelectorAll('.thumb')) {
+    const isCurrent = thumb.dataset.page === current.dataset.page;
+    const was = thumb.classList.contains('current');
+    thumb.classList.toggle('current', isCurrent);
+    if (!isCurrent || was) continue;
+    if (thumb.offsetTop < column.scrollTop) column.scrollTop = thumb.offsetTop;
+    else if (thumb.offsetTop + thumb.offsetHeight > column.scrollTop + column.clientHeight)
+      column.scrollTop = thumb.offsetTop + thumb.offsetHeight - column.clientHeight;
+  }
+}
+
+/* Controls of the view */
+
+let wheelTotal = 0;
+
+function zoomKey(event) {
+  if (!hasCommandKey(event)) return;
+  const step = { '+': 1, '=': 1, '-': -1 }[event.key];
+  if (step === undefined && event.key !== '0') return;
+  event.preventDefault();
+  if (!state.doc || dialogShown()) return;
+  if (step === undefined) zoomFit();
+  else zoomBy(step);
+}
+
+function wheelZoom(event) {
+  if (!event.ctrlKey || !state.doc) return;
+  event.preventDefault();
+  wheelTotal += event.deltaY;
+  if (Math.abs(wheelTotal) <= 40) return;
+  zoomBy(wheelTotal < 0 ? 1 : -1);
+  wheelTotal = 0;
+}
+
+/** Fits the pages again in fit mode, otherwise redraws the marks. */
+function refitView() {
+  if (!state.doc) return;
+  if (state.zoom === 'fit') applyZoom(true);
+  else renderZones();
+}
+
+function bindPageView() {
+  $('zoomIn').addEventListener('click', () => zoomBy(1));
+  $('zoomOut').addEventListener('click', () => zoomBy(-1));
+  $('zoomFit').addEventListener('click', zoomFit);
+  document.addEventListener('keydown', zoomKey);
+  $('viewer').addEventListener('wheel', wheelZoom, { passive: false });
+  window.addEventListener('resize', refitView);
+  let framePending = false;
+  $('viewer').addEventListener('scroll', () => {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(() => {
+      framePending = false;
+      markCurrentThumb();
+    });
+  });
+  $('pages').addEventListener('click', (event) => {
+    const mark = event.target.closest('.page .zone');
+    const d = mark && detectionById(mark.dataset.id);
+    if (d) toggle(d);
+  });
+}
+
+/* ── Text and sheet views ────────────────────────────────────────────────────────────── */
+
+const SHEET_NAMES = 'Noms des onglets';
+const PAGE_ROWS = 1000;
+
+const frenchNumber = (n) => n.toLocaleString('fr-FR');
+const isBlank = (text) => text.trim() === '';
+
+/** Column 1 is A, 26 is Z, 27 is AA: bijective base 26. */
+function colName(n) {
+  let name = '';
+  for (let rest = n; rest > 0; rest = Math.floor((rest - 1) / 26)) {
+    name = String.fromCharCode(65 + ((rest - 1) % 26)) + name;
+  }
+  return name;
+}
+
+function isSheetView() {
+  return ['xlsx', 'csv'].includes(state.analysis?.format) && state.analysis.sheets.length > 0;
+}
+
+function shownTab() {
+  return findTab(state.active);
+}
+
+/** The index of the sheet shown, within the sheets that exist. */
+function sheetIdx() {
+  const count = state.analysis.sheets.length;
+  return Math.max(0, Math.min(shownTab()?.sheet ?? 0, count - 1));
+}
+
+function setSheet(index) {
+  const tab = shownTab();
+  if (tab) tab.sheet = index;
+}
+
+/** Whether a detection lies in a cell's part of its block (the whole block without a part). */
+function inCellPart(d, cell) {
+  return cell.start == null || (d.char_start < cell.end && d.char_end > cell.start);
+}
+
+/** The first cell, in sheet order, that shows a block (and the detection, for a CSV part). */
+function cellOfBlock(block, d) {
+  for (const [sheet, view] of state.analysis.sheets.entries()) {
+    const cell = view.cells.find((c) => c.block === block && (!d || inCellPart(d, c)));
+    if (cell) return { sheet, row: cell.row, col: cell.col };
+  }
+  return null;
+}
+
+/** The detections of each block, those chosen as whole cells left out, in analysis order. */
+function detectionsByBlock() {
+  const byBlock = new Map();
+  for (const d of state.analysis.detections) {
+    if (d.block == null || d.cell != null) continue;
+    if (!byBlock.has(d.block)) byBlock.set(d.block, []);
+    byBlock.get(d.block).push(d);
+  }
+  return byBlock;
+}
+
+function highlight(d, text) {
+  const shown = showsLabel(d) ? (state.pseudo.get(d.key) ?? text) : text;
+  const element = el('span', {
+    className: markClasses('hl', d),
+    text: shown,
+    title: markTooltip(d),
+    attrs: { 'data-id': d.id },
+  });
+  paint(element, d.category);
+  return element;
+}
+
+/**
+ * The nodes of a block's text from `from` to `to` with its detections highlighted at their
+ * code-point offsets; of overlapping detections the first shown wins.
+ */
+function blockNodes(text, detections, from = 0, to = undefined) {
+  const chars = [...text];
+  const end = to ?? chars.length;
+  const shown = detections
+    .filter((d) => d.char_start >= from && d.char_end <= end)
+    .sort((a, b) => a.char_start - b.char_start || b.char_end - a.char_end);
+  const nodes = [];
+  let at = from;
+  for (const d of shown) {
+    if (d.char_start < at) continue;
+    nodes.push(chars.slice(at, d.char_start).join(''));
+    nodes.push(highlight(d, chars.slice(d.char_start, d.char_end).join('')));
+    at = d.char_end;
+  }
+  nodes.push(chars.slice(at, end).join(''));
+  return nodes.filter((node) => node !== '');
+}
+
+function buildTextView() {
+  pageObserver?.disconnect();
+  pageObserver = null;
+  $('pages').replaceChildren(el('div', { className: 'textdoc' }));
+  renderText();
+}
+
+/** Redraws the text view or the sheet view of the shown document. */
+function renderText() {
+  const frame = $('pages').querySelector('.textdoc');
+  if (!frame || !state.analysis) return;
+  frame.classList.toggle('sheet', isSheetView());
+  if (isSheetView()) renderSheet(frame);
+  else renderBlocks(frame);
+}
+
+function renderBlocks(frame) {
+  const byBlock = detectionsByBlock();
+  const boxes = state.analysis.format === 'xlsx';
+  const nodes = [];
+  let lastLabel = '';
+  for (const block of state.analysis.blocks) {
+    if (boxes && isBlank(block.text)) continue;
+    if (block.label !== '' && block.label !== lastLabel) {
+      nodes.push(el('h3', { className: 'block-label', text: block.label }));
+      lastLabel = block.label;
+    }
+    const element = el(
+      boxes ? 'div' : 'p',
+      { className: boxes ? 'cell' : 'para', attrs: { 'data-b': String(block.index) } },
+      ...blockNodes(block.text, byBlock.get(block.index) ?? []),
+    );
+    nodes.push(element);
+  }
+  if (!state.analysis.blocks.some((block) => !isBlank(block.text))) {
+    frame.replaceChildren(el('p', { className: 'empty-text', text: 'Ce document ne contient pas de texte lisible.' }));
+    return;
+  }
+  frame.replaceChildren(...(boxes ? [el('div', { className: 'cells' }, ...nodes)] : nodes));
+}
+
+/* Sheet view */
+
+const rowReads = new Map();
+
+/** Reads a page of rows once; the view is drawn again when it comes. */
+function readRows(tab, sheet, page, first, last) {
+  const key = `${tab.id}:${sheet}:${page}`;
+  if (rowReads.has(key)) return;
+  const reading = invoke('cellules_onglet', { onglet: sheet, debut: first, fin: last }).then(
+    (cells) => {
+      tab.pageCells.set(`${sheet}:${page}`, cells);
+      if (tab.id === state.active) renderText();
+    },
+    (message) => {
+      rowReads.delete(key);
+      errorModal('Lecture impossible', message);
+    },
+  );
+  rowReads.set(key, reading);
+}
+
+/** The n-th block labelled with the sheets' names is the n-th sheet's name. */
+function nameBlock(sheet) {
+  return state.analysis.blocks.filter((block) => block.label === SHEET_NAMES)[sheet];
+}
+
+/** A sheet's name as the tab shows it: in the preview, masked when its name is treated. */
+function sheetShownName(sheet) {
+  const view = state.analysis.sheets[sheet];
+  const block = nameBlock(sheet);
+  if (state.view !== 'apercu' || !block) return view.name;
+  const ticked = state.analysis.detections.filter(
+    (d) => d.block === block.index && d.cell == null && isOn(d),
+  );
+  if (ticked.length === 0) return view.name;
+  const fallback = `Onglet ${sheet + 1}`;
+  if (state.mode === 'masquer') return fallback;
+  const chars = [...block.text];
+  for (const d of [...ticked].sort((a, b) => b.char_start - a.char_start)) {
+    chars.splice(d.char_start, d.char_end - d.char_start, state.pseudo.get(d.key) ?? '');
+  }
+  const name = chars.join('').replace(/[[\]]/g, '').trim();
+  return name !== '' && charCount(name) <= 31 ? name : fallback;
+}
+
+/** What the grid of one sheet needs: the cells shown and the ranks of rows and columns. */
+function sheetGrid(tab, index) {
+  const sheet = state.analysis.sheets[index];
+  const headerRow = sheet.cells.length > 0 ? Math.min(...sheet.cells.map((c) => c.row)) : 1;
+  const total = Math.max(sheet.total_rows, sheet.rows);
+  const page = tab.sheetPage.get(index) ?? 0;
+  const first = page * PAGE_ROWS + 1;
+  const last = Math.min(total, first + PAGE_ROWS - 1);
+  const grid = { sheet, index, headerRow, total, page, first, last };
+  if (page === 0) return { ...grid, cells: sheet.cells, rows: sheet.rows, cols: sheet.cols };
+  const cells = tab.pageCells.get(`${index}:${page}`);
+  if (!cells) return { ...grid, cells: null };
+  return {
+    ...grid,
+    cells: [...sheet.cells.filter((c) => c.row === headerRow), ...cells],
+    rows: last,
+    cols: Math.max(sheet.cols, ...cells.map((c) => c.col), 1),
+  };
+}
+
+/** The rows a detection lies in, and the sensitive columns, of the cells shown. */
+function sheetMarks(grid, byBlock) {
+  const dataRows = new Set();
+  const sensitive = new Set();
+  const picked = new Map();
+  for (const d of state.analysis.detections) {
+    if (d.cell?.startsWith(`${grid.index}!`)) picked.set(d.cell.slice(d.cell.indexOf('!') + 1), d);
+  }
+  for (const cell of grid.cells) {
+    const ref = colName(cell.col) + cell.row;
+    const own = (byBlock.get(cell.block) ?? []).filter((d) => inCellPart(d, cell));
+    if (own.length > 0 || picked.has(ref)) dataRows.add(cell.row);
+    if (own.some((d) => d.reason.startsWith('Colonne « '))) sensitive.add(cell.col);
+  }
+  for (const ref of picked.keys()) dataRows.add(Number(ref.replace(/^[A-Z]+/, '')));
+  return { dataRows, sensitive, picked };
+}
+
+function cellHighlight(d, cell) {
+  const preview = state.view === 'apercu';
+  const classes = ['hl'];
+  if (isOn(d)) classes.push('on');
+  if (!preview) classes.push('rep');
+  else classes.push(d.general != null ? 'general' : state.mode);
+  let shown = cell.text;
+  if (preview && isOn(d)) {
+    if (d.general != null) shown = d.general;
+    else if (state.mode === 'pseudonymiser') shown = state.pseudo.get(d.key) ?? cell.text;
+  }
+  const what = d.general != null ? `généralisée : ${d.general}` : 'cellule choisie à la main';
+  const action = isOn(d) ? 'ne pas masquer' : 'masquer';
+  const element = el('span', {
+    className: classes.join(' '),
+    text: shown,
+    title: `${d.category_label} — ${what}\n(cliquer pour ${action} ; clic droit pour changer)`,
+    attrs: { 'data-id': d.id },
+  });
+  paint(element, d.category);
+  return element;
+}
+
+function inRange(range, sheet, row, col) {
+  return (
+    range != null &&
+    range.sheet === sheet &&
+    row >= range.r1 &&
+    row <= range.r2 &&
+    col >= range.c1 &&
+    col <= range.c2
+  );
+}
+
+function gridCell(cell, grid, marks, byBlock) {
+  const blocks = state.analysis.blocks;
+  if (!cell) return el('td');
+  const picked = marks.picked.get(colName(cell.col) + cell.row);
+  if (picked) return el('td', { className: 'picked' }, cellHighlight(picked, cell));
+  if (cell.block == null) return el('td', { className: 'num', text: cell.text });
+  const block = blocks.find((b) => b.index === cell.block);
+  const detections = byBlock.get(cell.block) ?? [];
+  if (cell.start != null) {
+    const part = el(
+      'span',
+      { className: 'ct', attrs: { 'data-b': String(cell.block), 'data-off': String(cell.start) } },
+      ...blockNodes(block?.text ?? '', detections, cell.start, cell.end),
+    );
+    return el('td', {}, part);
+  }
+  const whole = el(
+    'span',
+    { className: 'ct', attrs: { 'data-b': String(cell.block) } },
+    ...blockNodes(block?.text ?? '', detections),
+  );
+  return el('td', {}, whole);
+}
+
+function gridTable(grid, marks, byBlock, tab) {
+  const at = new Map(grid.cells.map((cell) => [`${cell.row}:${cell.col}`, cell]));
+  const columns = Array.from({ length: grid.cols }, (_, i) => i + 1);
+  const head = el(
+    'tr',
+    {},
+    el('th', { className: 'corner' }),
+    ...columns.map((col) => {
+      const sensitive = marks.sensitive.has(col);
+      return el('th', {
+        className: sensitive ? 'col sensitive' : 'col',
+        text: colName(col),
+        title: 'Cliquer pour choisir toute la colonne' + (sensitive ? ' (colonne sensible)' : ''),
+        attrs: { 'data-col': String(col) },
+      });
+    }),
+  );
+  let rows;
+  if (grid.page === 0) rows = Array.from({ length: grid.rows }, (_, i) => i + 1);
+  else {
+    rows = [grid.headerRow];
+    for (let row = grid.first; row <= grid.last; row++) if (row !== grid.headerRow) rows.push(row);
+  }
+  if (tab.rowFilter) {
+    rows = rows.filter((row) => row === grid.headerRow || marks.dataRows.has(row));
+  }
+  const body = rows.map((row) => {
+    const cells = columns.map((col) => {
+      const td = gridCell(at.get(`${row}:${col}`), grid, marks, byBlock);
+      td.dataset.row = String(row);
+      td.dataset.col = String(col);
+      if (inRange(tab.cellSel, grid.index, row, col)) td.classList.add('sel');
+      return td;
+    });
+    return el(
+      'tr',
+      { className: row === grid.headerRow ? 'head' : '' },
+      el('th', {
+        className: 'rownum',
+        text: String(row),
+        title: 'Cliquer pour choisir toute la ligne',
+        attrs: { 'data-row': String(row) },
+      }),
+      ...cells,
+    );
+  });
+  return el('table', { className: 'grid' }, el('thead', {}, head), el('tbody', {}, ...body));
+}
+
+/** Ticked detections of a sheet: its whole cells, and those in its cells' or name's blocks. */
+function sheetCount(sheet) {
+  const blocks = new Set(state.analysis.sheets[sheet].cells.map((cell) => cell.block));
+  const name = nameBlock(sheet);
+  if (name) blocks.add(name.index);
+  return state.analysis.detections.filter((d) => {
+    if (!isOn(d)) return false;
+    if (d.cell != null) return d.cell.startsWith(`${sheet}!`);
+    return d.block != null && blocks.has(d.block);
+  }).length;
+}
+
+function sheetTabs(shown) {
+  return el(
+    'div',
+    { className: 'sheet-tabs' },
+    ...state.analysis.sheets.map((view, k) => {
+      const button = el('button', {
+        className: k === shown ? 'sheet-tab on' : 'sheet-tab',
+        title: view.name,
+        attrs: { type: 'button', 'data-sheet': String(k) },
+      });
+      button.append(el('span', { text: sheetShownName(k) }));
+      if (view.hidden) button.append(el('span', { className: 'hidden-mark', text: 'masqué' }));
+      const count = sheetCount(k);
+      if (count > 0) button.append(el('span', { className: 'count', text: String(count) }));
+      return button;
+    }),
+  );
+}
+
+/** The blocks no cell shows, grouped under their labels. */
+function outsideText(byBlock) {
+  const shownBlocks = new Set(
+    state.analysis.sheets.flatMap((view) => view.cells.map((cell) => cell.block)),
+  );
+  const blocks = state.analysis.blocks.filter(
+    (block) => !shownBlocks.has(block.index) && !isBlank(block.text) && block.label !== 'Cellules',
+  );
+  if (blocks.length === 0) return null;
+  const nameBlocks = state.analysis.blocks.filter((block) => block.label === SHEET_NAMES);
+  const box = el('div', { className: 'outside' });
+  let lastLabel = null;
+  for (const block of blocks) {
+    if (block.label !== lastLabel) {
+      box.append(el('h3', { className: 'block-label', text: block.label || 'Autre contenu' }));
+      lastLabel = block.label;
+    }
+    const detections = byBlock.get(block.index) ?? [];
+    const sheet = nameBlocks.indexOf(block);
+    if (state.view === 'apercu' && sheet >= 0 && detections.some((d) => isOn(d))) {
+      box.append(
+        el(
+          'div',
+          { className: 'cell' },
+          el('span', {
+            className: 'hl on pseudonymiser',
+            text: sheetShownName(sheet),
+            title: `Nom d'origine : ${block.text}`,
+          }),
+        ),
+      );
+      continue;
+    }
+    box.append(
+      el(
+        'div',
+        { className: 'cell', attrs: { 'data-b': String(block.index) } },
+        ...blockNodes(block.text, detections),
+      ),
+    );
+  }
+  return box;
+}
+
+function sheetBar(tab, grid) {
+  const filter = el('input', { attrs: { type: 'checkbox', id: 'rowFilter' } });
+  filter.checked = tab.rowFilter;
+  filter.addEventListener('change', () => {
+    tab.rowFilter = filter.checked;
+    renderText();
+  });
+  const bar = el(
+    'div',
+    { className: 'sheet-bar' },
+    el('label', {}, filter, ' Lignes avec des données seulement'),
+  );
+  if (grid.total <= PAGE_ROWS) return bar;
+  const turn = (step) => {
+    tab.sheetPage.set(grid.index, grid.page + step);
+    renderText();
+    $('viewer').scrollTop = 0;
+  };
+  const previous = el('button', { className: 'btn small', text: '‹ Précédentes', attrs: { type: 'button' } });
+  previous.disabled = grid.page === 0;
+  previous.addEventListener('click', () => turn(-1));
+  const next = el('button', { className: 'btn small', text: 'Suivantes ›', attrs: { type: 'button' } });
+  next.disabled = grid.last >= grid.total;
+  next.addEventListener('click', () => turn(1));
+  const where = `Lignes ${frenchNumber(grid.first)} à ${frenchNumber(grid.last)} sur ${frenchNumber(grid.total)}`;
+  bar.append(el('span', { className: 'pager' }, previous, el('span', { className: 'pager-text', text: where }), next));
+  return bar;
+}
+
+function renderSheet(frame) {
+  const tab = shownTab();
+  const index = sheetIdx();
+  const grid = sheetGrid(tab, index);
+  if (grid.cells === null) {
+    frame.replaceChildren(
+      el('p', {
+        className: 'empty-text',
+        text: `Lecture des lignes ${frenchNumber(grid.first)} à ${frenchNumber(grid.last)}…`,
+      }),
+    );
+    readRows(tab, index, grid.page, grid.first, grid.last);
+    return;
+  }
+  const byBlock = detectionsByBlock();
+  const marks = sheetMarks(grid, byBlock);
+  const nodes = [];
+  if (grid.sheet.hidden) {
+    nodes.push(
+      el('p', {
+        className: 'note hidden-sheet',
+        text: 'Onglet masqué dans Excel : il est analysé et traité comme les autres.',
+      }),
+    );
+  }
+  if (grid.sheet.truncated && grid.total <= PAGE_ROWS) {
+    nodes.push(
+      el('p', {
+        className: 'note sheet-note',
+        text: 'Feuille très large : seules les 60 premières colonnes sont affichées. Tout le classeur est analysé et traité.',
+      }),
+    );
+  }
+  if (grid.cells.length > 0) nodes.push(sheetBar(tab, grid));
+  nodes.push(
+    grid.cells.length === 0
+      ? el('p', { className: 'empty-text', text: 'Cet onglet est vide.' })
+      : el('div', { className: 'grid-wrap' }, gridTable(grid, marks, byBlock, tab)),
+  );
+  nodes.push(sheetTabs(index));
+  const outside = outsideText(byBlock);
+  if (outside) nodes.push(outside);
+  frame.replaceChildren(...nodes);
+  for (const button of frame.querySelectorAll('.sheet-tab')) {
+    button.addEventListener('click', () => {
+      setSheet(Number(button.dataset.sheet));
+      renderText();
+      $('viewer').scrollTop = 0;
+    });
+  }
+}
+
+function bindTextView() {
+  $('pages').addEventListener('click', (event) => {
+    const mark = event.target.closest('.textdoc .hl[data-id]');
+    if (!mark) return;
+    if (!isBlank(window.getSelection()?.toString() ?? '')) return;
+    const d = detectionById(mark.dataset.id);
+    if (d) toggle(d);
+  });
+}
+
+/* ── Review panel: summary, detection list, added terms ──────────────────────────────── */
+
+const PSEUDO_PREFIX = Object.freeze({
+  personne: 'PERSONNE',
+  email: 'EMAIL',
+  telephone: 'TELEPHONE',
+  iban: 'IBAN',
+  nir: 'NIR',
+  carte_bancaire: 'CARTE',
+  siret: 'SIRET',
+  adresse: 'ADRESSE',
+  lieu: 'LIEU',
+  date: 'DATE',
+  plaque: 'PLAQUE',
+  identifiant: 'NUMERO',
+  societe: 'SOCIETE',
+  terme: 'AJOUT',
+  manuel: 'TEXTE',
+  zone: 'ZONE',
+});
+
+const openEntities = new Set();
+const entityCursor = new Map();
+const sureKeys = new WeakMap();
+
+/** The ids of a tab's ticked detections, in analysis order: what its export treats. */
+function tickedIds(tab) {
+  const overrides = tab.id === state.active ? state.overrides : tab.overrides;
+  return analysisOf(tab)
+    .detections.filter((d) => isOn(d, overrides))
+    .map((d) => d.id);
+}
+
+/** Whether a detection goes to "À vérifier": doubtful, and its entity found nowhere for sure. */
+function isDoubt(d, analysis = state.analysis) {
+  if (doubtWhy(d) === '') return false;
+  if (!sureKeys.has(analysis)) {
+    sureKeys.set(
+      analysis,
+      new Set(analysis.detections.filter((other) => doubtWhy(other) === '').map((o) => o.key)),
+    );
+  }
+  return !sureKeys.get(analysis).has(d.key);
+}
+
+const fromUser = (d) => d.reason.startsWith('Ajouté par vous');
+const handMade = (d) => d.category === 'manuel' || d.category === 'zone';
+
+/** The prefix of a pseudonym label: the key's upper-case head, else the category's. */
+function pseudoPrefix(d) {
+  const head = d.key.split(':')[0];
+  if (/^[A-Z_]+$/.test(head)) return head;
+  return PSEUDO_PREFIX[d.category] ?? 'DONNEE';
+}
+
+/** The labels the export will give, numbered per prefix in order of first ticked occurrence. */
+function computePseudonyms(analysis = state.analysis, ticked = isOn) {
+  const labels = new Map();
+  const counters = new Map();
+  for (const d of analysis.detections) {
+    if (!ticked(d) || d.general != null || labels.has(d.key)) continue;
+    const prefix = pseudoPrefix(d);
+    const n = (counters.get(prefix) ?? 0) + 1;
+    counters.set(prefix, n);
+    labels.set(d.key, `[${prefix}_${n}]`);
+  }
+  state.pseudo = labels;
+  return labels;
+}
+
+/** Where a detection of an Office or text document lies. */
+function blockLabel(d) {
+  const sheets = isSheetView();
+  if (sheets && d.cell != null) {
+    const bang = d.cell.indexOf('!');
+    const sheet = state.analysis.sheets[Number(d.cell.slice(0, bang))];
+    return `${sheet?.name ?? ''} ! ${d.cell.slice(bang + 1)}`;
+  }
+  const block = state.analysis.blocks.find((b) => b.index === d.block);
+  if (sheets && block) {
+    if (block.label === SHEET_NAMES) return "nom d'onglet";
+    const cell = cellOfBlock(block.index, d);
+    if (cell) {
+      const ref = colName(cell.col) + cell.row;
+      if (state.analysis.format === 'csv') return `cellule ${ref}`;
+      return `${state.analysis.sheets[cell.sheet].name} ! ${ref}`;
+    }
+  }
+  if (!block || block.label === '') return '';
+  return block.label
+    .replace('Diapositive ', 'diapo ')
+    .replace('Notes de la diapositive ', 'notes ')
+    .replace('Feuille ', 'feuille ')
+    .toLowerCase();
+}
+
+function placeOf(d) {
+  return isPdf() ? `p. ${d.page + 1}` : blockLabel(d);
+}
+
+function toggle(d) {
+  state.overrides.set(sig(d), !isOn(d));
+  renderAll();
+}
+
+function setTicks(detections, on) {
+  for (const d of detections) state.overrides.set(sig(d), on);
+  renderAll();
+}
+
+/** Ticks them all unless all are ticked, then unticks them all. */
+function flipAll(detections) {
+  setTicks(detections, !detections.every((d) => isOn(d)));
+}
+
+/** The reliability notice: {style, bold, rest}. */
+function reliability(analysis, outExt) {
+  const n = analysis.ocr_pages.length;
+  if (!['pdf', 'image'].includes(analysis.format)) {
+    return {
+      style: 'high',
+      bold: 'Fiabilité : élevée',
+      rest: `— texte lu directement dans le fichier ${FORMAT_NAME[outExt] ?? ''}. Les images qu'il contient ne sont pas lues.`,
+    };
+  }
+  if (analysis.format === 'image') {
+    return {
+      style: 'low',
+      bold: 'Fiabilité : à relire',
+      rest:
+        n > 0
+          ? "— image lue par OCR, sur cet ordinateur. Une donnée mal écrite ou peu lisible peut échapper à la lecture : relisez et tracez un cadre sur ce qui manque (visage, signature, logo…). L'image produite est neuve : ses métadonnées (EXIF, position GPS, appareil) ne sont pas reprises."
+          : '— aucun texte lu dans cette image. Tracez un cadre sur chaque élément à masquer.',
+    };
+  }
+  if (n > 0) {
+    const s = n > 1 ? 's' : '';
+    return {
+      style: 'low',
+      bold: 'Fiabilité : à relire',
+      rest: `— ${n} page${s} scannée${s} lue${s} par OCR, sur cet ordinateur. Une donnée mal écrite ou peu lisible peut échapper à la lecture : relisez chaque page et tracez un cadre sur ce qui manque. Sur ces pages, l'image est noircie et le masquage ne peut pas être annulé.`,
+    };
+  }
+  return {
+    style: 'high',
+    bold: 'Fiabilité : élevée',
+    rest: '— document texte, chaque caractère est connu.',
+  };
+}
+
+function renderSummary() {
+  const detections = state.analysis.detections;
+  const tile = (value, caption, className = 'stat') =>
+    el('div', { className }, el('b', { text: value }), el('span', { text: caption }));
+  $('summary').replaceChildren(
+    tile(String(detections.filter((d) => isOn(d)).length), `à ${state.mode}`),
+    tile(String(detections.length), 'éléments détectés'),
+    tile('●', 'Hors ligne', 'stat offline'),
+  );
+  const notice = reliability(state.analysis, state.doc.out_ext);
+  const box = $('reliability');
+  box.className = notice.style;
+  box.replaceChildren(el('b', { text: notice.bold }), ' ', notice.rest);
+}
+
+function renderWarnings() {
+  const warnings = state.analysis.warnings;
+  $('warnings').hidden = warnings.length === 0;
+  $('warnings').replaceChildren(...warnings.map((text) => el('p', { text })));
+}
+
+function renderChips() {
+  $('chips').replaceChildren(
+    ...state.terms.map((term) => {
+      const cat = termCat(term);
+      const remove = el('button', {
+        className: 'chip-x',
+        text: '×',
+        attrs: { type: 'button', 'aria-label': 'Retirer' },
+      });
+      const chip = el(
+        'span',
+        { className: 'chip', title: 'Cliquer pour changer de catégorie' },
+        el('b', { text: catName(cat) }),
+        ' ',
+        termText(term),
+        remove,
+      );
+      paint(chip, cat);
+      remove.addEventListener('click', (event) => {
+        event.stopPropagation();
+        state.terms = state.terms.filter((other) => other !== term);
+        applyTerms();
+      });
+      chip.addEventListener('click', (event) => chipClicked(term, event));
+      return chip;
+    }),
+  );
+}
+
+function tickBox(detections) {
+  const box = el('input', { attrs: { type: 'checkbox' } });
+  const ticked = detections.filter((d) => isOn(d)).length;
+  box.checked = ticked === detections.length;
+  box.indeterminate = ticked > 0 && ticked < detections.length;
+  box.addEventListener('click', (event) => {
+    event.stopPropagation();
+    event.preventDefault();
+    flipAll(detections);
+  });
+  return box;
+}
+
+function groupKey(d) {
+  return isDoubt(d) ? 'doute' : d.category;
+}
+
+function entityKey(d) {
+  return handMade(d) ? `id:${d.id}` : d.key;
+}
+
+/** Items of a list in order of first occurrence of their key. */
+function gather(items, keyOf) {
+  const groups = new Map();
+  for (const item of items) {
+    const key = keyOf(item);
+    if (!groups.has(key)) groups.set(key, []);
+    groups.get(key).push(item);
+  }
+  return groups;
+}
+
+function doubtTag(d) {
+  return el('div', {
+    className: 'doubt-tag',
+    text: `${d.category_label} · ${doubtWhy(d)}`,
+    title: d.reason,
+  });
+}
+
+function ocrTag() {
+  return el('div', {
+    className: 'ocr-tag',
+    text: 'lu par OCR',
+    title: "Lu sur une image par OCR : vérifiez l'orthographe sur le document",
+  });
+}
+
+function smallButton(text, title, run) {
+  const button = el('button', { className: 'mini', text, title, attrs: { type: 'button' } });
+  button.addEventListener('click', (event) => {
+    event.stopPropagation();
+    run(event);
+  });
+  return button;
+}
+
+function categoryButton(detections) {
+  return smallButton('catégorie…', 'Lui donner une catégorie (toutes ses occurrences suivent)', (event) =>
+    chooseCategory(detections, { x: event.clientX, y: event.clientY }, detections[0].category),
+  );
+}
+
+function itemRow(d, sub, doubt) {
+  const on = isOn(d);
+  const text = el('div', { className: 'item-text' }, el('span', { text: clean(d.text) }));
+  if (state.mode === 'pseudonymiser' && on && !sub) {
+    text.append(el('span', { className: 'pseudo', text: ` → ${state.pseudo.get(d.key) ?? ''}` }));
+  }
+  if (!sub && doubt) text.append(doubtTag(d));
+  else if (!sub && d.ocr) text.append(ocrTag());
+  const row = el(
+    'div',
+    { className: `item${on ? '' : ' off'}${sub ? ' sub' : ''}`, title: d.reason },
+    tickBox([d]),
+    text,
+    el('span', { className: 'place', text: placeOf(d) }),
+  );
+  if (d.category === 'manuel') {
+    row.append(
+      smallButton('toutes', 'Rechercher et masquer toutes les occurrences de ce texte', () =>
+        addAsTerm(d),
+      ),
+    );
+  }
+  if (handMade(d)) {
+    row.append(smallButton('×', 'Retirer cette sélection', () => removeManual(d)));
+  } else if (!sub && (doubt || fromUser(d))) {
+    row.append(categoryButton([d]));
+  }
+  row.addEventListener('click', () => focusDetection(d));
+  return row;
+}
+
+/** Page numbers from 1, distinct, in order; more than three as the first and the last. */
+function pagesText(detections) {
+  const pages = [...new Set(detections.map((d) => d.page + 1))];
+  return 'p. ' + (pages.length > 3 ? `${pages[0]}–${pages.at(-1)}` : pages.join(', '));
+}
+
+function entityRow(key, occurrences, doubt) {
+  const first = occurrences[0];
+  const texts = occurrences.map((d) => clean(d.text));
+  const name = texts.reduce((longest, text) => (text.length > longest.length ? text : longest));
+  const open = openEntities.has(key);
+  const caret = el('button', {
+    className: 'caret-btn',
+    text: open ? '▾' : '▸',
+    attrs: { type: 'button', 'aria-label': 'Voir les occurrences' },
+  });
+  caret.addEventListener('click', (event) => {
+    event.stopPropagation();
+    if (open) openEntities.delete(key);
+    else openEntities.add(key);
+    renderGroups();
+  });
+  const text = el(
+    'div',
+    { className: 'item-text' },
+    el('span', { text: name }),
+    el('span', { className: 'badge', text: `×${occurrences.length}` }),
+  );
+  if (state.mode === 'pseudonymiser' && occurrences.some((d) => isOn(d))) {
+    text.append(el('span', { className: 'pseudo', text: ` → ${state.pseudo.get(first.key) ?? ''}` }));
+  }
+  if (doubt) text.append(doubtTag(first));
+  else if (occurrences.some((d) => d.ocr)) text.append(ocrTag());
+  const on = occurrences.some((d) => isOn(d));
+  const row = el(
+    'div',
+    {
+      className: `item entity${on ? '' : ' off'}`,
+      title:
+        `${occurrences.length} occurrences : ${[...new Set(texts)].join(' · ')}\n` +
+        "Cliquer pour passer de l'une à l'autre dans le document.",
+    },
+    caret,
+    tickBox(occurrences),
+    text,
+    el('span', { className: 'place', text: isPdf() ? pagesText(occurrences) : '' }),
+  );
+  if (doubt || fromUser(first)) row.append(categoryButton(occurrences));
+  row.addEventListener('click', () => {
+    const i = entityCursor.get(key) ?? 0;
+    focusDetection(occurrences[i % occurrences.length]);
+    entityCursor.set(key, i + 1);
+  });
+  const rows = [row];
+  if (open) rows.push(...occurrences.map((d) => itemRow(d, true, doubt)));
+  return rows;
+}
+
+function groupElement(key, detections) {
+  const entities = gather(detections, entityKey);
+  const ticked = [...entities.values()].filter((list) => list.some((d) => isOn(d))).length;
+  const head = el(
+    'div',
+    { className: 'group-head' },
+    el('span', { className: 'caret', text: '▾' }),
+    tickBox(detections),
+    el('i', { className: 'dot' }),
+    el('span', {
+      className: 'group-name',
+      text: key === 'doute' ? 'À vérifier' : detections[0].category_label,
+    }),
+    el('span', {
+      className: 'group-count',
+      text: `${ticked}/${entities.size}`,
+      title: `${entities.size} élément(s) différent(s), ${detections.length} occurrence(s) dans le document`,
+    }),
+  );
+  const doubt = key === 'doute';
+  const body = el('div', { className: 'group-body' });
+  for (const [entity, occurrences] of entities) {
+    if (occurrences.length === 1) body.append(itemRow(occurrences[0], false, doubt));
+    else body.append(...entityRow(entity, occurrences, doubt));
+  }
+  const group = el('div', {
+    className: state.closed.has(key) ? 'group closed' : 'group',
+    attrs: { 'data-group': key },
+  });
+  paint(group, key);
+  group.append(head, body);
+  head.addEventListener('click', () => {
+    if (state.closed.has(key)) state.closed.delete(key);
+    else state.closed.add(key);
+    group.classList.toggle('closed', state.closed.has(key));
+  });
+  return group;
+}
+
+function renderGroups() {
+  const detections = state.analysis.detections;
+  if (detections.length === 0) {
+    $('groups').replaceChildren(
+      el('p', {
+        className: 'hint',
+        text: 'Aucune donnée détectée automatiquement. Ajoutez des termes ci-dessus.',
+      }),
+    );
+    return;
+  }
+  const groups = gather(detections, groupKey);
+  $('groups').replaceChildren(
+    ...CATEGORY_ORDER.filter((key) => groups.has(key)).map((key) =>
+      groupElement(key, groups.get(key)),
+    ),
+  );
+}
+
+/** Brings a detection's mark or highlight into view and flashes it. */
+function focusDetection(d) {
+  if (isSheetView()) {
+    const sheet =
+      d.cell != null
+        ? Number(d.cell.slice(0, d.cell.indexOf('!')))
+        : d.block != null
+          ? cellOfBlock(d.block, d)?.sheet
+          : undefined;
+    if (sheet !== undefined && sheet !== sheetIdx()) {
+      setSheet(sheet);
+      renderText();
+    }
+  }
+  const target = $('pages').querySelector(`[data-id="${CSS.escape(d.id)}"]`);
+  if (!target) return;
+  const inGrid = target.closest('.grid') !== null;
+  target.scrollIntoView({ behavior: 'smooth', block: 'center', inline: inGrid ? 'center' : 'nearest' });
+  flash(target);
+}
+
+function bindReviewPanel() {
+  $('allOn').addEventListener('click', () => {
+    if (state.analysis) setTicks(state.analysis.detections, true);
+  });
+  $('allSure').addEventListener('click', () => {
+    if (!state.analysis) return;
+    for (const d of state.analysis.detections) {
+      state.overrides.set(sig(d), d.category === 'date' ? isOn(d) : !isDoubt(d));
+    }
+    renderAll();
+  });
+  $('allOff').addEventListener('click', () => {
+    if (state.analysis) setTicks(state.analysis.detections, false);
+  });
+  $('termForm').addEventListener('submit', (event) => {
+    event.preventDefault();
+    const text = $('termInput').value.trim();
+    if (text === '' || !state.doc) return;
+    putTerm(text, $('termCat').value);
+    $('termInput').value = '';
+    applyTerms();
+  });
+}
+
+/* ── Document type and profession block ──────────────────────────────────────────────── */
+
+let PROFILES = [];
+let DOCTYPES = [];
+
+const COMMON_ELEMENTS = Object.freeze([
+  'Nom de personne',
+  'Société',
+  'Adresse',
+  'Code postal et ville',
+  'E-mail',
+  'Téléphone',
+  'IBAN',
+  'N° de sécurité sociale',
+  'Carte bancaire',
+  'SIRET / SIREN',
+  'Immatriculation',
+  'Date',
+  'Numéro / référence',
+  'Nationalité',
+  'Adresse IP / MAC',
+]);
+const DATE_PARTS = Object.freeze([
+  ['j', 'Jour', 'jour', 'le jour'],
+  ['m', 'Mois', 'mois', 'le mois'],
+  ['a', 'Année', 'année', "l'année"],
+]);
+
+/** The type holding a sub-type, with that sub-type; null when none has it. */
+function subtypeOf(id) {
+  for (const type of DOCTYPES) {
+    const sub = type.subtypes.find((s) => s.id === id);
+    if (sub) return { type, sub };
+  }
+  return null;
+}
+
+function profileOf(id) {
+  return PROFILES.find((profile) => profile.id === id) ?? null;
+}
+
+/** Date parts in short form, for the summary line. */
+function partsShort(parts) {
+  if (parts === 'jma') return 'entières';
+  if (parts === '') return 'non masquées';
+  return DATE_PARTS.filter(([letter]) => parts.includes(letter))
+    .map(([, , short]) => short)
+    .join('+');
+}
+
+function partsLong(parts) {
+  if (parts === 'jma') return 'la date entière';
+  if (parts === '') return 'rien';
+  return DATE_PARTS.filter(([letter]) => parts.includes(letter))
+    .map(([, , , long]) => long)
+    .join(' et ');
+}
+
+/** Switches a letter in or out of date parts, kept in the order j, m, a. */
+function switchPart(parts, letter) {
+  const chosen = parts.includes(letter) ? parts.replace(letter, '') : parts + letter;
+  return DATE_PARTS.map(([l]) => l)
+    .filter((l) => chosen.includes(l))
+    .join('');
+}
+
+function fillSelect(select, options, value) {
+  select.replaceChildren(
+    ...options.map(([optionValue, label]) => el('option', { text: label, attrs: { value: optionValue } })),
+  );
+  select.value = value;
+}
+
+/** The sub-type shown and the profile that applies, from the settings and the classification. */
+function effectiveChoices() {
+  const c = state.doc ? state.analysis.classification : {};
+  const auto = state.docType === 'auto';
+  const chosen = auto ? (c.sous_type ? subtypeOf(c.sous_type) : null) : subtypeOf(state.docType);
+  const pAuto = state.profile === 'auto';
+  const profile = pAuto ? profileOf(c.profil) : profileOf(state.profile);
+  return { auto, chosen, pAuto, profile };
+}
+
+function renderDocBlock() {
+  if (DOCTYPES.length === 0) return;
+  const shown = Boolean(state.doc);
+  const { auto, chosen, pAuto, profile } = effectiveChoices();
+
+  const autoType = 'Automatique' + (auto && shown ? ` — ${chosen ? chosen.type.label : 'non reconnu'}` : '');
+  fillSelect(
+    $('docType'),
+    [['auto', autoType], ['', 'Non précisé'], ...DOCTYPES.map((type) => [type.id, type.label])],
+    auto ? 'auto' : (chosen?.type.id ?? ''),
+  );
+  $('docSubLabel').hidden = !chosen;
+  if (chosen) {
+    fillSelect(
+      $('docSub'),
+      chosen.type.subtypes.map((sub) => [sub.id, sub.label]),
+      chosen.sub.id,
+    );
+    $('docSub').disabled = auto;
+    $('docSub').title = auto ? 'Reconnu automatiquement : choisissez un type pour le changer' : '';
+  }
+  $('docSummary').textContent = chosen
+    ? chosen.sub.summary + (chosen.sub.dates_all ? ' Les dates sont cochées d\'office.' : '')
+    : auto && shown
+      ? 'Type non reconnu : choisissez-le pour adapter le masquage.'
+      : 'Le type règle ce qui est masqué (dates, références) ; il est reconnu à l\'ouverture.';
+  $('docAuto').textContent = auto && chosen ? 'reconnu automatiquement' : '';
+
+  const open = prefGet('zp.bloc_document') === 'ouvert';
+  $('docBody').hidden = !open;
+  $('docLine').hidden = open;
+  $('docToggle').setAttribute('aria-expanded', String(open));
+  $('docToggle').querySelector('.caret').textContent = open ? '▾' : '▸';
+
+  const autoProfile = 'Automatique' + (pAuto && shown ? ` — ${profile ? profile.label : 'aucun reconnu'}` : '');
+  fillSelect(
+    $('profile'),
+    [
+      ['auto', autoProfile],
+      ['', 'Aucun (éléments communs)'],
+      ...PROFILES.map((p) => [p.id, p.label]),
+    ],
+    state.profile,
+  );
+  $('profileHint').textContent = profile
+    ? (pAuto ? "Reconnu d'après le document. " : '') + profile.summary
+    : pAuto
+      ? 'Le métier est reconnu d\'après les numéros propres trouvés dans le document (toque, RG, CRPCEN, RPPS…).'
+      : 'Choisissez votre métier pour repérer aussi ses numéros et références propres.';
+
+  $('fieldsTitle').hidden = !profile;
+  $('fieldChips').hidden = !profile;
+  $('fieldChips').replaceChildren(...(profile ? profile.fields.map(fieldChip) : []));
+  $('commonChips').replaceChildren(
+    ...COMMON_ELEMENTS.map((name) => el('span', { className: 'pf common', text: name })),
+  );
+  $('dateParts').replaceChildren(dateRow('N', 'Naissance'), dateRow('A', 'Autres dates'));
+
+  const { N, A } = state.dateParts;
+  $('docLine').textContent =
+    `${chosen ? chosen.sub.label : 'Type non précisé'} · ${profile ? profile.label : 'éléments communs'}` +
+    ` · dates de naissance ${partsShort(N)}, autres ${partsShort(A)}`;
+  $('datePartsHint').textContent =
+    `Naissance : ${partsLong(N)} ; autres dates : ${partsLong(A)}. ` +
+    'Date entière : un seul pseudonyme [DATE_1], restaurable ; sinon chaque partie a le sien ([ANNEE_1]…).';
+}
+
+function fieldChip(field) {
+  const on = !state.fieldsOff.has(field.code);
+  const chip = el(
+    'button',
+    {
+      className: on ? 'pf on' : 'pf off',
+      title:
+        (on ? 'Recherché : cliquer pour ne plus le rechercher' : 'Non recherché : cliquer pour le rechercher') +
+        (field.mots ? `\nValeur repérée après : ${field.mots}` : ''),
+      attrs: { type: 'button', 'data-code': field.code },
+    },
+    field.label,
+  );
+  if (field.mots) chip.append(el('small', { text: ` · ${field.mots}` }));
+  return chip;
+}
+
+function dateRow(row, name) {
+  return el(
+    'div',
+    { className: 'dp-row' },
+    el('span', { text: name }),
+    ...DATE_PARTS.map(([letter, label]) =>
+      el('button', {
+        className: state.dateParts[row].includes(letter) ? 'dp on' : 'dp',
+        text: label,
+        attrs: {
+          type: 'button',
+          'data-row': row,
+          'data-part': letter,
+          'aria-pressed': String(state.dateParts[row].includes(letter)),
+        },
+      }),
+    ),
+  );
+}
+
+/** Keeps the settings, then searches the shown document again with them. */
+async function changeSettings(message) {
+  prefSet('zp.profil', state.profile);
+  prefSet('zp.doctype', state.docType);
+  prefSet('zp.champs_off', [...state.fieldsOff].join(','));
+  prefSet('zp.dates', JSON.stringify(state.dateParts));
+  if (!state.doc) {
+    renderDocBlock();
+    return;
+  }
+  await applyTerms();
+  if (message) toast(message);
+}
+
+function bindDocBlock() {
+  $('profile').addEventListener('change', () => {
+    const value = $('profile').value;
+    state.profile = value;
+    const profile = profileOf(value);
+    changeSettings(
+      value === 'auto'
+        ? 'Métier reconnu automatiquement.'
+        : profile
+          ? `Métier « ${profile.label} » : ses éléments sont recherchés.`
+          : 'Éléments communs seulement.',
+    );
+  });
+  $('docType').addEventListener('change', () => {
+    const value = $('docType').value;
+    const type = DOCTYPES.find((t) => t.id === value);
+    state.docType = type ? (type.subtypes[0]?.id ?? '') : value;
+    changeSettings(type ? `Type « ${type.label} » : choisissez le sous-type.` : undefined);
+  });
+  $('docSub').addEventListener('change', () => {
+    state.docType = $('docSub').value;
+    const found = subtypeOf(state.docType);
+    changeSettings(found ? `Document : ${found.sub.label}.` : undefined);
+  });
+  $('fieldChips').addEventListener('click', (event) => {
+    const chip = event.target.closest('.pf');
+    if (!chip) return;
+    const code = chip.dataset.code;
+    const off = !state.fieldsOff.has(code);
+    if (off) state.fieldsOff.add(code);
+    else state.fieldsOff.delete(code);
+    changeSettings(`« ${chip.textContent} » ${off ? "n'est plus recherché" : 'est recherché'}.`);
+  });
+  $('dateParts').addEventListener('click', (event) => {
+    const button = event.target.closest('.dp');
+    if (!button) return;
+    const row = button.dataset.row;
+    state.dateParts = { ...state.dateParts, [row]: switchPart(state.dateParts[row], button.dataset.part) };
+    changeSettings();
+  });
+  $('docToggle').addEventListener('click', () => {
+    prefSet('zp.bloc_document', $('docBody').hidden ? 'ouvert' : 'ferme');
+    renderDocBlock();
+  });
+}
+
+/** Loads the professions and document types, then checks the stored choices against them. */
+async function loadReferenceLists() {
+  try {
+    [PROFILES, DOCTYPES] = await Promise.all([invoke('profils'), invoke('types_documents')]);
+  } catch (message) {
+    console.error(message);
+    PROFILES = [];
+    DOCTYPES = [];
+  }
+  const known = (value, found) => value === 'auto' || value === '' || found;
+  if (!known(state.profile, profileOf(state.profile))) state.profile = 'auto';
+  if (!known(state.docType, subtypeOf(state.docType))) state.docType = 'auto';
+  bindDocBlock();
+  renderDocBlock();
+}
+
+/* ── Manual marking: selections, the category chooser, the cell menu ─────────────────── */
+
+let openChooser = null;
+
+/** Closes the open chooser or cell menu; `filed` runs its dismissal once. */
+function closeFloatingMenu(menu) {
+  if (!menu?.isConnected) return;
+  menu.remove();
+  menu.stopListening?.();
+}
+
+/**
+ * A small menu at a point, kept inside the window; it hears keys and presses before the page,
+ * from the end of the event that opened it. `onKey(event)` and `onOutside()` handle them.
+ */
+function floatingMenu(className, nodes, point, offset, { onKey, onOutside }) {
+  const menu = el('div', { className: `float-menu ${className}`, attrs: { role: 'menu' } }, ...nodes);
+  document.body.append(menu);
+  const box = menu.getBoundingClientRect();
+  const x = Math.max(8, Math.min(point.x + offset, window.innerWidth - box.width - 8));
+  const y = Math.max(8, Math.min(point.y + offset, window.innerHeight - box.height - 8));
+  menu.style.left = `${x}px`;
+  menu.style.top = `${y}px`;
+  const key = (event) => {
+    if (!menu.isConnected) return;
+    onKey(event);
+  };
+  const press = (event) => {
+    if (!menu.isConnected || menu.contains(event.target)) return;
+    onOutside();
+  };
+  const timer = setTimeout(() => {
+    window.addEventListener('keydown', key, true);
+    window.addEventListener('mousedown', press, true);
+  });
+  menu.stopListening = () => {
+    clearTimeout(timer);
+    window.removeEventListener('keydown', key, true);
+    window.removeEventListener('mousedown', press, true);
+  };
+  return menu;
+}
+
+function menuButton(square, label, extra) {
+  const button = el('button', { className: 'menu-item', attrs: { type: 'button', role: 'menuitem' } });
+  if (square) {
+    const sq = el('i', { className: 'sq' });
+    paint(sq, square);
+    button.append(sq);
+  }
+  button.append(el('span', { text: label }));
+  if (extra) button.append(extra);
+  return button;
+}
+
+/** Shortens a label to 40 characters, the 40th being "…". */
+function menuLabel(detections) {
+  const chars = [...clean(detections.map((d) => d.text).join(' … '))];
+  return chars.length > 40 ? chars.slice(0, 39).join('') + '…' : chars.join('');
+}
+
+/**
+ * The chooser of a category for detections at a point. With a current category, dismissing
+ * it changes nothing; after a new selection it files them under Ajout.
+ */
+function chooseCategory(detections, point, current) {
+  closeFloatingMenu(openChooser);
+  let filed = false;
+  const file = (cat) => {
+    if (filed) return;
+    filed = true;
+    closeFloatingMenu(menu);
+    if (cat) promoteTo(detections, cat);
+  };
+  const dismiss = () => file(current ? null : 'terme');
+  const buttons = TERM_CATS.map(([key, name]) => {
+    const button = menuButton(
+      key,
+      name,
+      key === current ? el('small', { className: 'current', text: '(actuelle)' }) : null,
+    );
+    if (key === current) button.classList.add('is-current');
+    button.addEventListener('click', () => file(key));
+    return button;
+  });
+  const menu = floatingMenu(
+    'chooser',
+    [
+      el('div', { className: 'menu-title', text: `Ranger « ${menuLabel(detections)} » dans :` }),
+      ...buttons,
+      el('div', { className: 'menu-hint', text: 'Toutes ses occurrences dans le document suivent.' }),
+    ],
+    point,
+    8,
+    {
+      onKey: (event) => {
+        const digit = Number(event.key);
+        if (event.key === 'Escape') {
+          event.preventDefault();
+          event.stopPropagation();
+          dismiss();
+        } else if (Number.isInteger(digit) && digit >= 1 && digit <= TERM_CATS.length) {
+          event.preventDefault();
+          event.stopPropagation();
+          file(TERM_CATS[digit - 1][0]);
+        }
+      },
+      onOutside: dismiss,
+    },
+  );
+  openChooser = menu;
+  buttons[0].focus();
+}
+
+const sameText = (a, b) => clean(a).toLowerCase() === clean(b).toLowerCase();
+
+/** Makes terms of the detections' texts in a category, and searches again. */
+async function promoteTo(detections, cat = 'terme') {
+  const texts = [];
+  for (const d of detections) {
+    const text = clean(d.text).trim();
+    if (charCount(text) >= 2 && !texts.some((t) => t === text)) texts.push(text);
+  }
+  if (texts.length === 0) return;
+  for (const text of texts) putTerm(text, cat);
+  await applyTerms();
+  const found = () =>
+    state.analysis.detections.filter((d) => fromUser(d) && texts.some((t) => sameText(d.text, t)));
+  for (const d of found()) state.overrides.delete(sig(d));
+  for (const d of detections) {
+    if (d.category !== 'manuel' || !d.id) continue;
+    const covered = found().some(
+      (t) =>
+        t.page === d.page &&
+        t.block === d.block &&
+        t.char_start <= d.char_start &&
+        t.char_end >= d.char_end,
+    );
+    if (!covered) continue;
+    try {
+      setAnalysis(await invoke('retirer_selection', { id: d.id }));
+    } catch (message) {
+      console.error(message);
+    }
+  }
+  renderAll();
+  toast(`${catName(cat)} : « ${texts.join(' … ')} » — ${found().length} occurrence(s) dans le document.`);
+}
+
+/** Searches every occurrence of a manual selection's text as a term. */
+function addAsTerm(d) {
+  const text = clean(d.text).trim();
+  if (!state.terms.some((term) => termText(term).toLowerCase() === text.toLowerCase())) {
+    putTerm(text, 'terme');
+  }
+  applyTerms();
+  toast(`Toutes les occurrences de « ${text} » sont recherchées.`);
+}
+
+async function removeManual(d) {
+  try {
+    setAnalysis(await invoke('retirer_selection', { id: d.id }));
+  } catch (message) {
+    errorModal('Suppression impossible', message);
+  }
+}
+
+/** A click on a term chip: its category chooser for the term's text. */
+function chipClicked(term, event) {
+  chooseCategory(
+    [{ text: termText(term) }],
+    { x: event.clientX, y: event.clientY },
+    termCat(term),
+  );
 }
 
 /* ── Events of the page ──────────────────────────────────────────────────────────────── */
@@ -1136,6 +2904,10 @@ function start() {
     ...TERM_CATS.map(([key, name]) => el('option', { text: name, attrs: { value: key } })),
   );
   bindControls();
+  bindPageView();
+  bindTextView();
+  bindReviewPanel();
+  loadReferenceLists();
 }
 
 window.addEventListener('keydown', refuseReload, true);

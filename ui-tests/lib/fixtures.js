@@ -85,4 +85,9 @@ const LETTER = [
   'IBAN : FR76 3000 6000 0112 3456 7890 189',
 ];
 
-module.exports = { textPdf, writeFixture, LETTER };
+// The documents the host's own tests open: a three-page PDF, a text with an emoji before a
+// name, a workbook of 2,500 rows with a hidden sheet, a CSV file.
+const HOST_FIXTURES = path.resolve(__dirname, '../../app/tests/fixtures');
+const hostFixture = (name) => path.join(HOST_FIXTURES, name);
+
+module.exports = { textPdf, writeFixture, hostFixture, LETTER };

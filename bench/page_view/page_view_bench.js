@@ -1,0 +1,106 @@
+#!/usr/bin/env node
+// Scrolling a 100-page PDF in the page against the host: how many page images the page asks
+// for, and the time from the first scroll to the last visible page's image, against the
+// time of the same renders asked of the host directly, one after the other.
+// Run from the repository after `scripts/build test` and `cd ui-tests && npm ci`:
+//   node bench/page_view/page_view_bench.js
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const ui = path.resolve(__dirname, '../../ui-tests/lib');
+const { startSession, closeBrowser } = require(path.join(ui, 'session'));
+const { textPdf, writeFixture } = require(path.join(ui, 'fixtures'));
+
+const PAGES = 100;
+const RUNS = 3;
+
+const lines = (n) =>
+  Array.from({ length: 40 }, (_, i) => `Page ${n}, ligne ${i + 1} : Madame Claire BERTRAND, 12 rue des Lilas.`);
+
+async function scrollRun(file) {
+  const cleanups = [];
+  const session = await startSession({ after: (fn) => cleanups.push(fn) });
+  const { page } = session;
+  session.answerDialog('open', [file]);
+  await page.click('#btnOpen2');
+  await page.waitForFunction(() => state.doc && document.getElementById('busy').hidden, null, {
+    timeout: 120000,
+  });
+  await session.settle();
+  const before = session.callsOf('rendu_page').length;
+  const started = Date.now();
+  // A reader going down a screen at a time, one screen per display frame.
+  await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const viewer = document.getElementById('viewer');
+        const step = () => {
+          viewer.scrollTop += viewer.clientHeight;
+          if (viewer.scrollTop + viewer.clientHeight >= viewer.scrollHeight - 1) resolve();
+          else requestAnimationFrame(step);
+        };
+        step();
+      }),
+  );
+  await page.waitForFunction(
+    () => {
+      const viewer = document.getElementById('viewer').getBoundingClientRect();
+      const visible = [...document.querySelectorAll('.page')].filter((p) => {
+        const box = p.getBoundingClientRect();
+        return box.bottom > viewer.top && box.top < viewer.bottom;
+      });
+      return visible.length > 0 && visible.every((p) => !p.querySelector('img').hidden);
+    },
+    null,
+    { timeout: 120000 },
+  );
+  const elapsed = Date.now() - started;
+  const calls = session.callsOf('rendu_page').slice(before).map((call) => call.args);
+  const doc = await page.evaluate(() => state.active);
+
+  // The same renders asked directly: a fresh document id, so the host draws each again.
+  const reopened = await session.host.invoke('fermer_document', { id: doc }).then(() =>
+    session.host.invoke('ouvrir_document', { path: file, termes: [] }),
+  );
+  const directStart = Date.now();
+  for (const { page: index, largeur } of calls) {
+    await session.host.invoke('rendu_page', { doc: reopened.id, page: index, largeur });
+  }
+  const direct = Date.now() - directStart;
+  await session.host.invoke('fermer_document', { id: reopened.id });
+  for (const fn of cleanups) await fn();
+  return { calls: calls.length, elapsed, direct };
+}
+
+async function main() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-bench-'));
+  try {
+    const pages = Array.from({ length: PAGES }, (_, i) => lines(i + 1));
+    const file = writeFixture(folder, 'cent-pages.pdf', textPdf(pages));
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) runs.push(await scrollRun(file));
+    console.log('run  rendu_page calls  page (ms)  direct (ms)  ratio');
+    for (const [i, run] of runs.entries()) {
+      console.log(
+        `${i + 1}    ${String(run.calls).padStart(16)}  ${String(run.elapsed).padStart(9)}  ` +
+          `${String(run.direct).padStart(11)}  ${(run.elapsed / run.direct).toFixed(2)}`,
+      );
+    }
+    const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    const ratio = median(runs.map((run) => run.elapsed / run.direct));
+    console.log(
+      `median ratio ${ratio.toFixed(2)} (goal: ≤ 1.2, the page asks only what comes into view ` +
+        `and adds little to the renders themselves; ${PAGES} pages, thumbnails included)`,
+    );
+  } finally {
+    await closeBrowser();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

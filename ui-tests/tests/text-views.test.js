@@ -1,0 +1,126 @@
+// The text view of text and Office documents, and the sheet view of workbooks.
+'use strict';
+
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { after, test } = require('node:test');
+const { startSession, closeBrowser, plain } = require('../lib/session');
+const { hostFixture } = require('../lib/fixtures');
+
+after(closeBrowser);
+
+async function openFile(session, file) {
+  session.answerDialog('open', [file]);
+  await session.page.click('#btnOpen2');
+  await session.page.waitForFunction(
+    (name) => state.doc?.name === name && document.getElementById('busy').hidden,
+    path.basename(file),
+  );
+  await session.settle();
+}
+
+test('a text with an emoji before a name highlights exactly the name', async (t) => {
+  const session = await startSession(t);
+  const { page } = session;
+  await openFile(session, hostFixture('note.txt'));
+  assert.deepEqual(
+    await page.$$eval('.textdoc .hl', (marks) => marks.map((m) => m.textContent)),
+    ['Martine Dubreuil', '4 avril 2025'],
+  );
+  assert.equal(
+    await session.text('.textdoc .para'),
+    '📅 Rendez-vous avec Madame Martine Dubreuil le 4 avril 2025.',
+  );
+  assert.equal(
+    await session.text('#reliability'),
+    "Fiabilité : élevée — texte lu directement dans le fichier Texte. Les images qu'il contient ne sont pas lues.",
+  );
+  const reason = await page.evaluate(() => state.analysis.detections[0].reason);
+  assert.equal(
+    await page.getAttribute('.textdoc .hl', 'title'),
+    `Nom de personne — Martine Dubreuil\n${reason}\n(cliquer pour ne pas masquer)`,
+  );
+  const name = page.locator('.textdoc .hl >> nth=0');
+  assert.match(await name.getAttribute('class'), /\bon\b/);
+  await name.click();
+  assert.doesNotMatch(await name.getAttribute('class'), /\bon\b/, 'the click unticks the name');
+  assert.match(await name.getAttribute('title'), /\(cliquer pour masquer\)$/);
+  await name.click();
+
+  // In the preview, pseudonymised: labels in place of the text.
+  await page.click('#modeSwitch button[data-value="pseudonymiser"]');
+  await page.click('#viewSwitch button[data-value="apercu"]');
+  assert.deepEqual(
+    await page.$$eval('.textdoc .hl', (marks) => marks.map((m) => m.textContent)),
+    ['[PERSONNE_1]', '4 avril 2025'],
+  );
+  await session.screenshot('text-view');
+});
+
+test('a workbook: hidden sheet, pages of 1,000 rows read through the host, row filter', async (t) => {
+  const session = await startSession(t);
+  const { page } = session;
+  await openFile(session, hostFixture('grand-tableau.xlsx'));
+
+  const sheetTabs = await page.$$eval('.sheet-tab', (tabs) =>
+    tabs.map((tab) => [tab.firstChild.textContent, tab.querySelector('.hidden-mark')?.textContent ?? '']),
+  );
+  assert.deepEqual(sheetTabs, [
+    ['Données', ''],
+    ['Cachée', 'masqué'],
+    ['Fin', ''],
+  ]);
+  assert.equal(await session.text('.pager-text'), 'Lignes 1 à 1 000 sur 2 500');
+  assert.equal(await page.locator('.pager button', { hasText: '‹ Précédentes' }).isDisabled(), true);
+  assert.equal(await page.locator('.grid tbody tr').count(), 1000);
+  assert.equal(await session.text('.grid thead th.col >> nth=0'), 'A');
+  await session.screenshot('sheet-view');
+
+  await page.click('.pager button:has-text("Suivantes ›")');
+  await page.waitForSelector('.pager-text');
+  assert.equal(await session.text('.pager-text'), 'Lignes 1 001 à 2 000 sur 2 500');
+  assert.deepEqual(session.callsOf('cellules_onglet').map((c) => c.args), [
+    { onglet: 0, debut: 1001, fin: 2000 },
+  ]);
+  const rowNumbers = await page.$$eval('.grid tbody .rownum', (cells) =>
+    cells.slice(0, 3).map((c) => c.textContent),
+  );
+  assert.deepEqual(rowNumbers, ['1', '1001', '1002']);
+  assert.equal(await session.text('.grid tbody tr:nth-child(2) td'), 'Ligne 1001');
+
+  await page.click('.pager button:has-text("Suivantes ›")');
+  await page.waitForSelector('.pager-text');
+  assert.equal(await session.text('.pager-text'), 'Lignes 2 001 à 2 500 sur 2 500');
+  assert.equal(await page.locator('.pager button', { hasText: 'Suivantes ›' }).isDisabled(), true);
+  await page.click('.pager button:has-text("‹ Précédentes")');
+  await page.waitForSelector('.pager-text');
+  assert.equal(await session.text('.pager-text'), 'Lignes 1 001 à 2 000 sur 2 500');
+  assert.equal(session.callsOf('cellules_onglet').length, 2, 'a page of rows is read once');
+
+  await page.click('.sheet-tab:has-text("Cachée")');
+  assert.equal(
+    await session.text('.textdoc .note'),
+    'Onglet masqué dans Excel : il est analysé et traité comme les autres.',
+  );
+  assert.equal(await page.locator('.sheet-tab.on').textContent(), 'Cachéemasqué');
+  assert.equal(await page.locator('.pager').count(), 0, 'no pager on a short sheet');
+});
+
+test('a CSV file: one block per line, each field a cell, the row filter', async (t) => {
+  const session = await startSession(t);
+  const { page } = session;
+  await openFile(session, hostFixture('clients.csv'));
+  const second = await page.$$eval('.grid tbody tr:nth-child(2) td', (cells) =>
+    cells.map((c) => [c.textContent, c.querySelectorAll('.hl').length]),
+  );
+  assert.deepEqual(second, [
+    ['Inès Garrigou', 1],
+    ['ines.garrigou@example.com', 1],
+    ['06 39 98 77 40', 1],
+  ]);
+  assert.equal(await page.getAttribute('.grid tbody tr:nth-child(2) td:nth-child(3) .ct', 'data-off'), '14');
+  assert.equal(await page.locator('.pager').count(), 0);
+  await page.check('#rowFilter');
+  assert.equal(await page.locator('.grid tbody tr').count(), 3, 'the header and two data rows');
+  assert.equal(plain(await page.locator('#reliability').textContent()).includes('fichier CSV.'), true);
+});
