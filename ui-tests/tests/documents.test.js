@@ -402,6 +402,8 @@ test('the side panel folds with its toggle or Ctrl+\\, and the choice is kept', 
   const { page } = session;
   session.answerDialog('open', [documents(t).text('notes.txt')]);
   await page.click('#btnOpen2');
+  // The busy mark may not be up yet when the click returns: wait for the document itself.
+  await page.waitForSelector('#sidebar', { state: 'visible' });
   await idle(page);
   const toggle = () =>
     page.$eval('#panelToggle', (b) => [
