@@ -138,7 +138,7 @@ function extOf(path) {
 
 /** A dropped path names a folder when its last part holds no ".". */
 function isFolderPath(path) {
-  return !path.slice(path.lastIndexOf('/') + 1).includes('.');
+  return !baseName(path).includes('.');
 }
 
 /* ── Preferences: the only user of local storage ─────────────────────────────────────── */
@@ -452,6 +452,8 @@ function modal(content, actions, { wide = false } = {}) {
 }
 
 function closeModal() {
+  // A typed password does not outlive its dialog.
+  for (const field of $('modalBody').querySelectorAll('.pw-wrap input')) field.value = '';
   $('modal').hidden = true;
   if (shownModal) shownModal.finish();
   shownModal = null;
@@ -2736,6 +2738,1379 @@ function chipClicked(term, event) {
   );
 }
 
+/* ── Export dialogs ──────────────────────────────────────────────────────────────────── */
+
+const EXPORT_BLOQUE = 'Export annulé : la vérification a trouvé des données encore présentes.';
+const ITEM_BLOQUE = 'Non écrit : la vérification a trouvé des données encore présentes.';
+const NOTHING_TICKED =
+  "Aucune information n'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?";
+
+/** The native save dialog: the chosen path, or null when cancelled. */
+function saveDialog(options) {
+  return zephane.dialog.save(options);
+}
+
+/** The native message dialog. */
+function messageDialog(message, options) {
+  return zephane.dialog.message(message, options);
+}
+
+/** Where a path's file name starts: after its last "/" or "\". */
+function nameStart(path) {
+  return Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1;
+}
+
+/** The file name of a path; the empty text for an absent one. */
+function baseName(path) {
+  return path == null ? '' : path.slice(nameStart(path));
+}
+
+function dirOf(path) {
+  return path.slice(0, Math.max(nameStart(path) - 1, 0)) || '/';
+}
+
+/** The last two parts of a long path, after "…/". */
+function shortPath(path) {
+  const parts = (path ?? '').split(/[/\\]/).filter((part) => part !== '');
+  if (parts.length > 2) return '…/' + parts.slice(-2).join('/');
+  return path || '—';
+}
+
+/** The path without its extension; a "." in a folder's name is no extension. */
+function withoutExt(path) {
+  const dot = path.lastIndexOf('.');
+  return dot > nameStart(path) ? path.slice(0, dot) : path;
+}
+
+function formatName(ext) {
+  return FORMAT_NAME[ext] ?? ext.toUpperCase();
+}
+
+/** The native save dialog on a proposed path, offering one extension. */
+function saveAs(defaultPath, name, ext) {
+  return saveDialog({ defaultPath, filters: [{ name, extensions: [ext] }] });
+}
+
+/**
+ * A host call under the busy indicator: {value} on success; a failure shows the error
+ * dialog under `failureTitle` and gives null.
+ */
+async function busyInvoke(text, name, args, failureTitle) {
+  busy(text);
+  try {
+    return { value: await invoke(name, args) };
+  } catch (message) {
+    busy();
+    errorModal(failureTitle, message);
+    return null;
+  } finally {
+    busy();
+  }
+}
+
+/** The button of the shown dialog that reads `label`. */
+function actionButton(label) {
+  return [...$('modalActions').children].find((button) => button.textContent === label);
+}
+
+function badge(ok, text) {
+  return el('span', { className: ok ? 'badge ok' : 'badge err', text });
+}
+
+/** A note holding one line per entry. */
+function linesNote(lines) {
+  return el('div', { className: 'note' }, ...lines.map((line) => el('div', { text: line })));
+}
+
+/** The problems of a refusal, one per line. */
+function problemLines(text) {
+  return text
+    .trim()
+    .split(/\r?\n/)
+    .map((line) => line.trim())
+    .filter((line) => line !== '');
+}
+
+/** A password field inside its label. */
+function passwordField(label, placeholder) {
+  const input = el('input', { attrs: { type: 'password', autocomplete: 'off' } });
+  if (placeholder) input.placeholder = placeholder;
+  return { input, label: el('label', { className: 'field' }, label, input) };
+}
+
+/** The table options: {separees, format, mot_de_passe}, or null when cancelled. */
+function askLotTables(n, single) {
+  return new Promise((resolve) => {
+    const radio = (name, value, checked) => {
+      const input = el('input', { attrs: { type: 'radio', name, value } });
+      input.checked = checked;
+      return input;
+    };
+    const choiceLine = (input, ...text) => el('label', { className: 'choice' }, input, ...text);
+    const separate = radio('tblKind', 'separees', true);
+    const common = radio('tblKind', 'commune', false);
+    const zptable = radio('tblFormat', 'zptable', true);
+    const csv = radio('tblFormat', 'csv', false);
+    const password = passwordField(single ? 'Mot de passe de la table' : 'Mot de passe');
+    const confirmation = passwordField(single ? 'Confirmer' : 'Retapez le mot de passe');
+    const failure = el('p', { className: 'err', attrs: { hidden: '' } });
+    const fields = el('div', { className: 'pw-fields' }, password.label, confirmation.label);
+    const formats = el(
+      'div',
+      { className: 'choices' },
+      choiceLine(
+        zptable,
+        single
+          ? 'Protégée par un mot de passe (recommandé)'
+          : 'Protégées par un mot de passe, le même pour toutes (recommandé)',
+      ),
+      choiceLine(
+        csv,
+        single
+          ? "Sans mot de passe (fichier .csv) : toute personne qui l'ouvre peut lire les vraies informations"
+          : 'Sans mot de passe (fichiers .csv) : toute personne qui les ouvre peut lire les vraies informations',
+      ),
+    );
+    const kinds = el(
+      'div',
+      { className: 'choices', attrs: { hidden: '' } },
+      choiceLine(separate, 'Une table par document'),
+      choiceLine(
+        common,
+        'Une table commune',
+        el('span', {
+          className: 'hint',
+          text: 'Une même personne garde le même pseudonyme dans tous les documents ; une seule table pour tout le lot.',
+        }),
+      ),
+    );
+    const update = () => {
+      formats.hidden = common.checked;
+      fields.hidden = common.checked || !zptable.checked;
+      failure.hidden = true;
+    };
+    for (const input of [separate, common, zptable, csv]) input.addEventListener('change', update);
+    const refuse = (text) => {
+      failure.textContent = text;
+      failure.hidden = false;
+    };
+    const accept = () => {
+      const format = zptable.checked ? 'zptable' : 'csv';
+      if (common.checked) {
+        resolve({ separees: false, format, mot_de_passe: null });
+        closeModal();
+        return;
+      }
+      if (format === 'zptable') {
+        if (charCount(password.input.value) < 8) {
+          refuse('Le mot de passe doit contenir au moins 8 caractères.');
+          return;
+        }
+        if (password.input.value !== confirmation.input.value) {
+          refuse('Les deux mots de passe ne correspondent pas. Retapez-les.');
+          return;
+        }
+      }
+      resolve({
+        separees: true,
+        format,
+        mot_de_passe: format === 'zptable' ? password.input.value : null,
+      });
+      closeModal();
+    };
+    const first = single
+      ? 'Les informations vont être remplacées par des étiquettes.'
+      : `Dans ${n} document${n > 1 ? 's' : ''}, les informations vont être remplacées par des étiquettes.`;
+    const note = single
+      ? el(
+          'p',
+          { className: 'note' },
+          'La ',
+          el('b', { text: 'table de correspondance' }),
+          ' sera enregistrée automatiquement à côté du nouveau fichier. Elle permet de retrouver les vraies informations : rangez-la à part si vous transmettez le fichier.',
+        )
+      : el(
+          'p',
+          { className: 'note' },
+          'Chaque document a ',
+          el('b', { text: 'sa propre table de correspondance' }),
+          ', enregistrée à côté de lui : vous pouvez transmettre un document sans dévoiler les autres. Les étiquettes recommencent à [PERSONNE_1] dans chaque document.',
+        );
+    modal(
+      [
+        el('h2', { text: single ? 'Table de correspondance' : 'Tables de correspondance' }),
+        el('p', { text: first }),
+        note,
+        kinds,
+        formats,
+        fields,
+        failure,
+      ],
+      [
+        { label: 'Annuler', run: () => resolve(null) },
+        {
+          label: single ? 'Choisir le fichier…' : 'Choisir où enregistrer…',
+          primary: true,
+          stay: true,
+          run: accept,
+        },
+      ],
+    ).then(() => resolve(null));
+  });
+}
+
+/** The forcing question: true to export anyway, false to go back to the document. */
+function confirmForce(problems, docs = 1) {
+  return new Promise((resolve) => {
+    const several = docs > 1;
+    modal(
+      [
+        el('h2', { text: 'Des données sont encore présentes' }),
+        el(
+          'p',
+          {},
+          'La vérification a retrouvé ' +
+            (several ? `dans ${docs} document(s) ` : '') +
+            'des informations que vous avez demandé de ' +
+            (state.mode === 'masquer' ? 'masquer' : 'remplacer') +
+            ' :',
+        ),
+        linesNote(problems),
+        el(
+          'p',
+          {},
+          'Par sécurité, ' +
+            (several ? "ces fichiers n'ont pas été créés" : "le fichier n'a pas été créé") +
+            '. Vous pouvez revenir au document pour compléter la sélection, ou exporter quand même : ',
+          el('b', { text: 'ces informations resteront lisibles' }),
+          ' dans le nouveau fichier.',
+        ),
+      ],
+      [
+        { label: 'Revenir au document', primary: true, run: () => resolve(false) },
+        { label: 'Exporter quand même', danger: true, run: () => resolve(true) },
+      ],
+    ).then(() => resolve(false));
+  });
+}
+
+/** Saves the table of the export beside its output: {path, encrypted} or {error}. */
+async function saveExportTable(output, options) {
+  const encrypted = options.format === 'zptable';
+  const path = `${withoutExt(output)}-table.${encrypted ? 'zptable' : 'csv'}`;
+  try {
+    await invoke('enregistrer_table', {
+      destination: path,
+      motDePasse: encrypted ? options.mot_de_passe : null,
+    });
+    return { path, encrypted };
+  } catch (message) {
+    return { error: String(message) };
+  }
+}
+
+/** The single export of the shown document. */
+async function doExport() {
+  if (!state.doc) return;
+  const mode = state.mode;
+  const kind = isImage() ? 'image' : isPdf() ? 'pdf' : 'office';
+  const ids = tickedIds(findTab(state.active));
+  const ask = { title: 'Zephane', kind: 'warning', okLabel: 'Exporter', cancelLabel: 'Annuler' };
+  if (ids.length === 0 && !(await askDialog(NOTHING_TICKED, ask))) return;
+  let options = null;
+  if (mode === 'pseudonymiser' && ids.length > 0) {
+    options = await askLotTables(1, true);
+    if (!options) return;
+  }
+  let proposed;
+  try {
+    proposed = await invoke('nom_par_defaut', { mode });
+  } catch (message) {
+    console.error(message);
+    return;
+  }
+  const ext = state.doc.out_ext;
+  const destination = await saveAs(proposed, formatName(ext), ext);
+  if (destination == null) return;
+
+  busy(mode === 'masquer' ? 'Masquage et vérification…' : 'Pseudonymisation et vérification…');
+  try {
+    let answer;
+    try {
+      answer = await invoke('exporter', { ids, mode, destination });
+    } catch (message) {
+      busy();
+      if (!String(message).startsWith(EXPORT_BLOQUE)) {
+        errorModal('Export non réalisé', message);
+        return;
+      }
+      const problems = problemLines(String(message).slice(EXPORT_BLOQUE.length));
+      if (!(await confirmForce(problems))) return;
+      busy('Création du fichier…');
+      try {
+        answer = await invoke('exporter', { ids, mode, destination, forcer: true });
+      } catch (again) {
+        busy();
+        errorModal('Export non réalisé', again);
+        return;
+      }
+    }
+    const saved =
+      answer.table.length > 0 && options ? await saveExportTable(answer.path, options) : null;
+    busy();
+    showResult(answer, saved, { mode, kind });
+  } finally {
+    busy();
+  }
+}
+
+const HIDDEN_INFO = Object.freeze({
+  image:
+    "L'image est entièrement nouvelle : ni le lieu de la photo, ni l'appareil, ni aucune autre information cachée n'est recopié.",
+  pdf: "Les informations cachées du fichier de départ (auteur, titre, logiciel…) n'ont pas été recopiées.",
+  office:
+    'Les informations cachées du fichier ont été effacées : auteur, société, noms des personnes ayant commenté ou modifié, aperçu et liens.',
+});
+
+/** The correspondences of an export: label, category, the real values one per line. */
+function correspondenceTable(table) {
+  const head = el(
+    'tr',
+    {},
+    ...['Étiquette', 'Type', 'Information réelle'].map((text) => el('th', { text })),
+  );
+  const rows = table.map((entry) =>
+    el(
+      'tr',
+      {},
+      el('td', {}, el('b', { text: entry.pseudonym })),
+      el('td', { text: entry.category }),
+      el('td', {}, ...entry.values.map((value) => el('div', { text: squeezeSpaces(value) }))),
+    ),
+  );
+  return el(
+    'div',
+    { className: 'corr-wrap' },
+    el('table', { className: 'corr' }, el('thead', {}, head), el('tbody', {}, ...rows)),
+  );
+}
+
+/** The result of a single export; `saved` says how its table was saved, when it had one. */
+function showResult(answer, saved, { mode, kind }) {
+  const content = [el('h2', { text: 'Nouveau fichier créé' })];
+  if (answer.force) {
+    content.push(
+      el(
+        'p',
+        {},
+        badge(false, 'Non vérifié'),
+        " Exporté à votre demande malgré l'alerte : ces informations restent lisibles dans le nouveau fichier.",
+      ),
+      linesNote(answer.verification.problems),
+    );
+  } else {
+    content.push(
+      el(
+        'p',
+        {},
+        badge(true, 'Vérifié'),
+        ` Aucune des ${answer.verification.checked_values} informations cachées n'apparaît dans le nouveau fichier.`,
+      ),
+    );
+  }
+  const { report } = answer;
+  const extras = [];
+  if (report.images_modified > 0) extras.push(`${report.images_modified} image(s) modifiée(s)`);
+  if (report.annotations_removed > 0)
+    extras.push(`${report.annotations_removed} commentaire(s) supprimé(s)`);
+  content.push(
+    el(
+      'p',
+      { className: 'result-line' },
+      el('b', { text: baseName(answer.path) }),
+      ` — ${report.zones} information(s) ${mode === 'masquer' ? 'cachée(s)' : 'remplacée(s)'}` +
+        (extras.length > 0 ? ', ' + extras.join(', ') : '') +
+        '.',
+    ),
+    el('p', { text: HIDDEN_INFO[kind] }),
+  );
+  if (report.warnings.length > 0) content.push(linesNote(report.warnings));
+  const close = { label: 'Fermer', primary: true };
+  if (answer.table.length === 0) {
+    modal(content, [close]);
+    return;
+  }
+  content.push(correspondenceTable(answer.table));
+  const stem = withoutExt(answer.path);
+  if (saved && !saved.error) {
+    content.push(
+      el(
+        'p',
+        { className: 'table-saved' },
+        badge(true, 'Table de correspondance enregistrée'),
+        ' ',
+        el('b', { text: baseName(saved.path) }),
+        ', à côté du nouveau fichier' +
+          (saved.encrypted ? ', protégée par votre mot de passe' : ', sans mot de passe') +
+          '. Rangez-la à part si vous transmettez le fichier. Pour retrouver les vraies informations : bouton ',
+        el('b', { text: 'Restaurer…' }),
+      ),
+    );
+    modal(content, [close]);
+    return;
+  }
+  content.push(
+    el(
+      'p',
+      { className: 'note' },
+      "La table de correspondance n'a pas pu être enregistrée" +
+        (saved?.error ? ` (${saved.error})` : '') +
+        '. Enregistrez-la maintenant, protégée par un mot de passe : sans elle, impossible de retrouver les vraies informations.',
+    ),
+  );
+  modal(content, [
+    {
+      label: 'Enregistrer avec mot de passe…',
+      primary: true,
+      stay: true,
+      run: () => saveEncryptedTable(stem),
+    },
+    { label: 'Sans mot de passe (CSV)…', stay: true, run: () => saveCsvTable(stem) },
+    { label: 'Fermer' },
+  ]);
+}
+
+/** The choice of the tabs to export: their ids in tab order, or null when cancelled. */
+function askTabsSelection() {
+  return new Promise((resolve) => {
+    const failure = el('p', { className: 'err', attrs: { hidden: '' } });
+    const all = el('input', { attrs: { type: 'checkbox' } });
+    all.checked = true;
+    const boxes = state.tabs.map((tab) => {
+      const box = el('input', { attrs: { type: 'checkbox', 'data-id': String(tab.id) } });
+      box.checked = true;
+      return box;
+    });
+    const rows = state.tabs.map((tab, i) => {
+      const status = tabStatus(tab);
+      return el(
+        'label',
+        { className: 'sel-row' },
+        boxes[i],
+        el('span', { className: `dot ${status}`, attrs: { 'aria-hidden': 'true' } }),
+        el('span', { className: 'name', text: tab.doc.name }),
+        el('span', {
+          className: 'count',
+          text: `${tickedCount(tab)} information(s)` + (status === 'check' ? ' · à vérifier' : ''),
+        }),
+      );
+    });
+    const mainLabel = 'Continuer avec';
+    const ticked = () => boxes.filter((box) => box.checked);
+    const update = () => {
+      const n = ticked().length;
+      all.checked = n === boxes.length;
+      all.indeterminate = n > 0 && n < boxes.length;
+      failure.hidden = true;
+      const main = $('modalActions').lastElementChild;
+      if (main)
+        main.textContent = n > 0 ? `Continuer avec ${n} document${n > 1 ? 's' : ''}` : 'Continuer';
+    };
+    all.addEventListener('change', () => {
+      for (const box of boxes) box.checked = all.checked;
+      update();
+    });
+    for (const box of boxes) box.addEventListener('change', update);
+    const accept = () => {
+      const chosen = ticked().map((box) => Number(box.dataset.id));
+      if (chosen.length === 0) {
+        failure.textContent = 'Cochez au moins un document.';
+        failure.hidden = false;
+        return;
+      }
+      resolve(chosen);
+      closeModal();
+    };
+    modal(
+      [
+        el('h2', { text: 'Quels documents enregistrer ?' }),
+        el(
+          'p',
+          {},
+          'Chaque document garde ses propres choix (informations cochées, mode ',
+          el('b', { text: state.mode === 'masquer' ? 'Masquer' : 'Pseudonymiser' }),
+          ').',
+        ),
+        el(
+          'label',
+          { className: 'sel-all' },
+          all,
+          el('b', { text: 'Tous les documents' }),
+          ` (${state.tabs.length})`,
+        ),
+        el('div', { className: 'sel-list' }, ...rows),
+        failure,
+      ],
+      [
+        { label: 'Annuler', run: () => resolve(null) },
+        { label: mainLabel, primary: true, stay: true, run: accept },
+      ],
+    ).then(() => resolve(null));
+    update();
+  });
+}
+
+/** The export of several documents into one folder. */
+async function exportAll() {
+  if (state.tabs.length === 0) return;
+  saveTab();
+  const mode = state.mode;
+  const chosen = await askTabsSelection();
+  if (!chosen) return;
+  let tables = null;
+  if (mode === 'pseudonymiser') {
+    tables = await askLotTables(chosen.length, false);
+    if (!tables) return;
+  }
+  const folderOptions = { directory: true, multiple: false };
+  if (state.doc && !state.doc.example) folderOptions.defaultPath = dirOf(state.doc.path);
+  const dossier = await openDialog(folderOptions);
+  if (dossier == null) return;
+  const choix = state.tabs
+    .filter((tab) => chosen.includes(tab.id))
+    .map((tab) => ({ id: tab.id, ids: tickedIds(tab) }));
+  await runLot(
+    { choix, mode, dossier, tables },
+    `Création et vérification de ${choix.length} documents…`,
+  );
+}
+
+/** Calls exporter_tous with a request and shows its answer. */
+async function runLot(request, busyText) {
+  const answer = await busyInvoke(busyText, 'exporter_tous', request, 'Export non réalisé');
+  if (answer) showLotResult(answer.value, request);
+}
+
+/** One line of the result of several documents. */
+function lotLine(item) {
+  const what = el('div', { className: 'lot-name' }, item.name);
+  if (item.path) what.append(' → ', el('b', { text: baseName(item.path) }));
+  const stateText = item.force ? 'Non vérifié' : item.ok ? 'Vérifié' : 'Non créé';
+  return el(
+    'div',
+    { className: item.ok ? 'lot-item ok' : 'lot-item failed' },
+    el('span', { className: 'lot-mark', text: item.ok ? '✓' : '✕' }),
+    el(
+      'div',
+      { className: 'lot-body' },
+      what,
+      ...(item.table
+        ? [el('div', { className: 'lot-table', text: `table : ${baseName(item.table)}` })]
+        : []),
+      el(
+        'div',
+        { className: 'lot-state' },
+        badge(item.ok && !item.force, stateText),
+        ' ',
+        el('span', { text: item.message }),
+      ),
+    ),
+  );
+}
+
+/** The result of several documents, with the request it answers. */
+function showLotResult(items, request) {
+  const ok = items.filter((item) => item.ok).length;
+  const forced = items.filter((item) => item.force).length;
+  const failed = items.length - ok;
+  const counts = [badge(true, `${ok - forced} créé(s) et vérifié(s)`)];
+  if (forced > 0) counts.push(' ', badge(false, `${forced} créé(s) sans vérification`));
+  if (failed > 0) counts.push(' ', badge(false, `${failed} non créé(s)`));
+  const content = [
+    el('h2', { text: 'Nouveaux fichiers créés' }),
+    el('p', { className: 'lot-counts' }, ...counts),
+    el('div', { className: 'lot-list' }, ...items.map(lotLine)),
+    el('p', {
+      text: `Nouveaux fichiers enregistrés dans ${shortPath(request.dossier)}. Vos fichiers de départ n'ont pas changé.`,
+    }),
+  ];
+  const actions = [];
+  const separate = request.tables?.separees === true;
+  if (separate && ok > 0) {
+    content.push(
+      el(
+        'p',
+        { className: 'note' },
+        'Chaque document a sa propre table de correspondance, enregistrée à côté de lui' +
+          (request.tables.format === 'csv'
+            ? ', sans mot de passe : rangez-les en lieu sûr'
+            : ' et protégée par votre mot de passe') +
+          '. Pour retrouver les vraies informations : bouton ',
+        el('b', { text: 'Restaurer…' }),
+      ),
+    );
+  } else if (request.mode === 'pseudonymiser' && ok > 0) {
+    content.push(
+      el('p', {
+        className: 'note',
+        text: 'Une même personne a le même pseudonyme dans tous les documents. Enregistrez la table commune, chiffrée, pour pouvoir restaurer plus tard.',
+      }),
+    );
+    const stem = `${request.dossier}/export-${new Date().toISOString().slice(0, 10)}`;
+    actions.push({
+      label: 'Enregistrer avec mot de passe…',
+      primary: true,
+      stay: true,
+      run: () => saveEncryptedTable(stem),
+    });
+  }
+  const blocked = items.filter((item) => item.bloque);
+  if (blocked.length > 0) {
+    actions.push({
+      label:
+        blocked.length === 1
+          ? 'Exporter quand même le document bloqué…'
+          : `Exporter quand même les ${blocked.length} documents bloqués…`,
+      danger: true,
+      stay: true,
+      run: () => forceLot(blocked, request),
+    });
+  }
+  actions.push({ label: 'Fermer', primary: !actions.some((action) => action.primary) });
+  modal(content, actions);
+}
+
+/** Forces the blocked documents of a request, once the user agrees. */
+async function forceLot(blocked, request) {
+  const problems = blocked.map((item) => {
+    const why = item.message.startsWith(ITEM_BLOQUE + ' ')
+      ? item.message.slice(ITEM_BLOQUE.length + 1)
+      : item.message;
+    return `${item.name} : ${why}`;
+  });
+  if (!(await confirmForce(problems, blocked.length))) {
+    closeModal();
+    return;
+  }
+  const ids = blocked.map((item) => item.id);
+  const forced = {
+    ...request,
+    choix: request.choix.filter((choice) => ids.includes(choice.id)),
+    forcer: true,
+  };
+  await runLot(forced, `Création de ${blocked.length} document(s)…`);
+}
+
+/* ── Correspondence tables and restoring ─────────────────────────────────────────────── */
+
+const RECENT_TABLES_KEY = 'zp.tables_recentes';
+const RECENT_TABLES_MAX = 5;
+const TABLE_FILTER = Object.freeze({ name: 'Table Zephane chiffrée', extensions: ['zptable'] });
+const PASTED_LABEL = /\[[A-Za-z\u00c0-\u00ff_]+_[0-9]+\]/g;
+const REMEMBERED_HINT = "Vous l'avez déjà tapé : laissez vide";
+
+// Kept in memory only, for the life of the page: never stored, never in `state`.
+const restoring = { password: null, open: false };
+
+/** The rows the shown document's table will have: one per label, in order of first use. */
+function tablePreviewRows() {
+  if (!state.analysis) return [];
+  computePseudonyms();
+  const rows = new Map();
+  for (const d of state.analysis.detections) {
+    const label = state.pseudo.get(d.key);
+    if (!isOn(d) || d.general != null || !label) continue;
+    const text = clean(d.text);
+    const row = rows.get(label);
+    if (!row) {
+      rows.set(label, { label, category: d.category_label, texts: [text], count: 1, first: d });
+      continue;
+    }
+    if (!row.texts.includes(text)) row.texts.push(text);
+    row.count += 1;
+  }
+  return [...rows.values()];
+}
+
+/** The shown document's table as the host takes it; empty when no document is shown. */
+function currentTableEntries() {
+  return tablePreviewRows().map((row) => ({
+    pseudonym: row.label,
+    category: row.category,
+    values: row.texts,
+  }));
+}
+
+/** The table preview of the shown document. */
+function showCurrentTable() {
+  if (!state.doc) return;
+  const rows = tablePreviewRows();
+  const content = [
+    el('h2', { text: 'Table de correspondance' }),
+    el(
+      'p',
+      {},
+      el('b', { text: state.doc.name }),
+      ` — ${rows.length} étiquette(s). Voici la table qui sera enregistrée avec le nouveau fichier. Elle suit vos choix : si vous cochez ou décochez une information, elle change.`,
+    ),
+    el(
+      'p',
+      {},
+      el('b', { text: 'Elle contient les vraies informations' }),
+      ' : ne la transmettez jamais avec le nouveau fichier.',
+    ),
+  ];
+  if (rows.length === 0) {
+    content.push(
+      el('p', { className: 'note', text: "Aucune information n'est cochée : la table est vide." }),
+    );
+    modal(content, [{ label: 'Fermer', primary: true }]);
+    return;
+  }
+  const search = el('input', {
+    attrs: {
+      type: 'search',
+      placeholder: 'Rechercher une étiquette ou un nom…',
+      spellcheck: 'false',
+    },
+  });
+  const lines = rows.map((row) => {
+    const line = el(
+      'tr',
+      { title: 'Voir où elle se trouve dans le document' },
+      el('td', {}, el('b', { text: row.label })),
+      el('td', {}, ...row.texts.map((text) => el('div', { text }))),
+      el('td', { text: row.category }),
+      el('td', { text: String(row.count) }),
+    );
+    line.addEventListener('click', () => {
+      closeModal();
+      focusDetection(row.first);
+    });
+    return line;
+  });
+  search.addEventListener('input', () => {
+    const query = search.value.trim().toLowerCase();
+    for (const line of lines) line.hidden = !line.textContent.toLowerCase().includes(query);
+  });
+  const head = el(
+    'tr',
+    {},
+    ...['Étiquette', 'Information réelle', 'Type', 'Nombre'].map((text) => el('th', { text })),
+  );
+  content.push(
+    search,
+    el(
+      'div',
+      { className: 'corr-wrap' },
+      el('table', { className: 'corr preview' }, el('thead', {}, head), el('tbody', {}, ...lines)),
+    ),
+  );
+  modal(content, [{ label: 'Fermer', primary: true }]);
+}
+
+/** Focuses a field once the dialog has settled. */
+function focusSoon(field) {
+  setTimeout(() => field.focus(), 30);
+}
+
+/** The password dialog: the typed password, or null when cancelled. */
+function askPassword(title, text, confirm, mainLabel) {
+  return new Promise((resolve) => {
+    const password = passwordField('Mot de passe');
+    const confirmation = confirm ? passwordField('Retapez le mot de passe') : null;
+    const failure = el('p', { className: 'err', attrs: { hidden: '' } });
+    const accept = () => {
+      const typed = password.input.value;
+      let refusal = '';
+      if (confirm && charCount(typed) < 8)
+        refusal = 'Le mot de passe doit contenir au moins 8 caractères.';
+      else if (confirm && typed !== confirmation.input.value)
+        refusal = 'Les deux mots de passe ne correspondent pas. Retapez-les.';
+      else if (typed === '') refusal = 'Saisissez le mot de passe.';
+      if (refusal) {
+        failure.textContent = refusal;
+        failure.hidden = false;
+        return;
+      }
+      resolve(typed);
+      closeModal();
+    };
+    const fields = [password, confirmation].filter(Boolean);
+    for (const { input } of fields) {
+      input.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter') {
+          event.preventDefault();
+          actionButton(mainLabel)?.click();
+        }
+      });
+    }
+    modal(
+      [el('h2', { text: title }), el('p', {}, ...text), ...fields.map((f) => f.label), failure],
+      [
+        { label: 'Annuler', run: () => resolve(null) },
+        { label: mainLabel, primary: true, stay: true, run: accept },
+      ],
+    ).then(() => resolve(null));
+    focusSoon(password.input);
+  });
+}
+
+/** Saves the last export's table, encrypted, under a path that begins with `stem`. */
+async function saveEncryptedTable(stem) {
+  const password = await askPassword(
+    'Protéger la table de correspondance',
+    [
+      "Choisissez un mot de passe d'au moins 8 caractères. ",
+      el('b', { text: 'Notez-le bien' }),
+      " : sans lui, personne ne pourra ouvrir la table, pas même vous, et il n'existe aucun moyen de le retrouver.",
+    ],
+    true,
+    'Continuer',
+  );
+  if (password == null) return;
+  const path = await saveDialog({ defaultPath: `${stem}-table.zptable`, filters: [TABLE_FILTER] });
+  if (path == null) return;
+  const saved = await busyInvoke(
+    'Chiffrement de la table…',
+    'enregistrer_table',
+    { destination: path, motDePasse: password },
+    'Enregistrement impossible',
+  );
+  if (!saved) return;
+  modal(
+    [
+      el('h2', { text: 'Table de correspondance enregistrée' }),
+      el('p', {}, el('b', { text: baseName(path) }), ' est protégée par votre mot de passe.'),
+      el(
+        'p',
+        {},
+        'Pour retrouver plus tard les vraies informations : bouton ',
+        el('b', { text: 'Restaurer…' }),
+      ),
+    ],
+    [{ label: 'Fermer', primary: true }],
+  );
+}
+
+/** Saves the last export's table as CSV, once the user agrees. */
+async function saveCsvTable(stem) {
+  const go = await askDialog(
+    'Sans mot de passe, toute personne qui ouvre ce fichier peut lire les vraies informations. Il est plus sûr de le protéger par un mot de passe. Continuer quand même ?',
+    { title: 'Zephane', kind: 'warning', okLabel: 'Continuer', cancelLabel: 'Annuler' },
+  );
+  if (!go) return;
+  const path = await saveAs(`${stem}-table.csv`, 'CSV', 'csv');
+  if (path == null) return;
+  try {
+    await invoke('enregistrer_table', { destination: path, motDePasse: null });
+  } catch (message) {
+    errorModal('Enregistrement impossible', message);
+    return;
+  }
+  await messageDialog('Table de correspondance enregistrée, sans mot de passe.', {
+    title: 'Zephane',
+    kind: 'info',
+    okLabel: 'OK',
+  });
+}
+
+/** The recent tables, most recent first: {path, document, used}. */
+function recentTables() {
+  const stored = prefJson(RECENT_TABLES_KEY, []);
+  if (!Array.isArray(stored)) return [];
+  return stored.filter((entry) => isRecord(entry) && typeof entry.path === 'string' && entry.path);
+}
+
+/** Puts a table on top of the recent ones; only its path and document name are kept. */
+function rememberTable(path, documentName) {
+  const others = recentTables().filter((entry) => entry.path !== path);
+  const entry = { path, document: documentName ?? '', used: Date.now() };
+  prefSet(RECENT_TABLES_KEY, JSON.stringify([entry, ...others].slice(0, RECENT_TABLES_MAX)));
+}
+
+/** Opens a table file with the typed password, or the remembered one when nothing was typed. */
+async function unlockTable(path, typed) {
+  const password = typed !== '' ? typed : restoring.password;
+  if (!password) throw "Tapez le mot de passe choisi lors de l'enregistrement.";
+  const info = await invoke('ouvrir_table', { path, motDePasse: password });
+  restoring.password = password;
+  rememberTable(path, info.document);
+  return info;
+}
+
+/** The native dialog for one table file, starting in the folder of the most recent table. */
+function chooseTableFile() {
+  const options = { multiple: false, directory: false, filters: [TABLE_FILTER] };
+  const last = recentTables()[0];
+  if (last) options.defaultPath = dirOf(last.path);
+  return openDialog(options);
+}
+
+function reportText(report) {
+  let text = `${report.replaced} étiquette(s) remplacée(s).`;
+  if (report.unknown.length > 0)
+    text += ` Étiquettes absentes de la table, laissées telles quelles : ${report.unknown.join(', ')}.`;
+  return text;
+}
+
+/** How long ago a time in milliseconds was. */
+function ago(time) {
+  const minutes = Math.round((Date.now() - time) / 60000);
+  if (minutes < 1) return "à l'instant";
+  if (minutes < 60) return `il y a ${minutes} min`;
+  const hours = Math.round(minutes / 60);
+  if (hours < 24) return `il y a ${hours} h`;
+  return 'le ' + new Date(time).toLocaleDateString('fr-FR');
+}
+
+function doneBadge() {
+  return badge(true, "C'est fait");
+}
+
+/** The password form of a restore screen; Enter runs `submit`. */
+function restorePasswordForm(submit) {
+  const field = el('input', { attrs: { type: 'password', autocomplete: 'off' } });
+  if (restoring.password) field.placeholder = REMEMBERED_HINT;
+  const form = el(
+    'form',
+    { className: 'rs-pw' },
+    el('label', { className: 'field' }, 'Mot de passe', field),
+  );
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    submit();
+  });
+  return { form, field };
+}
+
+/** The restore start screen. */
+function startRestore() {
+  restoring.open = true;
+  const pickDocument = el('button', {
+    className: 'btn primary',
+    text: 'Choisir le document…',
+    attrs: { type: 'button' },
+  });
+  pickDocument.addEventListener('click', async () => {
+    const chosen = await openDialog({
+      multiple: false,
+      directory: false,
+      filters: [{ name: 'Document pseudonymisé', extensions: [...RESTORE_EXT] }],
+    });
+    if (chosen != null) restoreDocument(chosen);
+  });
+  const pasteText = el('button', {
+    className: 'btn',
+    text: 'Coller un texte…',
+    attrs: { type: 'button' },
+  });
+  pasteText.addEventListener('click', () => restoreText());
+  modal(
+    [
+      el('h2', { text: 'Retrouver les vraies informations' }),
+      el('p', { text: 'Remettre les vrais noms à la place des étiquettes ([PERSONNE_1]…).' }),
+      el(
+        'div',
+        { className: 'rs-choices' },
+        el(
+          'div',
+          { className: 'rs-choice hot' },
+          el('h3', { text: 'Un document' }),
+          el('p', {
+            text: 'Glissez ici le fichier qui contient des étiquettes. Zephane retrouve tout seul sa table de correspondance.',
+          }),
+          pickDocument,
+        ),
+        el(
+          'div',
+          { className: 'rs-choice' },
+          el('h3', { text: 'Un texte' }),
+          el('p', {
+            text: "Une réponse d'IA, un courriel… écrit à partir d'un document qui contient des étiquettes.",
+          }),
+          pasteText,
+        ),
+      ),
+    ],
+    [{ label: 'Fermer', run: closeRestore }],
+  );
+}
+
+/** Leaves the restore screens and empties the host's restore table. */
+async function closeRestore() {
+  restoring.open = false;
+  try {
+    await invoke('fermer_table');
+  } catch (message) {
+    console.error(message);
+  }
+}
+
+/** The output proposed for a restored document: beside it, "-pseudonymise" dropped. */
+function restoredPath(source) {
+  return withoutExt(source).replace(/-pseudonymise$/, '') + '-restaure.' + extOf(source);
+}
+
+/** The document restore screen for `source`, with a chosen table or the one beside it. */
+async function restoreDocument(source, chosenTable) {
+  restoring.open = true;
+  const ext = extOf(source);
+  if (!RESTORE_EXT.includes(ext)) {
+    errorModal(
+      'Impossible de traiter ce fichier',
+      `Zephane ne sait pas remettre les informations dans un fichier .${ext}.\nIl accepte les PDF, Word, Excel, PowerPoint et fichiers texte.`,
+    );
+    return;
+  }
+  let table = chosenTable ?? null;
+  if (!table) {
+    try {
+      table = await invoke('chercher_table', { document: source });
+    } catch (message) {
+      console.error(message);
+    }
+  }
+  const name = baseName(source);
+  let output = restoredPath(source);
+  const outputName = el('b', { text: baseName(output) });
+  const failure = el('p', { className: 'err', attrs: { hidden: '' } });
+  const result = el('div', { className: 'rs-result' });
+  const mainLabel = 'Retrouver les informations';
+  const content = [
+    el('h2', { text: "Retrouver les vraies informations d'un document" }),
+    el(
+      'div',
+      { className: 'rs-source' },
+      el('b', { text: name }),
+      el('div', { className: 'hint', text: shortPath(dirOf(source)) }),
+    ),
+  ];
+  let field = null;
+  const run = async () => {
+    failure.hidden = true;
+    failure.textContent = '';
+    busy('Ouverture de la table…');
+    try {
+      let info;
+      try {
+        info = await unlockTable(table, field.value);
+      } catch (message) {
+        busy();
+        failure.textContent = String(message);
+        failure.hidden = false;
+        field.focus();
+        return;
+      }
+      field.value = '';
+      if (info.document && info.document !== name) {
+        busy();
+        const go = await askDialog(
+          `Cette table semble appartenir à un autre document (« ${info.document} », et non « ${name} »).\n\nSi vous avez seulement renommé le fichier, continuez. Sinon, les étiquettes risquent d'être remplacées par de mauvais noms.`,
+          {
+            title: 'Zephane',
+            kind: 'warning',
+            okLabel: 'Continuer quand même',
+            cancelLabel: 'Annuler',
+          },
+        );
+        if (!go) return;
+      }
+      busy('Remise des vraies informations…');
+      try {
+        const report = await invoke('restaurer_fichier', { source, destination: output });
+        result.replaceChildren(
+          el(
+            'p',
+            {},
+            doneBadge(),
+            ' ',
+            el('b', { text: baseName(output) }),
+            ` — ${reportText(report)}`,
+          ),
+        );
+        actionButton(mainLabel)?.remove();
+      } catch (message) {
+        result.replaceChildren(el('pre', { className: 'error-text', text: String(message) }));
+      }
+    } finally {
+      busy();
+    }
+  };
+  if (table) {
+    const password = restorePasswordForm(run);
+    field = password.field;
+    const change = el('button', { className: 'link', text: 'Changer…', attrs: { type: 'button' } });
+    change.addEventListener('click', async () => {
+      const chosen = await saveAs(output, formatName(ext), ext);
+      if (chosen == null) return;
+      output = chosen;
+      outputName.textContent = baseName(output);
+    });
+    content.push(
+      el(
+        'div',
+        { className: 'rs-found' },
+        el('span', { className: 'rs-sign', text: '✓' }),
+        el(
+          'div',
+          {},
+          (chosenTable ? 'Table de correspondance choisie' : 'Table de correspondance trouvée') +
+            ' : ',
+          el('b', { text: baseName(table) }),
+          ...(chosenTable
+            ? []
+            : [el('div', { className: 'hint', text: 'elle était à côté du document' })]),
+        ),
+      ),
+      password.form,
+      failure,
+      el(
+        'p',
+        {},
+        'Le résultat sera enregistré sous ',
+        outputName,
+        ', dans le même dossier. ',
+        change,
+      ),
+    );
+  } else {
+    const expected = baseName(withoutExt(source)) + '-table.zptable';
+    const pick = el('button', {
+      className: 'btn',
+      text: 'Choisir la table…',
+      attrs: { type: 'button' },
+    });
+    pick.addEventListener('click', async () => {
+      const chosen = await chooseTableFile();
+      if (chosen != null) restoreDocument(source, chosen);
+    });
+    content.push(
+      el(
+        'div',
+        { className: 'rs-warn' },
+        el('span', { className: 'rs-sign', text: '!' }),
+        el(
+          'div',
+          {},
+          el('div', { text: "La table de correspondance n'est pas à côté de ce document." }),
+          el(
+            'div',
+            {},
+            "Indiquez où vous l'avez rangée : son nom se termine normalement par « -table » (",
+            el('b', { text: expected }),
+            ').',
+          ),
+        ),
+      ),
+      pick,
+      el('p', {
+        className: 'hint',
+        text: "Si vous choisissez la table d'un autre document, Zephane vous prévient.",
+      }),
+    );
+  }
+  content.push(result);
+  const actions = [
+    { label: 'Retour', stay: true, run: startRestore },
+    { label: 'Fermer', run: closeRestore },
+  ];
+  if (table) actions.push({ label: mainLabel, primary: true, stay: true, run });
+  modal(content, actions);
+  if (field) focusSoon(field);
+}
+
+/** The labels of a pasted text, distinct and in upper case. */
+function pastedLabels(text) {
+  return new Set((text.match(PASTED_LABEL) ?? []).map((label) => label.toUpperCase()));
+}
+
+/** The text restore screen, with a picked table file when given. */
+function restoreText(picked, typedText = '') {
+  restoring.open = true;
+  const entries = state.doc ? currentTableEntries() : [];
+  const labels = new Set(entries.map((entry) => entry.pseudonym.toUpperCase()));
+  const choices = [];
+  if (entries.length > 0) choices.push({ kind: 'doc' });
+  if (picked) choices.push({ kind: 'file', path: picked, line: 'table choisie' });
+  for (const recent of recentTables()
+    .filter((entry) => entry.path !== picked)
+    .slice(0, 3)) {
+    choices.push({
+      kind: 'file',
+      path: recent.path,
+      line: `utilisée ${ago(recent.used)}`,
+      recent: true,
+    });
+  }
+  choices.push({ kind: 'other' });
+  const start = picked ? choices.findIndex((choice) => choice.path === picked) : 0;
+
+  const area = el('textarea', {
+    className: 'rs-text',
+    attrs: {
+      spellcheck: 'false',
+      placeholder:
+        'Collez ici le texte qui contient des étiquettes comme [PERSONNE_1]… Elles sont reconnues même un peu modifiées (« Personne 1 », « [personne_1] »).',
+    },
+  });
+  area.value = typedText;
+  const failure = el('p', { className: 'err', attrs: { hidden: '' } });
+  const result = el('div', { className: 'rs-result' });
+  const clearFailure = () => {
+    failure.hidden = true;
+    failure.textContent = '';
+  };
+  const fail = (message) => {
+    failure.textContent = String(message);
+    failure.hidden = false;
+  };
+  let docLine = null;
+  const radios = choices.map((choice, i) => {
+    const radio = el('input', { attrs: { type: 'radio', name: 'rsTable', value: String(i) } });
+    radio.checked = i === start;
+    return radio;
+  });
+  const rows = choices.map((choice, i) => {
+    const row = el('label', { className: 'rs-t' }, radios[i]);
+    if (choice.kind === 'doc') {
+      docLine = el('div', { className: 'hint' });
+      row.append(
+        el(
+          'div',
+          { className: 'rs-t-body' },
+          el(
+            'div',
+            {},
+            el('b', { text: state.doc.name }),
+            ' ',
+            el('span', { className: 'muted', text: '— document ouvert' }),
+          ),
+          docLine,
+        ),
+        el('span', { className: 'tag', text: 'ouverte' }),
+      );
+    } else if (choice.kind === 'file') {
+      row.append(
+        el(
+          'div',
+          { className: 'rs-t-body' },
+          el('div', { text: baseName(choice.path) }),
+          el('div', { className: 'hint', text: choice.line }),
+        ),
+      );
+      if (choice.recent) row.append(el('span', { className: 'tag grey', text: 'récente' }));
+    } else {
+      row.append(el('div', { className: 'rs-t-body', text: 'Choisir une autre table…' }));
+    }
+    return row;
+  });
+  const selected = () => choices[radios.findIndex((radio) => radio.checked)];
+  const password = restorePasswordForm(() => actionButton('Retrouver les informations')?.click());
+  const showForm = () => {
+    password.form.hidden = selected()?.kind !== 'file';
+  };
+  const count = () => {
+    if (!docLine) return;
+    const found = pastedLabels(area.value);
+    const known = [...found].filter((label) => labels.has(label)).length;
+    docLine.textContent =
+      `${entries.length} étiquette(s)` +
+      (found.size > 0 ? ` · en reconnaît ${known} sur ${found.size} dans le texte` : '');
+  };
+  area.addEventListener('input', count);
+  for (const [i, radio] of radios.entries()) {
+    radio.addEventListener('change', async () => {
+      clearFailure();
+      if (choices[i].kind !== 'other') {
+        showForm();
+        return;
+      }
+      const chosen = await chooseTableFile();
+      if (chosen != null) {
+        restoreText(chosen, area.value);
+        return;
+      }
+      radios[start].checked = true;
+      showForm();
+    });
+  }
+
+  const run = async () => {
+    clearFailure();
+    const text = area.value;
+    if (text.trim() === '') {
+      fail("Collez d'abord le texte.");
+      return;
+    }
+    const choice = selected();
+    busy('Remise des vraies informations…');
+    try {
+      if (choice.kind === 'doc') {
+        await invoke('utiliser_table_document', { document: state.doc.name, entries });
+      } else if (choice.kind === 'file') {
+        await unlockTable(choice.path, password.field.value);
+        password.field.value = '';
+      } else {
+        return;
+      }
+      const [restored, report] = await invoke('restaurer_texte', { texte: text });
+      showRestoredText(result, restored, report);
+    } catch (message) {
+      fail(message);
+    } finally {
+      busy();
+    }
+  };
+  modal(
+    [
+      el('h2', { text: "Retrouver les vraies informations d'un texte" }),
+      area,
+      el('p', { text: 'Quelle table de correspondance utiliser ?' }),
+      el('div', { className: 'rs-tables' }, ...rows),
+      password.form,
+      failure,
+      result,
+    ],
+    [
+      { label: 'Retour', stay: true, run: startRestore },
+      { label: 'Fermer', run: closeRestore },
+      { label: 'Retrouver les informations', primary: true, stay: true, run },
+    ],
+  );
+  showForm();
+  count();
+  focusSoon(area);
+}
+
+/** The restored text, read-only, with its copy button. */
+function showRestoredText(result, restored, report) {
+  const shown = el('textarea', {
+    className: 'rs-text',
+    attrs: { readonly: '', spellcheck: 'false' },
+  });
+  shown.value = restored;
+  const copy = el('button', { className: 'btn', text: 'Copier', attrs: { type: 'button' } });
+  copy.addEventListener('click', async () => {
+    try {
+      await navigator.clipboard.writeText(restored);
+    } catch {
+      shown.select();
+      document.execCommand('copy');
+    }
+    toast('Texte copié : vous pouvez le coller où vous voulez.');
+  });
+  result.replaceChildren(el('p', {}, doneBadge(), ' ', reportText(report)), shown, copy);
+}
+
+/** The top-bar buttons of the export and the tables. */
+function bindExportControls() {
+  $('btnExport').addEventListener('click', doExport);
+  $('btnExportAll').addEventListener('click', exportAll);
+  $('btnTable').addEventListener('click', showCurrentTable);
+  $('btnRestore').addEventListener('click', startRestore);
+}
+
 /* ── Events of the page ──────────────────────────────────────────────────────────────── */
 
 const hasCommandKey = (event) => event.ctrlKey || event.metaKey;
@@ -2778,6 +4153,16 @@ let termsGateShown = false;
 function routeDrop(paths) {
   // Nothing opens before the terms of use are accepted.
   if (termsGateShown || paths.length === 0) return;
+  const table = paths.find((path) => path.toLowerCase().endsWith('.zptable'));
+  if (table) {
+    restoreText(table);
+    return;
+  }
+  const restorable = paths.find((path) => RESTORE_EXT.includes(extOf(path)));
+  if (restoring.open && dialogShown() && restorable) {
+    restoreDocument(restorable);
+    return;
+  }
   const openable = paths.filter((path) => OPEN_EXT.includes(extOf(path)));
   if (openable.length > 0) {
     openLot(openable);
@@ -2824,6 +4209,7 @@ function bindControls() {
   $('btnBatch').addEventListener('click', () => startBatch());
   bindTabStrip();
   bindDrops();
+  bindExportControls();
   document.addEventListener('keydown', onShortcut);
   document.addEventListener('contextmenu', refuseContextMenu);
 }
