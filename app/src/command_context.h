@@ -6,6 +6,7 @@
 #include "event_sink.h"
 #include "folders.h"
 #include "link_opener.h"
+#include "updates/update_settings.h"
 #include "user_state_file.h"
 
 namespace zephane::app {
@@ -16,6 +17,7 @@ struct CommandContext {
   const Folders& folders;
   EventSink& events;  // the application of the call
   LinkOpener& links;
+  const UpdateSettings& updates;
 };
 
 }  // namespace zephane::app

@@ -35,6 +35,10 @@ Result<BatchStatus> read_batch_status(const Json* value) {
 
 }  // namespace
 
+std::string_view batch_status_name(BatchStatus status) {
+  return batch_status_names.at(static_cast<std::size_t>(status));
+}
+
 Result<ExportMode> read_export_mode(const Json* value) {
   const auto index = read_enumeration(value, export_mode_names);
   if (!index) return fail(index.error());

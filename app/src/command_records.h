@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json_kinds.h"
@@ -29,22 +30,6 @@ struct TablesChoice {
   friend bool operator==(const TablesChoice&, const TablesChoice&) = default;
 };
 
-// The outcome of one file of a batch, in the order the texts are written.
-enum class BatchStatus : std::uint8_t { ok, a_relire, refuse, erreur, annule };
-
-// One file of a batch.
-struct BatchItem {
-  std::string source;
-  std::string name;
-  std::optional<std::string> output;
-  BatchStatus status = BatchStatus::erreur;
-  std::string message;
-  std::uint64_t detections = 0;
-  std::uint64_t treated = 0;
-  std::vector<std::string> warnings;
-  friend bool operator==(const BatchItem&, const BatchItem&) = default;
-};
-
 // What a batch answers, and what its report is written from.
 struct BatchSummary {
   std::vector<BatchItem> items;
@@ -58,6 +43,9 @@ Result<std::optional<TablesChoice>> read_optional_tables_choice(const Json* valu
 Result<Correspondence> read_correspondence(const Json* value);
 Result<BatchItem> read_batch_item(const Json* value);
 Result<BatchSummary> read_batch_summary(const Json* value);
+
+// The status as it is written in JSON: "ok", "a_relire", "refuse", "erreur" or "annule".
+std::string_view batch_status_name(BatchStatus status);
 
 // "masquer" or "pseudonymiser", as read_enumeration reads them.
 Result<ExportMode> read_export_mode(const Json* value);

@@ -4,12 +4,14 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_report.h"
+#include "batch/batch_run.h"
 #include "command_arguments.h"
 #include "document_commands.h"
 #include "export_commands.h"
 #include "reference_lists.h"
 #include "selections/selection_commands.h"
 #include "table_commands.h"
+#include "updates/update_check.h"
 #include "user_state_commands.h"
 #include "web_link.h"
 
@@ -28,19 +30,6 @@ Result<std::string> with_arguments(const Call& call) {
   auto arguments = read(ArgumentReader(call.command, call.arguments));
   if (!arguments) return fail(arguments.error());
   return body(*arguments, call.context);
-}
-
-Result<std::string> not_yet_available(const Call& call) {
-  return fail("Commande pas encore disponible : " + std::string(call.command));
-}
-
-// A command whose body is not built yet: its arguments are read as they will be, then it
-// says so.
-template <auto read>
-Result<std::string> arguments_then_not_yet_available(const Call& call) {
-  auto arguments = read(ArgumentReader(call.command, call.arguments));
-  if (!arguments) return fail(arguments.error());
-  return not_yet_available(call);
 }
 
 Result<std::string> profils(CommandContext&) { return profiles_answer(); }
@@ -70,15 +59,16 @@ Result<std::string> accepter_cgu_command(const AccepterCguArguments& arguments,
   return accepter_cgu(arguments, context.user_state);
 }
 
+Result<std::string> verifier_mises_a_jour_command(CommandContext& context) {
+  return verifier_mises_a_jour(context.updates, context.user_state);
+}
+
 Result<std::string> etat_utilisateur_command(CommandContext& context) {
   return etat_utilisateur(context.user_state);
 }
 
 constexpr auto at_once = Runs::at_once;
 constexpr auto on_worker = Runs::on_worker;
-
-template <auto read>
-constexpr auto pending = arguments_then_not_yet_available<read>;
 
 constexpr std::array commands = {
     Command{"profils", at_once, without_arguments<profils>},
@@ -134,8 +124,8 @@ constexpr std::array commands = {
             Secrets::wiped_after_run},
     Command{"restaurer_fichier", on_worker,
             with_arguments<read_restaurer_fichier_arguments, restaurer_fichier>},
-    Command{"lancer_lot", on_worker, pending<read_lancer_lot_arguments>},
-    Command{"verifier_mises_a_jour", on_worker, not_yet_available},
+    Command{"lancer_lot", on_worker, with_arguments<read_lancer_lot_arguments, lancer_lot>},
+    Command{"verifier_mises_a_jour", on_worker, without_arguments<verifier_mises_a_jour_command>},
 };
 
 }  // namespace

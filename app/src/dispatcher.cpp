@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "secret_text.h"
 
@@ -13,12 +14,14 @@ std::string unknown_command_message(std::string_view name) {
 }
 
 Dispatcher::Dispatcher(std::span<const Command> commands, AppState& state,
-                       UserStateFile& user_state, Folders folders, LinkOpener& links)
+                       UserStateFile& user_state, Folders folders, LinkOpener& links,
+                       UpdateSettings updates)
     : commands_(commands),
       state_(state),
       user_state_(user_state),
       folders_(std::move(folders)),
-      links_(links) {}
+      links_(links),
+      updates_(std::move(updates)) {}
 
 void Dispatcher::dispatch(std::string_view name, Json arguments, Responder responder,
                           EventSink& events) {
@@ -53,7 +56,7 @@ Reply Dispatcher::run(const Command& command, Json& arguments, EventSink& events
 
 Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventSink& events) {
   try {
-    CommandContext context{state_, user_state_, folders_, events, links_};
+    CommandContext context{state_, user_state_, folders_, events, links_, updates_};
     Result<std::string> answer = command.run(Call{command.name, arguments, context});
     return answer ? Reply::answer(std::move(*answer)) : Reply::error(std::move(answer.error()));
   } catch (const std::exception& error) {

@@ -14,6 +14,7 @@
 #include "link_opener.h"
 #include "responder.h"
 #include "task_pool.h"
+#include "updates/update_settings.h"
 #include "user_state_file.h"
 
 namespace zephane::app {
@@ -22,7 +23,7 @@ class Dispatcher {
  public:
   // The references must outlive the dispatcher.
   Dispatcher(std::span<const Command> commands, AppState& state, UserStateFile& user_state,
-             Folders folders, LinkOpener& links = no_link_opener());
+             Folders folders, LinkOpener& links = no_link_opener(), UpdateSettings updates = {});
   Dispatcher(const Dispatcher&) = delete;
   Dispatcher& operator=(const Dispatcher&) = delete;
   // Waits for the commands running on workers.
@@ -43,6 +44,7 @@ class Dispatcher {
   UserStateFile& user_state_;
   const Folders folders_;
   LinkOpener& links_;
+  const UpdateSettings updates_;
   TaskPool workers_;  // last, so that its destructor waits while the rest is still there
 };
 

@@ -5,6 +5,7 @@
 
 #include "zephane/detect/category.h"
 #include "zephane/document/redaction.h"
+#include "zephane/export/batch_item.h"
 #include "zephane/export/pseudonyms.h"
 #include "zephane/table/table.h"
 
@@ -12,6 +13,8 @@ namespace zephane::app {
 
 using detect::Category;
 using document::ExportMode;
+using BatchItem = exporting::Item;
+using exporting::BatchStatus;
 using exporting::PseudonymState;
 using table::Correspondence;
 using table::Table;

@@ -10,10 +10,6 @@ namespace zephane::app {
 
 namespace {
 
-nlohmann::ordered_json text_or_null(const std::optional<std::string>& text) {
-  return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-}
-
 // UserStateInfo: the file's members with the installed version.
 std::string user_state_info(const StoredUserState& state) {
   nlohmann::ordered_json info = nlohmann::ordered_json::object();

@@ -44,6 +44,8 @@ class CommandHarness {
   }
 
   AppState& state() { return harness_.state(); }
+  RecordedEvents& events() { return harness_.events(); }
+  DispatchHarness& dispatch() { return harness_; }
   Guarded<DocumentSet>& documents() { return harness_.state().documents; }
   pdf::EngineSlot& engine() { return harness_.state().engine; }
 

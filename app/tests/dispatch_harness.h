@@ -8,8 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "folders.h"
 #include "json_kinds.h"
 #include "responder.h"
+#include "updates/update_settings.h"
 #include "user_state_file.h"
 
 namespace zephane::app {
@@ -58,11 +61,36 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-// Host events are not looked at by these tests.
-class IgnoredEvents : public EventSink {
+// Keeps the events sent, in their order, from any thread; `on_emit` runs for each one on
+// the sending thread, after it is kept.
+class RecordedEvents : public EventSink {
  public:
-  void emit(std::string_view, std::string) override {}
+  struct Event {
+    std::string name;
+    std::string payload;
+  };
+  void emit(std::string_view event, std::string payload) override {
+    {
+      const std::lock_guard lock(mutex_);
+      events_.push_back({std::string(event), payload});
+    }
+    if (on_emit) on_emit(event, payload);
+  }
+  std::vector<Event> events() const {
+    const std::lock_guard lock(mutex_);
+    return events_;
+  }
+  std::function<void(std::string_view, const std::string&)> on_emit;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
 };
+
+// An update address nothing listens at, so that no test reaches the network by mistake.
+inline UpdateSettings unreachable_updates() {
+  return UpdateSettings{.address = "https://127.0.0.1:1/version.json"};
+}
 
 // Records the links it is asked to open; no browser starts.
 class RecordedLinks : public LinkOpener {
@@ -84,20 +112,24 @@ class DispatchHarness {
  public:
   explicit DispatchHarness(std::span<const Command> commands = program_commands())
       : DispatchHarness(std::nullopt, std::nullopt, commands) {}
+  explicit DispatchHarness(UpdateSettings updates)
+      : DispatchHarness(std::nullopt, std::nullopt, program_commands(), std::move(updates)) {}
 
   // With these as the user's Documents folder and the program's resources folder.
   DispatchHarness(std::optional<std::filesystem::path> documents,
                   std::optional<std::filesystem::path> resources,
-                  std::span<const Command> commands = program_commands())
+                  std::span<const Command> commands = program_commands(),
+                  UpdateSettings updates = unreachable_updates())
       : user_state_(data_folder()),
         dispatcher_(std::make_unique<Dispatcher>(
             commands, state_, user_state_,
-            Folders{data_folder(), std::move(documents), std::move(resources)}, links_)) {}
+            Folders{data_folder(), std::move(documents), std::move(resources)}, links_,
+            std::move(updates))) {}
 
   std::filesystem::path data_folder() const { return folder_.path() / "data"; }
   AppState& state() { return state_; }
   UserStateFile& user_state() { return user_state_; }
-  EventSink& events() { return events_; }
+  RecordedEvents& events() { return events_; }
   const std::vector<std::string>& opened_links() const { return links_.opened; }
 
   // Calls `name` and waits for its one answer: up to ten minutes, as the test's own time
@@ -129,7 +161,7 @@ class DispatchHarness {
   TemporaryFolder folder_;
   AppState state_;
   UserStateFile user_state_;
-  IgnoredEvents events_;
+  RecordedEvents events_;
   RecordedLinks links_;
   std::unique_ptr<Dispatcher> dispatcher_;
 };

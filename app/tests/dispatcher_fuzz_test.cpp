@@ -24,9 +24,10 @@ namespace {
 
 using testing::DispatchHarness;
 
-// The keys of the commands about open documents, selections, exports and tables with the
-// kind of each, so that their bodies are reached. Closing is left to the random objects, so
-// that documents stay open. Every path written is a name in the test's working folder.
+// The keys of the commands about open documents, selections, exports, tables and batches
+// with the kind of each, so that their bodies are reached. Closing is left to the random
+// objects, so that documents stay open. Every path written is a name in the test's working
+// folder.
 enum class Kind {
   number,
   text,
@@ -43,7 +44,8 @@ enum class Kind {
   choices,
   tables,
   password,
-  entries
+  entries,
+  files
 };
 const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_keys = {
     {"ouvrir_document", {{"path", Kind::text}, {"termes", Kind::texts}}},
@@ -88,6 +90,11 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_k
     {"restaurer_texte", {{"texte", Kind::text}}},
     {"lister_lot", {{"chemins", Kind::texts}}},
     {"ouvrir_lien", {{"url", Kind::text}}},
+    {"lancer_lot",
+     {{"fichiers", Kind::files},
+      {"dossier", Kind::folder},
+      {"mode", Kind::mode},
+      {"termes", Kind::texts}}},
 };
 
 // Every key some command reads, so that random objects often reach the deeper readers.
@@ -205,6 +212,11 @@ class HostileValues {
           break;
         case Kind::point:
           arguments[key] = pick(3) == 0 ? Json() : Json::array({coordinate(), coordinate()});
+          break;
+        case Kind::files:
+          arguments[key] =
+              Json::array({(std::filesystem::path(ZEPHANE_APP_FIXTURES) / "note.txt").string(),
+                           path(), text()});
           break;
       }
     }

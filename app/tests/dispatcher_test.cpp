@@ -17,10 +17,6 @@ namespace {
 
 using testing::DispatchHarness;
 
-std::string not_yet(std::string_view command) {
-  return "Commande pas encore disponible : " + std::string(command);
-}
-
 std::string argument_error(std::string_view key, std::string_view command, std::string_view cause) {
   return "Argument « " + std::string(key) + " » de la commande « " + std::string(command) +
          " » : " + std::string(cause) + ".";
@@ -76,7 +72,7 @@ TEST(Dispatcher, HasEveryCommandOfThePage) {
 struct ArgumentCase {
   const char* command;
   const char* arguments;
-  std::string expected;  // the error: of an argument, the body's, or not_yet(command)
+  std::string expected;  // the error: of an argument, or the body's
 };
 
 // The arguments' rules, the reading order and the optional kinds, seen from the page.
@@ -173,7 +169,6 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
                       "liste de 2 éléments attendue, reçu 1 éléments")},
       {"rendu_page", R"([1, 2, 3])",
        argument_error("doc", "rendu_page", "les arguments ne forment pas un objet JSON")},
-      {"verifier_mises_a_jour", R"("raw")", not_yet("verifier_mises_a_jour")},
   };
   DispatchHarness harness;
   for (const ArgumentCase& test : cases) {

@@ -8,8 +8,6 @@ namespace zephane::app {
 
 namespace {
 
-using OrderedJson = nlohmann::ordered_json;
-
 OrderedJson report_value(const document::ExportReport& report) {
   OrderedJson value = OrderedJson::object();
   value["zones"] = report.zones;
@@ -28,6 +26,8 @@ OrderedJson verification_value(const exporting::Verification& verification) {
   return value;
 }
 
+}  // namespace
+
 OrderedJson correspondences_value(const std::vector<Correspondence>& entries) {
   OrderedJson list = OrderedJson::array();
   for (const Correspondence& entry : entries) {
@@ -39,12 +39,6 @@ OrderedJson correspondences_value(const std::vector<Correspondence>& entries) {
   }
   return list;
 }
-
-OrderedJson text_or_null(const std::optional<std::string>& text) {
-  return text ? OrderedJson(*text) : OrderedJson(nullptr);
-}
-
-}  // namespace
 
 std::string export_result_json(const ExportResult& result) {
   OrderedJson value = OrderedJson::object();

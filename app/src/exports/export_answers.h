@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "json_text.h"
 #include "library_types.h"
 #include "zephane/document/redaction.h"
 #include "zephane/export/verification.h"
@@ -34,6 +35,10 @@ struct ExportItem {
   bool bloque = false;                 // refused by the verification and not written
   bool force = false;                  // written although the verification found values
 };
+
+// The `table` member of the export answers and of a batch's summary: pseudonym, category
+// and values of each entry.
+OrderedJson correspondences_value(const std::vector<Correspondence>& entries);
 
 // Compact JSON, members in the order above; texts that are not UTF-8 get U+FFFD.
 std::string export_result_json(const ExportResult& result);

@@ -5,6 +5,8 @@
 // place of the window's bridge; it is built for tests and never installed.
 //
 // Usage: zephane_stdio_host <folder>
+// The update check asks ZEPHANE_UPDATE_ADDRESS, trusting the authorities of the PEM file
+// ZEPHANE_UPDATE_AUTHORITIES; without it, an address on this machine nothing listens at.
 //
 // Each input line is one JSON object:
 //   {"id": ID, "module": M, "command": C, "args": {...}}
@@ -151,6 +153,15 @@ class DialogRequests {
 };
 
 // Every folder the host writes lies under `root`, for its libraries too.
+UpdateSettings test_updates() {
+  UpdateSettings settings{.address = "https://127.0.0.1:1/version.json"};
+  if (const char* address = std::getenv("ZEPHANE_UPDATE_ADDRESS")) settings.address = address;
+  if (const char* authorities = std::getenv("ZEPHANE_UPDATE_AUTHORITIES")) {
+    settings.authorities = authorities;
+  }
+  return settings;
+}
+
 Folders folders_under(const std::filesystem::path& root) {
   const std::filesystem::path data = root / "data";
   const std::filesystem::path documents = root / "Documents";
@@ -173,7 +184,8 @@ class Host {
   Host(const Folders& folders, AppContext context)
       : context_(std::move(context)),
         user_state_(folders.data),
-        dispatcher_(program_commands(), state_, user_state_, folders),
+        dispatcher_(program_commands(), state_, user_state_, folders, no_link_opener(),
+                    test_updates()),
         dialogs_(output_) {
     pdf::load_pdf_engine(state_.engine, folders.resources);
   }
