@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch_documents.h"
+#include "bench_main.h"
 #include "bench_program.h"
 #include "bench_runs.h"
 
@@ -125,9 +126,5 @@ void print_summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  print_summary();
-  benchmark::Shutdown();
-  return 0;
+  return zephane::bench::run_benchmarks(argc, argv, print_summary);
 }

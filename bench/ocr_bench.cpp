@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_documents.h"
+#include "bench_main.h"
 #include "bench_runs.h"
 #include "pdf/ocr/ocr_layout.h"
 #include "zephane/image/image_codec.h"
@@ -151,9 +152,5 @@ void print_summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  print_summary();
-  benchmark::Shutdown();
-  return 0;
+  return zephane::bench::run_benchmarks(argc, argv, print_summary);
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench_documents.h"
+#include "bench_main.h"
 #include "bench_runs.h"
 
 namespace {
@@ -112,9 +113,5 @@ void print_summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  print_summary();
-  benchmark::Shutdown();
-  return 0;
+  return zephane::bench::run_benchmarks(argc, argv, print_summary);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_documents.h"
+#include "bench_main.h"
 #include "bench_runs.h"
 #include "zephane/detect/detect.h"
 #include "zephane/office/analysis.h"
@@ -80,9 +81,5 @@ void print_summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  print_summary();
-  benchmark::Shutdown();
-  return 0;
+  return zephane::bench::run_benchmarks(argc, argv, print_summary);
 }

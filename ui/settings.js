@@ -204,28 +204,31 @@ function updateCard(user) {
 }
 
 /** The check the user starts; the manifest's notes and version reach the page as text only. */
-async function checkForUpdate(button, out) {
-  button.disabled = true;
+async function checkForUpdate(check, out) {
+  check.disabled = true;
   out.replaceChildren('Recherche…');
+  let info;
   try {
-    const info = await invoke('verifier_mises_a_jour');
-    out.replaceChildren(el('span', { className: info.nouvelle ? 'good' : '', text: info.message }));
-    if (info.nouvelle && info.notes != null) {
-      out.append(el('br'), el('span', { className: 'upd-notes', text: info.notes }));
-    }
-    if (info.nouvelle && info.telechargement != null) {
-      const download = button(`Télécharger la version ${info.disponible}`, 'btn primary');
-      download.addEventListener('click', () =>
-        invoke('ouvrir_lien', { url: info.telechargement }).catch((message) =>
-          errorModal('Lien', message),
-        ),
-      );
-      out.append(el('br'), download);
-    }
+    info = await invoke('verifier_mises_a_jour');
   } catch (message) {
     out.replaceChildren(el('span', { className: 'err', text: message }));
+    return;
   } finally {
-    button.disabled = false;
+    check.disabled = false;
+  }
+  out.replaceChildren(el('span', { className: info.nouvelle ? 'good' : '', text: info.message }));
+  if (!info.nouvelle) return;
+  if (info.notes != null) {
+    out.append(el('br'), el('span', { className: 'upd-notes', text: info.notes }));
+  }
+  if (info.telechargement != null) {
+    const download = button(`Télécharger la version ${info.disponible}`, 'btn primary');
+    download.addEventListener('click', () =>
+      invoke('ouvrir_lien', { url: info.telechargement }).catch((message) =>
+        errorModal('Lien', message),
+      ),
+    );
+    out.append(el('br'), download);
   }
 }
 

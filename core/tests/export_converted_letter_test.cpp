@@ -64,9 +64,9 @@ std::map<std::string, int> word_counts(const std::string& text) {
 }
 
 TEST(ConvertedLetter, MaskingRemovesExactlyTheTreatedWords) {
-  if (run_command("command -v soffice >/dev/null 2>&1").status != 0) {
-    GTEST_SKIP() << "LibreOffice (soffice) n'est pas installé : lettre non convertie.";
-  }
+  // An independent reader missing fails the test: scripts/setup installs it.
+  ASSERT_EQ(run_command("command -v soffice >/dev/null 2>&1").status, 0)
+      << "LibreOffice (soffice) is missing";
   const TempFolder folder;
   const auto docx = folder.write(
       "lettre.docx",

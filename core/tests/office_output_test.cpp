@@ -362,9 +362,9 @@ TEST(OfficeOutput, NothingTreatedReplaysEveryPart) {
 }
 
 TEST(OfficeOutput, LibreOfficeOpensTheOutputs) {
-  if (run_command("command -v soffice >/dev/null 2>&1").status != 0) {
-    GTEST_SKIP() << "LibreOffice (soffice) n'est pas installé : conversion en PDF non vérifiée.";
-  }
+  // An independent reader missing fails the test: scripts/setup installs it.
+  ASSERT_EQ(run_command("command -v soffice >/dev/null 2>&1").status, 0)
+      << "LibreOffice (soffice) is missing";
   const TempFolder folder;
   for (const OfficeFixture& fixture : testing::office_fixtures()) {
     SCOPED_TRACE(fixture.extension);

@@ -101,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {10, 10, "at end"},
                      {10, 10, "again"},
                      {25, 25, "point"}}},
+        // Spans reaching across bytes 64 and 128, where the overlap tests change words.
+        OverlapCase{"SpansAcrossSixtyFourByteWords",
+                    {make(60, 70, Category::iban, "iban"), make(69, 200, Category::date, "long"),
+                     make(70, 135, Category::date, "after"), make(128, 130, Category::date, "in"),
+                     make(64, 64, Category::date, "inside"), make(70, 70, Category::date, "start"),
+                     make(135, 135, Category::date, "end")},
+                    {{60, 70, "iban"}, {70, 135, "after"}, {70, 70, "start"}, {135, 135, "end"}}},
         OverlapCase{"Empty", {}, {}}),
     [](const testing::TestParamInfo<OverlapCase>& param_info) { return param_info.param.name; });
 

@@ -28,14 +28,18 @@ function makeHome() {
 class Host {
   /**
    * Starts the host with `home` holding its folders. `onEvent(event, payload)` gets the
-   * host's events; `onDialog(command, args)` answers its dialog requests.
+   * host's events; `onDialog(command, args)` answers its dialog requests; `env` adds to its
+   * environment (the update check's address and authorities).
    */
-  constructor(home, { onEvent, onDialog }) {
+  constructor(home, { onEvent, onDialog, env = {} }) {
     this.home = home;
     this.next = 1;
     this.pending = new Map();
     this.stderr = '';
-    this.process = spawn(hostProgram(), [home], { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.process = spawn(hostProgram(), [home], {
+      stdio: ['pipe', 'pipe', 'pipe'],
+      env: { ...process.env, ...env },
+    });
     this.process.stderr.on('data', (chunk) => {
       this.stderr += chunk;
     });

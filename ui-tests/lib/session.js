@@ -166,8 +166,9 @@ class Session {
     return this.host.post(message);
   }
 
-  async start({ storage = {}, termsAccepted = true } = {}) {
+  async start({ storage = {}, termsAccepted = true, env = {} } = {}) {
     this.host = new Host(this.home, {
+      env,
       onEvent: (event, payload) => this.deliver(event, payload),
       onDialog: (command, args) => this.answerFromScript(command, args),
     });

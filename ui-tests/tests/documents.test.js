@@ -301,10 +301,7 @@ test('an image tab is marked for checking until the user looks at it', async (t)
 test('a tab that holds hand-made selections asks before closing', async (t) => {
   const session = await startSession(t);
   const { page } = session;
-  session.answerDialog('open', [documents(t).text('Brouillon.txt')]);
-  await page.click('#btnOpen2');
-  await page.waitForSelector('#sidebar', { state: 'visible' });
-  await idle(page);
+  await session.open(documents(t).text('Brouillon.txt'));
   await page.evaluate(() => {
     state.analysis.detections.push({
       ...state.analysis.detections[0],

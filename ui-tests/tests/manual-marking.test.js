@@ -55,13 +55,13 @@ function firstPageGrey(file, dir) {
   };
 }
 
-/** Selects characters [from, to) (code points) of the block element, then releases the mouse there. */
+/** Selects the code points [from, to) of an element's text, then releases the mouse there. */
 async function selectInBlock(page, selector, from, to) {
   await page.evaluate(
     ([sel, a, b]) => {
       const element = document.querySelector(sel);
+      // One place per code point of the element's text, across its text nodes.
       const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-      // Each text node ends where the next begins: keep one place per code point.
       const places = [];
       let count = 0;
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -264,6 +264,21 @@ test('a passage selected inside a CSV cell opens the category chooser, not the c
   assert.match(output, /;Vu avec le projet .* hier/);
 });
 
+test('a passage of a CSV cell is sent at its place in the line', async (t) => {
+  const { dir, session, page } = await openFixture(t, 'codes.csv', 'Nom;Code\r\nAlpha;Zorglub secret\r\n');
+  const cell = '.grid td[data-row="2"][data-col="2"] .ct';
+  assert.equal(await page.getAttribute(cell, 'data-off'), '6');
+  await selectInBlock(page, cell, 8, 14);
+  await page.waitForSelector('.float-menu.chooser');
+  assert.deepEqual(session.callsOf('selection_texte').at(-1).args, { bloc: 1, debut: 14, fin: 20 });
+  assert.equal(await session.text('.chooser .menu-title'), 'Ranger « secret » dans :');
+  await page.keyboard.press('Escape');
+  await session.idle();
+  const output = fs.readFileSync(await exportShown(session, dir, 'codes-masque.csv'), 'utf8');
+  assert.doesNotMatch(output, /secret/);
+  assert.match(output, /Zorglub/);
+});
+
 const CODE_PAGES = [
   ['Nom de code : Hirondelle Bleue'],
   ['Nom de code : Mouette Grise'],
@@ -392,7 +407,7 @@ test('a frame on a blank part of a page becomes a zone, black in the export', as
   assert.ok(pixel(100, 700) > 200, 'the rest of the page stays white');
 });
 
-test('a frame drawn at 150 % on a turned page is black where it was drawn', async (t) => {
+test('a frame drawn at 150 % on a turned page is black where it was drawn; a tiny one holds nothing', async (t) => {
   const { dir, session, page } = await openFixture(
     t,
     'tourne.pdf',
@@ -410,11 +425,27 @@ test('a frame drawn at 150 % on a turned page is black where it was drawn', asyn
   await page.mouse.down();
   await page.mouse.move(...at(380, 250));
   await page.mouse.move(...at(450, 300));
+  await page.waitForSelector('.page .sel-frame');
+  await session.screenshot('drawn-frame-turned');
   await page.mouse.up();
   await page.waitForFunction(() => state.analysis.detections.some((d) => d.category === 'zone'));
   assert.equal(await session.text('#toast'), 'Zone sans texte ajoutée : elle sera noircie, image comprise.');
   const sent = session.callsOf('selection_manuelle').at(-1).args;
   assert.deepEqual([sent.x, sent.y, sent.w, sent.h].map(Math.round), [300, 200, 150, 100]);
+
+  // Five pixels are a drag, but a frame of three points over nothing holds nothing.
+  const [x, y] = at(200, 120);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 5, y + 5);
+  await page.mouse.up();
+  await session.settle();
+  assert.equal(session.callsOf('selection_manuelle').length, 2);
+  assert.equal(
+    await session.text('#toast'),
+    'Rien sous la sélection : glissez sur le texte, ou tracez un cadre autour.',
+  );
+  assert.equal(await page.evaluate(() => state.analysis.detections.length), 1);
 
   const output = await exportShown(session, dir, 'tourne-masque.pdf');
   const { width, pixel } = firstPageGrey(output, dir);
@@ -424,21 +455,30 @@ test('a frame drawn at 150 % on a turned page is black where it was drawn', asyn
   assert.match(pdfText(output), /Nom de code : Pinson Vert/);
 });
 
-test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', async (t) => {
-  const rows = [
-    ['Réf', 'Ville', 'Code', 'Note'],
-    ['1', 'Quimperlé', 'Lambda', 'Rouge'],
-    ['2', 'Concarneau', 'Sigma', 'Orange'],
-    ['3', 'Douarnenez', 'Kappa', 'Violet'],
-  ];
-  const { dir, session, page } = await openFixture(t, 'tableau.xlsx', workbook(rows));
+const TOWNS = [
+  ['Réf', 'Ville', 'Code', 'Note'],
+  ['1', 'Quimperlé', 'Lambda', 'Rouge'],
+  ['2', 'Concarneau', 'Sigma', 'Orange'],
+  ['3', 'Douarnenez', 'Kappa', 'Violet'],
+];
 
-  // A press on a highlight ticks it: the cells are pressed beside their text.
+/** A cell of the grid, and where to press it: beside its text, as a press on a highlight ticks. */
+function gridCells(page) {
   const cell = (row, col) => page.locator(`.grid td[data-row="${row}"][data-col="${col}"]`);
   const beside = async (row, col) => {
     const box = await cell(row, col).boundingBox();
     return { position: { x: box.width - 2, y: box.height - 2 } };
   };
+  return { cell, beside };
+}
+
+/** The texts of a workbook's cells as its XML parts hold them. */
+const workbookXml = (file) =>
+  unzipText(file, 'xl/sharedStrings.xml') + unzipText(file, 'xl/worksheets/sheet1.xml');
+
+test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', async (t) => {
+  const { dir, session, page } = await openFixture(t, 'tableau.xlsx', workbook(TOWNS));
+  const { cell, beside } = gridCells(page);
   await cell(2, 2).click(await beside(2, 2));
   await page.waitForSelector('.float-menu.cell-menu');
   assert.equal(await session.text('.cell-menu .menu-title'), 'B2 · 1 cellule avec du contenu');
@@ -477,11 +517,68 @@ test('cells B2 to D4 chosen with a click and Shift+click, masked as Personne', a
   assert.equal(await page.locator('.grid td.picked').count(), 9);
 
   const output = await exportShown(session, dir, 'tableau-masque.xlsx');
-  const xml = unzipText(output, 'xl/sharedStrings.xml') + unzipText(output, 'xl/worksheets/sheet1.xml');
-  for (const row of rows.slice(1)) {
+  const xml = workbookXml(output);
+  for (const row of TOWNS.slice(1)) {
     for (const text of row.slice(1)) assert.ok(!xml.includes(text), `${text} is gone`);
   }
   assert.ok(xml.includes('Ville') && xml.includes('Note'), 'the header row stays');
+});
+
+test('cells dragged over, a row, the tick of its data and a choice taken back, then exported', async (t) => {
+  const { dir, session, page } = await openFixture(t, 'villes.xlsx', workbook(TOWNS));
+  const { cell, beside } = gridCells(page);
+  // The menu's title and its buttons other than the categories and the generalisations.
+  const cellMenu = async () => {
+    await page.waitForSelector('.float-menu.cell-menu');
+    return page.$$eval('.cell-menu .menu-title, .cell-menu .menu-item:not(:has(.sq, .example))', (items) =>
+      items.map((item) => item.textContent),
+    );
+  };
+
+  // A drag from C2 to D3.
+  const from = await cell(2, 3).boundingBox();
+  const to = await cell(3, 4).boundingBox();
+  await page.mouse.move(from.x + from.width - 2, from.y + from.height - 2);
+  await page.mouse.down();
+  await page.mouse.move(to.x + to.width / 2, to.y + 2, { steps: 4 });
+  await page.mouse.move(to.x + to.width - 2, to.y + to.height - 2);
+  await page.mouse.up();
+  assert.deepEqual(await cellMenu(), ['C2:D3 · 4 cellules avec du contenu']);
+  assert.equal(await page.locator('.grid td.sel').count(), 4);
+  assert.equal(await page.locator('.float-menu').count(), 1, 'the cell menu alone');
+  assert.equal(await page.locator('#toast').isVisible(), false);
+  assert.equal(session.callsOf('selection_texte').length, 0);
+  await page.keyboard.press('9');
+  await session.idle();
+  assert.equal(await session.text('#toast'), '4 cellule(s) masquée(s) : Autre donnée.');
+  assert.equal(await page.locator('.grid td.picked').count(), 4);
+
+  // Row 4 by its number: its one detected datum is unticked from the menu.
+  await page.click('.grid tbody th.rownum[data-row="4"]');
+  assert.deepEqual(await cellMenu(), [
+    'A4:D4 · 4 cellules avec du contenu',
+    'Décocher les 1 donnée(s) détectée(s)',
+  ]);
+  await page.click('.cell-menu .menu-item:has-text("Décocher")');
+  assert.equal(await page.locator('.float-menu').count(), 0);
+  assert.equal(await page.locator('.grid td[data-row="4"] .hl.on').count(), 0);
+
+  // A right click outside the range chooses that cell, already chosen: its choice is taken back.
+  await cell(3, 3).click({ ...(await beside(3, 3)), button: 'right' });
+  assert.deepEqual(await cellMenu(), ['C3 · 1 cellule avec du contenu', 'Retirer le choix de 1 cellule(s)']);
+  await page.click('.cell-menu .menu-item:has-text("Retirer le choix")');
+  await session.idle();
+  assert.equal(session.callsOf('retirer_selection').length, 1);
+  assert.equal(await page.locator('.grid td.picked').count(), 3);
+  assert.equal(await page.locator('.grid td[data-row="3"][data-col="3"]').textContent(), 'Sigma');
+
+  const xml = workbookXml(await exportShown(session, dir, 'villes-masque.xlsx'));
+  for (const gone of ['Lambda', 'Rouge', 'Orange', 'Quimperlé', 'Concarneau']) {
+    assert.ok(!xml.includes(gone), `${gone} is gone`);
+  }
+  for (const kept of ['Sigma', 'Douarnenez', 'Kappa', 'Violet']) {
+    assert.ok(xml.includes(kept), `${kept} stays`);
+  }
 });
 
 test('a column generalised by year: the cells without a date stay, the preview shows the year', async (t) => {

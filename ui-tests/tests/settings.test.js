@@ -9,6 +9,7 @@ const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
 const { textPdf, writeFixture, LETTER } = require('../lib/fixtures');
+const { updateServer, closedUpdatePort } = require('../lib/update-server');
 
 after(closeBrowser);
 
@@ -146,4 +147,82 @@ test('the terms are read again from the settings, and the window comes back', as
   assert.equal(await page.inputValue('#moiNom'), '');
   await page.click('#prefSave');
   assert.equal(await session.text('#prefStatus'), 'Réglages enregistrés.');
+});
+
+const UPDATE_LINK = 'https://zephane.test/telecharger/zephane-0.7.0.deb';
+const MARKUP_NOTES = 'Corrections <b>importantes</b>\n<img src=x onerror="window.pwned = 1">';
+
+async function checkUpdate(session) {
+  await openSettings(session);
+  await session.page.click('#updCheck');
+  await session.page.waitForFunction(() => !document.querySelector('#updCheck').disabled);
+}
+
+test('an update check finding the installed version shows only its message', async (t) => {
+  const env = await updateServer(t, {
+    version: '0.6.0',
+    notes: MARKUP_NOTES,
+    telechargement: UPDATE_LINK,
+  });
+  const session = await startSession(t, { env });
+  const { page } = session;
+  await openSettings(session);
+  assert.doesNotMatch(await session.text('#updVersion'), /Dernière recherche/);
+  const held = session.hold('verifier_mises_a_jour');
+  await page.click('#updCheck');
+  await held.reached;
+  assert.equal(await session.text('#updOut'), 'Recherche…');
+  assert.equal(await page.isDisabled('#updCheck'), true);
+  held.release();
+  await page.waitForFunction(() => !document.querySelector('#updCheck').disabled);
+  assert.equal(await session.text('#updOut'), 'Vous avez la dernière version (0.6.0).');
+  assert.equal(await page.locator('#updOut .good, #updOut button').count(), 0);
+
+  // The date of the check shows the next time the window opens.
+  await page.click('#modalActions >> text=Fermer');
+  await openSettings(session);
+  assert.match(
+    await session.text('#updVersion'),
+    /^Version installée : 0\.6\.0 · Linux\. Dernière recherche : \d\d\/\d\d\/\d{4} à \d\d:\d\d UTC\.$/,
+  );
+});
+
+test('a new version shows its notes and version as text, and its link goes to the host', async (t) => {
+  const version = '0.7.0-<i>rc</i>';
+  const env = await updateServer(t, {
+    version,
+    notes: MARKUP_NOTES,
+    telechargement: UPDATE_LINK,
+  });
+  const session = await startSession(t, { env });
+  const { page } = session;
+  await checkUpdate(session);
+  assert.equal(
+    await session.text('#updOut .good'),
+    `La version ${version} est disponible (vous avez la 0.6.0).`,
+  );
+  assert.equal(await page.locator('#updOut .upd-notes').textContent(), MARKUP_NOTES);
+  assert.equal(await page.locator('#updOut b, #updOut i, #updOut img').count(), 0);
+  assert.equal(await session.text('#updOut button'), `Télécharger la version ${version}`);
+  await session.screenshot('settings-update');
+
+  await page.click('#updOut button');
+  await page.waitForSelector('#modalBody h2:text-is("Lien")');
+  assert.deepEqual(session.callsOf('ouvrir_lien'), [
+    { command: 'ouvrir_lien', args: { url: UPDATE_LINK } },
+  ]);
+  assert.notEqual(await session.text('.error-text'), '');
+  assert.equal(await page.evaluate(() => window.pwned), undefined);
+});
+
+test('an update server that cannot be reached is said in the card', async (t) => {
+  const session = await startSession(t, { env: await closedUpdatePort() });
+  await checkUpdate(session);
+  assert.equal(
+    await session.text('#updOut .err'),
+    'Serveur des mises à jour injoignable. Vérifiez la connexion Internet, puis réessayez.',
+  );
+  assert.equal(fs.existsSync(session.host.stateFile()), true);
+  const user = JSON.parse(fs.readFileSync(session.host.stateFile(), 'utf8'));
+  assert.equal(user.derniere_verification, null, 'a failed check is not recorded');
 });

@@ -158,13 +158,17 @@ test('the document tour of a Word file skips what is hidden and keeps its card i
   session.answerDialog('open', [word]);
   await page.click('#btnOpen2');
   await page.waitForSelector('.tour-card');
-  const hasView = (await page.locator('#pages > *').count()) > 0;
-  assert.deepEqual(
-    await shownStep(session),
-    hasView
-      ? ['Visite guidée · 1 / 14', 'Les données repérées']
-      : ['Visite guidée · 2 / 14', 'La liste à vérifier'],
+  assert.deepEqual(await shownStep(session), ['Visite guidée · 1 / 14', 'Les données repérées']);
+  assert.equal(
+    await page.evaluate(() => {
+      const spot = document.querySelector('.tour-spot').getBoundingClientRect();
+      const view = document.querySelector('#pages .textdoc').getBoundingClientRect();
+      return spot.left <= view.left && spot.right >= Math.min(view.right, innerWidth - 8);
+    }),
+    true,
+    'the first step outlines the text view',
   );
+  await session.screenshot('tour-document-1');
 
   const walk = async (label) => {
     const seen = [];

@@ -28,10 +28,11 @@ Result<std::vector<std::vector<std::size_t>>> pages_holding(const pdf::PdfDocume
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail(pdf::engine_step_error(pdf::step::page, count.error()));
   std::vector<std::vector<std::size_t>> pages(value_count);
+  std::vector<pdf::PageChar> chars;
   for (std::size_t page = 0; page < *count; ++page) {
-    const Result<std::vector<pdf::PageChar>> chars = pdf::page_chars(document, page);
-    if (!chars) return fail(pdf::engine_step_error(pdf::step::text, page, chars.error()));
-    const std::string text = normalize_for_match(pdf::page_text_with_offsets(*chars).text);
+    const Result<void> read = pdf::page_chars(document, page, chars);
+    if (!read) return fail(pdf::engine_step_error(pdf::step::text, page, read.error()));
+    const std::string text = normalize_for_match(pdf::page_text_with_offsets(chars).text);
     for (const std::size_t i : search.found_in(text)) pages[i].push_back(page);
   }
   return pages;

@@ -43,10 +43,12 @@ struct PageLayer {
   bool ocr = false;  // the characters were read by OCR
 };
 
-// The text layer's characters when one is visible, or when the page draws nothing; none
-// when the page is to be read by OCR. Errors: "Lecture du texte : " and the engine's cause.
-Result<std::optional<std::vector<PageChar>>> kept_text_layer(const PdfDocument& document,
-                                                             std::uint16_t page);
+// Whether the page's text layer is kept: when one is visible, or when the page draws
+// nothing; not when the page is to be read by OCR. `chars` gets the layer's characters
+// either way (its memory serves again from page to page). Errors: "Lecture du texte : "
+// and the engine's cause.
+Result<bool> kept_text_layer(const PdfDocument& document, std::uint16_t page,
+                             std::vector<PageChar>& chars);
 
 // kept_text_layer's characters, otherwise ocr_page's. Errors: those of both.
 Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash,

@@ -30,6 +30,11 @@ std::uint64_t document_hash(std::string_view bytes);
 // and line ends included; a position in the list is the character index used
 // everywhere else. Error: the engine's description of the failure.
 Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_t page);
+// The same into `chars`, whose memory serves again: a loop over the pages keeps one list
+// rather than take and give back the memory of one for each page. `chars` is left empty on
+// failure.
+Result<void> page_chars(const PdfDocument& document, std::size_t page,
+                        std::vector<PageChar>& chars);
 
 // The concatenated texts of the characters, and the byte offset of each
 // character followed by the text's length (one entry more than characters).

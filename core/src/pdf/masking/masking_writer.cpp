@@ -111,9 +111,10 @@ Result<void> edit(PdfDocument& document, std::size_t page, const PageEdit& reque
   return {};
 }
 
+// `chars` is the memory of the page's characters, kept from page to page.
 Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t page,
                        std::span<const Redaction> redactions, ExportMode mode,
-                       ExportReport& report) {
+                       std::vector<PageChar>& chars, ExportReport& report) {
   const Result<std::uint32_t> annotations = document.remove_annotations(page);
   if (!annotations) return fail(engine_step_error(step::page, page, annotations.error()));
   report.annotations_removed += *annotations;
@@ -121,26 +122,26 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
   PageEditResult result;
   if (redactions.empty()) return edit(document, page, {}, result);
 
-  const Result<std::vector<PageChar>> chars = page_chars(document, page);
-  if (!chars) return fail(engine_step_error(step::text, page, chars.error()));
-  const std::vector<std::uint64_t> sensitive = sensitive_chars(redactions, *chars);
-  const std::vector<MaskItem> items = make_mask_items(redactions, *chars);
+  const Result<void> read = page_chars(document, page, chars);
+  if (!read) return fail(engine_step_error(step::text, page, read.error()));
+  const std::vector<std::uint64_t> sensitive = sensitive_chars(redactions, chars);
+  const std::vector<MaskItem> items = make_mask_items(redactions, chars);
   report.zones += items.size();
 
   const LabelMeasure measure = [&engine](std::string_view text, float size) {
     return engine.text_width(label_font_name, text, size);
   };
-  Result<std::string> overlay = mask_overlay(items, *chars, mode, measure);
+  Result<std::string> overlay = mask_overlay(items, chars, mode, measure);
   if (!overlay) return fail(engine_step_error(step::label, overlay.error()));
 
   PageEdit request;
-  request.glyphs = sensitive_glyphs(*chars, sensitive);
+  request.glyphs = sensitive_glyphs(chars, sensitive);
   request.image_areas = image_areas(items);
   request.overlay = std::move(*overlay);
   if (mode == ExportMode::pseudonymiser) request.overlay_fonts = {std::string(label_font_name)};
   if (Result<void> done = edit(document, page, request, result); !done) return done;
 
-  const Removal removal = removal_of(*chars, sensitive, request.glyphs, result.glyph_removed);
+  const Removal removal = removal_of(chars, sensitive, request.glyphs, result.glyph_removed);
   report.text_objects_rewritten += removal.text_objects;
   report.images_modified += result.images_repainted;
   for (std::uint32_t i = 0; i < result.forms_unrewritten; ++i) {
@@ -165,13 +166,15 @@ Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
   if (!pages) return fail(engine_step_error(step::page, pages.error()));
 
   MaskedPdf out;
+  std::vector<PageChar> chars;
   for (std::size_t page = 0; page < *pages; ++page) {
     const auto found =
         page <= 0xFFFF ? by_page.find(static_cast<std::uint16_t>(page)) : by_page.end();
     const std::span<const Redaction> page_redactions =
         found != by_page.end() ? std::span<const Redaction>(found->second)
                                : std::span<const Redaction>();
-    if (Result<void> done = mask_page(engine, *document, page, page_redactions, mode, out.report);
+    if (Result<void> done =
+            mask_page(engine, *document, page, page_redactions, mode, chars, out.report);
         !done) {
       return fail(done.error());
     }

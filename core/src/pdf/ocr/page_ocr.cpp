@@ -138,22 +138,22 @@ Result<std::vector<PageChar>> ocr_page(PdfEngine& engine, std::uint64_t document
   return std::move(read->front());
 }
 
-Result<std::optional<std::vector<PageChar>>> kept_text_layer(const PdfDocument& document,
-                                                             std::uint16_t page) {
-  Result<std::vector<PageChar>> chars = page_chars(document, page);
-  if (!chars) return fail(engine_step_error("Lecture du texte", page, chars.error()));
-  if (std::any_of(chars->begin(), chars->end(), is_visible)) return std::move(*chars);
+Result<bool> kept_text_layer(const PdfDocument& document, std::uint16_t page,
+                             std::vector<PageChar>& chars) {
+  const Result<void> read = page_chars(document, page, chars);
+  if (!read) return fail(engine_step_error("Lecture du texte", page, read.error()));
+  if (std::any_of(chars.begin(), chars.end(), is_visible)) return true;
   // A page whose objects cannot be counted is read by OCR, as one that draws something.
   const Result<PdfPageInfo> info = document.page_info(page);
-  if (info && drawn_objects(*info) == 0) return std::move(*chars);
-  return std::nullopt;
+  return info && drawn_objects(*info) == 0;
 }
 
 Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash,
                                   const PdfDocument& document, std::uint16_t page) {
-  Result<std::optional<std::vector<PageChar>>> kept = kept_text_layer(document, page);
+  std::vector<PageChar> chars;
+  Result<bool> kept = kept_text_layer(document, page, chars);
   if (!kept) return fail(std::move(kept).error());
-  if (*kept) return PageLayer{std::move(**kept), false};
+  if (*kept) return PageLayer{std::move(chars), false};
   Result<std::vector<PageChar>> read = ocr_page(engine, document_hash, document, page);
   if (!read) return fail(std::move(read).error());
   return PageLayer{std::move(*read), true};

@@ -68,6 +68,7 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
   std::vector<std::uint16_t> scans;
   std::vector<std::size_t> scan_places;  // in read.pages
   std::optional<std::string> unreadable;
+  std::vector<PageChar> chars;  // of the page being read
   for (std::size_t i = 0; i < *count; ++i) {
     if (i == max_pages) {
       read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
@@ -82,9 +83,9 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
       break;
     }
     const auto index = static_cast<std::uint16_t>(i);
-    Result<std::optional<std::vector<PageChar>>> layer = kept_text_layer(document, index);
-    if (!layer) {
-      unreadable = std::move(layer).error();
+    Result<bool> kept = kept_text_layer(document, index, chars);
+    if (!kept) {
+      unreadable = std::move(kept).error();
       break;
     }
     ReadPage page{{}, KeptPage(read.kept_memory.get())};
@@ -92,12 +93,12 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
     page.info.width = info->width;
     page.info.height = info->height;
     page.info.image_count = info->image_objects;
-    page.info.ocr = !layer->has_value();
+    page.info.ocr = !*kept;
     if (page.info.ocr) {
       scans.push_back(index);
       scan_places.push_back(read.pages.size());
     } else {
-      page.kept = KeptPage(**layer, read.kept_memory.get());
+      page.kept = KeptPage(chars, read.kept_memory.get());
     }
     read.pages.push_back(std::move(page));
   }

@@ -73,6 +73,14 @@ Result<PdfDocument> open_pdf_bytes(PdfEngine& engine, std::string_view bytes) {
 }
 
 Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_t page) {
+  std::vector<PageChar> chars;
+  if (Result<void> read = page_chars(document, page, chars); !read) return fail(read.error());
+  return chars;
+}
+
+Result<void> page_chars(const PdfDocument& document, std::size_t page,
+                        std::vector<PageChar>& chars) {
+  chars.clear();
   const EngineAccess::Document& impl = EngineAccess::of(document);
   const EngineApi& api = impl.api();
   zpe_char_list* raw = nullptr;
@@ -86,10 +94,9 @@ Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_
   styles.reserve(list->font_count);
   for (std::size_t i = 0; i < list->font_count; ++i) styles.push_back(style_of(list->fonts[i]));
 
-  std::vector<PageChar> chars;
   chars.reserve(list->count);
   for (std::size_t i = 0; i < list->count; ++i) chars.push_back(page_char(list->chars[i], styles));
-  return chars;
+  return {};
 }
 
 PageText page_text_with_offsets(const std::vector<PageChar>& chars) {
