@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "zephane/text/json_literals.h"
+
 namespace zephane::app {
 
 namespace {
@@ -76,45 +78,6 @@ class StrictStateReader : public nlohmann::json_sax<nlohmann::json> {
   std::array<bool, member_names.size()> seen_{};
 };
 
-void append_json_string(std::string& out, std::string_view text) {
-  constexpr const char* hex = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += hex[static_cast<unsigned char>(c) >> 4];
-          out += hex[static_cast<unsigned char>(c) & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
 std::string system_text(int error_number) {
   return std::system_category().message(error_number) + " (os error " +
          std::to_string(error_number) + ")";
@@ -161,11 +124,11 @@ std::string user_state_text(const StoredUserState& state) {
   std::string text = "{\n";
   for (std::size_t index = 0; index < member_names.size(); ++index) {
     text += "  ";
-    append_json_string(text, member_names[index]);
+    text::append_json_string(text, member_names[index]);
     text += ": ";
     const std::optional<std::string>& value = state.*members[index];
     if (value) {
-      append_json_string(text, *value);
+      text::append_json_string(text, *value);
     } else {
       text += "null";
     }
