@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/pattern_syntax.h"
 #include "zephane/text/regex.h"
 
 namespace zephane::text {
@@ -21,13 +22,9 @@ std::string with_no_break_spaces(std::string_view pattern) {
   while (i < pattern.size()) {
     const char c = pattern[i];
     if (c == '\\' && i + 1 < pattern.size()) {
-      // Quoted text runs to "\E" (or the end) and stands for itself; any other escape is
-      // two characters here ("\ " is an escaped space, outside the rule).
-      std::size_t stop = i + 2;
-      if (pattern[i + 1] == 'Q') {
-        const std::size_t quote_end = pattern.find("\\E", i + 2);
-        stop = quote_end == std::string_view::npos ? pattern.size() : quote_end + 2;
-      }
+      // Any escape but quoted text is two characters here ("\ " is an escaped space,
+      // outside the rule).
+      const std::size_t stop = pattern[i + 1] == 'Q' ? quoted_text_end(pattern, i) : i + 2;
       out.append(pattern.substr(i, stop - i));
       i = stop;
       continue;
@@ -35,17 +32,13 @@ std::string with_no_break_spaces(std::string_view pattern) {
     if (!in_class && c == '[') {
       in_class = true;
       class_has_space = false;
-      out += c;
-      ++i;
-      // A "]" right after "[" or "[^" is a member, not the end.
-      if (i < pattern.size() && pattern[i] == '^') out += pattern[i++];
-      if (i < pattern.size() && pattern[i] == ']') out += pattern[i++];
+      const std::size_t stop = class_opening_end(pattern, i);
+      out.append(pattern.substr(i, stop - i));
+      i = stop;
       continue;
     }
-    if (in_class && c == '[' && i + 1 < pattern.size() && pattern[i + 1] == ':') {
-      // A POSIX class such as "[:alpha:]" runs to its ":]".
-      const std::size_t posix_end = pattern.find(":]", i + 2);
-      const std::size_t stop = posix_end == std::string_view::npos ? i + 1 : posix_end + 2;
+    if (in_class && opens_posix_class(pattern, i)) {
+      const std::size_t stop = posix_class_end(pattern, i);
       out.append(pattern.substr(i, stop - i));
       i = stop;
       continue;

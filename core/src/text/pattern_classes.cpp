@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "text/pattern_syntax.h"
+
 namespace zephane::text {
 
 namespace {
@@ -61,10 +63,7 @@ std::string expand_unicode_classes(std::string_view pattern) {
     if (c == '\\' && i + 1 < pattern.size()) {
       const char escape = pattern[i + 1];
       if (escape == 'Q') {
-        // Quoted text runs to "\E" (or the end) and stands for itself.
-        const std::size_t quote_end = pattern.find("\\E", i + 2);
-        const std::size_t stop =
-            quote_end == std::string_view::npos ? pattern.size() : quote_end + 2;
+        const std::size_t stop = quoted_text_end(pattern, i);
         out.append(pattern.substr(i, stop - i));
         i = stop;
         continue;
@@ -85,17 +84,13 @@ std::string expand_unicode_classes(std::string_view pattern) {
     }
     if (!in_class && c == '[') {
       in_class = true;
-      out += c;
-      ++i;
-      // A "]" right after "[" or "[^" is a member, not the end.
-      if (i < pattern.size() && pattern[i] == '^') out += pattern[i++];
-      if (i < pattern.size() && pattern[i] == ']') out += pattern[i++];
+      const std::size_t stop = class_opening_end(pattern, i);
+      out.append(pattern.substr(i, stop - i));
+      i = stop;
       continue;
     }
-    if (in_class && c == '[' && i + 1 < pattern.size() && pattern[i + 1] == ':') {
-      // A POSIX class such as "[:alpha:]" runs to its ":]".
-      const std::size_t posix_end = pattern.find(":]", i + 2);
-      const std::size_t stop = posix_end == std::string_view::npos ? i + 1 : posix_end + 2;
+    if (in_class && opens_posix_class(pattern, i)) {
+      const std::size_t stop = posix_class_end(pattern, i);
       out.append(pattern.substr(i, stop - i));
       i = stop;
       continue;
