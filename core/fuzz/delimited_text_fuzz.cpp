@@ -6,6 +6,7 @@
 #include "zephane/office/office_document.h"
 #include "zephane/office/sheet_views.h"
 #include "zephane/office/text_blocks.h"
+#include "zephane/text/unicode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zephane;
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<document::TextBlock> blocks = office::document_blocks(*document);
   const char delimiter = office::detect_csv_delimiter(blocks);
   for (const document::TextBlock& block : blocks) {
-    const std::u32string chars = office::decode_chars(block.text);
+    const std::u32string chars = text::decode_chars(block.text);
     for (const office::CharRange& field :
          office::split_csv_fields(chars, static_cast<unsigned char>(delimiter))) {
       office::collect_chars(chars, field);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "office/reading/csv.h"
+#include "zephane/text/unicode.h"
 
 namespace zephane::office {
 namespace {
@@ -51,7 +52,7 @@ TEST(DelimitedText, FieldRangesOfALine) {
 }
 
 TEST(DelimitedText, CollectCharsChecksTheRange) {
-  const std::u32string chars = decode_chars("\"a\"\"b\";Élodie");
+  const std::u32string chars = text::decode_chars("\"a\"\"b\";Élodie");
   EXPECT_EQ(collect_chars(chars, {1, 5}).value(), "a\"\"b");
   EXPECT_EQ(collect_chars(chars, {7, 13}).value(), "Élodie");
   EXPECT_EQ(collect_chars(chars, {13, 13}).value(), "");

@@ -16,16 +16,6 @@ namespace zephane::app {
 
 namespace {
 
-std::u32string characters_of(std::string_view utf8) {
-  std::u32string chars;
-  for (std::size_t offset = 0; offset < utf8.size();) {
-    const text::DecodedChar c = text::decode_at(utf8, offset);
-    chars.push_back(c.code_point);
-    offset += c.length;
-  }
-  return chars;
-}
-
 document::Detection text_selection(std::u32string_view chars, TextRange range,
                                    std::uint32_t block) {
   using detect::Category;
@@ -61,7 +51,7 @@ Result<SelectionPair> select_text(DocumentSet& documents, std::uint32_t bloc, st
     if (!office) return fail(std::move(office.error()));
     const std::vector<document::TextBlock> blocks = office::document_blocks(*office);
     if (bloc >= blocks.size()) return fail(std::string(block_not_found_message));
-    const std::u32string chars = characters_of(blocks[bloc].text);
+    const std::u32string chars = text::decode_chars(blocks[bloc].text);
     const TextRange range = trimmed_selection(chars, debut, fin);
     if (range.start < range.end) made.push_back(text_selection(chars, range, bloc));
   }

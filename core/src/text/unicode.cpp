@@ -147,6 +147,17 @@ DecodedChar detail::decode_sequence_at(std::string_view utf8, std::size_t offset
   return {static_cast<char32_t>(c), static_cast<std::size_t>(i) - offset};
 }
 
+std::u32string decode_chars(std::string_view utf8) {
+  std::u32string chars;
+  chars.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const DecodedChar decoded = decode_at(utf8, at);
+    chars.push_back(decoded.code_point);
+    at += decoded.length;
+  }
+  return chars;
+}
+
 std::size_t next_boundary(std::string_view utf8, std::size_t offset) {
   if (offset >= utf8.size()) return utf8.size();
   return offset + decode_at(utf8, offset).length;

@@ -78,6 +78,8 @@ std::size_t previous_boundary(std::string_view utf8, std::size_t offset);
 bool is_boundary(std::string_view utf8, std::size_t offset);
 void append_utf8(std::string& out, char32_t c);
 std::size_t count_chars(std::string_view utf8);
+// The characters of a UTF-8 text; an invalid byte gives U+FFFD. Pure.
+std::u32string decode_chars(std::string_view utf8);
 
 // `text` without the Unicode white space at both ends.
 std::string_view trim_white_space(std::string_view text);

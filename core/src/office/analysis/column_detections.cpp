@@ -146,7 +146,7 @@ void apply_csv_column_rules(std::span<const document::TextBlock> blocks, char de
   if (header_line == blocks.end()) return;
   const char32_t separator = static_cast<unsigned char>(delimiter);
   std::map<std::size_t, CsvColumn> columns;
-  const std::u32string header_chars = decode_chars(header_line->text);
+  const std::u32string header_chars = text::decode_chars(header_line->text);
   const std::vector<CharRange> header_fields = split_csv_fields(header_chars, separator);
   for (std::size_t i = 0; i < header_fields.size(); ++i) {
     const std::string field = collect_chars(header_chars, header_fields[i]).value_or("");
@@ -159,7 +159,7 @@ void apply_csv_column_rules(std::span<const document::TextBlock> blocks, char de
   BlockDetections by_block(detections);
   std::uint64_t counter = 0;
   for (auto line = std::next(header_line); line != blocks.end(); ++line) {
-    const std::u32string chars = decode_chars(line->text);
+    const std::u32string chars = text::decode_chars(line->text);
     const std::vector<CharRange> fields = split_csv_fields(chars, separator);
     for (const auto& [i, column] : columns) {
       if (i >= fields.size()) break;

@@ -73,7 +73,7 @@ document::SheetView csv_sheet_view(std::span<const document::TextBlock> blocks, 
       view.truncated = true;
       continue;
     }
-    const std::u32string chars = decode_chars(block.text);
+    const std::u32string chars = text::decode_chars(block.text);
     const std::vector<CharRange> fields =
         split_csv_fields(chars, static_cast<unsigned char>(delimiter));
     std::uint32_t col = 0;

@@ -55,7 +55,7 @@ std::vector<ChosenCell> delimited_cells(const OfficeDocument& document,
     const std::optional<CellPosition> position = parse_cell_ref(reference);
     if (!position || position->row > lines.size()) continue;
     const document::TextBlock& line = lines[position->row - 1];
-    const std::u32string chars = decode_chars(line.text);
+    const std::u32string chars = text::decode_chars(line.text);
     const std::vector<CharRange> fields = split_csv_fields(chars, delimiter);
     if (position->column > fields.size()) continue;
     const CharRange field = fields[position->column - 1];

@@ -6,17 +6,6 @@
 
 namespace zephane::office {
 
-std::u32string decode_chars(std::string_view utf8) {
-  std::u32string chars;
-  chars.reserve(utf8.size());
-  for (std::size_t at = 0; at < utf8.size();) {
-    const text::DecodedChar decoded = text::decode_at(utf8, at);
-    chars.push_back(decoded.code_point);
-    at += decoded.length;
-  }
-  return chars;
-}
-
 char detect_csv_delimiter(std::span<const document::TextBlock> blocks) {
   constexpr std::array<char, 4> candidates = {';', ',', '\t', '|'};
   for (const document::TextBlock& block : blocks) {

@@ -23,9 +23,6 @@ struct CharRange {
   friend bool operator==(const CharRange&, const CharRange&) = default;
 };
 
-// The characters of a UTF-8 text; an invalid byte gives U+FFFD. Pure.
-std::u32string decode_chars(std::string_view utf8);
-
 // One of ";", ",", tab and "|", by their counts outside double quotes in the first
 // non-blank line (a tie goes to the later of that order); ";" when that line has none of
 // them or when every line is blank. Pure.

@@ -21,16 +21,6 @@ bool name_in_use(std::string_view name, std::size_t position, std::span<const Sh
                      [&](const std::string& given) { return same_sheet_name(given, name); });
 }
 
-std::u32string to_chars(std::string_view text) {
-  std::u32string chars;
-  for (std::size_t i = 0; i < text.size();) {
-    const text::DecodedChar c = text::decode_at(text, i);
-    chars.push_back(c.code_point);
-    i += c.length;
-  }
-  return chars;
-}
-
 std::string to_utf8(std::u32string_view chars) {
   std::string out;
   for (const char32_t c : chars) {
@@ -45,11 +35,11 @@ std::string replaced_name(std::string_view name, std::span<const RangeReplacemen
   std::stable_sort(
       ordered.begin(), ordered.end(),
       [](const RangeReplacement& a, const RangeReplacement& b) { return a.start > b.start; });
-  std::u32string chars = to_chars(name);
+  std::u32string chars = text::decode_chars(name);
   std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
   for (const RangeReplacement& range : ordered) {
     if (range.end > limit || range.end > chars.size() || range.start > range.end) continue;
-    chars.replace(range.start, range.end - range.start, to_chars(range.text));
+    chars.replace(range.start, range.end - range.start, text::decode_chars(range.text));
     limit = range.start;
   }
   return to_utf8(chars);
