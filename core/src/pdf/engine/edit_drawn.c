@@ -151,8 +151,9 @@ static fz_image *repainted(fz_context *ctx, page_editor *ed, const content_level
   return copy;
 }
 
-static void draw_repainted(fz_context *ctx, page_editor *ed, content_level *level,
-                           pdf_processor *proc, fz_image *image) {
+/* Adds the image to the document and draws it as an image object under a fresh name. */
+static void draw_as_image_object(fz_context *ctx, page_editor *ed, content_level *level,
+                                 pdf_processor *proc, fz_image *image) {
   pdf_obj *ref = NULL;
   fz_var(ref);
   fz_try(ctx) {
@@ -162,12 +163,18 @@ static void draw_repainted(fz_context *ctx, page_editor *ed, content_level *leve
     char fresh[32];
     name_copy(ctx, level, PDF_NAME(XObject), ref, "ZpI", fresh);
     level->original.op_Do_image(ctx, proc, fresh, image);
+  }
+  fz_always(ctx) { pdf_drop_obj(ctx, ref); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+static void draw_repainted(fz_context *ctx, page_editor *ed, content_level *level,
+                           pdf_processor *proc, fz_image *image) {
+  fz_try(ctx) {
+    draw_as_image_object(ctx, ed, level, proc, image);
     ed->result->images_repainted++;
   }
-  fz_always(ctx) {
-    pdf_drop_obj(ctx, ref);
-    fz_drop_image(ctx, image);
-  }
+  fz_always(ctx) { fz_drop_image(ctx, image); }
   fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
@@ -221,19 +228,7 @@ static void edit_BI(fz_context *ctx, pdf_processor *proc, fz_image *image,
     level->original.op_BI(ctx, proc, image, colorspace_name);
     return;
   }
-  page_editor *ed = editor_of(ctx);
-  pdf_obj *ref = NULL;
-  fz_var(ref);
-  fz_try(ctx) {
-    ed->image_write_failed = 1;
-    ref = pdf_add_image(ctx, ed->pdf, image);
-    ed->image_write_failed = 0;
-    char fresh[32];
-    name_copy(ctx, level, PDF_NAME(XObject), ref, "ZpI", fresh);
-    level->original.op_Do_image(ctx, proc, fresh, image);
-  }
-  fz_always(ctx) { pdf_drop_obj(ctx, ref); }
-  fz_catch(ctx) { fz_rethrow(ctx); }
+  draw_as_image_object(ctx, editor_of(ctx), level, proc, image);
 }
 
 /* An operator the filter leaves out stays out. */
