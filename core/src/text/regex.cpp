@@ -180,11 +180,12 @@ class DerivedStarts {
   // Whether searches may still learn the table.
   bool pending() const { return asked_ && state_.load(std::memory_order_acquire) != ready; }
 
-  // The table for a search, or null while there is none to use.
-  const StartTable* for_search() const {
+  // The table for a search that has gone `spent` without it so far, or null while there
+  // is none to use.
+  const StartTable* for_search(std::chrono::nanoseconds spent) const {
     if (!asked_) return nullptr;
     if (state_.load(std::memory_order_acquire) == ready) return table_.get();
-    if (std::chrono::nanoseconds(searched_.load(std::memory_order_relaxed)) <
+    if (std::chrono::nanoseconds(searched_.load(std::memory_order_relaxed)) + spent <
         search_time_before_deriving) {
       return nullptr;
     }
@@ -267,7 +268,7 @@ class Search {
  public:
   Search(const Compiled& code, bool derived, std::string_view subject)
       : code_(code),
-        table_(derived ? code.derived.for_search() : nullptr),
+        table_(derived ? code.derived.for_search({}) : nullptr),
         finder_(derived ? code.finder : nullptr),
         subject_(subject),
         shared_(shared_text_covering(subject)) {
@@ -351,7 +352,7 @@ class Search {
 
   std::optional<Span> window_from(std::size_t position) {
     if (finder_ != nullptr) return finder_(subject_, position);
-    if (table_ == nullptr) {
+    if (table_ == nullptr && !learn_table_if_worth_it()) {
       return Span{position, std::min(position + start_window, subject_.size())};
     }
     const StartIndex* index = shared_index();
@@ -376,6 +377,18 @@ class Search {
           std::max(segment_ + 1, std::min(position / StartIndex::segment_size, last_segment));
       next_window_ = 0;
     }
+  }
+
+  // A long search without the start table its pattern may learn takes it up as soon as the
+  // pattern's searches have taken long enough, the clock being read every few windows.
+  bool learn_table_if_worth_it() {
+    constexpr std::size_t windows_between_readings = 64;
+    if (!untabled_since_ || ++untabled_windows_ % windows_between_readings != 0) return false;
+    const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - *untabled_since_;
+    table_ = code_.derived.for_search(spent);
+    if (table_ == nullptr) return false;
+    untabled_since_.reset();
+    return true;
   }
 
   // The shared text's index, when this search is of the whole of one.
@@ -422,6 +435,7 @@ class Search {
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   // When a search without the start table it may learn began.
   std::optional<std::chrono::steady_clock::time_point> untabled_since_;
+  std::size_t untabled_windows_ = 0;
   std::size_t tried_ = 0;
   bool checked_ = false;
 };
