@@ -78,16 +78,19 @@ std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
   std::uint64_t limit = 0;
   for (const Finding& finding : findings) limit = std::max(limit, finding.end);
   DisjointSpans kept_spans(limit);
+  // The candidates hold the spans: the findings themselves, far apart in a long text's many,
+  // are read only to be moved.
   for (const Candidate& candidate : candidates) {
-    const Finding& c = findings[candidate.position];
-    if (kept_spans.overlaps(c.start, c.end)) continue;
-    kept_spans.add(c.start, c.end);
-    kept_starts.emplace_back(c.start, kept.size());
+    const std::uint64_t end = candidate.start + candidate.length;
+    if (kept_spans.overlaps(candidate.start, end)) continue;
+    kept_spans.add(candidate.start, end);
+    kept_starts.emplace_back(candidate.start, kept.size());
     kept.push_back(candidate.position);
   }
   // Kept in place of a term the user asked to treat, a finding is treated as the term would
   // have been (a date is not by default, and would leave the term readable).
   for (const std::size_t position : kept) {
+    if (user_terms.empty()) break;
     if (holds_treated_user_term(findings[position], user_terms)) findings[position].checked = true;
   }
   std::sort(kept_starts.begin(), kept_starts.end());

@@ -352,6 +352,7 @@ Propagation::Propagation(KnownValues known) {
   const std::vector<KnownValue> values = known_values(made->sources);
   const FirstNameIndex index = first_name_index(values);
   std::unordered_set<std::string> searched;  // needles, each with its single-word mark
+  searched.reserve(2 * values.size());       // grown once, not rehashed time and again
   for (std::size_t v = 0; v < values.size(); ++v) {
     for (std::string& variant : variants_of(values[v], index)) {
       // A character takes four bytes at most: only a short variant needs counting.
