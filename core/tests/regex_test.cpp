@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/start_table.h"
+
 namespace zephane::text {
 namespace {
 
@@ -298,7 +300,7 @@ TEST(Regex, DerivedStartPlacesFindWhatEveryPositionFinds) {
 // search of the same pattern in between (which moves the windows it keeps) find what trying
 // every position finds.
 TEST(Regex, LongSharedTextLosesNoMatchAtSegmentEdges) {
-  constexpr std::size_t segment = std::size_t{1} << 16;
+  constexpr std::size_t segment = StartIndex::segment_size;
   std::string text;
   for (const std::size_t edge : {segment, 2 * segment, 3 * segment}) {
     while (text.size() + 1040 < edge) text += "le 12/05 Jean " + std::string(1000, 'x') + " ";

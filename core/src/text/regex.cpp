@@ -160,12 +160,11 @@ std::string_view slice(std::string_view subject, Span span) {
 
 namespace {
 
-// Derived start places take about a millisecond to learn and save part of the time of every
-// search after: a pattern learns them once its searches without them have taken as long,
-// so that a pattern searched over a few short texts never pays for them, and one searched
-// long never spends more than about twice what it would have with them from the start.
-// They never change what a search finds.
-constexpr std::chrono::nanoseconds search_time_before_deriving = std::chrono::milliseconds(1);
+// Derived start places take about a millisecond to learn and spare part of every search
+// after: a pattern learns them once it has been searched over this many bytes (ten pages
+// or so, counting each search's whole subject), so that the patterns of a short document
+// never pay for them. They never change what a search finds.
+constexpr std::size_t bytes_before_deriving = 32 * 1024;
 
 // The start table of a pattern, learnt by the first search that finds it worth it; the
 // searches of other threads meanwhile go on without it.
@@ -177,24 +176,14 @@ class DerivedStarts {
     asked_ = true;
   }
 
-  // Whether searches may still learn the table.
-  bool pending() const { return asked_ && state_.load(std::memory_order_acquire) != ready; }
-
-  // The table for a search that has gone `spent` without it so far, or null while there
-  // is none to use.
-  const StartTable* for_search(std::chrono::nanoseconds spent) const {
+  // The table for a search of `bytes` more bytes, or null while there is none to use.
+  const StartTable* for_search(std::size_t bytes) const {
     if (!asked_) return nullptr;
     if (state_.load(std::memory_order_acquire) == ready) return table_.get();
-    if (std::chrono::nanoseconds(searched_.load(std::memory_order_relaxed)) + spent <
-        search_time_before_deriving) {
+    if (searched_.fetch_add(bytes, std::memory_order_relaxed) + bytes < bytes_before_deriving) {
       return nullptr;
     }
     return learnt();
-  }
-
-  // Time spent by a search without the table.
-  void add_search_time(std::chrono::nanoseconds spent) const {
-    searched_.fetch_add(spent.count(), std::memory_order_relaxed);
   }
 
   // The table now, learnt if need be (null while another thread learns it).
@@ -217,7 +206,7 @@ class DerivedStarts {
   std::string expanded_;
   StartCheck check_ = nullptr;
   bool asked_ = false;
-  mutable std::atomic<std::chrono::nanoseconds::rep> searched_{0};
+  mutable std::atomic<std::size_t> searched_{0};
   mutable std::atomic<int> state_{none};
   mutable std::shared_ptr<const StartTable> table_;  // written once, before `ready`
 };
@@ -268,21 +257,10 @@ class Search {
  public:
   Search(const Compiled& code, bool derived, std::string_view subject)
       : code_(code),
-        table_(derived ? code.derived.for_search({}) : nullptr),
+        table_(derived ? code.derived.for_search(subject.size()) : nullptr),
         finder_(derived ? code.finder : nullptr),
         subject_(subject),
-        shared_(shared_text_covering(subject)) {
-    if (derived && table_ == nullptr && code.derived.pending()) {
-      untabled_since_ = std::chrono::steady_clock::now();
-    }
-  }
-  ~Search() {
-    if (untabled_since_) {
-      code_.derived.add_search_time(std::chrono::steady_clock::now() - *untabled_since_);
-    }
-  }
-  Search(const Search&) = delete;
-  Search& operator=(const Search&) = delete;
+        shared_(shared_text_covering(subject)) {}
 
   Result<std::optional<RegexMatch>> next(std::size_t from) {
     if (from > subject_.size()) return std::nullopt;
@@ -352,7 +330,7 @@ class Search {
 
   std::optional<Span> window_from(std::size_t position) {
     if (finder_ != nullptr) return finder_(subject_, position);
-    if (table_ == nullptr && !learn_table_if_worth_it()) {
+    if (table_ == nullptr) {
       return Span{position, std::min(position + start_window, subject_.size())};
     }
     const StartIndex* index = shared_index();
@@ -377,18 +355,6 @@ class Search {
           std::max(segment_ + 1, std::min(position / StartIndex::segment_size, last_segment));
       next_window_ = 0;
     }
-  }
-
-  // A long search without the start table its pattern may learn takes it up as soon as the
-  // pattern's searches have taken long enough, the clock being read every few windows.
-  bool learn_table_if_worth_it() {
-    constexpr std::size_t windows_between_readings = 64;
-    if (!untabled_since_ || ++untabled_windows_ % windows_between_readings != 0) return false;
-    const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - *untabled_since_;
-    table_ = code_.derived.for_search(spent);
-    if (table_ == nullptr) return false;
-    untabled_since_.reset();
-    return true;
   }
 
   // The shared text's index, when this search is of the whole of one.
@@ -433,9 +399,6 @@ class Search {
   std::size_t segment_ = 0;
   std::size_t next_window_ = 0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
-  // When a search without the start table it may learn began.
-  std::optional<std::chrono::steady_clock::time_point> untabled_since_;
-  std::size_t untabled_windows_ = 0;
   std::size_t tried_ = 0;
   bool checked_ = false;
 };
