@@ -191,21 +191,26 @@ TEST(Regex, InvalidUtf8IsAnErrorValue) {
 }
 
 TEST(Regex, ConcurrentSearchesShareOnePattern) {
-  const Regex regex = Regex::compile_fixed("(?i)\\b(m(?:me|lle)?\\.?)\\s+([A-ZÉ][a-zé]+)");
   std::string text;
   for (int i = 0; i < 200; ++i) text += "Vu Mme Élodie et M. Dupont, puis MLLE Zoé. ";
-  std::atomic<int> wrong{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([&] {
-      for (int round = 0; round < 10; ++round) {
-        const Result<std::vector<RegexMatch>> found = regex.find_all(text);
-        if (!found || found->size() != 600 || (*found)[1].group(text, 2) != "Dupont") ++wrong;
-      }
-    });
+  // With derived places, the threads' first searches go without them until one of the
+  // threads learns them, while the others go on.
+  for (const StartPlaces places : {StartPlaces::every, StartPlaces::derived}) {
+    const Regex regex =
+        Regex::compile_fixed("(?i)\\b(m(?:me|lle)?\\.?)\\s+([A-ZÉ][a-zé]+)", places);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&] {
+        for (int round = 0; round < 10; ++round) {
+          const Result<std::vector<RegexMatch>> found = regex.find_all(text);
+          if (!found || found->size() != 600 || (*found)[1].group(text, 2) != "Dupont") ++wrong;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
   }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(wrong.load(), 0);
 }
 
 std::string repeated(std::string_view piece, std::size_t size) {
