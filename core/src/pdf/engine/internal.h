@@ -151,6 +151,10 @@ uint32_t zpe_first_letter(int ucs);
 void zpe_copy_optional_content(fz_context *ctx, pdf_graft_map *map, pdf_document *from,
                                pdf_document *to);
 
+/* Merges the objects that MuPDF's writer merges at garbage level 3, as it
+   does, before a save at level 2 (duplicates.c). Throws. */
+void zpe_merge_duplicates(fz_context *ctx, pdf_document *pdf);
+
 /* Saving: the document whole (not incremental), PDF 1.7, unused objects
    dropped. Throws. */
 fz_buffer *zpe_save_pdf(fz_context *ctx, pdf_document *pdf);
