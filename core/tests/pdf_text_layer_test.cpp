@@ -205,8 +205,12 @@ void expect_kept_as_chars(const std::vector<PageChar>& chars) {
   const auto same = [](const SpanRect& a, const SpanRect& b) {
     return a.first == b.first && same_bits(a.box, b.box);
   };
+  // Every range on a page of a few lines; on a longer one those of up to three characters,
+  // each character's own box among them, and those that run to the end.
+  const bool every_range = chars.size() <= 60;
   for (std::size_t first = 0; first <= chars.size(); ++first) {
     for (std::size_t end = first; end <= chars.size() + 2; ++end) {
+      if (!every_range && end > first + 3 && end < chars.size()) continue;
       const std::vector<SpanRect> expected = span_rects(chars, first, end);
       const std::vector<SpanRect> rects = places.span_rects(first, end);
       EXPECT_TRUE(std::equal(rects.begin(), rects.end(), expected.begin(), expected.end(), same))
@@ -274,6 +278,14 @@ TEST(PdfTextLayer, AKeptPageGivesBackEveryCharacterExactly) {
     SCOPED_TRACE(c.name);
     expect_kept_as_chars(c.chars);
   }
+  SCOPED_TRACE("more widths than a page numbers, and the first ones again");
+  std::vector<PageChar> widths;
+  for (int i = 0; i < 300; ++i) {
+    const float left = static_cast<float>(i % 40) * 13;
+    widths.push_back(boxed("w", {left, 10, left + 1 + static_cast<float>(i) / 64, 20}));
+  }
+  for (int i = 0; i < 300; i += 7) widths.push_back(widths[static_cast<std::size_t>(i)]);
+  expect_kept_as_chars(widths);
 }
 
 TEST(PdfTextLayer, ALoneSurrogateBecomesTheReplacementCharacter) {

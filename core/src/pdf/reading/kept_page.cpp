@@ -16,20 +16,51 @@ namespace {
 constexpr unsigned char boxed = 0x01;
 constexpr unsigned char given_left = 0x02;
 constexpr unsigned char given_bottom = 0x04;
-constexpr unsigned char given_right = 0x08;
+constexpr unsigned char given_right = 0x08;  // else the number of the box's width
 constexpr unsigned char given_top = 0x10;
 constexpr unsigned char given_angle = 0x20;
 // The top two bits: a text of one to three bytes, or 3 and its length after the byte.
 constexpr int length_shift = 6;
 constexpr unsigned char length_follows = 3;
 
-constexpr std::array<unsigned char, 4> given_edges = {given_left, given_bottom, given_right,
-                                                      given_top};
+constexpr std::size_t max_widths = 255;
+
+std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 // Coordinates are kept to the bit, so that a box comes back exactly.
-bool same_bits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
+bool same_bits(float a, float b) { return bits_of(a) == bits_of(b); }
+
+// A box's width as the difference of its right and left edges' bits, which gives the right
+// edge back exactly: a page's text draws a hundred or so glyphs at a few sizes, each as wide
+// wherever it stands along a line.
+std::uint32_t width_bits(const document::Box& box) { return bits_of(box[2]) - bits_of(box[0]); }
+
+// The numbers given to a page's first widths, looked up in a small open table.
+class WidthNumbers {
+ public:
+  WidthNumbers() { widths_.reserve(max_widths); }
+
+  // The number of `width`, given it if there is room; max_widths if not.
+  std::size_t number(std::uint32_t width) {
+    for (std::size_t slot = (width * 2654435761u) >> (32 - slot_bits);; slot = (slot + 1) % slots) {
+      if (numbers_[slot] == 0) {
+        if (widths_.size() == max_widths) return max_widths;
+        widths_.push_back(width);
+        numbers_[slot] = static_cast<std::uint16_t>(widths_.size());
+        return widths_.size() - 1;
+      }
+      if (widths_[numbers_[slot] - 1u] == width) return numbers_[slot] - 1u;
+    }
+  }
+  const std::vector<std::uint32_t>& widths() const { return widths_; }
+
+ private:
+  static constexpr int slot_bits = 9;
+  static constexpr std::size_t slots = std::size_t{1} << slot_bits;
+
+  std::vector<std::uint32_t> widths_;
+  std::array<std::uint16_t, slots> numbers_{};  // a width's number plus 1, 0 for none
+};
 
 // What a character's place is read against: the last box and the last angle.
 struct Previous {
@@ -37,7 +68,8 @@ struct Previous {
   float angle = 0;
 };
 
-void put_place(std::vector<unsigned char>& out, const PageChar& c, Previous& previous) {
+void put_place(std::vector<unsigned char>& out, const PageChar& c, Previous& previous,
+               WidthNumbers& widths) {
   const std::size_t at = out.size();
   out.push_back(0);
   unsigned char place = 0;
@@ -51,12 +83,24 @@ void put_place(std::vector<unsigned char>& out, const PageChar& c, Previous& pre
   if (c.box) {
     place |= boxed;
     const document::Box& box = *c.box;
-    const document::Box implied = {previous.box[2], previous.box[1], previous.box[2],
-                                   previous.box[3]};
-    for (std::size_t k = 0; k < box.size(); ++k) {
-      if (same_bits(box[k], implied[k])) continue;
-      place |= given_edges[k];
-      put_float(out, box[k]);
+    if (!same_bits(box[0], previous.box[2])) {
+      place |= given_left;
+      put_float(out, box[0]);
+    }
+    if (!same_bits(box[1], previous.box[1])) {
+      place |= given_bottom;
+      put_float(out, box[1]);
+    }
+    const std::size_t width = widths.number(width_bits(box));
+    if (width == max_widths) {
+      place |= given_right;
+      put_float(out, box[2]);
+    } else {
+      out.push_back(static_cast<unsigned char>(width));
+    }
+    if (!same_bits(box[3], previous.box[3])) {
+      place |= given_top;
+      put_float(out, box[3]);
     }
     previous.box = box;
   }
@@ -83,7 +127,8 @@ std::vector<SpanRect> PagePlaces::span_rects(std::size_t first, std::size_t end)
       [&](std::size_t i) { return angles_[i]; });
 }
 
-KeptPage::KeptPage(std::pmr::memory_resource* memory) : text_(memory), places_(memory) {}
+KeptPage::KeptPage(std::pmr::memory_resource* memory)
+    : text_(memory), places_(memory), widths_(memory) {}
 
 KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource* memory)
     : KeptPage(memory) {
@@ -92,15 +137,17 @@ KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource
   text_.reserve(text_size);
   // Packed apart first, so that the arena holds the exact size and nothing it outgrew.
   std::vector<unsigned char> places;
-  places.reserve(chars.size() * 6);
+  places.reserve(chars.size() * 3);
+  WidthNumbers widths;
   Previous previous;
   for (const PageChar& c : chars) {
     text_ += c.text;
-    put_place(places, c, previous);
+    put_place(places, c, previous, widths);
     if (!c.generated) ++char_count_;
     has_visible_char_ = has_visible_char_ || is_visible(c);
   }
   places_.assign(places.begin(), places.end());
+  widths_.assign(widths.widths().begin(), widths.widths().end());
   chars_ = chars.size();
 }
 
@@ -124,11 +171,12 @@ PagePlaces KeptPage::places() const {
     offset += static_cast<std::uint32_t>(length);
     const bool has_box = (place & boxed) != 0;
     if (has_box) {
-      document::Box box = {previous.box[2], previous.box[1], previous.box[2], previous.box[3]};
-      for (std::size_t k = 0; k < box.size(); ++k) {
-        if ((place & given_edges[k]) != 0) box[k] = take_float(in);
-      }
-      previous.box = box;
+      document::Box& box = previous.box;
+      box[0] = (place & given_left) != 0 ? take_float(in) : box[2];
+      if ((place & given_bottom) != 0) box[1] = take_float(in);
+      box[2] = (place & given_right) != 0 ? take_float(in)
+                                          : std::bit_cast<float>(bits_of(box[0]) + widths_[*in++]);
+      if ((place & given_top) != 0) box[3] = take_float(in);
     }
     out.boxes_.push_back(has_box ? previous.box : document::Box{});
     out.boxed_.push_back(has_box);

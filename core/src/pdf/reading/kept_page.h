@@ -57,8 +57,10 @@ class KeptPage {
   std::pmr::string text_;
   // For each character, a byte that says which of its text length, box coordinates and
   // angle follow, the others being the previous character's (a box's left edge: the
-  // previous right edge): along a line of text most characters keep only their right edge.
+  // previous right edge), and the number of its box's width unless its right edge
+  // follows: along a line of text a character takes two bytes.
   std::pmr::vector<unsigned char> places_;
+  std::pmr::vector<std::uint32_t> widths_;  // by number: right edge's bits minus left edge's
   std::size_t chars_ = 0;
   std::uint64_t char_count_ = 0;
   bool has_visible_char_ = false;
