@@ -12,16 +12,16 @@ namespace zephane::pdf {
 
 namespace {
 
-// The place byte of a character: what follows it, in this order.
+// The place byte of a character: what follows it, in this order, and whether its text is
+// blank.
 constexpr unsigned char boxed = 0x01;
 constexpr unsigned char given_left = 0x02;
 constexpr unsigned char given_bottom = 0x04;
 constexpr unsigned char given_right = 0x08;  // else the number of the box's width
 constexpr unsigned char given_top = 0x10;
 constexpr unsigned char given_angle = 0x20;
-// The top two bits: a text of one to three bytes, or 3 and its length after the byte.
-constexpr int length_shift = 6;
-constexpr unsigned char length_follows = 3;
+constexpr unsigned char blank = 0x40;
+constexpr unsigned char given_length = 0x80;  // else a text of one byte
 
 constexpr std::size_t max_widths = 255;
 
@@ -62,23 +62,28 @@ class WidthNumbers {
   std::array<std::uint16_t, slots> numbers_{};  // a width's number plus 1, 0 for none
 };
 
+// trim_white_space(text).empty(), answered at once for the one ASCII byte most characters are.
+bool is_blank_text(std::string_view text) {
+  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
+    return text::is_white_space(static_cast<unsigned char>(text[0]));
+  }
+  return text::trim_white_space(text).empty();
+}
+
 // What a character's place is read against: the last box and the last angle.
 struct Previous {
   document::Box box{};
   float angle = 0;
 };
 
-void put_place(std::vector<unsigned char>& out, const PageChar& c, Previous& previous,
-               WidthNumbers& widths) {
+void put_place(std::vector<unsigned char>& out, const PageChar& c, bool is_blank,
+               Previous& previous, WidthNumbers& widths) {
   const std::size_t at = out.size();
   out.push_back(0);
-  unsigned char place = 0;
-  const std::size_t length = c.text.size();
-  if (length >= 1 && length <= length_follows) {
-    place |= static_cast<unsigned char>((length - 1) << length_shift);
-  } else {
-    place |= length_follows << length_shift;
-    put_length(out, length);
+  unsigned char place = is_blank ? blank : 0;
+  if (c.text.size() != 1) {
+    place |= given_length;
+    put_length(out, c.text.size());
   }
   if (c.box) {
     place |= boxed;
@@ -115,16 +120,19 @@ void put_place(std::vector<unsigned char>& out, const PageChar& c, Previous& pre
 }  // namespace
 
 std::uint64_t PagePlaces::char_position(std::uint64_t byte) const {
-  return static_cast<std::uint64_t>(std::lower_bound(offsets_.begin(), offsets_.end(), byte) -
-                                    offsets_.begin());
+  if (byte > text_size_) return places_.size() + 1;
+  return static_cast<std::uint64_t>(
+      std::lower_bound(places_.begin(), places_.end(), byte,
+                       [](const Place& p, std::uint64_t at) { return p.offset < at; }) -
+      places_.begin());
 }
 
 std::vector<SpanRect> PagePlaces::span_rects(std::size_t first, std::size_t end) const {
   return line_rects(
-      first, std::min(end, boxes_.size()),
-      [&](std::size_t i) { return boxed_[i] ? &boxes_[i] : nullptr; },
-      [&](std::size_t i) { return static_cast<bool>(blank_[i]); },
-      [&](std::size_t i) { return angles_[i]; });
+      first, std::min(end, places_.size()),
+      [&](std::size_t i) { return (places_[i].place & boxed) != 0 ? &places_[i].box : nullptr; },
+      [&](std::size_t i) { return (places_[i].place & blank) != 0; },
+      [&](std::size_t i) { return places_[i].angle; });
 }
 
 KeptPage::KeptPage(std::pmr::memory_resource* memory)
@@ -142,9 +150,10 @@ KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource
   Previous previous;
   for (const PageChar& c : chars) {
     text_ += c.text;
-    put_place(places, c, previous, widths);
+    const bool is_blank = is_blank_text(c.text);
+    put_place(places, c, is_blank, previous, widths);
     if (!c.generated) ++char_count_;
-    has_visible_char_ = has_visible_char_ || is_visible(c);
+    has_visible_char_ = has_visible_char_ || (!c.generated && !is_blank);  // is_visible(c)
   }
   places_.assign(places.begin(), places.end());
   widths_.assign(widths.widths().begin(), widths.widths().end());
@@ -153,37 +162,29 @@ KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource
 
 PagePlaces KeptPage::places() const {
   PagePlaces out;
-  out.offsets_.reserve(chars_ + 1);
-  out.boxes_.reserve(chars_);
-  out.boxed_.reserve(chars_);
-  out.blank_.reserve(chars_);
-  out.angles_.reserve(chars_);
+  out.places_.reserve(chars_);
   const unsigned char* in = places_.data();
   Previous previous;
   std::uint32_t offset = 0;
   for (std::size_t i = 0; i < chars_; ++i) {
     const unsigned char place = *in++;
-    const unsigned length_bits = place >> length_shift;
-    const std::uint64_t length = length_bits == length_follows ? take_length(in) : length_bits + 1;
-    out.offsets_.push_back(offset);
-    out.blank_.push_back(
-        text::trim_white_space(std::string_view(text_).substr(offset, length)).empty());
-    offset += static_cast<std::uint32_t>(length);
-    const bool has_box = (place & boxed) != 0;
-    if (has_box) {
-      document::Box& box = previous.box;
-      box[0] = (place & given_left) != 0 ? take_float(in) : box[2];
-      if ((place & given_bottom) != 0) box[1] = take_float(in);
-      box[2] = (place & given_right) != 0 ? take_float(in)
-                                          : std::bit_cast<float>(bits_of(box[0]) + widths_[*in++]);
-      if ((place & given_top) != 0) box[3] = take_float(in);
+    const std::uint32_t start = offset;
+    offset += (place & given_length) != 0 ? static_cast<std::uint32_t>(take_length(in)) : 1;
+    document::Box box{};
+    if ((place & boxed) != 0) {
+      document::Box& last = previous.box;
+      last[0] = (place & given_left) != 0 ? take_float(in) : last[2];
+      if ((place & given_bottom) != 0) last[1] = take_float(in);
+      last[2] = (place & given_right) != 0
+                    ? take_float(in)
+                    : std::bit_cast<float>(bits_of(last[0]) + widths_[*in++]);
+      if ((place & given_top) != 0) last[3] = take_float(in);
+      box = last;
     }
-    out.boxes_.push_back(has_box ? previous.box : document::Box{});
-    out.boxed_.push_back(has_box);
     if ((place & given_angle) != 0) previous.angle = take_float(in);
-    out.angles_.push_back(previous.angle);
+    out.places_.push_back({box, previous.angle, start, place});
   }
-  out.offsets_.push_back(offset);
+  out.text_size_ = offset;
   return out;
 }
 

@@ -27,13 +27,16 @@ class PagePlaces {
  private:
   friend class KeptPage;
 
-  // Where each character starts in the text, then its end. A text past 4 GiB cannot come:
-  // the characters that make it would take twenty times as much memory first.
-  std::vector<std::uint32_t> offsets_;
-  std::vector<document::Box> boxes_;  // zeros where a character has none
-  std::vector<bool> boxed_;
-  std::vector<bool> blank_;
-  std::vector<float> angles_;
+  struct Place {
+    document::Box box;  // zeros where the character has none
+    float angle;
+    // Where the character starts in the text. A text past 4 GiB cannot come: the
+    // characters that make it would take twenty times as much memory first.
+    std::uint32_t offset;
+    unsigned char place;  // its place byte: boxed, blank
+  };
+  std::vector<Place> places_;
+  std::uint32_t text_size_ = 0;
 };
 
 // A page's text and where each of its characters stands, in a twentieth of the memory of
@@ -55,10 +58,10 @@ class KeptPage {
 
  private:
   std::pmr::string text_;
-  // For each character, a byte that says which of its text length, box coordinates and
-  // angle follow, the others being the previous character's (a box's left edge: the
-  // previous right edge), and the number of its box's width unless its right edge
-  // follows: along a line of text a character takes two bytes.
+  // For each character, a byte that says whether its text is blank and which of its text
+  // length, box coordinates and angle follow, the others being the previous character's (a
+  // box's left edge: the previous right edge), then the number of its box's width unless
+  // its right edge follows: along a line of text a character takes two bytes.
   std::pmr::vector<unsigned char> places_;
   std::pmr::vector<std::uint32_t> widths_;  // by number: right edge's bits minus left edge's
   std::size_t chars_ = 0;
