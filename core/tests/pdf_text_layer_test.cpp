@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory_resource>
 #include <optional>
 #include <regex>
@@ -182,28 +184,35 @@ TEST(PdfTextLayer, LigaturesAreReadAsTheirLetters) {
   }
 }
 
-// What an analysis keeps of a page answers as the characters do: accents, generated
-// characters, a blank run at a line start and a second line.
-TEST(PdfTextLayer, AKeptPageAnswersAsItsCharacters) {
-  const std::vector<PageChar> chars = chars_of(
-      one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (M. H\351l\350ne   Gar\347on,) Tj 0 -20 Td "
-                               "(   r\351side \340 Besan\347on) Tj ET"}));
-  ASSERT_GT(chars.size(), 30u);
+// Whether two boxes hold the same bits: a kept coordinate that is not a number or a
+// negative zero comes back as it was.
+bool same_bits(const document::Box& a, const document::Box& b) {
+  return std::memcmp(a.data(), b.data(), sizeof(document::Box)) == 0;
+}
+
+// What an analysis keeps of `chars` answers as the characters do: the text, each byte's
+// character and the rectangles of every range.
+void expect_kept_as_chars(const std::vector<PageChar>& chars) {
   std::pmr::monotonic_buffer_resource memory;
   const KeptPage kept(chars, &memory);
+  const PagePlaces places = kept.places();
   const PageText text = page_text_with_offsets(chars);
   EXPECT_EQ(kept.text(), text.text);
   for (std::uint64_t byte = 0; byte <= text.text.size() + 1; ++byte) {
     const auto position = std::lower_bound(text.offsets.begin(), text.offsets.end(), byte);
-    EXPECT_EQ(kept.char_position(byte), std::uint64_t(position - text.offsets.begin())) << byte;
+    EXPECT_EQ(places.char_position(byte), std::uint64_t(position - text.offsets.begin())) << byte;
   }
   const auto same = [](const SpanRect& a, const SpanRect& b) {
-    return a.first == b.first && a.box == b.box;
+    return a.first == b.first && same_bits(a.box, b.box);
   };
+  // Every range on a page of a few lines; on a longer one those of up to three characters,
+  // each character's own box among them, and those that run to the end.
+  const bool every_range = chars.size() <= 60;
   for (std::size_t first = 0; first <= chars.size(); ++first) {
     for (std::size_t end = first; end <= chars.size() + 2; ++end) {
+      if (!every_range && end > first + 3 && end < chars.size()) continue;
       const std::vector<SpanRect> expected = span_rects(chars, first, end);
-      const std::vector<SpanRect> rects = kept.span_rects(first, end);
+      const std::vector<SpanRect> rects = places.span_rects(first, end);
       EXPECT_TRUE(std::equal(rects.begin(), rects.end(), expected.begin(), expected.end(), same))
           << first << "-" << end;
     }
@@ -211,8 +220,72 @@ TEST(PdfTextLayer, AKeptPageAnswersAsItsCharacters) {
   EXPECT_EQ(kept.char_count(),
             std::uint64_t(std::count_if(chars.begin(), chars.end(),
                                         [](const PageChar& c) { return !c.generated; })));
-  EXPECT_TRUE(kept.has_visible_char());
-  EXPECT_FALSE(KeptPage({}, &memory).has_visible_char());
+  EXPECT_EQ(kept.has_visible_char(), std::any_of(chars.begin(), chars.end(), is_visible));
+}
+
+// Accents, generated characters, a blank run at a line start and a second line.
+TEST(PdfTextLayer, AKeptPageAnswersAsItsCharacters) {
+  const std::vector<PageChar> chars = chars_of(
+      one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (M. H\351l\350ne   Gar\347on,) Tj 0 -20 Td "
+                               "(   r\351side \340 Besan\347on) Tj ET"}));
+  ASSERT_GT(chars.size(), 30u);
+  expect_kept_as_chars(chars);
+}
+
+// Characters as the engine or OCR may give them, packed and unpacked again: every box
+// edge that does not follow from the previous box, every text length and angle.
+TEST(PdfTextLayer, AKeptPageGivesBackEveryCharacterExactly) {
+  const float nan = std::nanf("");
+  const auto boxed = [](std::string text, document::Box box, float angle = 0) {
+    return PageChar{.text = std::move(text), .box = box, .angle = angle};
+  };
+  const PageChar line_end{.text = "\n", .generated = true};
+  const PageChar space{.text = " ", .generated = true};
+  struct Case {
+    const char* name;
+    std::vector<PageChar> chars;
+  };
+  const Case cases[] = {
+      {"none", {}},
+      {"a line whose characters touch",
+       {boxed("L", {10, 700, 16, 712}), boxed("y", {16, 700, 22, 712}),
+        boxed("o", {22, 700, 28, 712}), space, boxed("n", {31, 700, 37, 712})}},
+      {"characters apart, overlapping, of other heights and on a second line",
+       {boxed("a", {10, 700, 16, 712}), boxed("b", {15.5f, 700, 21, 712}),
+        boxed("c", {21, 699, 27, 714}), boxed("d", {40, 699, 46, 714}), line_end,
+        boxed("e", {10, 686, 16, 698}), boxed("f", {16, 686, 16, 698})}},
+      {"texts of no byte and of one to seven bytes",
+       {boxed("", {1, 2, 3, 4}), boxed("a", {3, 2, 5, 4}), boxed("é", {5, 2, 7, 4}),
+        boxed("€", {7, 2, 9, 4}), boxed("😀", {9, 2, 11, 4}), boxed("ffi", {11, 2, 13, 4}),
+        boxed("e\xCC\x81\xCC\x81", {13, 2, 15, 4}), boxed(std::string(300, 'x'), {15, 2, 17, 4})}},
+      {"characters without a box among boxed ones",
+       {PageChar{.text = "a"}, boxed("b", {5, 5, 6, 6}), PageChar{.text = "c", .angle = 90},
+        boxed("d", {6, 5, 7, 6}), line_end}},
+      {"blank characters with boxes",
+       {boxed(" ", {0, 0, 2, 10}), boxed("\t", {2, 0, 4, 10}), boxed("x", {4, 0, 6, 10}),
+        boxed("\xC2\xA0", {6, 0, 8, 10}), boxed("y", {8, 0, 10, 10})}},
+      {"text turned and upside down",
+       {boxed("u", {300, 100, 312, 106}, 90), boxed("p", {300, 106, 312, 112}, 90),
+        boxed("d", {500, 400, 506, 412}, 180), boxed("n", {494, 400, 500, 412}, 180),
+        boxed("a", {100, 200, 107, 210}, 30), boxed("t", {106, 203, 113, 213}, 30)}},
+      {"coordinates that are not numbers, negative zeros and extremes",
+       {boxed("a", {-0.0f, -0.0f, 0, 0}), boxed("b", {nan, 1, nan, 2}),
+        boxed("c", {nan, nan, 3, nan}),
+        boxed("d", {-3e38f, 1e-45f, 3e38f, std::numeric_limits<float>::infinity()}, 359.5f),
+        boxed("e", {1, 1, 2, 2}, -0.0f)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_kept_as_chars(c.chars);
+  }
+  SCOPED_TRACE("more widths than a page numbers, and the first ones again");
+  std::vector<PageChar> widths;
+  for (int i = 0; i < 300; ++i) {
+    const float left = static_cast<float>(i % 40) * 13;
+    widths.push_back(boxed("w", {left, 10, left + 1 + static_cast<float>(i) / 64, 20}));
+  }
+  for (int i = 0; i < 300; i += 7) widths.push_back(widths[static_cast<std::size_t>(i)]);
+  expect_kept_as_chars(widths);
 }
 
 TEST(PdfTextLayer, ALoneSurrogateBecomesTheReplacementCharacter) {
@@ -676,7 +749,8 @@ TEST(SpanRects, ALineAtAnAngleIsOneRectangleAndItsWordsAreWords) {
     const std::vector<SpanRect> lines = span_rects(chars, 0, chars.size());
     ASSERT_EQ(lines.size(), 2u);
     std::pmr::monotonic_buffer_resource memory;
-    const std::vector<SpanRect> kept = KeptPage(chars, &memory).span_rects(0, chars.size());
+    const std::vector<SpanRect> kept =
+        KeptPage(chars, &memory).places().span_rects(0, chars.size());
     ASSERT_EQ(kept.size(), 2u) << "what an analysis keeps groups the same lines";
     EXPECT_EQ(kept[1].first, lines[1].first);
     for (std::size_t i = 0; i < chars.size(); ++i) {

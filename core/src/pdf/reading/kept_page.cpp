@@ -1,54 +1,191 @@
 #include "pdf/reading/kept_page.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include "pdf/reading/line_rects.h"
+#include "pdf/reading/packed_bytes.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::pdf {
 
+namespace {
+
+// The place byte of a character: what follows it, in this order, and whether its text is
+// blank.
+constexpr unsigned char boxed = 0x01;
+constexpr unsigned char given_left = 0x02;
+constexpr unsigned char given_bottom = 0x04;
+constexpr unsigned char given_right = 0x08;  // else the number of the box's width
+constexpr unsigned char given_top = 0x10;
+constexpr unsigned char given_angle = 0x20;
+constexpr unsigned char blank = 0x40;
+constexpr unsigned char given_length = 0x80;  // else a text of one byte
+
+constexpr std::size_t max_widths = 255;
+
+std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Coordinates are kept to the bit, so that a box comes back exactly.
+bool same_bits(float a, float b) { return bits_of(a) == bits_of(b); }
+
+// A box's width as the difference of its right and left edges' bits, which gives the right
+// edge back exactly: a page's text draws a hundred or so glyphs at a few sizes, each as wide
+// wherever it stands along a line.
+std::uint32_t width_bits(const document::Box& box) { return bits_of(box[2]) - bits_of(box[0]); }
+
+// The numbers given to a page's first widths, looked up in a small open table.
+class WidthNumbers {
+ public:
+  WidthNumbers() { widths_.reserve(max_widths); }
+
+  // The number of `width`, given it if there is room; max_widths if not.
+  std::size_t number(std::uint32_t width) {
+    for (std::size_t slot = (width * 2654435761u) >> (32 - slot_bits);; slot = (slot + 1) % slots) {
+      if (numbers_[slot] == 0) {
+        if (widths_.size() == max_widths) return max_widths;
+        widths_.push_back(width);
+        numbers_[slot] = static_cast<std::uint16_t>(widths_.size());
+        return widths_.size() - 1;
+      }
+      if (widths_[numbers_[slot] - 1u] == width) return numbers_[slot] - 1u;
+    }
+  }
+  const std::vector<std::uint32_t>& widths() const { return widths_; }
+
+ private:
+  static constexpr int slot_bits = 9;
+  static constexpr std::size_t slots = std::size_t{1} << slot_bits;
+
+  std::vector<std::uint32_t> widths_;
+  std::array<std::uint16_t, slots> numbers_{};  // a width's number plus 1, 0 for none
+};
+
+// trim_white_space(text).empty(), answered at once for the one ASCII byte most characters are.
+bool is_blank_text(std::string_view text) {
+  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
+    return text::is_white_space(static_cast<unsigned char>(text[0]));
+  }
+  return text::trim_white_space(text).empty();
+}
+
+// What a character's place is read against: the last box and the last angle.
+struct Previous {
+  document::Box box{};
+  float angle = 0;
+};
+
+void put_place(std::vector<unsigned char>& out, const PageChar& c, bool is_blank,
+               Previous& previous, WidthNumbers& widths) {
+  const std::size_t at = out.size();
+  out.push_back(0);
+  unsigned char place = is_blank ? blank : 0;
+  if (c.text.size() != 1) {
+    place |= given_length;
+    put_length(out, c.text.size());
+  }
+  if (c.box) {
+    place |= boxed;
+    const document::Box& box = *c.box;
+    if (!same_bits(box[0], previous.box[2])) {
+      place |= given_left;
+      put_float(out, box[0]);
+    }
+    if (!same_bits(box[1], previous.box[1])) {
+      place |= given_bottom;
+      put_float(out, box[1]);
+    }
+    const std::size_t width = widths.number(width_bits(box));
+    if (width == max_widths) {
+      place |= given_right;
+      put_float(out, box[2]);
+    } else {
+      out.push_back(static_cast<unsigned char>(width));
+    }
+    if (!same_bits(box[3], previous.box[3])) {
+      place |= given_top;
+      put_float(out, box[3]);
+    }
+    previous.box = box;
+  }
+  if (!same_bits(c.angle, previous.angle)) {
+    place |= given_angle;
+    put_float(out, c.angle);
+    previous.angle = c.angle;
+  }
+  out[at] = place;
+}
+
+}  // namespace
+
+std::uint64_t PagePlaces::char_position(std::uint64_t byte) const {
+  if (byte > text_size_) return places_.size() + 1;
+  return static_cast<std::uint64_t>(
+      std::lower_bound(places_.begin(), places_.end(), byte,
+                       [](const Place& p, std::uint64_t at) { return p.offset < at; }) -
+      places_.begin());
+}
+
+std::vector<SpanRect> PagePlaces::span_rects(std::size_t first, std::size_t end) const {
+  return line_rects(
+      first, std::min(end, places_.size()),
+      [&](std::size_t i) { return (places_[i].place & boxed) != 0 ? &places_[i].box : nullptr; },
+      [&](std::size_t i) { return (places_[i].place & blank) != 0; },
+      [&](std::size_t i) { return places_[i].angle; });
+}
+
 KeptPage::KeptPage(std::pmr::memory_resource* memory)
-    : text_(memory),
-      offsets_(memory),
-      boxes_(memory),
-      boxed_(memory),
-      blank_(memory),
-      angles_(memory) {}
+    : text_(memory), places_(memory), widths_(memory) {}
 
 KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource* memory)
     : KeptPage(memory) {
   std::size_t text_size = 0;
   for (const PageChar& c : chars) text_size += c.text.size();
   text_.reserve(text_size);
-  offsets_.reserve(chars.size() + 1);
-  boxes_.reserve(chars.size());
-  boxed_.reserve(chars.size());
-  blank_.reserve(chars.size());
-  angles_.reserve(chars.size());
+  // Packed apart first, so that the arena holds the exact size and nothing it outgrew.
+  std::vector<unsigned char> places;
+  places.reserve(chars.size() * 3);
+  WidthNumbers widths;
+  Previous previous;
   for (const PageChar& c : chars) {
-    offsets_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_ += c.text;
-    boxes_.push_back(c.box.value_or(document::Box{}));
-    boxed_.push_back(c.box.has_value());
-    blank_.push_back(text::trim_white_space(c.text).empty());
-    angles_.push_back(c.angle);
+    const bool is_blank = is_blank_text(c.text);
+    put_place(places, c, is_blank, previous, widths);
     if (!c.generated) ++char_count_;
-    has_visible_char_ = has_visible_char_ || is_visible(c);
+    has_visible_char_ = has_visible_char_ || (!c.generated && !is_blank);  // is_visible(c)
   }
-  offsets_.push_back(static_cast<std::uint32_t>(text_.size()));
+  places_.assign(places.begin(), places.end());
+  widths_.assign(widths.widths().begin(), widths.widths().end());
+  chars_ = chars.size();
 }
 
-std::uint64_t KeptPage::char_position(std::uint64_t byte) const {
-  return static_cast<std::uint64_t>(std::lower_bound(offsets_.begin(), offsets_.end(), byte) -
-                                    offsets_.begin());
-}
-
-std::vector<SpanRect> KeptPage::span_rects(std::size_t first, std::size_t end) const {
-  return line_rects(
-      first, std::min(end, boxes_.size()),
-      [&](std::size_t i) { return boxed_[i] ? &boxes_[i] : nullptr; },
-      [&](std::size_t i) { return static_cast<bool>(blank_[i]); },
-      [&](std::size_t i) { return angles_[i]; });
+PagePlaces KeptPage::places() const {
+  PagePlaces out;
+  out.places_.reserve(chars_);
+  const unsigned char* in = places_.data();
+  Previous previous;
+  std::uint32_t offset = 0;
+  for (std::size_t i = 0; i < chars_; ++i) {
+    const unsigned char place = *in++;
+    const std::uint32_t start = offset;
+    offset += (place & given_length) != 0 ? static_cast<std::uint32_t>(take_length(in)) : 1;
+    document::Box box{};
+    if ((place & boxed) != 0) {
+      document::Box& last = previous.box;
+      last[0] = (place & given_left) != 0 ? take_float(in) : last[2];
+      if ((place & given_bottom) != 0) last[1] = take_float(in);
+      last[2] = (place & given_right) != 0
+                    ? take_float(in)
+                    : std::bit_cast<float>(bits_of(last[0]) + widths_[*in++]);
+      if ((place & given_top) != 0) last[3] = take_float(in);
+      box = last;
+    }
+    if ((place & given_angle) != 0) previous.angle = take_float(in);
+    out.places_.push_back({box, previous.angle, start, place});
+  }
+  out.text_size_ = offset;
+  return out;
 }
 
 }  // namespace zephane::pdf

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "pdf/reading/kept_findings.h"
 #include "pdf/reading/kept_page.h"
 #include "pdf/reading/ocr_margins.h"
 #include "zephane/detect/category.h"
@@ -119,17 +120,22 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
 // Takes the findings' texts.
 void place_findings(const ReadPage& page, std::vector<Finding>& findings,
                     std::vector<document::Detection>& detections) {
+  if (findings.empty()) return;
   const std::uint16_t index = page.info.index;
+  const PagePlaces places = page.kept.places();
   std::size_t number = 0;
   for (Finding& finding : findings) {
     ++number;  // dropped findings keep their number
-    const std::uint64_t start = page.kept.char_position(finding.start);
-    const std::uint64_t end = page.kept.char_position(finding.end);
-    const std::vector<SpanRect> spans = page.kept.span_rects(start, end);
+    const std::uint64_t start = places.char_position(finding.start);
+    const std::uint64_t end = places.char_position(finding.end);
+    const std::vector<SpanRect> spans = places.span_rects(start, end);
     if (spans.empty()) continue;
 
     document::Detection d;
-    d.id = "p" + std::to_string(index + 1) + "-" + std::to_string(number);
+    d.id = "p";  // appended to: GCC 12 warns of an overlapping copy in "p" + std::string
+    d.id += std::to_string(index + 1);
+    d.id += '-';
+    d.id += std::to_string(number);
     d.page = index;
     d.char_start = start;
     d.char_end = end;
@@ -168,34 +174,44 @@ std::vector<document::Detection> detections_of(const std::vector<ReadPage>& page
   // Values found by the fixed rules alone anywhere in the document are looked for on
   // every page. What the rules find on a page serves its detection too.
   detect::KnownValues known;
-  std::vector<detect::FixedFindings> fixed;
-  fixed.reserve(pages.size());
-  std::size_t found = 0;
+  KeptFindings fixed;  // until the page's detection
   for (const ReadPage& page : pages) {
     detect::SearchProblems problems;
-    fixed.push_back(detect::run_fixed_rules(page.kept.text(), &problems));
-    fixed.back().findings.shrink_to_fit();  // kept until the page's detection
-    found += fixed.back().findings.size();
-    known.add(detect::run_detectors(page.kept.text(), {}, {}, fixed.back()));
+    const detect::FixedFindings found = detect::run_fixed_rules(page.kept.text(), &problems);
+    known.add(detect::run_detectors(page.kept.text(), {}, {}, found));
+    fixed.add(found, page.kept.text());
     note_incomplete_search(page, problems, search_warnings);
   }
   const detect::Propagation propagation(std::move(known));
   const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   // About as many as the rules found: the list need not double its memory while growing.
   std::vector<document::Detection> detections;
-  detections.reserve(found);
+  detections.reserve(fixed.count());
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const ReadPage& page = pages[i];
     detect::SearchProblems problems;
-    std::vector<Finding> findings =
-        detect::detect(page.kept.text(), effective_terms, type, fixed[i], &problems);
-    fixed[i] = {};
+    std::vector<Finding> findings = detect::detect(page.kept.text(), effective_terms, type,
+                                                   fixed.take(i, page.kept.text()), &problems);
     note_incomplete_search(page, problems, search_warnings);
     propagation.propagate(page.kept.text(), findings);
     place_findings(page, findings, detections);
   }
   detect::unify_name_keys(detections);
   return detections;
+}
+
+// The document classified on its pages' text, held only meanwhile.
+doctypes::ClassificationResult classified_pages(const std::vector<ReadPage>& pages,
+                                                const detect::TermsList& terms) {
+  std::size_t size = 0;
+  for (const ReadPage& page : pages) size += page.kept.text().size() + 1;
+  std::string whole_text;
+  whole_text.reserve(size);
+  for (const ReadPage& page : pages) {
+    if (page.info.index > 0) whole_text += '\n';
+    whole_text += page.kept.text();
+  }
+  return doctypes::classify_document(whole_text, terms);
 }
 
 std::vector<std::string> page_warnings(const document::Analysis& analysis,
@@ -258,13 +274,7 @@ Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes
   Result<ReadPages> read = read_pages(engine, bytes, *document);
   if (!read) return fail(std::move(read).error());
 
-  std::string whole_text;
-  for (const ReadPage& page : read->pages) {
-    if (page.info.index > 0) whole_text += '\n';
-    whole_text += page.kept.text();
-  }
-  doctypes::ClassificationResult classified = doctypes::classify_document(whole_text, terms);
-  whole_text = {};
+  doctypes::ClassificationResult classified = classified_pages(read->pages, terms);
 
   document::Analysis analysis;
   for (ReadPage& page : read->pages) {

@@ -1,0 +1,79 @@
+#include "pdf/reading/kept_findings.h"
+
+#include "pdf/reading/packed_bytes.h"
+
+namespace zephane::pdf {
+
+namespace {
+
+// A finding's flags byte.
+constexpr unsigned char checked = 0x01;
+constexpr unsigned char text_follows = 0x02;  // its text is not the slice it spans
+
+bool is_slice(const detect::Finding& finding, std::string_view text) {
+  return finding.start <= finding.end && finding.end <= text.size() &&
+         text.substr(finding.start, finding.end - finding.start) == finding.text;
+}
+
+void put_string(std::string& out, std::string_view value) {
+  put_length(out, value.size());
+  out += value;
+}
+
+std::string take_string(const unsigned char*& in) {
+  const std::uint64_t length = take_length(in);
+  std::string value(reinterpret_cast<const char*>(in), length);
+  in += length;
+  return value;
+}
+
+}  // namespace
+
+std::uint32_t KeptFindings::reason_number(const std::string& reason) {
+  const auto [at, added] =
+      reason_numbers_.try_emplace(reason, static_cast<std::uint32_t>(reasons_.size()));
+  if (added) reasons_.push_back(&at->first);
+  return at->second;
+}
+
+void KeptFindings::add(const detect::FixedFindings& fixed, std::string_view text) {
+  std::string page;
+  put_length(page, fixed.findings.size());
+  for (const detect::Finding& finding : fixed.findings) {
+    // Every member, so that a member added to findings cannot be left behind.
+    const auto& [found_text, reason, key, start, end, is_checked, category] = finding;
+    const bool slice = is_slice(finding, text);
+    put_length(page, start);
+    put_length(page, end);
+    page.push_back(static_cast<char>((is_checked ? checked : 0) | (slice ? 0 : text_follows)));
+    page.push_back(static_cast<char>(category));
+    if (!slice) put_string(page, found_text);
+    put_length(page, reason_number(reason));
+    put_string(page, key);
+  }
+  page.shrink_to_fit();
+  pages_.push_back(std::move(page));
+  count_ += fixed.findings.size();
+}
+
+detect::FixedFindings KeptFindings::take(std::size_t page, std::string_view text) {
+  std::string packed = std::move(pages_[page]);
+  const auto* in = reinterpret_cast<const unsigned char*>(packed.data());
+  detect::FixedFindings fixed;
+  fixed.findings.resize(take_length(in));
+  for (detect::Finding& finding : fixed.findings) {
+    auto& [found_text, reason, key, start, end, is_checked, category] = finding;
+    start = take_length(in);
+    end = take_length(in);
+    const unsigned char flags = *in++;
+    is_checked = (flags & checked) != 0;
+    category = static_cast<detect::Category>(*in++);
+    found_text = (flags & text_follows) != 0 ? take_string(in)
+                                             : std::string(text.substr(start, end - start));
+    reason = *reasons_[take_length(in)];
+    key = take_string(in);
+  }
+  return fixed;
+}
+
+}  // namespace zephane::pdf
