@@ -1,6 +1,5 @@
 #include "export/pdf_syntax.h"
 
-#include <cstring>
 #include <optional>
 
 #include "zephane/text/unicode.h"
@@ -16,7 +15,23 @@ bool is_white(char c) {
   return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-bool is_delimiter(char c) { return c != '\0' && std::strchr("()<>[]{}/%", c) != nullptr; }
+bool is_delimiter(char c) {
+  switch (c) {
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
+    case '%':
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool is_regular(char c) { return !is_white(c) && !is_delimiter(c); }
 

@@ -31,14 +31,16 @@ std::string pseudonym_label(std::string_view prefix, std::uint64_t number) {
 DocumentLabels assign_labels(PseudonymState& state, std::span<const document::Detection> treated) {
   DocumentLabels document_labels;
   for (const document::Detection& detection : treated) {
-    if (detection.general || document_labels.contains(detection.key)) continue;
+    if (detection.general) continue;
+    const auto [label, added] = document_labels.try_emplace(detection.key);
+    if (!added) continue;
     auto known = state.labels.find(detection.key);
     if (known == state.labels.end()) {
       const std::string prefix(pseudonym_prefix(detection.key, detection.category));
       const std::uint64_t number = ++state.counters[prefix];
       known = state.labels.emplace(detection.key, pseudonym_label(prefix, number)).first;
     }
-    document_labels.emplace(detection.key, known->second);
+    label->second = known->second;
   }
   return document_labels;
 }

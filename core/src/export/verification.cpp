@@ -42,7 +42,7 @@ std::vector<std::string> verification_candidates(std::span<const document::Detec
   std::vector<std::string> candidates;
   for (const document::Detection& detection : detections) {
     if (!ids.contains(detection.id) || detection.area || detection.cell) continue;
-    if (left.contains(normalize_for_match(detection.text))) continue;
+    if (!left.empty() && left.contains(normalize_for_match(detection.text))) continue;
     candidates.push_back(detection.text);
   }
   return candidates;

@@ -51,22 +51,24 @@ std::vector<GlyphRef> sensitive_glyphs(const std::vector<PageChar>& chars,
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
-  // Only the sensitive glyphs' first characters are needed, not a map of every glyph.
-  constexpr std::size_t unseen = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> first_char(numbers.size(), unseen);
+  // Only the sensitive glyphs' first characters are needed, looked up by glyph number
+  // (numbers count from 0 on the page).
+  constexpr std::size_t other_glyph = static_cast<std::size_t>(-1);
+  constexpr std::size_t unseen = static_cast<std::size_t>(-2);
+  std::vector<std::size_t> first_char(numbers.empty() ? 0 : numbers.back() + std::size_t{1},
+                                      other_glyph);
+  for (const std::uint32_t number : numbers) first_char[number] = unseen;
   for (std::size_t i = 0; i < chars.size(); ++i) {
-    if (!chars[i].glyph) continue;
-    const auto found = std::lower_bound(numbers.begin(), numbers.end(), *chars[i].glyph);
-    if (found == numbers.end() || *found != *chars[i].glyph) continue;
-    std::size_t& first = first_char[static_cast<std::size_t>(found - numbers.begin())];
+    if (!chars[i].glyph || *chars[i].glyph >= first_char.size()) continue;
+    std::size_t& first = first_char[*chars[i].glyph];
     if (first == unseen) first = i;
   }
   std::vector<GlyphRef> glyphs;
   glyphs.reserve(numbers.size());
-  for (std::size_t k = 0; k < numbers.size(); ++k) {
-    const PageChar& c = chars[first_char[k]];
-    glyphs.push_back({numbers[k], text::decode_at(c.text, 0).code_point,
-                      c.origin.value_or(std::array<float, 2>{})});
+  for (const std::uint32_t number : numbers) {
+    const PageChar& c = chars[first_char[number]];
+    glyphs.push_back(
+        {number, text::decode_at(c.text, 0).code_point, c.origin.value_or(std::array<float, 2>{})});
   }
   return glyphs;
 }
@@ -80,24 +82,23 @@ struct Removal {
 
 Removal removal_of(const std::vector<PageChar>& chars, const std::vector<std::uint64_t>& sensitive,
                    const std::vector<GlyphRef>& glyphs, const std::vector<bool>& removed) {
-  // `glyphs` is in ascending glyph order: the removed ones are found by halving.
-  std::vector<std::uint32_t> gone;
+  // Glyph and text object numbers count from 0 on the page: flags by number.
+  std::vector<bool> gone(glyphs.empty() ? 0 : glyphs.back().glyph + std::size_t{1});
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    if (removed[i]) gone.push_back(glyphs[i].glyph);
+    if (removed[i]) gone[glyphs[i].glyph] = true;
   }
   Removal removal;
-  std::vector<std::uint32_t> text_objects;
+  std::vector<bool> text_objects;
   for (const std::uint64_t i : sensitive) {
     const PageChar& c = chars[i];
-    if (!c.glyph || !std::binary_search(gone.begin(), gone.end(), *c.glyph)) {
+    if (!c.glyph || *c.glyph >= gone.size() || !gone[*c.glyph]) {
       removal.chars_left++;
     } else if (c.text_object) {
-      text_objects.push_back(*c.text_object);
+      if (*c.text_object >= text_objects.size()) text_objects.resize(*c.text_object + 1);
+      if (!text_objects[*c.text_object]) removal.text_objects++;
+      text_objects[*c.text_object] = true;
     }
   }
-  std::sort(text_objects.begin(), text_objects.end());
-  removal.text_objects = static_cast<std::size_t>(
-      std::unique(text_objects.begin(), text_objects.end()) - text_objects.begin());
   return removal;
 }
 
