@@ -55,11 +55,18 @@ Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const document::Opened
                                   std::span<const document::Detection> detections,
                                   const DetectionIds& ids, document::ExportMode mode,
                                   PseudonymState& state) {
-  std::vector<document::Detection> treated;
-  for (const document::Detection& detection : detections) {
-    if (ids.contains(detection.id)) treated.push_back(detection);
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < detections.size(); ++i) {
+    if (ids.contains(detections[i].id)) chosen.push_back(i);
   }
-  if (!ids.empty() && treated.empty()) return fail(std::string(no_matching_detection_message));
+  if (!ids.empty() && chosen.empty()) return fail(std::string(no_matching_detection_message));
+  // Copied only when some are left out: most exports treat every detection.
+  std::vector<document::Detection> some;
+  if (chosen.size() < detections.size()) {
+    for (const std::size_t i : chosen) some.push_back(detections[i]);
+  }
+  const std::span<const document::Detection> treated =
+      chosen.size() < detections.size() ? std::span<const document::Detection>(some) : detections;
 
   const DocumentLabels labels = assign_labels(state, treated);
   ExportPlan plan;

@@ -34,11 +34,11 @@ DocumentLabels assign_labels(PseudonymState& state, std::span<const document::De
     if (detection.general) continue;
     const auto [label, added] = document_labels.try_emplace(detection.key);
     if (!added) continue;
-    auto known = state.labels.find(detection.key);
-    if (known == state.labels.end()) {
+    auto known = state.labels.lower_bound(detection.key);
+    if (known == state.labels.end() || known->first != detection.key) {
       const std::string prefix(pseudonym_prefix(detection.key, detection.category));
       const std::uint64_t number = ++state.counters[prefix];
-      known = state.labels.emplace(detection.key, pseudonym_label(prefix, number)).first;
+      known = state.labels.emplace_hint(known, detection.key, pseudonym_label(prefix, number));
     }
     label->second = known->second;
   }
@@ -65,15 +65,20 @@ std::string collapse_whitespace(std::string_view text) {
 std::vector<table::Correspondence> build_correspondences(
     std::span<const document::Detection> treated, const DocumentLabels& labels) {
   std::vector<table::Correspondence> entries;
-  std::unordered_map<std::string_view, std::size_t> entry_of_label;  // a document has thousands
+  // A document has thousands of labels: looked up by hash, once per detection.
+  std::unordered_map<std::string_view, const std::string*> label_of_key;
+  label_of_key.reserve(labels.size());
+  for (const auto& [key, label] : labels) label_of_key.emplace(key, &label);
+  std::unordered_map<std::string_view, std::size_t> entry_of_label;
   for (const document::Detection& detection : treated) {
     if (detection.general) continue;
-    const auto label = labels.find(detection.key);
-    if (label == labels.end()) continue;
+    const auto found = label_of_key.find(detection.key);
+    if (found == label_of_key.end()) continue;
+    const std::string& label = *found->second;
     std::string value = collapse_whitespace(detection.text);
-    const auto [entry, added] = entry_of_label.try_emplace(label->second, entries.size());
+    const auto [entry, added] = entry_of_label.try_emplace(label, entries.size());
     if (added) {
-      entries.push_back({label->second, detection.category_label, {std::move(value)}});
+      entries.push_back({label, detection.category_label, {std::move(value)}});
       continue;
     }
     std::vector<std::string>& values = entries[entry->second].values;

@@ -46,7 +46,21 @@ static void put_grafted(fz_context *ctx, pdf_graft_map *map, pdf_obj *dict, pdf_
   pdf_dict_put_drop(ctx, dict, key, pdf_graft_mapped_object(ctx, map, value));
 }
 
-static void copy_page(fz_context *ctx, pdf_graft_map *map, pdf_document *to, pdf_obj *page) {
+/* What pdf_insert_page does to append a page to a tree of one level, without
+   its walk to the last page, which grows with the pages appended. */
+static void append_page(fz_context *ctx, pdf_document *to, pdf_obj *page_ref) {
+  pdf_obj *parent = pdf_dict_getp(ctx, pdf_trailer(ctx, to), "Root/Pages");
+  pdf_array_push(ctx, pdf_dict_get(ctx, parent, PDF_NAME(Kids)), page_ref);
+  pdf_dict_put(ctx, page_ref, PDF_NAME(Parent), parent);
+  for (; parent != NULL; parent = pdf_dict_get(ctx, parent, PDF_NAME(Parent))) {
+    pdf_dict_put_int(ctx, parent, PDF_NAME(Count),
+                     pdf_dict_get_int(ctx, parent, PDF_NAME(Count)) + 1);
+  }
+}
+
+/* `flat`: the copy's tree holds only the pages appended here, on one level. */
+static void copy_page(fz_context *ctx, pdf_graft_map *map, pdf_document *to, pdf_obj *page,
+                      int flat) {
   pdf_obj *copy = pdf_new_dict(ctx, to, 8);
   pdf_obj *ref = NULL;
   fz_var(ref);
@@ -65,7 +79,11 @@ static void copy_page(fz_context *ctx, pdf_graft_map *map, pdf_document *to, pdf
                 pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)));
     put_grafted(ctx, map, copy, PDF_NAME(Contents), pdf_dict_get(ctx, page, PDF_NAME(Contents)));
     ref = pdf_add_object(ctx, to, copy);
-    pdf_insert_page(ctx, to, -1, ref);
+    if (flat) {
+      append_page(ctx, to, ref);
+    } else {
+      pdf_insert_page(ctx, to, -1, ref);
+    }
   }
   fz_always(ctx) {
     pdf_drop_obj(ctx, ref);
@@ -95,9 +113,12 @@ static void drop_object_metadata(fz_context *ctx, pdf_document *pdf) {
 static void copy_pages(fz_context *ctx, zpe_document *from, pdf_document *to, int count) {
   pdf_graft_map *map = pdf_new_graft_map(ctx, to);
   fz_try(ctx) {
+    pdf_obj *kids = pdf_dict_getp(ctx, pdf_trailer(ctx, to), "Root/Pages/Kids");
+    int flat =
+        pdf_count_pages(ctx, to) == 0 && pdf_is_array(ctx, kids) && pdf_array_len(ctx, kids) == 0;
     for (int i = 0; i < count; i++) {
       zpe_run_tick(ctx);
-      copy_page(ctx, map, to, zpe_page_object(ctx, from, i));
+      copy_page(ctx, map, to, zpe_page_object(ctx, from, i), flat);
     }
     zpe_copy_optional_content(ctx, map, from->pdf, to);
     drop_object_metadata(ctx, to);
