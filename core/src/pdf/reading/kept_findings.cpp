@@ -1,5 +1,7 @@
 #include "pdf/reading/kept_findings.h"
 
+#include <cstring>
+
 #include "pdf/reading/packed_bytes.h"
 
 namespace zephane::pdf {
@@ -15,9 +17,10 @@ bool is_slice(const detect::Finding& finding, std::string_view text) {
          text.substr(finding.start, finding.end - finding.start) == finding.text;
 }
 
-void put_string(std::string& out, std::string_view value) {
-  put_length(out, value.size());
-  out += value;
+unsigned char* put_string(unsigned char* out, std::string_view value) {
+  out = put_length(out, value.size());
+  std::memcpy(out, value.data(), value.size());
+  return out + value.size();
 }
 
 std::string take_string(const unsigned char*& in) {
@@ -37,20 +40,28 @@ std::uint32_t KeptFindings::reason_number(const std::string& reason) {
 }
 
 void KeptFindings::add(const detect::FixedFindings& fixed, std::string_view text) {
-  std::string page;
-  put_length(page, fixed.findings.size());
+  // Room for the most each finding can take: its offsets, flags, category, reason number,
+  // and its text and key with their lengths.
+  std::size_t room = max_length_size;
+  for (const detect::Finding& finding : fixed.findings) {
+    room += 5 * max_length_size + 2 + finding.text.size() + finding.key.size();
+  }
+  std::string page(room, '\0');
+  unsigned char* out = reinterpret_cast<unsigned char*>(page.data());
+  out = put_length(out, fixed.findings.size());
   for (const detect::Finding& finding : fixed.findings) {
     // Every member, so that a member added to findings cannot be left behind.
     const auto& [found_text, reason, key, start, end, is_checked, category] = finding;
     const bool slice = is_slice(finding, text);
-    put_length(page, start);
-    put_length(page, end);
-    page.push_back(static_cast<char>((is_checked ? checked : 0) | (slice ? 0 : text_follows)));
-    page.push_back(static_cast<char>(category));
-    if (!slice) put_string(page, found_text);
-    put_length(page, reason_number(reason));
-    put_string(page, key);
+    out = put_length(out, start);
+    out = put_length(out, end);
+    *out++ = static_cast<unsigned char>((is_checked ? checked : 0) | (slice ? 0 : text_follows));
+    *out++ = static_cast<unsigned char>(category);
+    if (!slice) out = put_string(out, found_text);
+    out = put_length(out, reason_number(reason));
+    out = put_string(out, key);
   }
+  page.resize(static_cast<std::size_t>(out - reinterpret_cast<unsigned char*>(page.data())));
   page.shrink_to_fit();
   pages_.push_back(std::move(page));
   count_ += fixed.findings.size();

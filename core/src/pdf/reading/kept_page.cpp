@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 
 #include "pdf/reading/line_rects.h"
 #include "pdf/reading/packed_bytes.h"
@@ -27,13 +28,10 @@ constexpr std::size_t max_widths = 255;
 
 std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
 
-// Coordinates are kept to the bit, so that a box comes back exactly.
-bool same_bits(float a, float b) { return bits_of(a) == bits_of(b); }
-
-// A box's width as the difference of its right and left edges' bits, which gives the right
-// edge back exactly: a page's text draws a hundred or so glyphs at a few sizes, each as wide
-// wherever it stands along a line.
-std::uint32_t width_bits(const document::Box& box) { return bits_of(box[2]) - bits_of(box[0]); }
+// Coordinates are kept as their bits, so that a box comes back exactly. A box's width is
+// the difference of its right and left edges' bits, which gives the right edge back exactly:
+// a page's text draws a hundred or so glyphs at a few sizes, each as wide wherever it
+// stands along a line.
 
 // The numbers given to a page's first widths, looked up in a small open table.
 class WidthNumbers {
@@ -70,51 +68,53 @@ bool is_blank_text(std::string_view text) {
   return text::trim_white_space(text).empty();
 }
 
-// What a character's place is read against: the last box and the last angle.
+// The most a character's place takes: its byte, its text's length, four edges and an angle.
+constexpr std::size_t max_place_size = 1 + max_length_size + 5 * sizeof(std::uint32_t);
+
+// The last box and angle as bits: each character's place is written against them.
 struct Previous {
-  document::Box box{};
-  float angle = 0;
+  std::array<std::uint32_t, 4> box{};
+  std::uint32_t angle = 0;
 };
 
-void put_place(std::vector<unsigned char>& out, const PageChar& c, bool is_blank,
-               Previous& previous, WidthNumbers& widths) {
-  const std::size_t at = out.size();
-  out.push_back(0);
-  unsigned char place = is_blank ? blank : 0;
+unsigned char* put_place(unsigned char* out, const PageChar& c, bool is_blank, Previous& previous,
+                         WidthNumbers& widths) {
+  unsigned char& place = *out++;
+  place = is_blank ? blank : 0;
   if (c.text.size() != 1) {
     place |= given_length;
-    put_length(out, c.text.size());
+    out = put_length(out, c.text.size());
   }
   if (c.box) {
     place |= boxed;
-    const document::Box& box = *c.box;
-    if (!same_bits(box[0], previous.box[2])) {
+    const auto box = std::bit_cast<std::array<std::uint32_t, 4>>(*c.box);
+    if (box[0] != previous.box[2]) {
       place |= given_left;
-      put_float(out, box[0]);
+      out = put_bits(out, box[0]);
     }
-    if (!same_bits(box[1], previous.box[1])) {
+    if (box[1] != previous.box[1]) {
       place |= given_bottom;
-      put_float(out, box[1]);
+      out = put_bits(out, box[1]);
     }
-    const std::size_t width = widths.number(width_bits(box));
+    const std::size_t width = widths.number(box[2] - box[0]);
     if (width == max_widths) {
       place |= given_right;
-      put_float(out, box[2]);
+      out = put_bits(out, box[2]);
     } else {
-      out.push_back(static_cast<unsigned char>(width));
+      *out++ = static_cast<unsigned char>(width);
     }
-    if (!same_bits(box[3], previous.box[3])) {
+    if (box[3] != previous.box[3]) {
       place |= given_top;
-      put_float(out, box[3]);
+      out = put_bits(out, box[3]);
     }
     previous.box = box;
   }
-  if (!same_bits(c.angle, previous.angle)) {
+  if (const std::uint32_t angle = bits_of(c.angle); angle != previous.angle) {
     place |= given_angle;
-    put_float(out, c.angle);
-    previous.angle = c.angle;
+    out = put_bits(out, angle);
+    previous.angle = angle;
   }
-  out[at] = place;
+  return out;
 }
 
 }  // namespace
@@ -142,47 +142,48 @@ KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource
     : KeptPage(memory) {
   std::size_t text_size = 0;
   for (const PageChar& c : chars) text_size += c.text.size();
-  text_.reserve(text_size);
+  text_.resize(text_size);
+  char* text = text_.data();
   // Packed apart first, so that the arena holds the exact size and nothing it outgrew.
-  std::vector<unsigned char> places;
-  places.reserve(chars.size() * 3);
+  const auto places =
+      std::make_unique_for_overwrite<unsigned char[]>(chars.size() * max_place_size);
+  unsigned char* out = places.get();
   WidthNumbers widths;
   Previous previous;
   for (const PageChar& c : chars) {
-    text_ += c.text;
+    text = std::copy(c.text.begin(), c.text.end(), text);
     const bool is_blank = is_blank_text(c.text);
-    put_place(places, c, is_blank, previous, widths);
+    out = put_place(out, c, is_blank, previous, widths);
     if (!c.generated) ++char_count_;
     has_visible_char_ = has_visible_char_ || (!c.generated && !is_blank);  // is_visible(c)
   }
-  places_.assign(places.begin(), places.end());
+  places_.assign(places.get(), out);
   widths_.assign(widths.widths().begin(), widths.widths().end());
   chars_ = chars.size();
 }
 
 PagePlaces KeptPage::places() const {
   PagePlaces out;
-  out.places_.reserve(chars_);
+  out.places_.resize(chars_);
+  PagePlaces::Place* to = out.places_.data();
   const unsigned char* in = places_.data();
-  Previous previous;
+  Previous last;
   std::uint32_t offset = 0;
-  for (std::size_t i = 0; i < chars_; ++i) {
+  for (std::size_t i = 0; i < chars_; ++i, ++to) {
     const unsigned char place = *in++;
-    const std::uint32_t start = offset;
+    to->place = place;
+    to->offset = offset;
     offset += (place & given_length) != 0 ? static_cast<std::uint32_t>(take_length(in)) : 1;
-    document::Box box{};
     if ((place & boxed) != 0) {
-      document::Box& last = previous.box;
-      last[0] = (place & given_left) != 0 ? take_float(in) : last[2];
-      if ((place & given_bottom) != 0) last[1] = take_float(in);
-      last[2] = (place & given_right) != 0
-                    ? take_float(in)
-                    : std::bit_cast<float>(bits_of(last[0]) + widths_[*in++]);
-      if ((place & given_top) != 0) last[3] = take_float(in);
-      box = last;
+      std::array<std::uint32_t, 4>& box = last.box;
+      box[0] = (place & given_left) != 0 ? take_bits(in) : box[2];
+      if ((place & given_bottom) != 0) box[1] = take_bits(in);
+      box[2] = (place & given_right) != 0 ? take_bits(in) : box[0] + widths_[*in++];
+      if ((place & given_top) != 0) box[3] = take_bits(in);
+      to->box = std::bit_cast<document::Box>(box);
     }
-    if ((place & given_angle) != 0) previous.angle = take_float(in);
-    out.places_.push_back({box, previous.angle, start, place});
+    if ((place & given_angle) != 0) last.angle = take_bits(in);
+    to->angle = std::bit_cast<float>(last.angle);
   }
   out.text_size_ = offset;
   return out;

@@ -1,20 +1,21 @@
 #pragma once
 
-// Lengths and coordinates packed into bytes, for what an analysis keeps of its pages.
+// Lengths and coordinates packed into bytes, for what an analysis keeps of its pages. The
+// writers write into room made beforehand and return where they stopped.
 
-#include <array>
-#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace zephane::pdf {
 
 // Seven bits a byte, the low ones first: a length below 128 takes one byte.
-template <typename Bytes>
-void put_length(Bytes& out, std::uint64_t length) {
-  for (; length >= 0x80; length >>= 7)
-    out.push_back(static_cast<typename Bytes::value_type>(length | 0x80));
-  out.push_back(static_cast<typename Bytes::value_type>(length));
+inline constexpr std::size_t max_length_size = 10;
+
+inline unsigned char* put_length(unsigned char* out, std::uint64_t length) {
+  for (; length >= 0x80; length >>= 7) *out++ = static_cast<unsigned char>(length | 0x80);
+  *out++ = static_cast<unsigned char>(length);
+  return out;
 }
 
 inline std::uint64_t take_length(const unsigned char*& in) {
@@ -26,18 +27,17 @@ inline std::uint64_t take_length(const unsigned char*& in) {
   }
 }
 
-// To the bit, a value that is not a number or a negative zero included.
-template <typename Bytes>
-void put_float(Bytes& out, float value) {
-  const auto bits = std::bit_cast<std::array<unsigned char, sizeof(float)>>(value);
-  out.insert(out.end(), bits.begin(), bits.end());
+// A float's bits, so that it comes back exactly.
+inline unsigned char* put_bits(unsigned char* out, std::uint32_t bits) {
+  std::memcpy(out, &bits, sizeof bits);
+  return out + sizeof bits;
 }
 
-inline float take_float(const unsigned char*& in) {
-  std::array<unsigned char, sizeof(float)> bits;
-  std::memcpy(bits.data(), in, bits.size());
-  in += bits.size();
-  return std::bit_cast<float>(bits);
+inline std::uint32_t take_bits(const unsigned char*& in) {
+  std::uint32_t bits;
+  std::memcpy(&bits, in, sizeof bits);
+  in += sizeof bits;
+  return bits;
 }
 
 }  // namespace zephane::pdf

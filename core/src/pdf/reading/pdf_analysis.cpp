@@ -196,7 +196,6 @@ std::vector<document::Detection> detections_of(const std::vector<ReadPage>& page
     propagation.propagate(page.kept.text(), findings);
     place_findings(page, findings, detections);
   }
-  detect::unify_name_keys(detections);
   return detections;
 }
 
@@ -283,6 +282,8 @@ Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes
   }
   std::vector<std::string> search_warnings;
   analysis.detections = detections_of(read->pages, classified.effective_terms, search_warnings);
+  // Once the propagation's tables are gone, so that the unification's own take their place.
+  detect::unify_name_keys(analysis.detections);
   analysis.warnings = page_warnings(analysis, read->pages);
   for (std::string& warning : search_warnings) analysis.warnings.push_back(std::move(warning));
   for (std::string& warning : read->warnings) analysis.warnings.push_back(std::move(warning));
