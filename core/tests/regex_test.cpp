@@ -301,9 +301,9 @@ TEST(Regex, DerivedStartPlacesFindWhatEveryPositionFinds) {
 }
 
 // A long shared text is searched a segment of its places after another: matches that
-// straddle a segment's edge, a character cut by it, searches resumed from any place and a
-// search of the same pattern in between (which moves the windows it keeps) find what trying
-// every position finds.
+// straddle a segment's edge, a character cut by it, a first search that takes the learnt
+// places up on its way, searches resumed from any place and a search of the same pattern
+// in between (which moves the windows it keeps) find what trying every position finds.
 TEST(Regex, LongSharedTextLosesNoMatchAtSegmentEdges) {
   constexpr std::size_t segment = StartIndex::segment_size;
   std::string text;
@@ -321,11 +321,12 @@ TEST(Regex, LongSharedTextLosesNoMatchAtSegmentEdges) {
   for (const std::string& pattern : patterns) {
     SCOPED_TRACE(pattern);
     const Regex derived = Regex::compile_fixed(pattern, StartPlaces::derived);
-    derived.learn_start_places();
     const auto expected = all_spans(derived.every_place(), text);
     ASSERT_TRUE(expected.has_value());
     ASSERT_FALSE(expected->empty());
     const SearchedText shared(text);
+    EXPECT_EQ(all_spans(derived, text), expected);  // learns the places on its way
+    derived.learn_start_places();
     EXPECT_EQ(all_spans(derived, text), expected);
     std::vector<Span> resumed;
     for (std::size_t from = 0;;) {

@@ -161,10 +161,10 @@ std::string_view slice(std::string_view subject, Span span) {
 namespace {
 
 // Derived start places take about a millisecond to learn and spare part of every search
-// after: a pattern learns them once it has been searched over this many bytes (ten pages
-// or so, counting each search's whole subject), so that the patterns of a short document
-// never pay for them. They never change what a search finds.
-constexpr std::size_t bytes_before_deriving = 32 * 1024;
+// after: a pattern learns them once its searches have gone over this many bytes of text
+// (twenty pages or so), so that the patterns of a short document never pay for them. They
+// never change what a search finds.
+constexpr std::size_t bytes_before_deriving = 64 * 1024;
 
 // The start table of a pattern, learnt by the first search that finds it worth it; the
 // searches of other threads meanwhile go on without it.
@@ -176,14 +176,21 @@ class DerivedStarts {
     asked_ = true;
   }
 
-  // The table for a search of `bytes` more bytes, or null while there is none to use.
+  // Whether searches may still learn the table.
+  bool pending() const { return asked_ && state_.load(std::memory_order_acquire) != ready; }
+
+  // The table for a search that has gone over `bytes` without it so far, or null while
+  // there is none to use.
   const StartTable* for_search(std::size_t bytes) const {
     if (!asked_) return nullptr;
     if (state_.load(std::memory_order_acquire) == ready) return table_.get();
-    if (searched_.fetch_add(bytes, std::memory_order_relaxed) + bytes < bytes_before_deriving) {
-      return nullptr;
-    }
+    if (searched_.load(std::memory_order_relaxed) + bytes < bytes_before_deriving) return nullptr;
     return learnt();
+  }
+
+  // Bytes a search went over without the table.
+  void add_searched(std::size_t bytes) const {
+    searched_.fetch_add(bytes, std::memory_order_relaxed);
   }
 
   // The table now, learnt if need be (null while another thread learns it).
@@ -257,10 +264,16 @@ class Search {
  public:
   Search(const Compiled& code, bool derived, std::string_view subject)
       : code_(code),
-        table_(derived ? code.derived.for_search(subject.size()) : nullptr),
+        table_(derived ? code.derived.for_search(0) : nullptr),
         finder_(derived ? code.finder : nullptr),
         subject_(subject),
-        shared_(shared_text_covering(subject)) {}
+        shared_(shared_text_covering(subject)),
+        counting_(derived && table_ == nullptr && code.derived.pending()) {}
+  ~Search() {
+    if (counting_ && untabled_from_) code_.derived.add_searched(reached_ - *untabled_from_);
+  }
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
 
   Result<std::optional<RegexMatch>> next(std::size_t from) {
     if (from > subject_.size()) return std::nullopt;
@@ -330,7 +343,7 @@ class Search {
 
   std::optional<Span> window_from(std::size_t position) {
     if (finder_ != nullptr) return finder_(subject_, position);
-    if (table_ == nullptr) {
+    if (table_ == nullptr && !learn_table_if_worth_it(position)) {
       return Span{position, std::min(position + start_window, subject_.size())};
     }
     const StartIndex* index = shared_index();
@@ -355,6 +368,21 @@ class Search {
           std::max(segment_ + 1, std::min(position / StartIndex::segment_size, last_segment));
       next_window_ = 0;
     }
+  }
+
+  // Counts the bytes a search goes over without the start table its pattern may learn, and
+  // takes the table up as soon as the pattern's searches have gone over enough of them:
+  // even in the middle of one long search.
+  bool learn_table_if_worth_it(std::size_t position) {
+    if (!counting_) return false;
+    if (!untabled_from_) untabled_from_ = position;
+    reached_ = std::max(reached_, position);
+    constexpr std::size_t windows_between_looks = 16;
+    if (++untabled_windows_ % windows_between_looks != 0) return false;
+    table_ = code_.derived.for_search(reached_ - *untabled_from_);
+    if (table_ == nullptr) return false;
+    counting_ = false;
+    return true;
   }
 
   // The shared text's index, when this search is of the whole of one.
@@ -401,6 +429,10 @@ class Search {
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   std::size_t tried_ = 0;
   bool checked_ = false;
+  bool counting_;                             // bytes gone over without a table it may learn
+  std::optional<std::size_t> untabled_from_;  // where the counting began
+  std::size_t reached_ = 0;                   // how far it went
+  std::size_t untabled_windows_ = 0;
 };
 
 }  // namespace

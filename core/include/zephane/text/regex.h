@@ -60,8 +60,8 @@ using StartFinder = std::optional<Span> (*)(std::string_view subject, std::size_
 class Regex {
  public:
   // Compiles `pattern`; a fault gives a French message naming the position. With `derived`,
-  // the places are learnt from the engine (about a millisecond) once the pattern has been
-  // searched over a few tens of kilobytes, on any thread: they pay off on patterns searched
+  // the places are learnt from the engine (about a millisecond) once the pattern's searches
+  // have gone over a few tens of kilobytes, on any thread: they pay off on patterns searched
   // over long or many texts, and never change what a search finds.
   static Result<Regex> compile(std::string_view pattern, StartPlaces places = StartPlaces::every);
 
