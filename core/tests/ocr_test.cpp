@@ -111,8 +111,9 @@ TEST_F(Recognition, RefusesPicturesPastTheEngineLimit) {
             "OCR impossible : image trop grande (1200×20000 pixels, maximum 10000).");
 }
 
-// Blank pictures, quick to recognise, with one that cannot be made: the results come in
-// order, no more pictures are held than threads, and none is made once the taker stops.
+// A page of text first, slower to recognise than the blank pictures after it, and a
+// picture that cannot be made: the results come in order, no more pictures are held than
+// the threads and those made ahead, and none is made once the taker stops.
 TEST_F(Recognition, PicturesAreRecognisedSideBySideAndTakenInOrder) {
   for (const std::size_t threads : {1u, 4u}) {
     std::vector<std::size_t> made, taken;
@@ -120,6 +121,7 @@ TEST_F(Recognition, PicturesAreRecognisedSideBySideAndTakenInOrder) {
     const auto make = [&](std::size_t k) -> Result<image::RgbImage> {
       made.push_back(k);
       most_held = std::max(most_held, made.size() - taken.size());
+      if (k == 0) return french_page();
       if (k == 3) return fail("Rendu OCR : page illisible");
       return image::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)};
     };
@@ -127,14 +129,15 @@ TEST_F(Recognition, PicturesAreRecognisedSideBySideAndTakenInOrder) {
       taken.push_back(k);
       EXPECT_EQ(lines.has_value(), k != 3) << k;
       if (lines) {
-        EXPECT_TRUE(lines->empty());
+        EXPECT_EQ(lines->empty(), k != 0) << k;
       }
       return k < 6;
     };
     recognise_in_order(20, threads, make, take);
     EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6})) << threads;
-    EXPECT_LE(most_held, threads);
-    EXPECT_LE(made.size(), 6 + threads);
+    const std::size_t most = threads + recognition_pictures_ahead;
+    EXPECT_LE(most_held, most);
+    EXPECT_LE(made.size(), 6 + most);
     EXPECT_TRUE(std::is_sorted(made.begin(), made.end()));
   }
 }
@@ -173,6 +176,22 @@ TEST_F(RecognitionLanguages, WithoutAnyInstalledLanguageTheMessageSaysWhatToInst
   const auto lines = recognize_picture(french_page());
   ASSERT_FALSE(lines.has_value());
   EXPECT_EQ(lines.error(), kLanguageMessage);
+}
+
+// The engines load as the threads start; one that cannot gives its message with the
+// first result, and the reading stops there.
+TEST_F(RecognitionLanguages, ThreadsWithoutLanguageDataGiveTheMessageFirst) {
+  const ScopedEnvironment nothing{{{"TESSDATA_PREFIX", folder_.path().string()}}};
+  std::vector<std::string> errors;
+  const auto make = [](std::size_t) -> Result<image::RgbImage> {
+    return image::RgbImage{300, 200, std::vector<std::uint8_t>(300 * 200 * 3, 255)};
+  };
+  const auto take = [&](std::size_t, Result<std::vector<ScannedLine>> lines) {
+    errors.push_back(lines ? "" : lines.error());
+    return lines.has_value();
+  };
+  recognise_in_order(6, 3, make, take);
+  EXPECT_EQ(errors, std::vector<std::string>{kLanguageMessage});
 }
 
 TEST(OcrLanguages, FrenchThenTheUsersInstalledLanguages) {

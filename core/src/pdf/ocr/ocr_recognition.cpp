@@ -136,4 +136,12 @@ Result<std::vector<ScannedLine>> recognize_picture(const image::RgbImage& pictur
   }
 }
 
+void prepare_recognition() {
+  try {
+    (void)engine();
+  } catch (const std::exception&) {
+    // recognize_picture meets the same failure and gives it.
+  }
+}
+
 }  // namespace zephane::pdf

@@ -40,4 +40,8 @@ std::string ocr_image_too_large_message(std::uint64_t width, std::uint64_t heigh
 // its first call and run on that thread alone; keeps no result between calls. Thread-safe.
 Result<std::vector<ScannedLine>> recognize_picture(const image::RgbImage& picture);
 
+// Loads the calling thread's engine before its first picture, so that the load overlaps
+// other work; a failure is left for recognize_picture to give.
+void prepare_recognition();
+
 }  // namespace zephane::pdf

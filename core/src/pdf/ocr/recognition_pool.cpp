@@ -69,6 +69,7 @@ class Workers {
 
  private:
   void work() {
+    prepare_recognition();
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
@@ -108,13 +109,14 @@ void recognise_here(std::size_t count,
 void recognise_in_order(std::size_t count, std::size_t threads,
                         const std::function<Result<image::RgbImage>(std::size_t)>& make,
                         const std::function<bool(std::size_t, Lines)>& take) {
-  threads = std::min(threads, count);
-  if (threads <= 1) return recognise_here(count, make, take);
-  Workers workers(threads, count);
+  if (count == 0) return;
+  // Even one picture goes to a worker: its engine loads while this thread makes the picture.
+  Workers workers(std::clamp<std::size_t>(threads, 1, count), count);
   if (workers.started() == 0) return recognise_here(count, make, take);
+  const std::size_t most_ahead = workers.started() + recognition_pictures_ahead;
   std::size_t made = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    for (; made < count && made < k + workers.started(); ++made) {
+    for (; made < count && made < k + most_ahead; ++made) {
       Result<image::RgbImage> picture = make(made);
       if (picture) {
         workers.recognise(made, std::move(*picture));
@@ -127,8 +129,13 @@ void recognise_in_order(std::size_t count, std::size_t threads,
 }
 
 std::size_t recognition_threads(std::size_t pages) {
+  if (pages == 0) return 0;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::min({pages, cores, max_recognition_threads});
+  const std::size_t most = std::min(cores, max_recognition_threads);
+  // As many rounds as with the most threads, spread evenly: fewer engines at once compete
+  // less for the memory and the cores, for the same wall time.
+  const std::size_t rounds = (pages + most - 1) / most;
+  return (pages + rounds - 1) / rounds;
 }
 
 }  // namespace zephane::pdf
