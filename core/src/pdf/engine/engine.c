@@ -138,6 +138,11 @@ void zpe_close(zpe_engine *engine, zpe_document *document) {
   free(document);
 }
 
+int32_t zpe_repaired(zpe_engine *engine, zpe_document *document) {
+  if (engine == NULL || document == NULL) return 0;
+  return pdf_was_repaired(engine->ctx, document->pdf) != 0;
+}
+
 zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document, int32_t *count) {
   if (engine == NULL || document == NULL || count == NULL) return ZPE_ERR_ARGUMENT;
   zpe_begin(engine);

@@ -33,6 +33,7 @@
   X(fill_list_free)      \
   X(font_glyphs)         \
   X(glyph_run_free)      \
-  X(set_memory_limit)
+  X(set_memory_limit)    \
+  X(repaired)
 
 #endif
