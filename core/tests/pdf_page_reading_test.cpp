@@ -20,8 +20,8 @@ using testing::PdfFile;
 
 enum class Kind { text, scan, blank, endless, missing };
 
-// A document with a page of each kind given, in order; a missing page is counted by the
-// page tree and not in it (so it and those after it cannot be described). The text pages
+// A document with a page of each kind given, in order; missing pages, last, are counted by
+// the page tree and not in it, so they cannot be described. The text pages
 // each show their own name and number.
 std::string document_of(const std::vector<Kind>& kinds) {
   PdfFile file;
@@ -87,6 +87,11 @@ std::vector<Kind> with(std::vector<Kind> kinds, std::size_t at, Kind kind) {
   return kinds;
 }
 
+std::vector<Kind> missing_from(std::vector<Kind> kinds, std::size_t first) {
+  for (std::size_t k = first; k < kinds.size(); ++k) kinds[k] = Kind::missing;
+  return kinds;
+}
+
 // Everything a reading gives, as text to compare.
 std::string described(std::size_t k, const PageReading& page) {
   std::string out = "page " + std::to_string(k) + ": ";
@@ -132,6 +137,7 @@ PdfEngine hurried_engine() {
 struct Reading {
   bool stood = true;  // read_side_by_side's answer
   std::string pages;
+  std::string last;  // the first line of the last page's
 };
 
 // The readings taken, up to the first page that cannot be loaded, as the analysis takes
@@ -143,7 +149,9 @@ Reading read(PdfEngine& engine, const std::string& pdf, std::size_t threads) {
   const std::size_t count = *document->page_count();
   Reading reading;
   const PageTaker take = [&](std::size_t k, PageReading& page) {
-    reading.pages += described(k, page);
+    const std::string description = described(k, page);
+    reading.pages += description;
+    reading.last = description.substr(0, description.find('\n'));
     return page.info && page.kept;
   };
   if (threads == 0) {
@@ -167,17 +175,15 @@ TEST(PageReading, SideBySideTakesWhatOneByOneReadingTakes) {
       {"a scan, then an endless page",
        document_of(with(with(forty, 5, Kind::scan), 22, Kind::endless)), "page 22: 595 x 842"},
       {"an endless first page", document_of(with(forty, 0, Kind::endless)), "page 0: 595 x 842"},
-      {"pages counted and missing",
-       document_of(with(with(forty, 3, Kind::scan), 30, Kind::missing)), "page 30: info error"},
+      {"pages counted and missing", document_of(missing_from(with(forty, 3, Kind::scan), 30)),
+       "page 30: info error"},
       {"fewer pages than threads", document_of(pages_of(2)), "page 1: 595 x 842"},
   };
   PdfEngine engine = hurried_engine();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Reading one_by_one = read(engine, c.pdf, 0);
-    const std::size_t last = one_by_one.pages.rfind("page ");
-    ASSERT_NE(last, std::string::npos);
-    EXPECT_TRUE(one_by_one.pages.substr(last).starts_with(c.last)) << one_by_one.pages.substr(last);
+    EXPECT_TRUE(one_by_one.last.starts_with(c.last)) << one_by_one.last;
     for (const std::size_t threads : {2, 3, 5}) {
       SCOPED_TRACE(threads);
       const Reading side_by_side = read(engine, c.pdf, threads);
@@ -192,7 +198,7 @@ TEST(PageReading, ADocumentRepairedWhileReadIsLeftToOneByOneReading) {
   const std::string pdf = misplaced(document_of(pages_of(40)), 25);
   PdfEngine engine = hurried_engine();
   const Reading one_by_one = read(engine, pdf, 0);
-  EXPECT_NE(one_by_one.pages.find("page 39: 595 x 842"), std::string::npos);
+  EXPECT_TRUE(one_by_one.last.starts_with("page 39: 595 x 842")) << one_by_one.last;
   EXPECT_FALSE(read(engine, pdf, 3).stood);
 
   // Repaired on opening, it reads side by side.
@@ -220,7 +226,7 @@ TEST(PageReading, OneProcessorReadsOneByOne) {
 }
 
 TEST(AnalysePdf, ManyPagesReadSideBySideKeepThePageOrder) {
-  const std::string pdf = document_of(with(pages_of(40), 33, Kind::missing));
+  const std::string pdf = document_of(missing_from(pages_of(40), 33));
   const Result<document::Analysis> analysis = intake::analyse_document(
       testing::shared_engine(), {pdf, "pdf", document::PdfInput{}, false}, {});
   ASSERT_TRUE(analysis) << analysis.error();

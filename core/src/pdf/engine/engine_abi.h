@@ -345,6 +345,11 @@ ZPE_EXPORT void zpe_glyph_run_free(zpe_engine *engine, zpe_glyph_run *run);
    NULL. */
 ZPE_EXPORT int32_t zpe_repaired(zpe_engine *engine, zpe_document *document);
 
+/* zpe_open without the copy: the document reads the bytes where they are, so
+   they must stay unchanged until it is closed. */
+ZPE_EXPORT zpe_status zpe_open_in_place(zpe_engine *engine, const uint8_t *data, size_t size,
+                                        zpe_document **out);
+
 #ifdef __cplusplus
 }
 #endif

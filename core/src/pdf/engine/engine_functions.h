@@ -34,6 +34,7 @@
   X(font_glyphs)         \
   X(glyph_run_free)      \
   X(set_memory_limit)    \
-  X(repaired)
+  X(repaired)            \
+  X(open_in_place)
 
 #endif

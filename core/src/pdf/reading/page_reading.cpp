@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -30,6 +32,17 @@ void read_page(const PdfDocument& document, std::size_t page, PageReading& into)
   into.info = document.page_info(page);
   into.kept = into.info ? kept_text_layer(document, static_cast<std::uint16_t>(page), into.chars)
                         : Result<bool>(false);
+}
+
+// The document of `bytes`, read where they are: they outlive it.
+std::optional<PdfDocument> opened_in_place(PdfEngine& engine, std::string_view bytes) {
+  EngineAccess::Engine& owner = EngineAccess::of(engine);
+  auto impl = std::make_unique<EngineAccess::Document>(owner.module, owner.engine, nullptr);
+  const zpe_status status =
+      impl->api().open_in_place(owner.engine, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                bytes.size(), &impl->document);
+  if (status != ZPE_OK) return std::nullopt;
+  return EngineAccess::document(std::move(impl));
 }
 
 bool repaired(const PdfDocument& document) {
@@ -126,9 +139,7 @@ class Readers {
     std::optional<PdfDocument> document;
     if (engine) {
       engine->set_memory_limit(memory_share_);
-      if (Result<PdfDocument> opened = open_pdf_bytes(*engine, bytes_)) {
-        document = std::move(*opened);
-      }
+      document = opened_in_place(*engine, bytes_);
     }
     {
       const std::lock_guard lock(mutex_);

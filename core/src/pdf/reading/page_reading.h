@@ -31,7 +31,8 @@ void read_one_by_one(const PdfDocument& document, std::size_t first, std::size_t
                      const PageTaker& take);
 
 // The same from page 0, the pages read ahead on up to `threads` worker threads, each with
-// an engine_alike `engine` and its own document opened from `bytes` (those of `document`);
+// an engine_alike `engine` and its own document of `bytes` (those of `document`, read
+// where they are);
 // `take` runs on the calling thread, in page order. A page the workers' share of the
 // memory limit cannot hold, and those after it, are read on the calling thread with
 // `document`, the workers stopped. Answers false when the pages read cannot stand for
