@@ -158,6 +158,7 @@ TEST(DetectionRegexes, StartChecksLetTheirPatternsTextsThrough) {
   };
   for (const Checked& c : checked) {
     const text::Regex& regex = detection_regexes().*c.pattern;
+    regex.learn_start_places();
     for (const std::string_view text : c.texts) {
       SCOPED_TRACE(text);
       for (const bool shared : {false, true}) {
@@ -283,6 +284,7 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
   }
   for (const Pattern pattern : patterns) {
     const text::Regex& derived = detection_regexes().*pattern;
+    derived.learn_start_places();
     const text::Regex every = derived.every_place();
     for (const std::string& text : texts) {
       const auto expected = every.find_all(text);

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "hostile_pdfs.h"
+#include "pdf_readers.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -17,6 +19,7 @@ using testing::module_folder_beside_program;
 using testing::one_page_pdf;
 using testing::PageParts;
 using testing::PdfFile;
+using testing::qdf_of;
 using testing::shared_engine;
 
 PdfDocument open(const std::string& pdf) {
@@ -296,6 +299,128 @@ TEST(PdfEngine, DecodingStopsAtTheTimeAndMemoryLimits) {
     EXPECT_EQ(failure_of(document->render(0, 100, 100)), c.expected);
     const auto edited = document->edit_page(0, repaint);
     EXPECT_EQ(edited ? "" : edited.error().cause, c.expected);
+  }
+}
+
+// The document with `first` and `second` as /P1 and /P2 of the page's /Properties, saved,
+// as qpdf writes it; and whether /P1 and /P2 then name one object.
+struct SavedPair {
+  std::string qdf;
+  bool one_object = false;
+};
+
+SavedPair saved_pair(PdfFile& file, int first, int second) {
+  const Result<std::string> saved =
+      open(one_page_pdf(file, {.resources = "/Properties << /P1 " + std::to_string(first) +
+                                            " 0 R /P2 " + std::to_string(second) + " 0 R >>"}))
+          .save();
+  if (!saved) throw std::runtime_error(saved.error());
+  SavedPair pair{.qdf = qdf_of(*saved)};
+  std::smatch m;
+  if (!std::regex_search(pair.qdf, m, std::regex(R"(/P1 (\d+) 0 R\s*/P2 (\d+) 0 R)"))) {
+    throw std::runtime_error("qpdf could not read the saved file");
+  }
+  pair.one_object = m[1] == m[2];
+  return pair;
+}
+
+// The save merges equal objects as the engine's own writer does: only objects that are
+// not streams, compared as they stand (references by number), whatever the order of a
+// dictionary's entries.
+TEST(PdfEngine, SaveMergesEqualObjectsAndKeepsNearlyEqualOnesApart) {
+  struct Case {
+    const char* name;
+    std::string first, second;
+    bool merged;
+  };
+  const std::vector<Case> cases = {
+      {"equal dictionaries", "<< /A 1 /B (Dupont) >>", "<< /A 1 /B (Dupont) >>", true},
+      {"entries in another order", "<< /A 1 /B [2 /N] >>", "<< /B [2 /N] /A 1 >>", true},
+      {"one integer apart", "<< /A 1 /B 2 >>", "<< /A 1 /B 3 >>", false},
+      {"one string byte apart", "(Dupont)", "(Dupond)", false},
+      {"a string's prefix", "(Dupont)", "(Dupon)", false},
+      {"equal arrays", "[0.5 1 /N (x)]", "[0.5 1 /N (x)]", true},
+      {"reals apart", "[0.5]", "[0.25]", false},
+      {"integer and real", "[1]", "[1.0]", false},
+      {"arrays in another order", "[1 2]", "[2 1]", false},
+      {"one more entry", "<< /A 1 >>", "<< /A 1 /B 2 >>", false},
+      {"equal names", "/Dupont", "/Dupont", true},
+      {"equal streams", "stream", "stream", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfFile file;
+    const auto object = [&](const std::string& body) {
+      return body == "stream" ? file.add_stream("", "0 0 m") : file.add(body);
+    };
+    const int first = object(c.first);
+    const int second = object(c.second);
+    EXPECT_EQ(saved_pair(file, first, second).one_object, c.merged);
+  }
+}
+
+// One pass, as the engine's writer does: objects that differ only by references to
+// merged objects stay apart.
+TEST(PdfEngine, SaveMergesInOnePassOverObjectsAsTheyStand) {
+  PdfFile file;
+  const int inner1 = file.add("<< /K 1 >>");
+  const int inner2 = file.add("<< /K 1 >>");
+  const int outer1 = file.add("<< /X " + std::to_string(inner1) + " 0 R >>");
+  const int outer2 = file.add("<< /X " + std::to_string(inner2) + " 0 R >>");
+  const SavedPair pair = saved_pair(file, outer1, outer2);
+  EXPECT_FALSE(pair.one_object);
+  const std::string& qdf = pair.qdf;
+  const std::regex inner(R"(/X (\d+) 0 R)");
+  std::vector<std::string> targets;
+  for (auto i = std::sregex_iterator(qdf.begin(), qdf.end(), inner); i != std::sregex_iterator();
+       ++i) {
+    targets.push_back((*i)[1]);
+  }
+  ASSERT_EQ(targets.size(), 2u) << qdf;
+  EXPECT_EQ(targets[0], targets[1]) << "the inner dictionaries are one object";
+}
+
+// Pages are found as a walk of the page tree finds them, branches skipped by their /Count:
+// a wrong count sends the walk elsewhere, and past the pages a branch holds.
+TEST(PdfEngine, PagesAreFoundAsTheTreeCountsThem) {
+  struct Case {
+    const char* name;
+    int first_branch_count;
+    std::vector<std::string> texts;  // of each page; "" for a page not found
+  };
+  const std::vector<Case> cases = {
+      {"counts right", 2, {"P1", "P2", "P3"}},
+      {"a branch counting fewer pages", 1, {"P1", "P3", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfFile file;
+    const int catalog = file.reserve();
+    const int root = file.reserve();
+    const int branch1 = file.reserve();
+    const int branch2 = file.reserve();
+    const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const auto page = [&](int parent, const std::string& text) {
+      const int content = file.add_stream("", "BT /F1 12 Tf 72 700 Td (" + text + ") Tj ET");
+      return std::to_string(file.add("<< /Type /Page /Parent " + std::to_string(parent) +
+                                     " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
+                                     std::to_string(font) + " 0 R >> >> /Contents " +
+                                     std::to_string(content) + " 0 R >>")) +
+             " 0 R";
+    };
+    const std::string p1 = page(branch1, "P1"), p2 = page(branch1, "P2"), p3 = page(branch2, "P3");
+    file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(root) + " 0 R >>");
+    file.set(root, "<< /Type /Pages /Kids [" + std::to_string(branch1) + " 0 R " +
+                       std::to_string(branch2) + " 0 R] /Count 3 >>");
+    file.set(branch1, "<< /Type /Pages /Parent " + std::to_string(root) + " 0 R /Kids [" + p1 +
+                          " " + p2 + "] /Count " + std::to_string(c.first_branch_count) + " >>");
+    file.set(branch2, "<< /Type /Pages /Parent " + std::to_string(root) + " 0 R /Kids [" + p3 +
+                          "] /Count 1 >>");
+    PdfDocument document = open(file.bytes(catalog));
+    for (std::size_t i = 0; i < c.texts.size(); ++i) {
+      const Result<std::vector<PageChar>> chars = page_chars(document, i);
+      EXPECT_EQ(chars ? page_text_with_offsets(*chars).text : "", c.texts[i]) << "page " << i;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -280,6 +281,7 @@ TEST(Regex, DerivedStartPlacesFindWhatEveryPositionFinds) {
   };
   for (const std::string& pattern : patterns) {
     const Regex derived = Regex::compile_fixed(pattern, StartPlaces::derived);
+    derived.learn_start_places();
     const Regex every = derived.every_place();
     for (const std::string& subject : subjects) {
       const auto expected = all_spans(every, subject);
@@ -288,6 +290,49 @@ TEST(Regex, DerivedStartPlacesFindWhatEveryPositionFinds) {
       const SearchedText shared(subject);
       EXPECT_EQ(all_spans(derived, subject), expected) << pattern << " sharing " << subject;
     }
+  }
+}
+
+// A long shared text is searched a segment of its places after another: matches that
+// straddle a segment's edge, a character cut by it, searches resumed from any place and a
+// search of the same pattern in between (which moves the windows it keeps) find what trying
+// every position finds.
+TEST(Regex, LongSharedTextLosesNoMatchAtSegmentEdges) {
+  constexpr std::size_t segment = std::size_t{1} << 16;
+  std::string text;
+  for (const std::size_t edge : {segment, 2 * segment, 3 * segment}) {
+    while (text.size() + 1040 < edge) text += "le 12/05 Jean " + std::string(1000, 'x') + " ";
+    text.resize(edge - 40, 'x');
+    text.resize(edge - 7, ' ');
+    text += "Dupont 1";  // a word and a date across the edge
+    text += "2/05 é";
+    while (text.size() < edge + 30) text += "é";  // two-byte characters across the next
+  }
+  text += " Martin";
+  const std::vector<std::string> patterns = {
+      "\\b[A-Z][a-z]+\\b", "\\d{2}[/.]\\d{2}", "é+", "x*$", "^le", "(?i)\\bmartin$"};
+  for (const std::string& pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    const Regex derived = Regex::compile_fixed(pattern, StartPlaces::derived);
+    derived.learn_start_places();
+    const auto expected = all_spans(derived.every_place(), text);
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_FALSE(expected->empty());
+    const SearchedText shared(text);
+    EXPECT_EQ(all_spans(derived, text), expected);
+    std::vector<Span> resumed;
+    for (std::size_t from = 0;;) {
+      const Result<std::optional<RegexMatch>> found = derived.find(text, from);
+      ASSERT_TRUE(found.has_value());
+      if (!found->has_value()) break;
+      resumed.push_back((*found)->whole);
+      ASSERT_TRUE(derived.find(text, text.size() / 2).has_value());
+      from = std::max((*found)->whole.end, (*found)->whole.start + 1);
+      while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+    }
+    std::vector<Span> every_start;
+    for (const auto& groups : *expected) every_start.push_back(*groups.front());
+    EXPECT_EQ(resumed, every_start);
   }
 }
 

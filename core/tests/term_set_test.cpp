@@ -51,6 +51,28 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"EmptyTermAndEmptyText", {"", "a"}, "", {}}),
     [](const testing::TestParamInfo<SetCase>& param_info) { return param_info.param.name; });
 
+// Thousands of terms, added while searches are made in between: every term is still found
+// in a text of other words, and only those.
+TEST(TermSet, FindsEveryTermOfALargeSet) {
+  TermSet set;
+  std::string text;
+  std::vector<TermHit> hits;
+  for (std::size_t k = 0; k < 20'000; ++k) {
+    const std::string term =
+        (k % 2 == 0 ? "Durand" : "Martin-") + std::to_string(k) + (k % 3 == 0 ? " de Lyon" : "");
+    if (k % 1000 == 0) {
+      ASSERT_EQ(set.find_all(text), hits);
+    }
+    set.add(term);
+    if (k % 7 != 0) continue;
+    text += "et ";
+    hits.push_back({k, text.size(), text.size() + term.size()});
+    text += term;
+    text += " Durand-" + std::to_string(k) + " ";  // a word of no term
+  }
+  EXPECT_EQ(set.find_all(text), hits);
+}
+
 TEST(TermSet, KeepsTheTermsAndTellsWhichCanOverlapThemselves) {
   TermSet set;
   for (const char* term : {"ab ab", "ab-ab-c", "abab", "a.a", "dupont"}) set.add(term);

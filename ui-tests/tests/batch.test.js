@@ -162,7 +162,10 @@ test('a batch of five is set up, stopped after the first, and its table and repo
   await fields.nth(1).fill('mot de passe du lot');
   session.answerDialog('save', table);
   await page.click('#modalActions button.primary');
-  await page.waitForSelector('#modalBody h2:text-is("Table de correspondance enregistrée")');
+  // The table's key derivation is made to be slow: a busy machine can take seconds over it.
+  await page.waitForSelector('#modalBody h2:text-is("Table de correspondance enregistrée")', {
+    timeout: 60000,
+  });
   assert.equal(session.asked.at(-1).args.defaultPath, `${stem}-table.zptable`);
   const bytes = fs.readFileSync(table);
   assert.ok(bytes.length > 0);

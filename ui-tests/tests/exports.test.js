@@ -647,7 +647,10 @@ test('a table that could not be saved is offered again, encrypted or as CSV', as
     path.join(docs.folder, 'lettre-pseudonymise-table.zptable'),
   );
   held.release();
-  await page.waitForSelector('#modalBody >> text=Table de correspondance enregistrée');
+  // The table's key derivation is made to be slow: a busy machine can take seconds over it.
+  await page.waitForSelector('#modalBody >> text=Table de correspondance enregistrée', {
+    timeout: 60000,
+  });
   assert.equal(
     await session.text('#modalBody p'),
     'lettre-table.zptable est protégée par votre mot de passe.',

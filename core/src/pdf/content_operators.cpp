@@ -1,5 +1,6 @@
 #include "pdf/content_operators.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -11,7 +12,14 @@ namespace zephane::pdf::detail {
 std::string content_number(double value) {
   if (!std::isfinite(value) || std::fabs(value) < 0.00005) return "0";
   char text[48];
-  std::snprintf(text, sizeof text, "%.4f", value);
+  // printf's "%.4f" to the character, without its cost; it still writes what does not fit.
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 4);
+  if (written.ec == std::errc()) {
+    *written.ptr = '\0';
+  } else {
+    std::snprintf(text, sizeof text, "%.4f", value);
+  }
   std::string out(text);
   out.erase(out.find_last_not_of('0') + 1);
   if (out.back() == '.') out.pop_back();

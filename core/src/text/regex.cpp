@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -159,13 +160,75 @@ std::string_view slice(std::string_view subject, Span span) {
 
 namespace {
 
+// Derived start places take about a millisecond to learn and save part of the time of every
+// search after: a pattern learns them once its searches without them have taken as long,
+// so that a pattern searched over a few short texts never pays for them, and one searched
+// long never spends more than about twice what it would have with them from the start.
+// They never change what a search finds.
+constexpr std::chrono::nanoseconds search_time_before_deriving = std::chrono::milliseconds(1);
+
+// The start table of a pattern, learnt by the first search that finds it worth it; the
+// searches of other threads meanwhile go on without it.
+class DerivedStarts {
+ public:
+  void ask_for(std::string expanded, StartCheck check) {
+    expanded_ = std::move(expanded);
+    check_ = check;
+    asked_ = true;
+  }
+
+  // Whether searches may still learn the table.
+  bool pending() const { return asked_ && state_.load(std::memory_order_acquire) != ready; }
+
+  // The table for a search that has gone `spent` without it so far, or null while there
+  // is none to use.
+  const StartTable* for_search(std::chrono::nanoseconds spent) const {
+    if (!asked_) return nullptr;
+    if (state_.load(std::memory_order_acquire) == ready) return table_.get();
+    if (std::chrono::nanoseconds(searched_.load(std::memory_order_relaxed)) + spent <
+        search_time_before_deriving) {
+      return nullptr;
+    }
+    return learnt();
+  }
+
+  // Time spent by a search without the table.
+  void add_search_time(std::chrono::nanoseconds spent) const {
+    searched_.fetch_add(spent.count(), std::memory_order_relaxed);
+  }
+
+  // The table now, learnt if need be (null while another thread learns it).
+  const StartTable* learnt() const {
+    if (!asked_) return nullptr;
+    int expected = none;
+    if (state_.compare_exchange_strong(expected, learning, std::memory_order_acq_rel)) {
+      table_ = StartTable::derive(expanded_, compile_options, check_);
+      state_.store(ready, std::memory_order_release);
+      return table_.get();
+    }
+    return expected == ready ? table_.get() : nullptr;
+  }
+
+ private:
+  static constexpr int none = 0;
+  static constexpr int learning = 1;
+  static constexpr int ready = 2;
+
+  std::string expanded_;
+  StartCheck check_ = nullptr;
+  bool asked_ = false;
+  mutable std::atomic<std::chrono::nanoseconds::rep> searched_{0};
+  mutable std::atomic<int> state_{none};
+  mutable std::shared_ptr<const StartTable> table_;  // written once, before `ready`
+};
+
 struct Compiled {
   CodePtr code;
   std::uint32_t captures = 0;
-  std::uint32_t max_lookbehind = 0;          // characters an attempt may read before its start
-  bool jit = false;                          // machine code exists, so the fast entry applies
-  std::shared_ptr<const StartTable> starts;  // derived places, when asked for
-  StartFinder finder = nullptr;              // or the pattern's own finder
+  std::uint32_t max_lookbehind = 0;  // characters an attempt may read before its start
+  bool jit = false;                  // machine code exists, so the fast entry applies
+  StartFinder finder = nullptr;      // or the pattern's own finder
+  DerivedStarts derived;             // derived places, when asked for
 };
 
 // A text that many searches share (SearchedText), on the thread that made it.
@@ -205,10 +268,21 @@ class Search {
  public:
   Search(const Compiled& code, bool derived, std::string_view subject)
       : code_(code),
-        table_(derived ? code.starts.get() : nullptr),
+        table_(derived ? code.derived.for_search({}) : nullptr),
         finder_(derived ? code.finder : nullptr),
         subject_(subject),
-        shared_(shared_text_covering(subject)) {}
+        shared_(shared_text_covering(subject)) {
+    if (derived && table_ == nullptr && code.derived.pending()) {
+      untabled_since_ = std::chrono::steady_clock::now();
+    }
+  }
+  ~Search() {
+    if (untabled_since_) {
+      code_.derived.add_search_time(std::chrono::steady_clock::now() - *untabled_since_);
+    }
+  }
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
 
   Result<std::optional<RegexMatch>> next(std::size_t from) {
     if (from > subject_.size()) return std::nullopt;
@@ -278,25 +352,52 @@ class Search {
 
   std::optional<Span> window_from(std::size_t position) {
     if (finder_ != nullptr) return finder_(subject_, position);
-    if (table_ == nullptr) {
+    if (table_ == nullptr && !learn_table_if_worth_it()) {
       return Span{position, std::min(position + start_window, subject_.size())};
     }
-    const StartTable::Starts* starts = shared_starts();
-    if (starts == nullptr) return table_->window(subject_, position, start_window);
-    // Positions only grow during a search, so the windows are walked once.
-    while (next_window_ < starts->size() && (*starts)[next_window_].end < position) ++next_window_;
-    if (next_window_ == starts->size()) return std::nullopt;
-    return (*starts)[next_window_];
+    const StartIndex* index = shared_index();
+    if (index == nullptr) return table_->window(subject_, position, start_window);
+    // Positions only grow during a search, so the windows are walked once, a segment of the
+    // text after another.
+    const std::size_t last_segment = index->segment_count() - 1;
+    if (segment_starts_ == nullptr) {
+      segment_ = std::min(position / StartIndex::segment_size, last_segment);
+    }
+    for (;;) {
+      // Another search of the same table may have moved its kept windows to another segment;
+      // those of a segment are always the same.
+      if (segment_starts_ == nullptr || segment_starts_->segment != segment_) {
+        segment_starts_ = &index->starts_of(*table_, segment_);
+      }
+      const StartTable::Starts& windows = segment_starts_->windows;
+      while (next_window_ < windows.size() && windows[next_window_].end < position) ++next_window_;
+      if (next_window_ < windows.size()) return windows[next_window_];
+      if (segment_ == last_segment) return std::nullopt;
+      segment_ =
+          std::max(segment_ + 1, std::min(position / StartIndex::segment_size, last_segment));
+      next_window_ = 0;
+    }
   }
 
-  // The table's places in the shared text, when this search is of the whole of one.
-  const StartTable::Starts* shared_starts() {
-    if (starts_ == nullptr && shared_ != nullptr && shared_->is_whole(subject_) &&
-        subject_.size() < index_size_limit) {
-      if (!shared_->index) shared_->index.emplace(shared_->text);
-      starts_ = &shared_->index->starts_of(*table_);
+  // A long search without the start table its pattern may learn takes it up as soon as the
+  // pattern's searches have taken long enough, the clock being read every few windows.
+  bool learn_table_if_worth_it() {
+    constexpr std::size_t windows_between_readings = 64;
+    if (!untabled_since_ || ++untabled_windows_ % windows_between_readings != 0) return false;
+    const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - *untabled_since_;
+    table_ = code_.derived.for_search(spent);
+    if (table_ == nullptr) return false;
+    untabled_since_.reset();
+    return true;
+  }
+
+  // The shared text's index, when this search is of the whole of one.
+  const StartIndex* shared_index() const {
+    if (shared_ == nullptr || !shared_->is_whole(subject_) || subject_.size() >= index_size_limit) {
+      return nullptr;
     }
-    return starts_;
+    if (!shared_->index) shared_->index.emplace(shared_->text);
+    return &*shared_->index;
   }
 
   std::size_t boundary_at_or_after(std::size_t offset) const {
@@ -328,9 +429,13 @@ class Search {
   StartFinder finder_;
   std::string_view subject_;
   SharedText* shared_;
-  const StartTable::Starts* starts_ = nullptr;
+  const StartIndex::SegmentStarts* segment_starts_ = nullptr;
+  std::size_t segment_ = 0;
   std::size_t next_window_ = 0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
+  // When a search without the start table it may learn began.
+  std::optional<std::chrono::steady_clock::time_point> untabled_since_;
+  std::size_t untabled_windows_ = 0;
   std::size_t tried_ = 0;
   bool checked_ = false;
 };
@@ -382,9 +487,7 @@ Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces place
   std::size_t jit_size = 0;
   shared->jit = pcre2_pattern_info(code.get(), PCRE2_INFO_JITSIZE, &jit_size) == 0 && jit_size > 0;
   shared->code = std::move(code);
-  if (places == StartPlaces::derived) {
-    shared->starts = StartTable::derive(expanded, compile_options, check);
-  }
+  if (places == StartPlaces::derived) shared->derived.ask_for(expanded, check);
   shared->finder = finder;
   return Regex(std::move(shared), true);
 }
@@ -413,8 +516,14 @@ Regex Regex::compile_fixed(std::string_view pattern, StartFinder finder) {
 
 std::size_t Regex::capture_count() const { return code_->captures; }
 
+void Regex::learn_start_places() const {
+  if (derived_) code_->derived.learnt();
+}
+
 bool Regex::may_begin_at(std::string_view subject, std::size_t at) const {
-  return !derived_ || code_->starts == nullptr || code_->starts->may_start_here(subject, at);
+  if (!derived_) return true;
+  const StartTable* table = code_->derived.learnt();
+  return table == nullptr || table->may_start_here(subject, at);
 }
 
 Result<std::optional<RegexMatch>> Regex::find(std::string_view subject, std::size_t from) const {

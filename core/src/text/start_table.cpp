@@ -187,7 +187,7 @@ std::shared_ptr<const StartTable> StartTable::derive(std::string_view expanded,
   }
   table.empty_at_end_ = table.empty_at_end_ || prober.may_match_complete(probe, 0, 0);
 
-  if (pair_count <= third_pairs_limit) {
+  if (pair_count <= third_pairs_limit && check == nullptr) {
     for (unsigned index = 0; index < table.pairs_.size(); ++index) {
       const PairEntry pair = table.pairs_[index];
       if (pair_contexts(pair) == 0) continue;
@@ -339,19 +339,20 @@ std::uint16_t StartTable::contexts_before(const unsigned char* bytes, std::size_
   return (*word_chars_)[known_index(previous)] ? after_word : after_other;
 }
 
-StartTable::Starts StartTable::starts_in(const StartIndex& index,
-                                         std::vector<std::uint32_t>& marked) const {
+void StartTable::starts_in(const StartIndex& index, std::size_t segment,
+                           std::vector<std::uint32_t>& marked, Starts& windows) const {
   const std::string_view text = index.text();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
+  const std::size_t base = segment * StartIndex::segment_size;
   // The few places left, in bucket order, sorted at the end.
   marked.clear();
   const auto mark = [&](std::size_t at) { marked.push_back(static_cast<std::uint32_t>(at)); };
   const auto passes_check = [&](std::size_t at) { return check_ == nullptr || check_(text, at); };
-  if (may_start_here(text, 0)) mark(0);
-  if (may_start_here(text, size)) mark(size);
+  if (segment == 0 && may_start_here(text, 0)) mark(0);
+  if (segment + 1 == index.segment_count() && may_start_here(text, size)) mark(size);
   // Only the buckets both allowed and filled: most of them are empty in a given text.
-  const BucketSet& filled = index.filled();
+  const BucketSet& filled = index.filled(segment);
   for (std::size_t word = 0; word < buckets_.size(); ++word) {
     for (std::uint64_t bits = buckets_[word] & filled[word]; bits != 0; bits &= bits - 1) {
       const auto bucket = static_cast<unsigned>(word * 64 + std::countr_zero(bits));
@@ -362,12 +363,14 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index,
       const unsigned first = bucket % 256;
       // A bucket's places share their first byte: an ASCII one needs no decoding.
       if (first >= 0x80) {
-        for (const std::uint32_t at : index.places(bucket)) {
+        for (const std::uint16_t offset : index.places(segment, bucket)) {
+          const std::size_t at = base + offset;
           if (allowed_at(bytes, size, at, contexts) != 0 && passes_check(at)) mark(at);
         }
       } else {
         const AsciiFirst ascii = ascii_first(static_cast<unsigned char>(first));
-        for (const std::uint32_t at : index.places(bucket)) {
+        for (const std::uint16_t offset : index.places(segment, bucket)) {
+          const std::size_t at = base + offset;
           if (ascii_allowed(ascii, bytes, size, at, contexts) != 0 && passes_check(at)) mark(at);
         }
       }
@@ -375,8 +378,7 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index,
   }
   // The marked places, in windows of neighbours.
   std::sort(marked.begin(), marked.end());
-  Starts windows;
-  windows.reserve(marked.size());
+  windows.clear();
   for (const std::uint32_t at : marked) {
     if (!windows.empty() && at <= windows.back().end + merge_gap) {
       windows.back().end = at;
@@ -384,7 +386,6 @@ StartTable::Starts StartTable::starts_in(const StartIndex& index,
       windows.push_back({at, at});
     }
   }
-  return windows;
 }
 
 StartIndex::StartIndex(std::string_view text) : text_(text) {
@@ -394,49 +395,76 @@ StartIndex::StartIndex(std::string_view text) : text_(text) {
   std::array<std::uint8_t, 128> ascii_context{};
   for (unsigned c = 0; c < 128; ++c) ascii_context[c] = word_chars[c] ? 1 : 0;
 
-  // The bucket of each place, or none inside a character and at the start of the text.
+  // The bucket of each place of a segment, or none inside a character and at the start of
+  // the text.
   constexpr std::uint16_t no_bucket = 0xFFFF;
   static_assert(bucket_of(unknown_context, 0xFF) < no_bucket, "a bucket fits beside none");
-  const auto bucket_at = std::make_unique_for_overwrite<std::uint16_t[]>(size);
-  std::array<std::uint32_t, 3 * 256> counts{};
+  const std::size_t segment_count =
+      std::max<std::size_t>(1, (size + segment_size - 1) / segment_size);
+  segments_.resize(segment_count);
+  places_.resize(size);
+  const auto bucket_at =
+      std::make_unique_for_overwrite<std::uint16_t[]>(std::min(size, segment_size));
   unsigned context = 0;  // of the character before the next place
-  for (std::size_t at = 0; at < size;) {
-    const unsigned char byte = bytes[at];
-    std::uint16_t bucket = no_bucket;
-    if (at > 0) {
-      bucket = static_cast<std::uint16_t>(bucket_of(context, byte));
-      ++counts[bucket];
+  std::size_t at = 0;
+  std::uint32_t placed = 0;
+  for (Segment& segment : segments_) {
+    const std::size_t base = at - at % segment_size;
+    const std::size_t end = std::min(size, base + segment_size);
+    std::array<std::uint32_t, 3 * 256> counts{};
+    // A character that began in the segment before leaves its last bytes at the start.
+    for (std::size_t inside = base; inside < at; ++inside) bucket_at[inside - base] = no_bucket;
+    while (at < end) {
+      const unsigned char byte = bytes[at];
+      std::uint16_t bucket = no_bucket;
+      if (at > 0) {
+        bucket = static_cast<std::uint16_t>(bucket_of(context, byte));
+        ++counts[bucket];
+      }
+      bucket_at[at - base] = bucket;
+      if (byte < 0x80) {
+        context = ascii_context[byte];
+        ++at;
+        continue;
+      }
+      const char32_t c = decode_known_width(bytes, size, at);
+      context = !is_known(c) ? unknown_context : word_chars[known_index(c)] ? 1 : 0;
+      const std::size_t character_end = std::min(size, at + (byte < 0xE0   ? 2
+                                                             : byte < 0xF0 ? 3
+                                                                           : 4));
+      for (++at; at < character_end; ++at) {
+        if (at < end) bucket_at[at - base] = no_bucket;
+      }
     }
-    bucket_at[at] = bucket;
-    if (byte < 0x80) {
-      context = ascii_context[byte];
-      ++at;
-      continue;
+    segment.bucket_starts[0] = placed;
+    for (std::size_t bucket = 0; bucket < counts.size(); ++bucket) {
+      segment.bucket_starts[bucket + 1] = segment.bucket_starts[bucket] + counts[bucket];
+      if (counts[bucket] != 0) segment.filled[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
     }
-    const char32_t c = decode_known_width(bytes, size, at);
-    context = !is_known(c) ? unknown_context : word_chars[known_index(c)] ? 1 : 0;
-    const std::size_t end = std::min(size, at + (byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4));
-    for (++at; at < end; ++at) bucket_at[at] = no_bucket;
+    placed = segment.bucket_starts.back();
+    std::array<std::uint32_t, 3 * 256> filled{};
+    for (std::size_t place = base; place < end; ++place) {
+      const std::uint16_t bucket = bucket_at[place - base];
+      if (bucket == no_bucket) continue;
+      places_[segment.bucket_starts[bucket] + filled[bucket]++] =
+          static_cast<std::uint16_t>(place - base);
+    }
   }
-  for (std::size_t bucket = 0; bucket < counts.size(); ++bucket) {
-    bucket_starts_[bucket + 1] = bucket_starts_[bucket] + counts[bucket];
-    if (counts[bucket] != 0) filled_[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
-  }
-  places_.resize(bucket_starts_.back());
-  std::array<std::uint32_t, 3 * 256> filled = {};
-  for (std::size_t at = 0; at < size; ++at) {
-    const std::uint16_t bucket = bucket_at[at];
-    if (bucket == no_bucket) continue;
-    places_[bucket_starts_[bucket] + filled[bucket]++] = static_cast<std::uint32_t>(at);
-  }
+  places_.resize(placed);
 }
 
-const StartTable::Starts& StartIndex::starts_of(const StartTable& table) const {
+const StartIndex::SegmentStarts& StartIndex::starts_of(const StartTable& table,
+                                                       std::size_t segment) const {
   // A few dozen tables at most: a look along them costs less than hashing.
-  for (const auto& [known, starts] : starts_) {
-    if (known == &table) return starts;
+  SegmentStarts* kept = nullptr;
+  for (SegmentStarts& starts : starts_) {
+    if (starts.table == &table) kept = &starts;
   }
-  return starts_.emplace_back(&table, table.starts_in(*this, marked_)).second;
+  if (kept != nullptr && kept->segment == segment) return *kept;
+  if (kept == nullptr) kept = &starts_.emplace_back(SegmentStarts{&table, segment, {}});
+  kept->segment = segment;
+  table.starts_in(*this, segment, marked_, kept->windows);
+  return *kept;
 }
 
 }  // namespace zephane::text

@@ -47,8 +47,10 @@ class StartTable {
   // between `from` and its start), `longest` places long at most, or none.
   std::optional<Span> window(std::string_view subject, std::size_t from, std::size_t longest) const;
 
-  // The windows of the index's text; `marked` is scratch space.
-  Starts starts_in(const StartIndex& index, std::vector<std::uint32_t>& marked) const;
+  // The windows of one segment of the index's text (the places of the segment, with the end
+  // of the text in the last one), made into `windows`; `marked` is scratch space.
+  void starts_in(const StartIndex& index, std::size_t segment, std::vector<std::uint32_t>& marked,
+                 Starts& windows) const;
 
   // Whether a match may begin at `at`, from 0 to the size of the subject included.
   bool may_start_here(std::string_view subject, std::size_t at) const;
@@ -80,7 +82,8 @@ class StartTable {
   }
   // Thirds are learnt only while the pairs with an ASCII second character are this few,
   // which keeps the learning to a few milliseconds for any pattern, and then for those and
-  // for every pair with an accented second character.
+  // for every pair with an accented second character; never for a pattern with a start
+  // check of its own, which reads on from the pair itself, more cheaply than the learning.
   static constexpr std::size_t third_pairs_limit = 400;
   static constexpr std::size_t max_thirds = third_pairs_limit + 128 * 64;
   static_assert(max_thirds < (std::size_t{1} << (16 - context_width)), "thirds fit a pair entry");
@@ -131,34 +134,51 @@ class StartTable {
 
 // The places of one valid UTF-8 text (under 4 GiB) sorted into buckets by their first byte
 // and by the character before them: not a word character, a word character, or one the
-// tables do not know. The start of the text is in no bucket. Each table's starts are worked
-// out on first request and kept; one thread only.
+// tables do not know. The start of the text is in no bucket. The text is cut in segments
+// indexed one after another, so that the work on a segment's places stays within a piece
+// of the text that the caches hold, whatever its length; a search asks for the windows of
+// its table segment by segment as it goes. One thread only.
 class StartIndex {
  public:
   static constexpr unsigned unknown_context = 2;
+  static constexpr std::size_t segment_size = std::size_t{1} << 16;  // places fit 16 bits
 
   explicit StartIndex(std::string_view text);
 
   std::string_view text() const { return text_; }
-  // The buckets holding at least one place.
-  const BucketSet& filled() const { return filled_; }
-  std::span<const std::uint32_t> places(unsigned bucket) const {
-    return std::span<const std::uint32_t>(places_).subspan(
-        bucket_starts_[bucket], bucket_starts_[bucket + 1] - bucket_starts_[bucket]);
+  std::size_t segment_count() const { return segments_.size(); }
+  // The buckets of a segment holding at least one place.
+  const BucketSet& filled(std::size_t segment) const { return segments_[segment].filled; }
+  // A bucket's places in a segment, as offsets from the segment's first place.
+  std::span<const std::uint16_t> places(std::size_t segment, unsigned bucket) const {
+    const Segment& s = segments_[segment];
+    return std::span<const std::uint16_t>(places_).subspan(
+        s.bucket_starts[bucket], s.bucket_starts[bucket + 1] - s.bucket_starts[bucket]);
   }
-  const StartTable::Starts& starts_of(const StartTable& table) const;
+
+  // The windows of a table in a segment, kept until the same table's windows of another
+  // segment are asked for.
+  struct SegmentStarts {
+    const StartTable* table = nullptr;
+    std::size_t segment = 0;
+    StartTable::Starts windows;
+  };
+  const SegmentStarts& starts_of(const StartTable& table, std::size_t segment) const;
 
   static constexpr unsigned bucket_of(unsigned context, unsigned char first_byte) {
     return context * 256 + first_byte;
   }
 
  private:
+  struct Segment {
+    std::array<std::uint32_t, 3 * 256 + 1> bucket_starts{};  // in `places_`
+    BucketSet filled{};
+  };
   std::string_view text_;
-  std::vector<std::uint32_t> places_;
-  std::array<std::uint32_t, 3 * 256 + 1> bucket_starts_{};
-  BucketSet filled_{};
-  // A deque keeps the starts in place while more tables are asked for.
-  mutable std::deque<std::pair<const StartTable*, StartTable::Starts>> starts_;
+  std::vector<std::uint16_t> places_;
+  std::vector<Segment> segments_;
+  // A deque keeps each table's windows in place while more tables are asked for.
+  mutable std::deque<SegmentStarts> starts_;
   mutable std::vector<std::uint32_t> marked_;
 };
 

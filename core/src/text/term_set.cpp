@@ -1,5 +1,7 @@
 #include "zephane/text/term_set.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "text/alphanumeric_steps.h"
@@ -56,6 +58,34 @@ struct TermSet::Trie {
   std::vector<Node> nodes{Node{}};  // the root first
   std::vector<Edge> edges;
   std::vector<std::uint32_t> slots;  // an edge's index plus one, 0 for a free slot
+  // A bit for the hash of each first token, a few bits for each: in a large set most words
+  // of a text begin no term, and the bits tell so without a look into the far bigger slots.
+  std::vector<std::uint64_t> first_tokens;
+  std::size_t first_token_count = 0;
+
+  static constexpr std::size_t bits_per_first_token = 16;
+
+  std::size_t first_token_bit(std::size_t hash) const {
+    return (hash * 0x9e3779b97f4a7c15ULL) >> 32 & (first_tokens.size() * 64 - 1);
+  }
+  bool may_be_first_token(std::size_t hash) const {
+    const std::size_t bit = first_token_bit(hash);
+    return (first_tokens[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+  void mark_first_token(std::size_t hash) {
+    const std::size_t bit = first_token_bit(hash);
+    first_tokens[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+  void add_first_token(std::size_t hash) {
+    ++first_token_count;
+    if (first_token_count * bits_per_first_token > first_tokens.size() * 64) {
+      first_tokens.assign(std::max<std::size_t>(8, 2 * first_tokens.size()), 0);
+      for (const Edge& edge : edges) {
+        if (edge.parent == 0) mark_first_token(edge.hash);
+      }
+    }
+    mark_first_token(hash);
+  }
 
   std::string_view token(const Edge& edge) const {
     return std::string_view(bytes).substr(edge.offset, edge.size);
@@ -90,6 +120,7 @@ struct TermSet::Trie {
     nodes.emplace_back();
     edges.push_back({parent, child, offset, size, hash});
     place(static_cast<std::uint32_t>(edges.size() - 1));
+    if (parent == 0) add_first_token(hash);
     return child;
   }
 };
@@ -149,7 +180,9 @@ std::vector<TermHit> TermSet::find_all(std::string_view text) const {
     std::uint32_t node = 0;
     for (std::size_t at = start, end = first_end;;) {
       const std::string_view token = text.substr(at, end - at);
-      node = trie.child_of(node, token, edge_hash(node, token));
+      const std::size_t hash = edge_hash(node, token);
+      if (node == 0 && !trie.may_be_first_token(hash)) return;
+      node = trie.child_of(node, token, hash);
       if (node == Trie::none) return;
       for (std::uint32_t t = trie.nodes[node].first_term; t != Trie::none;
            t = trie.terms[t].next_at_node) {

@@ -42,7 +42,7 @@ struct RegexMatch {
 // How a search chooses the places where it tries its pattern.
 enum class StartPlaces {
   every,    // every position, in windows
-  derived,  // only where the engine, asked once at compile time, could begin a match
+  derived,  // only where the engine, asked once per pattern, could begin a match
 };
 
 // A pattern's own test that a match may begin at `at` in `subject` (a place on a character
@@ -59,8 +59,10 @@ using StartFinder = std::optional<Span> (*)(std::string_view subject, std::size_
 
 class Regex {
  public:
-  // Compiles `pattern`; a fault gives a French message naming the position. `derived`
-  // costs a few milliseconds more and pays off on patterns searched over many texts.
+  // Compiles `pattern`; a fault gives a French message naming the position. With `derived`,
+  // the places are learnt from the engine (about a millisecond) once the pattern's searches
+  // without them have taken as long, from any thread: they pay off on patterns searched over
+  // long or many texts, and never change what a search finds.
   static Result<Regex> compile(std::string_view pattern, StartPlaces places = StartPlaces::every);
 
   // For the program's own fixed patterns: a compile failure is a programming error
@@ -76,10 +78,15 @@ class Regex {
 
   std::size_t capture_count() const;
 
+  // Learns the derived start places now, if the pattern has any and no search has learnt
+  // them yet (or leaves them to another thread learning them).
+  void learn_start_places() const;
+
   // Whether a match may begin at `at` (a character boundary, up to the end of `subject`),
-  // as the start places derived at compile time judge it from the few characters there:
-  // false only where no match can begin; always true without derived places. For a start
-  // check that must follow a piece of its own pattern, compiled alone. Any thread.
+  // as the derived start places judge it from the few characters there (learnt on the
+  // first call): false only where no match can begin; always true without derived places.
+  // For a start check that must follow a piece of its own pattern, compiled alone. Any
+  // thread.
   bool may_begin_at(std::string_view subject, std::size_t at) const;
 
   // The first match starting at byte `from` (a character boundary) or later, or none.
@@ -103,7 +110,7 @@ class Regex {
                                        StartCheck check, StartFinder finder);
   Regex(std::shared_ptr<const Code> code, bool derived);
   std::shared_ptr<const Code> code_;
-  bool derived_ = true;  // whether the places derived at compile time, if any, are used
+  bool derived_ = true;  // whether the derived places, if any, are used
 };
 
 // One text searched by many patterns. While the object lives, the calling thread's searches

@@ -29,7 +29,7 @@ zpe_status zpe_remove_annotations(zpe_engine *engine, zpe_document *document, in
   uint32_t count = 0;
   fz_var(count);
   fz_var(status);
-  fz_try(ctx) { count = drop_annotations(ctx, pdf_lookup_page_obj(ctx, document->pdf, page)); }
+  fz_try(ctx) { count = drop_annotations(ctx, zpe_page_object(ctx, document, page)); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
   status = zpe_end(engine, status);
   if (status == ZPE_OK) *removed = count;

@@ -92,14 +92,14 @@ static void drop_object_metadata(fz_context *ctx, pdf_document *pdf) {
   }
 }
 
-static void copy_pages(fz_context *ctx, pdf_document *from, pdf_document *to, int count) {
+static void copy_pages(fz_context *ctx, zpe_document *from, pdf_document *to, int count) {
   pdf_graft_map *map = pdf_new_graft_map(ctx, to);
   fz_try(ctx) {
     for (int i = 0; i < count; i++) {
       zpe_run_tick(ctx);
-      copy_page(ctx, map, to, pdf_lookup_page_obj(ctx, from, i));
+      copy_page(ctx, map, to, zpe_page_object(ctx, from, i));
     }
-    zpe_copy_optional_content(ctx, map, from, to);
+    zpe_copy_optional_content(ctx, map, from->pdf, to);
     drop_object_metadata(ctx, to);
   }
   fz_always(ctx) { pdf_drop_graft_map(ctx, map); }
@@ -119,7 +119,9 @@ zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *
   fz_context *ctx = engine->ctx;
   fz_var(status);
   fz_try(ctx) {
-    copy_pages(ctx, from->pdf, to->pdf, count);
+    /* The pages added would be missing from a map of the tree. */
+    zpe_drop_page_map(ctx, to);
+    copy_pages(ctx, from, to->pdf, count);
     zpe_stop_if_timed_out(ctx);
   }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_INTERNAL); }

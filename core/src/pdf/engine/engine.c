@@ -119,12 +119,15 @@ static zpe_status open_document(zpe_engine *engine, const uint8_t *data, size_t 
       status = zpe_fail(engine, ZPE_ERR_PASSWORD, "password required");
     } else {
       (void)pdf_count_pages(ctx, pdf);
+      document->pdf = pdf;
+      zpe_load_page_map(ctx, document);
       zpe_stop_if_timed_out(ctx);
     }
   }
   fz_catch(ctx) { status = zpe_caught(engine, open_failure_kind(ctx)); }
   status = zpe_end(engine, status);
   if (status != ZPE_OK) {
+    zpe_drop_page_map(ctx, document);
     pdf_drop_document(ctx, pdf);
     free(document);
     return status;
@@ -145,6 +148,7 @@ zpe_status zpe_open_in_place(zpe_engine *engine, const uint8_t *data, size_t siz
 
 void zpe_close(zpe_engine *engine, zpe_document *document) {
   if (engine == NULL || document == NULL) return;
+  zpe_drop_page_map(engine->ctx, document);
   pdf_drop_document(engine->ctx, document->pdf);
   free(document);
 }

@@ -27,6 +27,8 @@ struct zpe_engine {
 
 struct zpe_document {
   pdf_document *pdf;
+  int page_map;     /* MuPDF's page map is loaded (page.c) */
+  int lookup_keeps; /* a lookup through it keeps the page object */
 };
 
 /* Content-stream hooks that the current run adds to MuPDF's processors. */
@@ -108,6 +110,13 @@ void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, f
    it answers ZPE_ERR_ARGUMENT for a page the document does not have. */
 zpe_status zpe_enter_page(zpe_engine *engine, zpe_document *document, int32_t page);
 pdf_page *zpe_load_page(fz_context *ctx, zpe_document *document, int32_t page);
+/* The page's dictionary, held by the document. Throws. */
+pdf_obj *zpe_page_object(fz_context *ctx, zpe_document *document, int32_t page);
+/* Loads MuPDF's page map of an opened document where it finds the pages its
+   walk of the tree finds, so that a page is found at once; never throws.
+   Dropped before the document. */
+void zpe_load_page_map(fz_context *ctx, zpe_document *document);
+void zpe_drop_page_map(fz_context *ctx, zpe_document *document);
 /* The page's displayed bounds, and the transform from user space to MuPDF's
    page space (origin top left, y downwards). Throws. */
 fz_rect zpe_page_bounds(fz_context *ctx, pdf_page *page, fz_matrix *user_to_device);
@@ -150,6 +159,10 @@ uint32_t zpe_first_letter(int ucs);
    (optional_content.c). Throws. */
 void zpe_copy_optional_content(fz_context *ctx, pdf_graft_map *map, pdf_document *from,
                                pdf_document *to);
+
+/* Merges the objects that MuPDF's writer merges at garbage level 3, as it
+   does, before a save at level 2 (duplicates.c). Throws. */
+void zpe_merge_duplicates(fz_context *ctx, pdf_document *pdf);
 
 /* Saving: the document whole (not incremental), PDF 1.7, unused objects
    dropped. Throws. */

@@ -13,7 +13,10 @@ fz_buffer *zpe_save_pdf(fz_context *ctx, pdf_document *pdf) {
   fz_try(ctx) {
     pdf_write_options options = pdf_default_write_options;
     options.do_incremental = 0;
-    options.do_garbage = 3;
+    /* Level 2 after our own merge of equal objects writes what level 3
+       writes, without its comparison of every pair of objects. */
+    zpe_merge_duplicates(ctx, pdf);
+    options.do_garbage = 2;
     options.do_compress = 1;
     options.do_compress_images = 1;
     options.do_compress_fonts = 1;

@@ -1,7 +1,6 @@
 #include "zephane/pdf/masking_writer.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "pdf/masking/mask_drawing.h"
@@ -81,21 +80,24 @@ struct Removal {
 
 Removal removal_of(const std::vector<PageChar>& chars, const std::vector<std::uint64_t>& sensitive,
                    const std::vector<GlyphRef>& glyphs, const std::vector<bool>& removed) {
-  std::unordered_set<std::uint32_t> gone;
+  // `glyphs` is in ascending glyph order: the removed ones are found by halving.
+  std::vector<std::uint32_t> gone;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    if (removed[i]) gone.insert(glyphs[i].glyph);
+    if (removed[i]) gone.push_back(glyphs[i].glyph);
   }
   Removal removal;
-  std::unordered_set<std::uint32_t> text_objects;
+  std::vector<std::uint32_t> text_objects;
   for (const std::uint64_t i : sensitive) {
     const PageChar& c = chars[i];
-    if (!c.glyph || !gone.contains(*c.glyph)) {
+    if (!c.glyph || !std::binary_search(gone.begin(), gone.end(), *c.glyph)) {
       removal.chars_left++;
     } else if (c.text_object) {
-      text_objects.insert(*c.text_object);
+      text_objects.push_back(*c.text_object);
     }
   }
-  removal.text_objects = text_objects.size();
+  std::sort(text_objects.begin(), text_objects.end());
+  removal.text_objects = static_cast<std::size_t>(
+      std::unique(text_objects.begin(), text_objects.end()) - text_objects.begin());
   return removal;
 }
 
