@@ -194,8 +194,8 @@ TEST(PageReading, SideBySideTakesWhatOneByOneReadingTakes) {
 }
 
 TEST(PageReading, ADocumentRepairedWhileReadIsLeftToOneByOneReading) {
-  // Object 25 is the content of a page in the twenties.
-  const std::string pdf = misplaced(document_of(pages_of(40)), 25);
+  // Object 24 is the content of page 5: only reading that page loads it.
+  const std::string pdf = misplaced(document_of(pages_of(40)), 24);
   PdfEngine engine = hurried_engine();
   const Reading one_by_one = read(engine, pdf, 0);
   EXPECT_TRUE(one_by_one.last.starts_with("page 39: 595 x 842")) << one_by_one.last;
