@@ -89,10 +89,9 @@ inline std::string huge_inline_image_pdf() {
                                   personal_lines});
 }
 
-// Ten levels of forms that each draw the next ten times: 10^10 drawings from a file of a
-// few kilobytes.
-inline std::string forms_drawing_each_other() {
-  PdfFile file;
+// Ten levels of forms that each draw the next ten times, added to `file`: 10^10 drawings
+// from a few kilobytes. Answers the number of the top form.
+inline int add_forms_drawing_each_other(PdfFile& file) {
   int next = file.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792]",
                              "0 0 1 1 re f BT /F1 1 Tf (x) Tj ET");
   for (int level = 0; level < 10; ++level) {
@@ -106,8 +105,15 @@ inline std::string forms_drawing_each_other() {
             "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
         content);
   }
-  return one_page_pdf(file, {.content = "/X Do",
-                             .resources = "/XObject << /X " + std::to_string(next) + " 0 R >>"});
+  return next;
+}
+
+// A page that draws such forms.
+inline std::string forms_drawing_each_other() {
+  PdfFile file;
+  const int top = add_forms_drawing_each_other(file);
+  return one_page_pdf(
+      file, {.content = "/X Do", .resources = "/XObject << /X " + std::to_string(top) + " 0 R >>"});
 }
 
 // A page that draws a form drawing itself, and whose contents repeat one stream a

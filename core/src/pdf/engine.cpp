@@ -43,6 +43,8 @@ std::string engine_failure(const EngineApi& api, const zpe_engine* engine, zpe_s
 
 namespace {
 
+constexpr std::string_view engine_not_created = "création du moteur impossible";
+
 // The bytes the engine made, as a string, the engine's copy freed.
 std::string taken_bytes(const EngineApi& api, zpe_engine* engine, zpe_bytes* raw) {
   const auto free_bytes = [&](zpe_bytes* b) { api.bytes_free(engine, b); };
@@ -62,8 +64,21 @@ Result<PdfEngine> PdfEngine::load(const std::filesystem::path& module_file) {
   auto module = EngineModule::load(module_file);
   if (!module) return fail(std::move(module).error());
   zpe_engine* engine = nullptr;
-  if ((*module)->api().engine_new(&engine) != ZPE_OK) return fail("création du moteur impossible");
+  if ((*module)->api().engine_new(&engine) != ZPE_OK) return fail(std::string(engine_not_created));
   return PdfEngine(std::make_unique<Impl>(std::move(*module), engine));
+}
+
+Result<PdfEngine> engine_alike(const PdfEngine& model) {
+  const EngineAccess::Engine& impl = EngineAccess::of(model);
+  const EngineApi& api = impl.api();
+  zpe_engine* engine = nullptr;
+  if (api.engine_new(&engine) != ZPE_OK) return fail(std::string(engine_not_created));
+  auto alike = std::make_unique<EngineAccess::Engine>(impl.module, engine);
+  alike->time_limit_ms = impl.time_limit_ms;
+  alike->memory_limit = impl.memory_limit;
+  api.set_time_limit(engine, impl.time_limit_ms);
+  api.set_memory_limit(engine, impl.memory_limit);
+  return EngineAccess::engine(std::move(alike));
 }
 
 PdfEngine::PdfEngine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -90,10 +105,12 @@ Result<std::string> PdfEngine::image_document(const image::RgbImage& picture, Po
 void PdfEngine::set_time_limit(std::chrono::milliseconds limit) {
   const auto clamped = std::clamp<std::chrono::milliseconds::rep>(
       limit.count(), 0, std::numeric_limits<std::uint32_t>::max());
-  impl_->module->api().set_time_limit(impl_->engine, static_cast<std::uint32_t>(clamped));
+  impl_->time_limit_ms = static_cast<std::uint32_t>(clamped);
+  impl_->module->api().set_time_limit(impl_->engine, impl_->time_limit_ms);
 }
 
 void PdfEngine::set_memory_limit(std::uint64_t bytes) {
+  impl_->memory_limit = bytes;
   impl_->module->api().set_memory_limit(impl_->engine, bytes);
 }
 

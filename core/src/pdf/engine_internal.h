@@ -3,6 +3,7 @@
 // What the engine and document handles hold; shared by the sources of the
 // PDF area that call the module.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ struct PdfEngine::Impl {
   std::shared_ptr<const EngineModule> module;
   zpe_engine* engine;
   OcrCache ocr_cache;
+  // As last set, for engine_alike.
+  std::uint32_t time_limit_ms = ZPE_DEFAULT_TIME_LIMIT_MS;
+  std::uint64_t memory_limit = ZPE_DEFAULT_MEMORY_LIMIT;
 };
 
 struct PdfDocument::Impl {
@@ -44,11 +48,18 @@ struct EngineAccess {
   using Document = PdfDocument::Impl;
 
   static Engine& of(PdfEngine& engine) { return *engine.impl_; }
+  static const Engine& of(const PdfEngine& engine) { return *engine.impl_; }
+  static PdfEngine engine(std::unique_ptr<Engine> impl) { return PdfEngine(std::move(impl)); }
   static const Document& of(const PdfDocument& document) { return *document.impl_; }
   static PdfDocument document(std::unique_ptr<Document> impl) {
     return PdfDocument(std::move(impl));
   }
 };
+
+// A new engine of the same module with the same limits and an OCR cache of its own: it
+// shares nothing with `model`, so that another thread may use it while `model` is in use.
+// Error: "création du moteur impossible".
+Result<PdfEngine> engine_alike(const PdfEngine& model);
 
 // The French description of a failure of the engine, for the end of a
 // message ("PDF illisible : " + it, or a step name, " : " and it).

@@ -78,7 +78,7 @@ static zpe_status open_failure_kind(fz_context *ctx) {
   return ZPE_ERR_FORMAT;
 }
 
-static pdf_document *open_from_copy(fz_context *ctx, const uint8_t *data, size_t size) {
+static pdf_document *open_bytes(fz_context *ctx, const uint8_t *data, size_t size, int copied) {
   pdf_document *pdf = NULL;
   fz_buffer *buffer = NULL;
   fz_stream *stream = NULL;
@@ -86,7 +86,8 @@ static pdf_document *open_from_copy(fz_context *ctx, const uint8_t *data, size_t
   fz_var(buffer);
   fz_var(stream);
   fz_try(ctx) {
-    buffer = fz_new_buffer_from_copied_data(ctx, data, size);
+    buffer = copied ? fz_new_buffer_from_copied_data(ctx, data, size)
+                    : fz_new_buffer_from_shared_data(ctx, data, size);
     stream = zpe_open_input(ctx, buffer);
     pdf = pdf_open_document_with_stream(ctx, stream);
   }
@@ -98,7 +99,8 @@ static pdf_document *open_from_copy(fz_context *ctx, const uint8_t *data, size_t
   return pdf;
 }
 
-zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size, zpe_document **out) {
+static zpe_status open_document(zpe_engine *engine, const uint8_t *data, size_t size, int copied,
+                                zpe_document **out) {
   if (engine == NULL || out == NULL || (data == NULL && size > 0)) return ZPE_ERR_ARGUMENT;
   *out = NULL;
   zpe_begin(engine);
@@ -112,7 +114,7 @@ zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size, zpe_do
   fz_var(pdf);
   fz_var(status);
   fz_try(ctx) {
-    pdf = open_from_copy(ctx, data != NULL ? data : &empty, size);
+    pdf = open_bytes(ctx, data != NULL ? data : &empty, size, copied);
     if (!zpe_opens_without_password(ctx, pdf)) {
       status = zpe_fail(engine, ZPE_ERR_PASSWORD, "password required");
     } else {
@@ -135,11 +137,25 @@ zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size, zpe_do
   return ZPE_OK;
 }
 
+zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size, zpe_document **out) {
+  return open_document(engine, data, size, 1, out);
+}
+
+zpe_status zpe_open_in_place(zpe_engine *engine, const uint8_t *data, size_t size,
+                             zpe_document **out) {
+  return open_document(engine, data, size, 0, out);
+}
+
 void zpe_close(zpe_engine *engine, zpe_document *document) {
   if (engine == NULL || document == NULL) return;
   zpe_drop_page_map(engine->ctx, document);
   pdf_drop_document(engine->ctx, document->pdf);
   free(document);
+}
+
+int32_t zpe_repaired(zpe_engine *engine, zpe_document *document) {
+  if (engine == NULL || document == NULL) return 0;
+  return pdf_was_repaired(engine->ctx, document->pdf) != 0;
 }
 
 zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document, int32_t *count) {

@@ -12,7 +12,8 @@
  *
  * Threads: nothing here is thread-safe. One zpe_engine owns one MuPDF context;
  * the host serialises every call on an engine and on its documents under its
- * engine lock.
+ * engine lock. Engines share nothing, so distinct engines may work on distinct
+ * threads at once.
  *
  * Geometry: every coordinate crossing this interface is in PDF points on the
  * displayed page (crop box and /Rotate applied), origin at the bottom left,
@@ -337,6 +338,17 @@ typedef struct zpe_glyph_run {
 ZPE_EXPORT zpe_status zpe_font_glyphs(zpe_engine *engine, const char *font_file, const char *text,
                                       size_t text_size, float size, zpe_glyph_run **out);
 ZPE_EXPORT void zpe_glyph_run_free(zpe_engine *engine, zpe_glyph_run *run);
+
+/* Whether the document's cross-reference table was rebuilt from its objects,
+   on opening or since, when an object was not where the table said: what is
+   read after that may differ from what the table gave. Never fails; 0 for
+   NULL. */
+ZPE_EXPORT int32_t zpe_repaired(zpe_engine *engine, zpe_document *document);
+
+/* zpe_open without the copy: the document reads the bytes where they are, so
+   they must stay unchanged until it is closed. */
+ZPE_EXPORT zpe_status zpe_open_in_place(zpe_engine *engine, const uint8_t *data, size_t size,
+                                        zpe_document **out);
 
 #ifdef __cplusplus
 }

@@ -33,6 +33,8 @@
   X(fill_list_free)      \
   X(font_glyphs)         \
   X(glyph_run_free)      \
-  X(set_memory_limit)
+  X(set_memory_limit)    \
+  X(repaired)            \
+  X(open_in_place)
 
 #endif

@@ -12,6 +12,7 @@
 #include "pdf/reading/kept_findings.h"
 #include "pdf/reading/kept_page.h"
 #include "pdf/reading/ocr_margins.h"
+#include "pdf/reading/page_reading.h"
 #include "zephane/detect/category.h"
 #include "zephane/detect/detect.h"
 #include "zephane/detect/name_keys.h"
@@ -58,63 +59,83 @@ std::string left_out_warning(std::size_t first, std::size_t count, const std::st
          " n'ont pas été analysées.";
 }
 
-// The pages in order up to the first one that cannot be loaded. The scans among them are
-// read by OCR together at the end, so a page whose text cannot be read fails the reading
-// only when no scan before it does: as if the pages were read one after another.
-Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
-                             const PdfDocument& document) {
-  const Result<std::size_t> count = document.page_count();
-  if (!count) return fail("PDF illisible : " + count.error());
+// The pages taken in order up to the first one that cannot be loaded, and the scans among
+// them, to be read by OCR together at the end.
+struct TakenPages {
   ReadPages read;
   std::vector<std::uint16_t> scans;
   std::vector<std::size_t> scan_places;  // in read.pages
   std::optional<std::string> unreadable;
-  std::vector<PageChar> chars;  // of the page being read
-  for (std::size_t i = 0; i < *count; ++i) {
-    if (i == max_pages) {
-      read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
-                              std::to_string(*count) +
-                              " n'ont pas été analysées : Zephane analyse " +
-                              std::to_string(max_pages) + " pages au plus.");
-      break;
+  bool stopped = false;  // at a page that cannot be loaded
+
+  bool take(std::size_t i, std::size_t count, PageReading& reading) {
+    stopped = true;
+    if (!reading.info) {
+      read.warnings.push_back(left_out_warning(i, count, reading.info.error()));
+      return false;
     }
-    const Result<PdfPageInfo> info = document.page_info(i);
-    if (!info) {
-      read.warnings.push_back(left_out_warning(i, *count, info.error()));
-      break;
+    if (!reading.kept) {
+      unreadable = std::move(reading.kept).error();
+      return false;
     }
+    stopped = false;
+    const PdfPageInfo& info = *reading.info;
     const auto index = static_cast<std::uint16_t>(i);
-    Result<bool> kept = kept_text_layer(document, index, chars);
-    if (!kept) {
-      unreadable = std::move(kept).error();
-      break;
-    }
     ReadPage page{{}, KeptPage(read.kept_memory.get())};
     page.info.index = index;
-    page.info.width = info->width;
-    page.info.height = info->height;
-    page.info.image_count = info->image_objects;
-    page.info.ocr = !*kept;
+    page.info.width = info.width;
+    page.info.height = info.height;
+    page.info.image_count = info.image_objects;
+    page.info.ocr = !*reading.kept;
     if (page.info.ocr) {
       scans.push_back(index);
       scan_places.push_back(read.pages.size());
     } else {
-      page.kept = KeptPage(chars, read.kept_memory.get());
+      page.kept = KeptPage(reading.chars, read.kept_memory.get());
     }
     read.pages.push_back(std::move(page));
+    return true;
   }
+};
+
+// The pages in order up to the first one that cannot be loaded, read side by side where
+// that is worth it. The scans among them are read by OCR together at the end, so a page
+// whose text cannot be read fails the reading only when no scan before it does: as if the
+// pages were read one after another.
+Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
+                             const PdfDocument& document) {
+  const Result<std::size_t> count = document.page_count();
+  if (!count) return fail("PDF illisible : " + count.error());
+  const std::size_t readable = std::min(*count, max_pages);
+  TakenPages taken;
+  const PageTaker take = [&](std::size_t i, PageReading& reading) {
+    return taken.take(i, *count, reading);
+  };
+  const std::size_t threads = reading_threads(readable);
+  if (threads <= 1 || !read_side_by_side(engine, bytes, document, readable, threads, take)) {
+    taken.read.pages.clear();  // before their memory goes
+    taken = {};
+    read_one_by_one(document, 0, readable, take);
+  }
+  ReadPages& read = taken.read;
+  if (*count > max_pages && !taken.stopped) {
+    read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
+                            std::to_string(*count) + " n'ont pas été analysées : Zephane analyse " +
+                            std::to_string(max_pages) + " pages au plus.");
+  }
+  const std::vector<std::uint16_t>& scans = taken.scans;
   if (!scans.empty()) {
     Result<std::vector<std::vector<PageChar>>> scanned =
         ocr_pages(engine, document_hash(bytes), document, scans);
     if (!scanned) return fail(std::move(scanned).error());
     for (std::size_t k = 0; k < scans.size(); ++k) {
-      read.pages[scan_places[k]].kept = KeptPage((*scanned)[k], read.kept_memory.get());
+      read.pages[taken.scan_places[k]].kept = KeptPage((*scanned)[k], read.kept_memory.get());
       (*scanned)[k] = {};
     }
   }
-  if (unreadable) return fail(std::move(*unreadable));
+  if (taken.unreadable) return fail(std::move(*taken.unreadable));
   for (ReadPage& page : read.pages) page.info.char_count = page.kept.char_count();
-  return read;
+  return std::move(read);
 }
 
 // Takes the findings' texts.

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hostile_pdfs.h"
+#include "pdf/reading/page_reading.h"
+#include "pdf_test_support.h"
+#include "zephane/intake/intake.h"
+#include "zephane/pdf/text_layer.h"
+
+namespace zephane::pdf {
+namespace {
+
+using testing::module_folder_beside_program;
+using testing::PdfFile;
+
+enum class Kind { text, scan, blank, endless, missing };
+
+// A document with a page of each kind given, in order; missing pages, last, are counted by
+// the page tree and not in it, so they cannot be described. The text pages
+// each show their own name and number.
+std::string document_of(const std::vector<Kind>& kinds) {
+  PdfFile file;
+  const int catalog = file.reserve();
+  const int pages = file.reserve();
+  const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const int picture = file.add_stream(
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8",
+      "\x80");
+  const int forms = testing::add_forms_drawing_each_other(file);
+  std::string kids;
+  std::size_t listed = 0;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const std::string n = std::to_string(k + 1);
+    std::string content;
+    switch (kinds[k]) {
+      case Kind::text:
+        content = "BT /F1 11 Tf 14 TL 72 700 Td (Page " + n + " : Madame Claire Morvand) Tj T* " +
+                  "(T\351l. : 04 78 62 " + std::to_string(10 + k % 90) + " 90) Tj ET";
+        break;
+      case Kind::scan:
+        content = "q 500 0 0 700 50 50 cm /Im Do Q";
+        break;
+      case Kind::blank:
+        break;
+      case Kind::endless:
+        content = "/X Do";
+        break;
+      case Kind::missing:
+        continue;
+    }
+    const int stream = file.add_stream("", content);
+    const int page = file.add("<< /Type /Page /Parent " + std::to_string(pages) +
+                              " 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 " +
+                              std::to_string(font) + " 0 R >> /XObject << /Im " +
+                              std::to_string(picture) + " 0 R /X " + std::to_string(forms) +
+                              " 0 R >> >> /Contents " + std::to_string(stream) + " 0 R >>");
+    kids += std::to_string(page) + " 0 R ";
+    ++listed;
+  }
+  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  file.set(pages,
+           "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kinds.size()) + " >>");
+  return file.bytes(catalog);
+}
+
+// The document with its cross-reference entry of object `number` pointing at object 1:
+// the reader rebuilds the table when it first loads that object, not on opening.
+std::string misplaced(std::string pdf, int number) {
+  const std::size_t table = pdf.find("\nxref\n") + 1;
+  const std::size_t entries = pdf.find('\n', pdf.find('\n', table) + 1) + 1;
+  pdf.replace(entries + 20 * static_cast<std::size_t>(number), 10, "0000000009");
+  return pdf;
+}
+
+std::vector<Kind> pages_of(std::size_t count, Kind kind = Kind::text) {
+  return std::vector<Kind>(count, kind);
+}
+
+std::vector<Kind> with(std::vector<Kind> kinds, std::size_t at, Kind kind) {
+  kinds.at(at) = kind;
+  return kinds;
+}
+
+std::vector<Kind> missing_from(std::vector<Kind> kinds, std::size_t first) {
+  for (std::size_t k = first; k < kinds.size(); ++k) kinds[k] = Kind::missing;
+  return kinds;
+}
+
+// Everything a reading gives, as text to compare.
+std::string described(std::size_t k, const PageReading& page) {
+  std::string out = "page " + std::to_string(k) + ": ";
+  if (!page.info) return out + "info error " + page.info.error() + "\n";
+  const PdfPageInfo& i = *page.info;
+  char line[160];
+  std::snprintf(line, sizeof line, "%g x %g, rotation %d, objects %u %u %u %u %u, %u %u; ", i.width,
+                i.height, i.rotation, i.text_objects, i.path_objects, i.image_objects,
+                i.shading_objects, i.form_objects, i.annotations, i.widgets);
+  out += line;
+  if (!page.kept) return out + "text error " + page.kept.error() + "\n";
+  out += *page.kept ? "kept\n" : "to recognise\n";
+  for (const PageChar& c : page.chars) {
+    out += c.text;
+    if (c.box) {
+      std::snprintf(line, sizeof line, " [%g %g %g %g]", (*c.box)[0], (*c.box)[1], (*c.box)[2],
+                    (*c.box)[3]);
+      out += line;
+    }
+    if (c.origin) {
+      std::snprintf(line, sizeof line, " (%g %g)", (*c.origin)[0], (*c.origin)[1]);
+      out += line;
+    }
+    std::snprintf(line, sizeof line, " %g %g %d%d%d%d %u %u\n", c.font_size, c.angle, c.generated,
+                  c.bold, c.italic, c.serif, c.glyph.value_or(0), c.text_object.value_or(0));
+    out += line;
+  }
+  return out;
+}
+
+// An engine whose endless pages stop soon.
+PdfEngine hurried_engine() {
+  Result<PdfEngine> engine =
+      PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
+  if (!engine) {
+    ADD_FAILURE() << engine.error();
+    std::abort();
+  }
+  engine->set_time_limit(std::chrono::milliseconds(500));
+  return std::move(*engine);
+}
+
+struct Reading {
+  bool stood = true;  // read_side_by_side's answer
+  std::string pages;
+  std::string last;  // the first line of the last page's
+};
+
+// The readings taken, up to the first page that cannot be loaded, as the analysis takes
+// them; with no threads, one by one.
+Reading read(PdfEngine& engine, const std::string& pdf, std::size_t threads) {
+  const Result<PdfDocument> document = open_pdf_bytes(engine, pdf);
+  EXPECT_TRUE(document) << document.error();
+  if (!document) return {};
+  const std::size_t count = *document->page_count();
+  Reading reading;
+  const PageTaker take = [&](std::size_t k, PageReading& page) {
+    const std::string description = described(k, page);
+    reading.pages += description;
+    reading.last = description.substr(0, description.find('\n'));
+    return page.info && page.kept;
+  };
+  if (threads == 0) {
+    read_one_by_one(*document, 0, count, take);
+  } else {
+    reading.stood = read_side_by_side(engine, pdf, *document, count, threads, take);
+  }
+  return reading;
+}
+
+TEST(PageReading, SideBySideTakesWhatOneByOneReadingTakes) {
+  const std::vector<Kind> forty = pages_of(40);
+  struct Case {
+    const char* name;
+    std::string pdf;
+    std::string last;  // the start of the last reading taken
+  };
+  const Case cases[] = {
+      {"text, a scan and a blank page",
+       document_of(with(with(forty, 7, Kind::scan), 31, Kind::blank)), "page 39: 595 x 842"},
+      {"a scan, then an endless page",
+       document_of(with(with(forty, 5, Kind::scan), 22, Kind::endless)), "page 22: 595 x 842"},
+      {"an endless first page", document_of(with(forty, 0, Kind::endless)), "page 0: 595 x 842"},
+      {"pages counted and missing", document_of(missing_from(with(forty, 3, Kind::scan), 30)),
+       "page 30: info error"},
+      {"fewer pages than threads", document_of(pages_of(2)), "page 1: 595 x 842"},
+  };
+  PdfEngine engine = hurried_engine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading one_by_one = read(engine, c.pdf, 0);
+    EXPECT_TRUE(one_by_one.last.starts_with(c.last)) << one_by_one.last;
+    for (const std::size_t threads : {2, 3, 5}) {
+      SCOPED_TRACE(threads);
+      const Reading side_by_side = read(engine, c.pdf, threads);
+      EXPECT_TRUE(side_by_side.stood);
+      EXPECT_EQ(side_by_side.pages, one_by_one.pages);
+    }
+  }
+}
+
+TEST(PageReading, ADocumentRepairedWhileReadIsLeftToOneByOneReading) {
+  // Object 24 is the content of page 5: only reading that page loads it.
+  const std::string pdf = misplaced(document_of(pages_of(40)), 24);
+  PdfEngine engine = hurried_engine();
+  const Reading one_by_one = read(engine, pdf, 0);
+  EXPECT_TRUE(one_by_one.last.starts_with("page 39: 595 x 842")) << one_by_one.last;
+  EXPECT_FALSE(read(engine, pdf, 3).stood);
+
+  // Repaired on opening, it reads side by side.
+  std::string broken = pdf;
+  broken.replace(broken.rfind("startxref\n") + 10, 1, "9");
+  EXPECT_TRUE(read(engine, broken, 3).stood);
+  EXPECT_EQ(read(engine, broken, 3).pages, read(engine, broken, 0).pages);
+}
+
+TEST(PageReading, OneProcessorReadsOneByOne) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(reading_threads(1000), 1u);
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(reading_threads(7), 1u);
+}
+
+TEST(AnalysePdf, ManyPagesReadSideBySideKeepThePageOrder) {
+  const std::string pdf = document_of(missing_from(pages_of(40), 33));
+  const Result<document::Analysis> analysis = intake::analyse_document(
+      testing::shared_engine(), {pdf, "pdf", document::PdfInput{}, false}, {});
+  ASSERT_TRUE(analysis) << analysis.error();
+  ASSERT_EQ(analysis->pages.size(), 33u);
+  for (std::size_t k = 0; k < 33; ++k) EXPECT_EQ(analysis->pages[k].index, k);
+  EXPECT_EQ(analysis->warnings.back(),
+            "Page 34 impossible à charger (page illisible) : les pages 34 à 40 n'ont pas été "
+            "analysées.");
+  // Each page's telephone number, found on its page.
+  std::vector<std::string> numbers;
+  for (const document::Detection& d : analysis->detections) {
+    if (d.category == detect::Category::telephone) {
+      numbers.push_back(std::to_string(d.page) + " " + d.text);
+    }
+  }
+  ASSERT_EQ(numbers.size(), 33u);
+  for (std::size_t k = 0; k < 33; ++k) {
+    EXPECT_EQ(numbers[k], std::to_string(k) + " 04 78 62 " + std::to_string(10 + k) + " 90");
+  }
+}
+
+}  // namespace
+}  // namespace zephane::pdf
