@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostile_pdfs.h"
+#include "pdf/ocr/recognition_pool.h"
 #include "pdf/reading/page_reading.h"
 #include "pdf_test_support.h"
 #include "zephane/intake/intake.h"
@@ -208,7 +209,8 @@ TEST(PageReading, ADocumentRepairedWhileReadIsLeftToOneByOneReading) {
   EXPECT_EQ(read(engine, broken, 3).pages, read(engine, broken, 0).pages);
 }
 
-TEST(PageReading, OneProcessorReadsOneByOne) {
+// Both pools follow the processors the process may use, not the machine's.
+TEST(PageReading, OneProcessorGivesEachPoolOneThread) {
   cpu_set_t before;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
   cpu_set_t one;
@@ -221,6 +223,7 @@ TEST(PageReading, OneProcessorReadsOneByOne) {
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   EXPECT_EQ(reading_threads(1000), 1u);
+  EXPECT_EQ(recognition_threads(10), 1u);
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_EQ(reading_threads(7), 1u);
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "pdf/usable_processors.h"
+
 namespace zephane::pdf {
 
 namespace {
@@ -130,8 +132,7 @@ void recognise_in_order(std::size_t count, std::size_t threads,
 
 std::size_t recognition_threads(std::size_t pages) {
   if (pages == 0) return 0;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t most = std::min(cores, max_recognition_threads);
+  const std::size_t most = std::min(usable_processors(), max_recognition_threads);
   // As many rounds as with the most threads, spread evenly: fewer engines at once compete
   // less for the memory and the cores, for the same wall time.
   const std::size_t rounds = (pages + most - 1) / most;

@@ -1,7 +1,5 @@
 #include "pdf/reading/page_reading.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include <thread>
 
 #include "pdf/engine_internal.h"
+#include "pdf/usable_processors.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -228,13 +227,8 @@ bool read_side_by_side(const PdfEngine& engine, std::string_view bytes, const Pd
 }
 
 std::size_t reading_threads(std::size_t pages) {
-  cpu_set_t usable;
-  CPU_ZERO(&usable);
-  const std::size_t processors = sched_getaffinity(0, sizeof usable, &usable) == 0
-                                     ? static_cast<std::size_t>(CPU_COUNT(&usable))
-                                     : std::max(1u, std::thread::hardware_concurrency());
   return std::clamp<std::size_t>(
-      std::min({processors, pages / pages_worth_a_thread, most_reading_threads}), 1,
+      std::min({usable_processors(), pages / pages_worth_a_thread, most_reading_threads}), 1,
       most_reading_threads);
 }
 
