@@ -81,6 +81,19 @@ Result<PdfEngine> engine_alike(const PdfEngine& model) {
   return EngineAccess::engine(std::move(alike));
 }
 
+std::expected<PdfDocument, zpe_status> open_engine_document(PdfEngine& engine,
+                                                            std::string_view bytes,
+                                                            OpenedBytes held) {
+  EngineAccess::Engine& owner = EngineAccess::of(engine);
+  auto impl = std::make_unique<EngineAccess::Document>(owner.module, owner.engine, nullptr);
+  const EngineApi& api = impl->api();
+  const auto open = held == OpenedBytes::in_place ? api.open_in_place : api.open;
+  const zpe_status status = open(owner.engine, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                 bytes.size(), &impl->document);
+  if (status != ZPE_OK) return std::unexpected(status);
+  return EngineAccess::document(std::move(impl));
+}
+
 PdfEngine::PdfEngine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PdfEngine::PdfEngine(PdfEngine&&) noexcept = default;
 PdfEngine& PdfEngine::operator=(PdfEngine&&) noexcept = default;

@@ -4,8 +4,10 @@
 // PDF area that call the module.
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pdf/engine_module.h"
 #include "zephane/pdf/engine.h"
@@ -60,6 +62,17 @@ struct EngineAccess {
 // shares nothing with `model`, so that another thread may use it while `model` is in use.
 // Error: "création du moteur impossible".
 Result<PdfEngine> engine_alike(const PdfEngine& model);
+
+// How an opened document holds the bytes it was opened from.
+enum class OpenedBytes {
+  copied,    // a copy of its own
+  in_place,  // read where they are: they outlive the document
+};
+
+// The engine's document of `bytes`, or the engine's failure to open it.
+std::expected<PdfDocument, zpe_status> open_engine_document(PdfEngine& engine,
+                                                            std::string_view bytes,
+                                                            OpenedBytes held);
 
 // The French description of a failure of the engine, for the end of a
 // message ("PDF illisible : " + it, or a step name, " : " and it).

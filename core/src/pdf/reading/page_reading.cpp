@@ -33,17 +33,6 @@ void read_page(const PdfDocument& document, std::size_t page, PageReading& into)
                         : Result<bool>(false);
 }
 
-// The document of `bytes`, read where they are: they outlive it.
-std::optional<PdfDocument> opened_in_place(PdfEngine& engine, std::string_view bytes) {
-  EngineAccess::Engine& owner = EngineAccess::of(engine);
-  auto impl = std::make_unique<EngineAccess::Document>(owner.module, owner.engine, nullptr);
-  const zpe_status status =
-      impl->api().open_in_place(owner.engine, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                bytes.size(), &impl->document);
-  if (status != ZPE_OK) return std::nullopt;
-  return EngineAccess::document(std::move(impl));
-}
-
 bool repaired(const PdfDocument& document) {
   const EngineAccess::Document& impl = EngineAccess::of(document);
   return impl.api().repaired(impl.engine, impl.document) != 0;
@@ -138,7 +127,9 @@ class Readers {
     std::optional<PdfDocument> document;
     if (engine) {
       engine->set_memory_limit(memory_share_);
-      document = opened_in_place(*engine, bytes_);
+      if (auto opened = open_engine_document(*engine, bytes_, OpenedBytes::in_place)) {
+        document = std::move(*opened);
+      }
     }
     {
       const std::lock_guard lock(mutex_);

@@ -62,14 +62,11 @@ bool is_blank(std::string_view text) { return text::trim_white_space(text).empty
 }  // namespace
 
 Result<PdfDocument> open_pdf_bytes(PdfEngine& engine, std::string_view bytes) {
-  EngineAccess::Engine& owner = EngineAccess::of(engine);
-  auto impl = std::make_unique<EngineAccess::Document>(owner.module, owner.engine, nullptr);
-  const zpe_status status =
-      impl->api().open(owner.engine, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                       bytes.size(), &impl->document);
-  if (status == ZPE_ERR_PASSWORD) return fail("Ce PDF est protégé par un mot de passe.");
-  if (status != ZPE_OK) return fail("PDF illisible : " + engine_failure_text(status));
-  return EngineAccess::document(std::move(impl));
+  std::expected<PdfDocument, zpe_status> document =
+      open_engine_document(engine, bytes, OpenedBytes::copied);
+  if (document) return std::move(*document);
+  if (document.error() == ZPE_ERR_PASSWORD) return fail("Ce PDF est protégé par un mot de passe.");
+  return fail("PDF illisible : " + engine_failure_text(document.error()));
 }
 
 Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_t page) {
