@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* load_impossible = "Chargement du module OCR impossible";
 
-// Kept for the rest of the process: the engines of threads still running use it.
+// Never unloaded: the engines of threads still running at exit use it.
 struct ProgramModule {
   Result<std::shared_ptr<const OcrModule>> module;
 };
@@ -58,9 +58,9 @@ std::string ocr_module_missing_cause(const std::string& detail) {
 }
 
 Result<const OcrApi*> ocr_api() {
-  static const ProgramModule loaded = loaded_for_program();
-  if (!loaded.module) return fail(ocr_module_missing_cause(loaded.module.error()));
-  return &(*loaded.module)->api();
+  static const ProgramModule* const loaded = new ProgramModule(loaded_for_program());
+  if (!loaded->module) return fail(ocr_module_missing_cause(loaded->module.error()));
+  return &(*loaded->module)->api();
 }
 
 std::string taken_text(const OcrApi& api, char* text) {
@@ -69,3 +69,10 @@ std::string taken_text(const OcrApi& api, char* text) {
 }
 
 }  // namespace zephane::image
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker of GCC 12's AddressSanitizer misreads the thread-local blocks of the
+// libraries a program loads with dlopen (Tesseract's, in this module) under the glibc of
+// Debian 12, and crashes at exit; it need not follow them. Sanitizer builds only.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
