@@ -62,8 +62,11 @@ bool is_blank(std::string_view text) { return text::trim_white_space(text).empty
 }  // namespace
 
 Result<PdfDocument> open_pdf_bytes(PdfEngine& engine, std::string_view bytes) {
-  std::expected<PdfDocument, zpe_status> document =
-      open_engine_document(engine, bytes, OpenedBytes::copied);
+  return open_pdf_held(engine, bytes, OpenedBytes::copied);
+}
+
+Result<PdfDocument> open_pdf_held(PdfEngine& engine, std::string_view bytes, OpenedBytes held) {
+  std::expected<PdfDocument, zpe_status> document = open_engine_document(engine, bytes, held);
   if (document) return std::move(*document);
   if (document.error() == ZPE_ERR_PASSWORD) return fail("Ce PDF est protégé par un mot de passe.");
   return fail("PDF illisible : " + engine_failure_text(document.error()));
