@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile_pdfs.h"
 #include "pdf/reading/kept_page.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/page_ocr.h"
@@ -307,13 +308,6 @@ TEST(PdfTextLayer, TheTextReadAloneIsTheCharactersText) {
       "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 << /Type "
       "/Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
       "BT /F1 12 Tf 72 650 Td (Z) Tj ET");
-  PdfFile pattern_file;
-  const int font = pattern_file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  const int pattern = pattern_file.add_stream(
-      "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 300 60] /XStep 300 "
-      "/YStep 60 /Resources << /Font << /F1 " +
-          std::to_string(font) + " 0 R >> >>",
-      "BT /F1 12 Tf 5 40 Td (Jean Dupont) Tj ET");
   PdfFile ligature_file;
   const Case cases[] = {
       {"gaps and lines", one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj 0 -20 "
@@ -330,10 +324,9 @@ TEST(PdfTextLayer, TheTextReadAloneIsTheCharactersText) {
                                .resources = "/XObject << /X " + std::to_string(form) + " 0 R >>"})},
       // The cell's text is placed at 305 400, where "Après" follows it on its line.
       {"a tiling pattern between text",
-       one_page_pdf(pattern_file,
-                    {.content = "BT /F1 12 Tf 50 340 Td (Avant) Tj ET /Pattern cs /P1 scn 50 100 "
-                                "500 600 re f BT /F1 12 Tf 380 400 Td (Apr\350s) Tj ET",
-                     .resources = "/Pattern << /P1 " + std::to_string(pattern) + " 0 R >>"})},
+       testing::tiling_pattern_pdf("BT /F1 12 Tf 5 40 Td (Jean Dupont) Tj ET",
+                                   "BT /F1 12 Tf 50 340 Td (Avant) Tj ET /Pattern cs /P1 scn 50 "
+                                   "100 500 600 re f BT /F1 12 Tf 380 400 Td (Apr\350s) Tj ET")},
       {"rotated text", one_page_pdf({.content = "BT /F1 12 Tf 0 1 -1 0 300 300 Tm (Haut) Tj "
                                                 "1 0 0 1 72 700 Tm (Bas) Tj ET"})},
       {"no text", one_page_pdf({.content = "0 0 10 10 re f"})},
