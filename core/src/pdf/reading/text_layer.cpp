@@ -99,6 +99,16 @@ Result<void> page_chars(const PdfDocument& document, std::size_t page,
   return {};
 }
 
+Result<std::string> page_text(const PdfDocument& document, std::size_t page) {
+  const EngineAccess::Document& impl = EngineAccess::of(document);
+  const EngineApi& api = impl.api();
+  zpe_bytes* raw = nullptr;
+  const zpe_status status =
+      api.page_text(impl.engine, impl.document, engine_page_index(page), &raw);
+  if (status != ZPE_OK) return fail(engine_failure(api, impl.engine, status));
+  return taken_bytes(api, impl.engine, raw);
+}
+
 PageText page_text_with_offsets(const std::vector<PageChar>& chars) {
   PageText page;
   page.offsets.reserve(chars.size() + 1);
