@@ -78,7 +78,7 @@ std::vector<table::Correspondence> build_correspondences(
     std::string value = collapse_whitespace(detection.text);
     const auto [entry, added] = entry_of_label.try_emplace(label, entries.size());
     if (added) {
-      entries.push_back({label, detection.category_label, {std::move(value)}});
+      entries.push_back({label, std::string(detection.category_label), {std::move(value)}});
       continue;
     }
     std::vector<std::string>& values = entries[entry->second].values;
