@@ -53,7 +53,7 @@ document::Detection in_block(std::string id, std::uint32_t block, std::uint64_t 
   d.char_end = start + text.size();
   d.text = std::move(text);
   d.category = category;
-  d.category_label = std::string(detect::category_label(category));
+  d.category_label = detect::category_label(category);
   d.key = std::move(key);
   d.enabled = true;
   return d;

@@ -17,7 +17,7 @@ document::Detection detection(std::string key, std::string text = "x",
   d.key = std::move(key);
   d.text = std::move(text);
   d.category = category;
-  d.category_label = std::string(detect::category_label(category));
+  d.category_label = detect::category_label(category);
   d.general = std::move(general);
   return d;
 }

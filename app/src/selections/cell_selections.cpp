@@ -46,7 +46,7 @@ std::vector<document::Detection> cell_selections(std::span<const office::ChosenC
     selection.char_end = cell.char_end;
     selection.text = cell.text;
     selection.category = category;
-    selection.category_label = std::string(detect::category_label(category));
+    selection.category_label = detect::category_label(category);
     selection.reason = general ? "Cellule " + cell.reference + " généralisée : « " + *general + " »"
                                : "Cellule " + cell.reference + " choisie à la main";
     // Made from the cell's own text, also when a generalisation replaces it.

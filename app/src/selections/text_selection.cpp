@@ -27,7 +27,7 @@ document::Detection text_selection(std::u32string_view chars, TextRange range,
   selection.key = "TEXTE:" + text::match_key(selected);
   selection.text = std::move(selected);
   selection.category = Category::manuel;
-  selection.category_label = std::string(detect::category_label(Category::manuel));
+  selection.category_label = detect::category_label(Category::manuel);
   selection.reason = "Sélectionné à la main";
   selection.enabled = true;
   selection.block = block;

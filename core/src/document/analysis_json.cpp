@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -66,6 +67,16 @@ void append_value(std::string& out, const document::SheetView& sheet);
 
 template <typename T>
 void append_value(std::string& out, const std::optional<T>& value) {
+  if (value) {
+    append_value(out, *value);
+  } else {
+    out += "null";
+  }
+}
+
+// A template, so that no text is taken for an optional one.
+template <std::same_as<OptionalText> T>
+void append_value(std::string& out, const T& value) {
   if (value) {
     append_value(out, *value);
   } else {

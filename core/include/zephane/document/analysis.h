@@ -17,6 +17,7 @@
 #include "zephane/detect/category.h"
 #include "zephane/doctypes/classification.h"
 #include "zephane/document/document_kind.h"
+#include "zephane/document/optional_text.h"
 #include "zephane/document/sheet_view.h"
 #include "zephane/document/text_block.h"
 
@@ -56,7 +57,7 @@ struct Detection {
   std::uint64_t char_end = 0;
   std::string text{};
   detect::Category category = detect::Category::personne;
-  std::string category_label{};  // "Nom de personne"
+  std::string_view category_label{};  // "Nom de personne": category_label's, never freed
   std::string reason{};
   std::string key{};                     // entity key: prefix, ":" and the normalised value
   std::vector<Rect> rects{};             // one per run of boxed characters on a line; PDF only
@@ -65,8 +66,8 @@ struct Detection {
   std::vector<Box> boxes{};              // the `rects` again on a page read by OCR, else empty
   bool ocr = false;                      // lies on a page read by OCR
   std::optional<std::uint32_t> block{};  // Office and text documents: the text block
-  std::optional<std::string> cell{};     // a spreadsheet cell's reference
-  std::optional<std::string> general{};  // the generalised replacement of a cell
+  OptionalText cell{};                   // a spreadsheet cell's reference
+  OptionalText general{};                // the generalised replacement of a cell
   friend bool operator==(const Detection&, const Detection&) = default;
 };
 

@@ -80,7 +80,7 @@ document::Detection engine_detection(const document::TextBlock& block, Finding f
                        text::count_chars(text.substr(finding.start, finding.end - finding.start));
   detection.text = std::move(finding.text);
   detection.category = finding.category;
-  detection.category_label = std::string(detect::category_label(finding.category));
+  detection.category_label = detect::category_label(finding.category);
   detection.reason = std::move(finding.reason);
   detection.key = std::move(finding.key);
   detection.enabled = finding.checked;

@@ -66,7 +66,7 @@ std::optional<document::Detection> make_block_detection(const document::TextBloc
   detection.char_end = start + text::count_chars(trimmed);
   detection.text = std::string(trimmed);
   detection.category = category;
-  detection.category_label = std::string(detect::category_label(category));
+  detection.category_label = detect::category_label(category);
   detection.reason = std::move(reason);
   detection.key = whole_cell_key(category, trimmed);
   detection.enabled = true;

@@ -196,7 +196,7 @@ void place_findings(const ReadPage& page, std::vector<Finding>& findings,
     d.char_end = end;
     d.text = std::move(finding.text);
     d.category = finding.category;
-    d.category_label = std::string(detect::category_label(finding.category));
+    d.category_label = detect::category_label(finding.category);
     d.reason = std::move(finding.reason);
     d.key = std::move(finding.key);
     d.enabled = finding.checked;

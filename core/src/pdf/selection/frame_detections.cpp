@@ -38,7 +38,7 @@ std::optional<document::Detection> text_selection(const std::vector<PageChar>& c
   selection.char_end = range.end;
   selection.text = std::string(text);
   selection.category = Category::manuel;
-  selection.category_label = std::string(detect::category_label(Category::manuel));
+  selection.category_label = detect::category_label(Category::manuel);
   selection.reason = std::string(ocr ? hand_reason_ocr : hand_reason);
   selection.key = "TEXTE:" + text::match_key(text);
   selection.enabled = true;
@@ -72,7 +72,7 @@ std::optional<document::Detection> zone_selection(const document::Rect& frame, f
   zone.page = page;
   zone.text = "Zone de " + whole_points(frame.w) + " × " + whole_points(frame.h) + " pt";
   zone.category = Category::zone;
-  zone.category_label = std::string(detect::category_label(Category::zone));
+  zone.category_label = detect::category_label(Category::zone);
   zone.reason = std::string(zone_reason);
   zone.key =
       "ZONE:" + std::to_string(page) + ":" + whole_points(frame.x) + ":" + whole_points(frame.y);
