@@ -63,13 +63,18 @@ document::Redaction on_page(std::uint16_t page, std::uint64_t start, std::uint64
   return document::Redaction{.page = page, .char_start = start, .char_end = end};
 }
 
-TEST(ExportRecords, RedactionsAreGroupedByPageInListOrder) {
+TEST(ExportRecords, RedactionsComeInPageOrderThenInListOrder) {
+  std::vector<document::Redaction> copy;
   const std::vector redactions{on_page(2, 5, 6), on_page(0, 1, 2), on_page(2, 0, 3)};
-  const auto by_page = pdf::redactions_by_page(redactions);
-  ASSERT_EQ(by_page.size(), 2u);
-  EXPECT_EQ(by_page.at(0), std::vector{on_page(0, 1, 2)});
-  EXPECT_EQ(by_page.at(2), (std::vector{on_page(2, 5, 6), on_page(2, 0, 3)}));
-  EXPECT_FALSE(by_page.contains(1));
+  const std::span<const document::Redaction> sorted = pdf::in_page_order(redactions, copy);
+  EXPECT_EQ(std::vector(sorted.begin(), sorted.end()),
+            (std::vector{on_page(0, 1, 2), on_page(2, 5, 6), on_page(2, 0, 3)}));
+
+  // A list in page order already is used as it is.
+  std::vector<document::Redaction> unused;
+  const std::vector in_order{on_page(0, 4, 5), on_page(1, 2, 3), on_page(1, 0, 1)};
+  EXPECT_EQ(pdf::in_page_order(in_order, unused).data(), in_order.data());
+  EXPECT_TRUE(unused.empty());
 }
 
 struct TestChar {

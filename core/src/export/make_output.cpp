@@ -55,9 +55,12 @@ Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const document::Opened
                                   std::span<const document::Detection> detections,
                                   const DetectionIds& ids, document::ExportMode mode,
                                   PseudonymState& state) {
+  std::vector<bool> treated_at(detections.size(), false);
   std::vector<std::size_t> chosen;
   for (std::size_t i = 0; i < detections.size(); ++i) {
-    if (ids.contains(detections[i].id)) chosen.push_back(i);
+    if (!ids.contains(detections[i].id)) continue;
+    treated_at[i] = true;
+    chosen.push_back(i);
   }
   if (!ids.empty() && chosen.empty()) return fail(std::string(no_matching_detection_message));
   // Copied only when some are left out: most exports treat every detection.
@@ -70,10 +73,11 @@ Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const document::Opened
 
   const DocumentLabels labels = assign_labels(state, treated);
   ExportPlan plan;
+  plan.redactions.reserve(treated.size());
   for (const document::Detection& detection : treated) {
     plan.redactions.push_back(make_redaction(detection, mode, labels));
   }
-  plan.search_texts = verification_candidates(detections, ids);
+  plan.search_texts = verification_candidates_at(detections, treated_at);
   plan.correspondences = build_correspondences(treated, labels);
   plan.ocr_pages = ocr_pages_of(treated);
 

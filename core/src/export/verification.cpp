@@ -34,14 +34,25 @@ std::string verification_refusal_message(const Verification& verification) {
 
 std::vector<std::string> verification_candidates(std::span<const document::Detection> detections,
                                                  const DetectionIds& ids) {
+  std::vector<bool> treated;
+  treated.reserve(detections.size());
+  for (const document::Detection& detection : detections) {
+    treated.push_back(ids.contains(detection.id));
+  }
+  return verification_candidates_at(detections, treated);
+}
+
+std::vector<std::string> verification_candidates_at(std::span<const document::Detection> detections,
+                                                    const std::vector<bool>& treated) {
   // A value the user left untreated elsewhere stays in the document on purpose.
   std::unordered_set<std::string> left;
-  for (const document::Detection& detection : detections) {
-    if (!ids.contains(detection.id)) left.insert(normalize_for_match(detection.text));
+  for (std::size_t i = 0; i < detections.size(); ++i) {
+    if (!treated[i]) left.insert(normalize_for_match(detections[i].text));
   }
   std::vector<std::string> candidates;
-  for (const document::Detection& detection : detections) {
-    if (!ids.contains(detection.id) || detection.area || detection.cell) continue;
+  for (std::size_t i = 0; i < detections.size(); ++i) {
+    const document::Detection& detection = detections[i];
+    if (!treated[i] || detection.area || detection.cell) continue;
     if (!left.empty() && left.contains(normalize_for_match(detection.text))) continue;
     candidates.push_back(detection.text);
   }

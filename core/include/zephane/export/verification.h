@@ -41,6 +41,9 @@ std::string verification_refusal_message(const Verification& verification);
 // normalised) are left out. Pure.
 std::vector<std::string> verification_candidates(std::span<const document::Detection> detections,
                                                  const DetectionIds& ids);
+// The same with the treated detections told by their position: treated[i] for detections[i].
+std::vector<std::string> verification_candidates_at(std::span<const document::Detection> detections,
+                                                    const std::vector<bool>& treated);
 
 // The candidates normalised (normalize_for_match), those with fewer than three letters or
 // digits dropped, sorted byte-wise without duplicates. Pure.

@@ -1,16 +1,19 @@
 #include "pdf/masking/masking_records.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zephane::pdf {
 
-std::map<std::uint16_t, std::vector<document::Redaction>> redactions_by_page(
-    std::span<const document::Redaction> redactions) {
-  std::map<std::uint16_t, std::vector<document::Redaction>> by_page;
-  for (const document::Redaction& redaction : redactions) {
-    by_page[redaction.page].push_back(redaction);
-  }
-  return by_page;
+std::span<const document::Redaction> in_page_order(std::span<const document::Redaction> redactions,
+                                                   std::vector<document::Redaction>& copy) {
+  const auto by_page = [](const document::Redaction& a, const document::Redaction& b) {
+    return a.page < b.page;
+  };
+  if (std::ranges::is_sorted(redactions, by_page)) return redactions;
+  copy.assign(redactions.begin(), redactions.end());
+  std::ranges::stable_sort(copy, by_page);
+  return copy;
 }
 
 std::string_view standard_font_name(bool serif, bool italic, bool bold) {

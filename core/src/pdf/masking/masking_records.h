@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,10 +44,10 @@ struct TextRewrite {
   friend bool operator==(const TextRewrite&, const TextRewrite&) = default;
 };
 
-// The redactions of each page, each list in the order of `redactions`; a page without
-// an entry has none. Pure.
-std::map<std::uint16_t, std::vector<document::Redaction>> redactions_by_page(
-    std::span<const document::Redaction> redactions);
+// `redactions` in page order, those of a page in the order of the list: the list itself
+// when it comes so (an export's does), else `copy`, made so.
+std::span<const document::Redaction> in_page_order(std::span<const document::Redaction> redactions,
+                                                   std::vector<document::Redaction>& copy);
 
 // The characters of a page that something must hide, ascending, each once: each index i
 // with char_start <= i < min(char_end, chars.size()) for some redaction of the page, whose

@@ -164,18 +164,18 @@ Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
                                    std::span<const Redaction> redactions, ExportMode mode) {
   Result<PdfDocument> document = open_pdf_bytes(engine, bytes);
   if (!document) return fail(document.error());
-  const auto by_page = redactions_by_page(redactions);
+  std::vector<Redaction> sorted;
+  const std::span<const Redaction> in_order = in_page_order(redactions, sorted);
   const Result<std::size_t> pages = document->page_count();
   if (!pages) return fail(engine_step_error(step::page, pages.error()));
 
   MaskedPdf out;
   std::vector<PageChar> chars;
+  std::size_t next = 0;  // the first redaction of this page or a later one
   for (std::size_t page = 0; page < *pages; ++page) {
-    const auto found =
-        page <= 0xFFFF ? by_page.find(static_cast<std::uint16_t>(page)) : by_page.end();
-    const std::span<const Redaction> page_redactions =
-        found != by_page.end() ? std::span<const Redaction>(found->second)
-                               : std::span<const Redaction>();
+    const std::size_t first = next;
+    while (next < in_order.size() && in_order[next].page == page) ++next;
+    const std::span<const Redaction> page_redactions = in_order.subspan(first, next - first);
     if (Result<void> done =
             mask_page(engine, *document, page, page_redactions, mode, chars, out.report);
         !done) {
