@@ -121,7 +121,8 @@ std::vector<table::Correspondence> build_correspondences(
       const auto [entry, added] = entry_of_label.try_emplace(*key_entry.label, entries.size());
       key_entry.entry = entry->second;
       if (added) {
-        entries.push_back({*key_entry.label, std::string(detection.category_label), {std::move(value)}});
+        entries.push_back(
+            {*key_entry.label, std::string(detection.category_label), {std::move(value)}});
         continue;
       }
     }
