@@ -112,10 +112,13 @@ DetectionRegexes build_detection_regexes() {
       .initial_caps = fixed(cat({R"((?:^|[\s(])[)", upper_letters, R"(]\.(?:-[)", upper_letters,
                                  R"(]\.)?[ ]+()", caps_word, R"()\b)"}),
                             starts::initial_caps),
+      // The list is written out once more for the first name that opens the match, so that
+      // the engine still knows the characters a match can begin with; the other first names
+      // call the defined group, which compiles far faster than three more copies.
       .firstname_caps =
-          fixed(cat({R"(\b(?:)", first_name_alternation, R"()(?:-(?:)", first_name_alternation,
-                     R"())?(?:)", name_gap, R"((?:)", first_name_alternation, R"()(?:-(?:)",
-                     first_name_alternation, R"())?)*)", name_gap, R"(()", caps_word, R"()\b)"}),
+          fixed(cat({R"(\b(?:)", first_name_alternation, R"()(?:-(?&first_name))?(?:)", name_gap,
+                     R"((?&first_name)(?:-(?&first_name))?)*)", name_gap, R"(()", caps_word,
+                     R"()\b(?(DEFINE)(?<first_name>)", first_name_alternation, R"()))"}),
                 starts::firstname_caps),
       .nee_epouse = fixed(cat({R"(\b(?:[Nn]ée|[Éé]pouse|[Éé]p\.|[Vv]euve|[Dd]ite|[Aa]lias)[ ]+()",
                                name_word, R"()\b)"})),

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "text/pattern_classes.h"
@@ -437,7 +438,28 @@ class Search {
 
 }  // namespace
 
-struct Regex::Code : Compiled {};
+// A program's own pattern is compiled on its first use, so that a document whose text never
+// reaches a pattern's search (no "@", no run of dotted digits) never pays for compiling it.
+struct Regex::Code {
+  Code() = default;
+  Code(std::string_view source, StartPlaces start_places, StartCheck start_check,
+       StartFinder start_finder)
+      : pattern(source),
+        places(start_places),
+        check(start_check),
+        finder(start_finder),
+        deferred(true) {}
+
+  std::string pattern;  // kept until then
+  StartPlaces places = StartPlaces::every;
+  StartCheck check = nullptr;
+  StartFinder finder = nullptr;
+  bool deferred = false;
+  mutable std::once_flag once;
+  mutable Compiled compiled;
+
+  const Compiled& ready() const;
+};
 
 std::optional<std::string_view> RegexMatch::group(std::string_view subject, std::size_t n) const {
   if (n == 0 || n > groups.size() || !groups[n - 1]) return std::nullopt;
@@ -455,8 +477,10 @@ Result<Regex> Regex::compile(std::string_view pattern, StartPlaces places) {
   return compile_checked(pattern, places, nullptr, nullptr);
 }
 
-Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces places, StartCheck check,
-                                     StartFinder finder) {
+namespace {
+
+Result<void> compile_into(Compiled& compiled, std::string_view pattern, StartPlaces places,
+                          StartCheck check, StartFinder finder) {
   int error = 0;
   PCRE2_SIZE error_offset = 0;
   const std::string expanded = expand_unicode_classes(pattern);
@@ -476,58 +500,68 @@ Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces place
   // Where the JIT is unavailable (no support, executable memory refused) the
   // interpreter runs the same pattern under the same limits.
   pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
-  auto shared = std::make_shared<Code>();
-  pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &shared->captures);
-  pcre2_pattern_info(code.get(), PCRE2_INFO_MAXLOOKBEHIND, &shared->max_lookbehind);
+  pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &compiled.captures);
+  pcre2_pattern_info(code.get(), PCRE2_INFO_MAXLOOKBEHIND, &compiled.max_lookbehind);
   std::size_t jit_size = 0;
-  shared->jit = pcre2_pattern_info(code.get(), PCRE2_INFO_JITSIZE, &jit_size) == 0 && jit_size > 0;
-  shared->code = std::move(code);
-  if (places == StartPlaces::derived) shared->derived.ask_for(expanded, check);
-  shared->finder = finder;
-  return Regex(std::move(shared), true);
-}
-
-namespace {
-
-// A compile failure of the program's own patterns is a programming error.
-Regex fixed_or_abort(std::string_view pattern, Result<Regex> compiled) {
-  if (!compiled) {
-    std::fprintf(stderr, "Motif interne invalide « %.*s » : %s\n", static_cast<int>(pattern.size()),
-                 pattern.data(), compiled.error().c_str());
-    std::abort();
-  }
-  return std::move(*compiled);
+  compiled.jit = pcre2_pattern_info(code.get(), PCRE2_INFO_JITSIZE, &jit_size) == 0 && jit_size > 0;
+  compiled.code = std::move(code);
+  if (places == StartPlaces::derived) compiled.derived.ask_for(expanded, check);
+  compiled.finder = finder;
+  return {};
 }
 
 }  // namespace
 
+const Compiled& Regex::Code::ready() const {
+  if (!deferred) return compiled;
+  std::call_once(once, [this] {
+    const Result<void> done = compile_into(compiled, pattern, places, check, finder);
+    // A compile failure of the program's own patterns is a programming error.
+    if (!done) {
+      std::fprintf(stderr, "Motif interne invalide « %s » : %s\n", pattern.c_str(),
+                   done.error().c_str());
+      std::abort();
+    }
+  });
+  return compiled;
+}
+
+Result<Regex> Regex::compile_checked(std::string_view pattern, StartPlaces places, StartCheck check,
+                                     StartFinder finder) {
+  auto shared = std::make_shared<Code>();
+  if (Result<void> done = compile_into(shared->compiled, pattern, places, check, finder); !done) {
+    return fail(std::move(done.error()));
+  }
+  return Regex(std::move(shared), true);
+}
+
 Regex Regex::compile_fixed(std::string_view pattern, StartPlaces places, StartCheck check) {
-  return fixed_or_abort(pattern, compile_checked(pattern, places, check, nullptr));
+  return Regex(std::make_shared<Code>(pattern, places, check, nullptr), true);
 }
 
 Regex Regex::compile_fixed(std::string_view pattern, StartFinder finder) {
-  return fixed_or_abort(pattern, compile_checked(pattern, StartPlaces::every, nullptr, finder));
+  return Regex(std::make_shared<Code>(pattern, StartPlaces::every, nullptr, finder), true);
 }
 
-std::size_t Regex::capture_count() const { return code_->captures; }
+std::size_t Regex::capture_count() const { return code_->ready().captures; }
 
 void Regex::learn_start_places() const {
-  if (derived_) code_->derived.learnt();
+  if (derived_) code_->ready().derived.learnt();
 }
 
 bool Regex::may_begin_at(std::string_view subject, std::size_t at) const {
   if (!derived_) return true;
-  const StartTable* table = code_->derived.learnt();
+  const StartTable* table = code_->ready().derived.learnt();
   return table == nullptr || table->may_start_here(subject, at);
 }
 
 Result<std::optional<RegexMatch>> Regex::find(std::string_view subject, std::size_t from) const {
-  Search search(*code_, derived_, subject);
+  Search search(code_->ready(), derived_, subject);
   return search.next(from);
 }
 
 Result<std::vector<RegexMatch>> Regex::find_all(std::string_view subject) const {
-  Search search(*code_, derived_, subject);
+  Search search(code_->ready(), derived_, subject);
   std::vector<RegexMatch> matches;
   std::size_t from = 0;
   while (from <= subject.size()) {

@@ -65,9 +65,9 @@ class Regex {
   // over long or many texts, and never change what a search finds.
   static Result<Regex> compile(std::string_view pattern, StartPlaces places = StartPlaces::every);
 
-  // For the program's own fixed patterns: a compile failure is a programming error
-  // and aborts with the pattern and the fault on standard error. `check` narrows derived
-  // start places further.
+  // For the program's own fixed patterns, compiled on their first use (from any thread): a
+  // compile failure is a programming error and aborts with the pattern and the fault on
+  // standard error. `check` narrows derived start places further.
   static Regex compile_fixed(std::string_view pattern, StartPlaces places = StartPlaces::every,
                              StartCheck check = nullptr);
   // The same, searching only the windows that `finder` gives.
