@@ -107,9 +107,9 @@ void OrderedJobs::work() {
 }
 
 std::size_t search_threads(std::size_t pages) {
-  const std::size_t threads =
-      std::min({usable_processors(), pages / pages_worth_a_search_thread, most_search_threads});
-  return threads > 1 ? threads : 0;
+  const std::size_t processors = usable_processors();
+  if (processors == 1) return 0;
+  return std::min({processors, pages / pages_worth_a_search_thread, most_search_threads});
 }
 
 }  // namespace zephane::pdf

@@ -65,9 +65,9 @@ class OrderedJobs {
   std::vector<std::thread> threads_;  // last, so that they start after what they use
 };
 
-// The workers searching the pages of a document of `pages` pages is worth: one per
-// processor the process may use, at most eight, none fed less than a page; none (the pages
-// searched on the calling thread) with a single processor.
+// The workers searching the pages of a document of `pages` pages is worth: as many as the
+// processors the process may use, at most four, none fed fewer than eight pages; none (the
+// pages searched on the calling thread) with a single processor.
 std::size_t search_threads(std::size_t pages);
 
 }  // namespace zephane::pdf

@@ -177,16 +177,16 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
   if (!count) return fail("PDF illisible : " + count.error());
   const std::size_t readable = std::min(*count, max_pages);
   const std::size_t searching = search_threads(readable);
-  std::optional<TakenPages> taken_so(std::in_place, searching);
+  std::optional<TakenPages> pages_taken(std::in_place, searching);
   const PageTaker take = [&](std::size_t i, PageReading& reading) {
-    return taken_so->take(i, *count, reading);
+    return pages_taken->take(i, *count, reading);
   };
   const std::size_t threads = reading_threads(readable);
   if (threads <= 1 || !read_side_by_side(engine, bytes, document, readable, threads, take)) {
-    taken_so.emplace(searching);  // what was taken, and its search, gone first
+    pages_taken.emplace(searching);  // what was taken, and its search, gone first
     read_one_by_one(document, 0, readable, take);
   }
-  TakenPages& taken = *taken_so;
+  TakenPages& taken = *pages_taken;
   ReadPages& read = taken.read;
   if (*count > max_pages && !taken.stopped) {
     read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
