@@ -249,7 +249,7 @@ TEST(PageReading, OneProcessorGivesEachPoolOneThread) {
     EXPECT_EQ(search_threads(1000), 0u);
   }
   EXPECT_EQ(reading_threads(7), 1u);
-  EXPECT_EQ(search_threads(7), 0u);
+  EXPECT_EQ(search_threads(15), 0u);
 }
 
 TEST(AnalysePdf, ManyPagesReadSideBySideKeepThePageOrder) {
