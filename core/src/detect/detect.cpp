@@ -8,14 +8,16 @@ namespace zephane::detect {
 namespace {
 
 std::vector<Finding> detect_with(std::string_view text, const TermsList& terms,
-                                 const TypeDefaults& type, const FixedFindings* fixed,
+                                 const TypeDefaults& type, FixedFindings* fixed,
                                  SearchProblems* problems) {
   const text::TermSearch search(text);
   std::vector<Finding> findings = run_detectors(text, terms, type, search, fixed, problems);
   // The engine's findings are their own known values.
   KnownValues known;
   known.add(findings);
-  Propagation(std::move(known)).propagate(text, findings, search);
+  // The overlap resolution needs them in no order: among findings of one start, the only
+  // ones whose order counts, sorting by start would keep theirs.
+  Propagation(std::move(known)).append_occurrences(text, findings, search);
   return resolve_overlaps(std::move(findings));
 }
 
@@ -28,6 +30,12 @@ std::vector<Finding> detect(std::string_view text, const TermsList& terms, const
 
 std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
                             const FixedFindings& fixed, SearchProblems* problems) {
+  FixedFindings copy = fixed;
+  return detect_with(text, terms, type, &copy, problems);
+}
+
+std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
+                            FixedFindings&& fixed, SearchProblems* problems) {
   return detect_with(text, terms, type, &fixed, problems);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace zephane::detect {
@@ -60,6 +61,17 @@ void DisjointSpans::add(std::uint64_t start, std::uint64_t end) {
 }
 
 void apply_order(std::vector<Finding>& findings, const std::vector<std::size_t>& order) {
+  // Findings left in their order, only some left out, move down in place: the overlap
+  // resolution of findings sorted by start keeps them so.
+  if (std::adjacent_find(order.begin(), order.end(), std::greater_equal<>()) == order.end()) {
+    std::size_t placed = 0;
+    for (const std::size_t index : order) {
+      if (index != placed) findings[placed] = std::move(findings[index]);
+      ++placed;
+    }
+    findings.resize(placed);
+    return;
+  }
   std::vector<Finding> ordered;
   ordered.reserve(order.size());
   for (const std::size_t index : order) ordered.push_back(std::move(findings[index]));

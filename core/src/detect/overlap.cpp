@@ -29,9 +29,10 @@ bool holds_treated_user_term(const Finding& finding,
 // A finding of the rules that wholly holds one of the user's own terms ranks with the term:
 // cutting it out around the term would leave the rest of it (an e-mail address round a
 // surname, the first name before it) readable, while keeping it hides the term as well.
-int effective_priority(const Finding& finding, const std::vector<const Finding*>& user_terms) {
-  const int priority = finding_priority(finding);
-  if (is_user_term(finding)) return priority;
+int effective_priority(const Finding& finding, bool user_term,
+                       const std::vector<const Finding*>& user_terms) {
+  if (user_term) return finding_priority_of_user_terms;
+  const int priority = category_priority(finding.category);
   const bool holds_user_term =
       std::any_of(user_terms.begin(), user_terms.end(),
                   [&](const Finding* term) { return strictly_holds(finding, *term); });
@@ -46,9 +47,13 @@ int finding_priority(const Finding& finding) {
 }
 
 std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
+  // Each reason is read once: its bytes lie apart from the finding, far off in a long text's
+  // many.
+  std::vector<bool> user_term(findings.size());
   std::vector<const Finding*> user_terms;
-  for (const Finding& finding : findings) {
-    if (is_user_term(finding)) user_terms.push_back(&finding);
+  for (std::size_t k = 0; k < findings.size(); ++k) {
+    user_term[k] = is_user_term(findings[k]);
+    if (user_term[k]) user_terms.push_back(&findings[k]);
   }
   // The sort keys side by side, the position last: an unstable sort on them gives the
   // stable order, and each finding moves once, at the end.
@@ -62,8 +67,8 @@ std::vector<Finding> resolve_overlaps(std::vector<Finding> findings) {
   candidates.reserve(findings.size());
   for (std::size_t k = 0; k < findings.size(); ++k) {
     const Finding& finding = findings[k];
-    candidates.push_back(
-        {effective_priority(finding, user_terms), finding.end - finding.start, finding.start, k});
+    candidates.push_back({effective_priority(finding, user_term[k], user_terms),
+                          finding.end - finding.start, finding.start, k});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.priority != b.priority) return a.priority > b.priority;

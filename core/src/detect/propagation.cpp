@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "detect/finding_order.h"
@@ -32,6 +31,13 @@ bool is_propagation_source(const Finding& finding) {
       return false;
   }
 }
+
+// What propagation keeps of a source finding: its reason, never a derived one, is not needed.
+struct Source {
+  std::string text;
+  std::string key;
+  Category category;
+};
 
 bool is_ascii_digits(std::string_view word) {
   for (const char c : word) {
@@ -85,7 +91,7 @@ std::size_t source_hash(const Finding& finding) {
   return hash_combined(static_cast<std::size_t>(finding.category), finding.text);
 }
 
-bool same_source(const Finding& a, const Finding& b) {
+bool same_source(const Source& a, const Finding& b) {
   return a.category == b.category && a.key == b.key && a.text == b.text;
 }
 
@@ -161,7 +167,7 @@ PersonWords person_words(std::string_view name) {
 
 // A known value to propagate and, for a person, the words of its name.
 struct KnownValue {
-  const Finding* finding;
+  const Source* source;
   PersonWords person;
   std::vector<std::string> folded_first_names;
 };
@@ -176,13 +182,13 @@ struct FirstNameHolders {
 using FirstNameIndex = std::unordered_map<std::string, FirstNameHolders>;
 
 // The known values of the sources, with the words of each person's name.
-std::vector<KnownValue> known_values(const std::vector<Finding>& sources) {
+std::vector<KnownValue> known_values(const std::vector<Source>& sources) {
   std::vector<KnownValue> values;
   values.reserve(sources.size());
-  for (const Finding& finding : sources) {
-    KnownValue value{&finding, {}, {}};
-    if (finding.category == Category::personne) {
-      value.person = person_words(finding.text);
+  for (const Source& source : sources) {
+    KnownValue value{&source, {}, {}};
+    if (source.category == Category::personne) {
+      value.person = person_words(source.text);
       for (const std::string_view first_name : value.person.first_names) {
         value.folded_first_names.push_back(text::fold_text(first_name));
       }
@@ -196,8 +202,8 @@ FirstNameIndex first_name_index(const std::vector<KnownValue>& values) {
   FirstNameIndex index;
   for (const KnownValue& value : values) {
     for (const std::string& folded : value.folded_first_names) {
-      const auto [holders, added] = index.try_emplace(folded, FirstNameHolders{value.finding->key});
-      if (!added && holders->second.key != value.finding->key) holders->second.shared = true;
+      const auto [holders, added] = index.try_emplace(folded, FirstNameHolders{value.source->key});
+      if (!added && holders->second.key != value.source->key) holders->second.shared = true;
     }
   }
   return index;
@@ -208,7 +214,7 @@ FirstNameIndex first_name_index(const std::vector<KnownValue>& values) {
 std::vector<std::string> person_variants(const KnownValue& known, const FirstNameIndex& index) {
   std::vector<std::string> variants;
   variants.reserve(2 + known.person.first_names.size());
-  variants.push_back(join_words(known.finding->text));
+  variants.push_back(join_words(known.source->text));
   if (known.person.surname) variants.emplace_back(*known.person.surname);
   for (std::size_t i = 0; i < known.person.first_names.size(); ++i) {
     const auto holders = index.find(known.folded_first_names[i]);
@@ -219,7 +225,7 @@ std::vector<std::string> person_variants(const KnownValue& known, const FirstNam
   return variants;
 }
 
-std::vector<std::string> company_variants(const Finding& known) {
+std::vector<std::string> company_variants(const Source& known) {
   std::vector<std::string> variants;
   const std::string name = join_words(known.text);
   variants.push_back(name);
@@ -232,7 +238,7 @@ std::vector<std::string> company_variants(const Finding& known) {
 }
 
 std::vector<std::string> variants_of(const KnownValue& value, const FirstNameIndex& index) {
-  const Finding& known = *value.finding;
+  const Source& known = *value.source;
   switch (known.category) {
     case Category::personne:
       return person_variants(value, index);
@@ -262,7 +268,7 @@ std::string_view category_word(Category category) {
   }
 }
 
-std::string derived_reason(const Finding& known) {
+std::string derived_reason(const Source& known) {
   std::string reason(derived_reason_prefix);
   reason += category_word(known.category);
   reason += " que « ";
@@ -275,35 +281,32 @@ bool starts_with_capital(std::string_view text, std::uint64_t at) {
   return text::is_upper(text::decode_at(text, at).code_point);
 }
 
-// Spans tested for overlap with another span in logarithmic time.
-class SpanSet {
+// The places the findings take, for tests of spans of at least one byte (an occurrence
+// holds a token at least): such a span overlaps a finding when it shares a byte with it, or
+// when an empty one stands strictly inside it. A bit for each byte a finding covers and for
+// each place where an empty one stands: each test follows the span's length, not the number
+// of findings, and reads the bits near the span rather than far apart in a long text.
+class TakenPlaces {
  public:
-  // Any spans, sorted by start, with the greatest end so far.
-  void assign(const std::vector<Finding>& findings) {
-    spans_.clear();
-    spans_.reserve(findings.size());
-    for (const Finding& finding : findings) spans_.push_back({finding.start, finding.end});
-    std::sort(spans_.begin(), spans_.end());
-    end_so_far_.resize(spans_.size());
-    std::uint64_t max_end = 0;
-    for (std::size_t k = 0; k < spans_.size(); ++k) {
-      end_so_far_[k] = max_end = std::max(max_end, spans_[k].second);
+  explicit TakenPlaces(std::uint64_t limit) : covered_(limit), points_(limit) {}
+
+  // Findings may overlap one another.
+  void add(std::uint64_t start, std::uint64_t end) {
+    if (start == end) {
+      points_.set(start, start + 1);
+    } else {
+      covered_.set(start, end);
     }
   }
 
-  // Whether some span shares a byte with [start, end): one that starts before `end` and
-  // ends after `start`.
+  // Whether [start, end), start < end, overlaps a finding added.
   bool overlaps(std::uint64_t start, std::uint64_t end) const {
-    const auto starts_before_end = std::partition_point(
-        spans_.begin(), spans_.end(), [&](const Span& span) { return span.first < end; });
-    const auto before = static_cast<std::size_t>(starts_before_end - spans_.begin());
-    return before > 0 && end_so_far_[before - 1] > start;
+    return covered_.any(start, end) || points_.any(start + 1, end);
   }
 
  private:
-  using Span = std::pair<std::uint64_t, std::uint64_t>;
-  std::vector<Span> spans_;
-  std::vector<std::uint64_t> end_so_far_;
+  PlaceBits covered_;
+  PlaceBits points_;
 };
 
 // One variant of a known value, searched under the key of its source.
@@ -316,7 +319,7 @@ struct VariantSearch {
 }  // namespace
 
 struct KnownValues::Sources {
-  std::vector<Finding> findings;  // in the order first added
+  std::vector<Source> list;  // in the order first added
   FlatIndex seen;
 };
 
@@ -329,9 +332,9 @@ void KnownValues::add(const std::vector<Finding>& findings) {
   Sources& sources = *sources_;
   for (const Finding& finding : findings) {
     if (!is_propagation_source(finding)) continue;
-    const auto same = [&](std::size_t k) { return same_source(sources.findings[k], finding); };
-    if (sources.seen.find_or_add(source_hash(finding), sources.findings.size(), same)) continue;
-    sources.findings.push_back(finding);
+    const auto same = [&](std::size_t k) { return same_source(sources.list[k], finding); };
+    if (sources.seen.find_or_add(source_hash(finding), sources.list.size(), same)) continue;
+    sources.list.push_back({finding.text, finding.key, finding.category});
   }
 }
 
@@ -341,25 +344,29 @@ void KnownValues::add(const std::vector<Finding>& findings) {
 // and passes the same tests on them first, so the later one could add nothing (a city
 // named in many places, a surname that several people share). Search number k is term k.
 struct Propagation::Searches {
-  std::vector<Finding> sources;
+  std::vector<Source> sources;
   std::vector<VariantSearch> searches;
   text::FoldedTerms terms;
 };
 
 Propagation::Propagation(KnownValues known) {
   auto made = std::make_unique<Searches>();
-  if (known.sources_) made->sources = std::move(known.sources_->findings);
+  if (known.sources_) made->sources = std::move(known.sources_->list);
   const std::vector<KnownValue> values = known_values(made->sources);
   const FirstNameIndex index = first_name_index(values);
-  std::unordered_set<std::string> searched;  // needles, each with its single-word mark
-  searched.reserve(2 * values.size());       // grown once, not rehashed time and again
+  std::vector<std::string> needles;  // searched, each with its single-word mark
+  FlatIndex searched;                // of the needles
   for (std::size_t v = 0; v < values.size(); ++v) {
     for (std::string& variant : variants_of(values[v], index)) {
       // A character takes four bytes at most: only a short variant needs counting.
       if (variant.size() < 12 && text::count_chars(variant) < 3) continue;
       const std::string folded = text::fold_text(variant);
       const bool single_word = variant.find(' ') == std::string::npos;
-      if (!searched.insert(text::term_needle(folded) + (single_word ? '1' : '0')).second) continue;
+      std::string needle = text::term_needle(folded);
+      needle += single_word ? '1' : '0';
+      const auto same = [&](std::size_t k) { return needles[k] == needle; };
+      if (searched.find_or_add(std::hash<std::string>()(needle), needles.size(), same)) continue;
+      needles.push_back(std::move(needle));
       made->terms.add(folded);
       made->searches.push_back({v, std::move(variant), single_word});
     }
@@ -377,23 +384,30 @@ void Propagation::propagate(std::string_view text, std::vector<Finding>& finding
 
 void Propagation::propagate(std::string_view text, std::vector<Finding>& findings,
                             const text::TermSearch& search) const {
+  append_occurrences(text, findings, search);
+  sort_by_start(findings);
+}
+
+void Propagation::append_occurrences(std::string_view text, std::vector<Finding>& findings,
+                                     const text::TermSearch& search) const {
   const Searches& all = *searches_;
-  SpanSet existing;
-  existing.assign(findings);
+  std::uint64_t limit = text.size();
+  for (const Finding& finding : findings) limit = std::max(limit, finding.end);
+  // The findings given, then those appended: an occurrence may overlap neither.
+  TakenPlaces taken(limit);
+  for (const Finding& finding : findings) taken.add(finding.start, finding.end);
   std::vector<Finding> added;
-  DisjointSpans added_spans(text.size());
 
   const std::vector<text::TermRange> found = search.occurrences(all.terms);
   for (auto at = found.begin(); at != found.end();) {
     const VariantSearch& variant = all.searches[at->term];
-    const Finding& source = all.sources[variant.source];
+    const Source& source = all.sources[variant.source];
     std::optional<std::string> reason;
     std::optional<std::string> key;
     for (const std::size_t term = at->term; at != found.end() && at->term == term; ++at) {
       const text::ByteRange& range = at->range;
       if (variant.single_word && !starts_with_capital(text, range.start)) continue;
-      if (existing.overlaps(range.start, range.end)) continue;
-      if (added_spans.overlaps(range.start, range.end)) continue;
+      if (taken.overlaps(range.start, range.end)) continue;
       if (!reason) reason = derived_reason(source);
       if (!key) {
         key = source.category == Category::lieu ? std::string(category_prefix(Category::lieu)) +
@@ -409,12 +423,11 @@ void Propagation::propagate(std::string_view text, std::vector<Finding>& finding
       finding.checked = true;
       finding.category = source.category;
       added.push_back(std::move(finding));
-      added_spans.add(range.start, range.end);
+      taken.add(range.start, range.end);
     }
   }
 
   for (Finding& finding : added) findings.push_back(std::move(finding));
-  sort_by_start(findings);
 }
 
 std::vector<std::string> name_words(std::string_view name) {

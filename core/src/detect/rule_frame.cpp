@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -158,10 +159,10 @@ bool treats_every_date(const TypeDefaults& type,
 }
 
 // The engine; `search`, when given, is the caller's fold of the text, and `fixed` what the
-// fixed rules found in it.
+// fixed rules found in it, moved out.
 std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
                                const TypeDefaults& type, const text::TermSearch* search,
-                               const FixedFindings* fixed, SearchProblems* problems) {
+                               FixedFindings* fixed, SearchProblems* problems) {
   // Every rule searches this text: its encoding is checked once and its places sorted once.
   const text::SearchedText searched(text);
   const std::vector<const profiles::Profile*> profiles_selected = selected_profiles(terms);
@@ -173,7 +174,8 @@ std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
   }
   find_profession_values(text, terms, profiles_selected, findings, log);
   if (fixed != nullptr) {
-    findings.insert(findings.end(), fixed->findings.begin(), fixed->findings.end());
+    findings.insert(findings.end(), std::make_move_iterator(fixed->findings.begin()),
+                    std::make_move_iterator(fixed->findings.end()));
   } else {
     run_each_fixed_rule(text, findings, log);
   }
@@ -192,12 +194,13 @@ std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
                                    const TypeDefaults& type, const FixedFindings& fixed,
                                    SearchProblems* problems) {
-  return run_rules(text, terms, type, nullptr, &fixed, problems);
+  FixedFindings copy = fixed;
+  return run_rules(text, terms, type, nullptr, &copy, problems);
 }
 
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
                                    const TypeDefaults& type, const text::TermSearch& search,
-                                   const FixedFindings* fixed, SearchProblems* problems) {
+                                   FixedFindings* fixed, SearchProblems* problems) {
   return run_rules(text, terms, type, &search, fixed, problems);
 }
 

@@ -14,9 +14,9 @@
 namespace zephane::detect {
 
 // run_detectors, searching the user's terms with `search` (made for `text`), the fixed
-// rules' findings taken from `fixed` when given.
+// rules' findings moved out of `fixed` when given.
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
                                    const TypeDefaults& type, const text::TermSearch& search,
-                                   const FixedFindings* fixed, SearchProblems* problems);
+                                   FixedFindings* fixed, SearchProblems* problems);
 
 }  // namespace zephane::detect

@@ -60,6 +60,11 @@ std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms
 std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
                             const FixedFindings& fixed, SearchProblems* problems = nullptr);
 
+// The same with the fixed rules' findings handed over: they move into the result rather
+// than being copied. Never fails; any thread.
+std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
+                            FixedFindings&& fixed, SearchProblems* problems = nullptr);
+
 // 100 for the user's own terms (reason beginning "Ajouté par vous"), else the category's.
 int finding_priority(const Finding& finding);
 

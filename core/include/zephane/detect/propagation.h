@@ -49,6 +49,10 @@ class Propagation {
   // The same with the search made for `text` already.
   void propagate(std::string_view text, std::vector<Finding>& findings,
                  const text::TermSearch& search) const;
+  // The same left unsorted: the findings appended after those given, in the order their
+  // known values claim them, for a caller that orders the findings itself.
+  void append_occurrences(std::string_view text, std::vector<Finding>& findings,
+                          const text::TermSearch& search) const;
 
  private:
   struct Searches;
