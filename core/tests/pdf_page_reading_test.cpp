@@ -8,8 +8,10 @@
 
 #include "hostile_pdfs.h"
 #include "pdf/ocr/recognition_pool.h"
+#include "pdf/reading/ordered_jobs.h"
 #include "pdf/reading/page_reading.h"
 #include "pdf_test_support.h"
+#include "zephane/document/analysis_json.h"
 #include "zephane/intake/intake.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -19,11 +21,12 @@ namespace {
 using testing::module_folder_beside_program;
 using testing::PdfFile;
 
-enum class Kind { text, scan, blank, endless, missing };
+enum class Kind { text, bare, scan, blank, endless, missing };
 
 // A document with a page of each kind given, in order; missing pages, last, are counted by
 // the page tree and not in it, so they cannot be described. The text pages
-// each show their own name and number.
+// each show their own number and one of three people of one surname, which a bare page
+// names alone: the first person found in the document claims it.
 std::string document_of(const std::vector<Kind>& kinds) {
   PdfFile file;
   const int catalog = file.reserve();
@@ -34,6 +37,7 @@ std::string document_of(const std::vector<Kind>& kinds) {
       "/BitsPerComponent 8",
       "\x80");
   const int forms = testing::add_forms_drawing_each_other(file);
+  const char* const people[] = {"Monsieur Paul", "Madame Claire", "Madame Anne"};
   std::string kids;
   std::size_t listed = 0;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -41,8 +45,12 @@ std::string document_of(const std::vector<Kind>& kinds) {
     std::string content;
     switch (kinds[k]) {
       case Kind::text:
-        content = "BT /F1 11 Tf 14 TL 72 700 Td (Page " + n + " : Madame Claire Morvand) Tj T* " +
-                  "(T\351l. : 04 78 62 " + std::to_string(10 + k % 90) + " 90) Tj ET";
+        content = "BT /F1 11 Tf 14 TL 72 700 Td (Page " + n + " : " + people[k % 3] +
+                  " Morvand) Tj T* " + "(T\351l. : 04 78 62 " + std::to_string(10 + k % 90) +
+                  " 90) Tj ET";
+        break;
+      case Kind::bare:
+        content = "BT /F1 11 Tf 72 700 Td (Dossier suivi par Morvand.) Tj ET";
         break;
       case Kind::scan:
         content = "q 500 0 0 700 50 50 cm /Im Do Q";
@@ -209,23 +217,39 @@ TEST(PageReading, ADocumentRepairedWhileReadIsLeftToOneByOneReading) {
   EXPECT_EQ(read(engine, broken, 3).pages, read(engine, broken, 0).pages);
 }
 
+// The calling thread held to the first processor it may use while alive.
+class OneProcessor {
+ public:
+  OneProcessor() {
+    EXPECT_EQ(sched_getaffinity(0, sizeof before_, &before_), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  }
+  ~OneProcessor() { EXPECT_EQ(sched_setaffinity(0, sizeof before_, &before_), 0); }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
 // Both pools follow the processors the process may use, not the machine's.
 TEST(PageReading, OneProcessorGivesEachPoolOneThread) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &before)) {
-      CPU_SET(cpu, &one);
-      break;
-    }
+  {
+    const OneProcessor one;
+    EXPECT_EQ(reading_threads(1000), 1u);
+    EXPECT_EQ(recognition_threads(10), 1u);
+    EXPECT_EQ(search_threads(1000), 0u);
   }
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(reading_threads(1000), 1u);
-  EXPECT_EQ(recognition_threads(10), 1u);
-  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_EQ(reading_threads(7), 1u);
+  EXPECT_EQ(search_threads(15), 0u);
 }
 
 TEST(AnalysePdf, ManyPagesReadSideBySideKeepThePageOrder) {
@@ -248,6 +272,44 @@ TEST(AnalysePdf, ManyPagesReadSideBySideKeepThePageOrder) {
   ASSERT_EQ(numbers.size(), 33u);
   for (std::size_t k = 0; k < 33; ++k) {
     EXPECT_EQ(numbers[k], std::to_string(k) + " 04 78 62 " + std::to_string(10 + k) + " 90");
+  }
+}
+
+std::string analysis_of(const std::string& pdf) {
+  const Result<document::Analysis> analysis = intake::analyse_document(
+      testing::shared_engine(), {pdf, "pdf", document::PdfInput{}, false}, {});
+  return analysis ? document::analysis_json(*analysis) : "error " + analysis.error();
+}
+
+// The pages are searched while later ones are read, side by side, and the scans once
+// read by OCR: what the analysis gives is what it gives on a single processor, where every
+// page is read and searched one after another.
+TEST(AnalysePdf, PagesSearchedSideBySideGiveWhatOneProcessorGives) {
+  const std::vector<Kind> forty = with(with(pages_of(40), 0, Kind::bare), 39, Kind::bare);
+  struct Case {
+    const char* name;
+    std::string pdf;
+  };
+  const Case cases[] = {
+      {"text pages", document_of(forty)},
+      {"scans among them", document_of(with(with(forty, 9, Kind::scan), 20, Kind::scan))},
+      {"a scan first, pages missing",
+       document_of(missing_from(with(with(forty, 0, Kind::scan), 20, Kind::bare), 33))},
+      // Its pages are taken side by side, then dropped and read again one by one.
+      {"repaired while read", misplaced(document_of(forty), 24)},
+      {"too few pages for threads", document_of({Kind::bare, Kind::text, Kind::bare})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string side_by_side = analysis_of(c.pdf);
+    std::string one_by_one;
+    {
+      const OneProcessor one;
+      one_by_one = analysis_of(c.pdf);
+    }
+    EXPECT_EQ(side_by_side, one_by_one);
+    // The surname alone is found from the other pages.
+    EXPECT_NE(side_by_side.find("\"text\":\"Morvand\""), std::string::npos);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "zephane/pdf/pdf_analysis.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <memory_resource>
@@ -14,6 +15,7 @@
 #include "pdf/reading/kept_page.h"
 #include "pdf/reading/mapped_memory.h"
 #include "pdf/reading/ocr_margins.h"
+#include "pdf/reading/ordered_jobs.h"
 #include "pdf/reading/page_reading.h"
 #include "zephane/detect/category.h"
 #include "zephane/detect/detect.h"
@@ -52,11 +54,73 @@ struct ReadPage {
   bool has_visible_char = false;  // still known once the page is given back
 };
 
+// A page the pattern engine could not search in full is named, so that the user reviews
+// it rather than take it for clean.
+void note_incomplete_search(std::uint16_t index, const detect::SearchProblems& problems,
+                            std::vector<std::string>& warnings) {
+  for (const std::string& problem : problems) {
+    std::string warning = "Page " + std::to_string(index + 1u) + " : " + problem +
+                          " Relisez cette page vous-même avant d'exporter.";
+    if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
+      warnings.push_back(std::move(warning));
+    }
+  }
+}
+
+// What the detection's first pass gives: the fixed rules' findings of each page, kept
+// until its detection, and the values they find anywhere in the document, looked for on
+// every page.
+struct FixedRulesFound {
+  detect::KnownValues known;
+  KeptFindings fixed;
+  std::vector<std::string> warnings;  // of searches left incomplete
+};
+
+// The first pass over the pages given in page order, their rules run side by side while
+// later pages are read.
+class FixedRulesPass {
+ public:
+  explicit FixedRulesPass(std::size_t threads) : jobs_(threads) {}
+
+  void add(std::uint16_t index, std::string_view text) {
+    struct Page {
+      std::string text;  // its own: the page it comes from may move meanwhile
+      detect::FixedFindings fixed;
+      std::vector<Finding> values;
+      detect::SearchProblems problems;
+    };
+    const auto page = std::make_shared<Page>(std::string(text));
+    jobs_.add(
+        [page] {
+          page->fixed = detect::run_fixed_rules(page->text, &page->problems);
+          page->values = detect::run_detectors(page->text, {}, {}, page->fixed);
+        },
+        [this, page, index] {
+          found_.known.add(page->values);
+          found_.fixed.add(page->fixed, page->text);
+          note_incomplete_search(index, page->problems, found_.warnings);
+        });
+  }
+
+  // Every page given.
+  FixedRulesFound finish() {
+    jobs_.finish();
+    return std::move(found_);
+  }
+
+ private:
+  FixedRulesFound found_;
+  OrderedJobs jobs_;  // last, so that no job outlives what it fills
+};
+
 struct ReadPages {
   // What the pages keep, first: it must outlive them.
   std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> kept_memory;
   std::vector<ReadPage> pages;
   std::vector<std::string> warnings;  // pages left out
+  // Each page given as soon as it is read and taken in order, up to the first scan: the
+  // others once read by OCR.
+  std::unique_ptr<FixedRulesPass> fixed_rules;
 
   // The arena of pages[place].
   std::pmr::memory_resource* memory_for(std::size_t place) {
@@ -91,6 +155,10 @@ std::string left_out_warning(std::size_t first, std::size_t count, const std::st
 // The pages taken in order up to the first one that cannot be loaded, and the scans among
 // them, to be read by OCR together at the end.
 struct TakenPages {
+  explicit TakenPages(std::size_t search_threads) {
+    read.fixed_rules = std::make_unique<FixedRulesPass>(search_threads);
+  }
+
   ReadPages read;
   std::vector<std::uint16_t> scans;
   std::vector<std::size_t> scan_places;  // in read.pages
@@ -122,6 +190,7 @@ struct TakenPages {
       scan_places.push_back(read.pages.size());
     } else {
       page.kept = KeptPage(reading.chars, memory);
+      if (scans.empty()) read.fixed_rules->add(index, page.kept.text());
     }
     read.pages.push_back(std::move(page));
     return true;
@@ -137,16 +206,17 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail("PDF illisible : " + count.error());
   const std::size_t readable = std::min(*count, max_pages);
-  TakenPages taken;
+  const std::size_t searching = search_threads(readable);
+  std::optional<TakenPages> pages_taken(std::in_place, searching);
   const PageTaker take = [&](std::size_t i, PageReading& reading) {
-    return taken.take(i, *count, reading);
+    return pages_taken->take(i, *count, reading);
   };
   const std::size_t threads = reading_threads(readable);
   if (threads <= 1 || !read_side_by_side(engine, bytes, document, readable, threads, take)) {
-    taken.read.pages.clear();  // before their memory goes
-    taken = {};
+    pages_taken.emplace(searching);  // what was taken, and its search, gone first
     read_one_by_one(document, 0, readable, take);
   }
+  TakenPages& taken = *pages_taken;
   ReadPages& read = taken.read;
   if (*count > max_pages && !taken.stopped) {
     read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
@@ -168,6 +238,11 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
   for (ReadPage& page : read.pages) {
     page.info.char_count = page.kept.char_count();
     page.has_visible_char = page.kept.has_visible_char();
+  }
+  if (!scans.empty()) {
+    for (std::size_t k = taken.scan_places.front(); k < read.pages.size(); ++k) {
+      read.fixed_rules->add(read.pages[k].info.index, read.pages[k].kept.text());
+    }
   }
   return std::move(read);
 }
@@ -210,50 +285,45 @@ void place_findings(const ReadPage& page, std::vector<Finding>& findings,
   }
 }
 
-// A page the pattern engine could not search in full is named, so that the user reviews
-// it rather than take it for clean.
-void note_incomplete_search(const ReadPage& page, const detect::SearchProblems& problems,
-                            std::vector<std::string>& warnings) {
-  for (const std::string& problem : problems) {
-    std::string warning = "Page " + std::to_string(page.info.index + 1u) + " : " + problem +
-                          " Relisez cette page vous-même avant d'exporter.";
-    if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
-      warnings.push_back(std::move(warning));
-    }
-  }
-}
-
-// Gives back the pages' kept text as their findings are placed.
-std::vector<document::Detection> detections_of(ReadPages& read,
+// The pages searched side by side, their findings gathered in page order; gives back
+// the pages' kept text as their findings are placed.
+std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound found,
                                                const detect::TermsList& effective_terms,
                                                std::vector<std::string>& search_warnings) {
   const std::vector<ReadPage>& pages = read.pages;
-  // Values found by the fixed rules alone anywhere in the document are looked for on
-  // every page. What the rules find on a page serves its detection too.
-  detect::KnownValues known;
-  KeptFindings fixed;  // until the page's detection
-  for (const ReadPage& page : pages) {
-    detect::SearchProblems problems;
-    const detect::FixedFindings found = detect::run_fixed_rules(page.kept.text(), &problems);
-    known.add(detect::run_detectors(page.kept.text(), {}, {}, found));
-    fixed.add(found, page.kept.text());
-    note_incomplete_search(page, problems, search_warnings);
-  }
-  const detect::Propagation propagation(std::move(known));
+  search_warnings = std::move(found.warnings);
+  const detect::Propagation propagation(std::move(found.known));
   const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
   // About as many as the rules found: the list need not double its memory while growing.
   std::vector<document::Detection> detections;
-  detections.reserve(fixed.count());
+  detections.reserve(found.fixed.count());
+  OrderedJobs jobs(search_threads(pages.size()));
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const ReadPage& page = pages[i];
-    detect::SearchProblems problems;
-    std::vector<Finding> findings = detect::detect(page.kept.text(), effective_terms, type,
-                                                   fixed.take(i, page.kept.text()), &problems);
-    note_incomplete_search(page, problems, search_warnings);
-    propagation.propagate(page.kept.text(), findings);
-    place_findings(page, findings, detections);
-    read.placed(i);
+    struct Searched {
+      detect::FixedFindings fixed;
+      detect::SearchProblems problems;
+      std::vector<document::Detection> detections;
+    };
+    const auto searched = std::make_shared<Searched>();
+    searched->fixed = found.fixed.take(i, pages[i].kept.text());
+    jobs.add(
+        [&, searched, i] {
+          const ReadPage& page = pages[i];
+          std::vector<Finding> findings = detect::detect(page.kept.text(), effective_terms, type,
+                                                         searched->fixed, &searched->problems);
+          searched->fixed = {};
+          propagation.propagate(page.kept.text(), findings);
+          place_findings(page, findings, searched->detections);
+        },
+        [&, searched, i] {
+          note_incomplete_search(pages[i].info.index, searched->problems, search_warnings);
+          std::ranges::move(searched->detections, std::back_inserter(detections));
+          // Every page before is placed too, and those searched meanwhile are in arenas
+          // after its own.
+          read.placed(i);
+        });
   }
+  jobs.finish();
   return detections;
 }
 
@@ -340,7 +410,8 @@ Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes
     if (page.info.ocr) analysis.ocr_pages.push_back(page.info.index);
   }
   std::vector<std::string> search_warnings;
-  analysis.detections = detections_of(*read, classified.effective_terms, search_warnings);
+  analysis.detections = detections_of(*read, read->fixed_rules->finish(),
+                                      classified.effective_terms, search_warnings);
   // Once the propagation's tables are gone, so that the unification's own take their place.
   detect::unify_name_keys(analysis.detections);
   analysis.warnings = page_warnings(analysis, read->pages);
