@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/module_library.h"
 #include "pdf/engine/engine_abi.h"
 #include "zephane/result.h"
 
@@ -26,14 +27,14 @@ class EngineModule {
 
   EngineModule(const EngineModule&) = delete;
   EngineModule& operator=(const EngineModule&) = delete;
-  ~EngineModule();
 
   const EngineApi& api() const { return api_; }
 
  private:
-  EngineModule(void* handle, const EngineApi& api) : handle_(handle), api_(api) {}
+  EngineModule(ModuleLibrary library, const EngineApi& api)
+      : library_(std::move(library)), api_(api) {}
 
-  void* handle_;
+  ModuleLibrary library_;
   EngineApi api_;
 };
 

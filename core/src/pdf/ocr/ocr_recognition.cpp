@@ -1,32 +1,34 @@
 #include "pdf/ocr/ocr_recognition.h"
 
-#include <omp.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
-
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
 
-#include "image/rgb_pix.h"
+#include "image/ocr_module.h"
 #include "pdf/ocr/ocr_languages.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::pdf {
 namespace {
 
-constexpr std::string_view kFailureStep = "OCR impossible";
 constexpr std::string_view kFailure = "OCR impossible : ";
 constexpr std::string_view kLanguageMessage =
     "La lecture des scans (OCR) a besoin de la langue française de Tesseract. Installez le paquet "
     "tesseract-ocr-fra, puis relancez Zephane.";
 
+// The module's engine, freed with it.
+struct FreeRecognizer {
+  const image::OcrApi* api;
+  void operator()(zoc_recognizer* recognizer) const { api->recognizer_free(recognizer); }
+};
+using Recognizer = std::unique_ptr<zoc_recognizer, FreeRecognizer>;
+
 // Tesseract's engine must not be shared between threads, and loading its language data
 // takes long: each thread keeps one, loaded again only when the data folder or the
 // languages to load have changed.
 struct ThreadEngine {
-  std::unique_ptr<tesseract::TessBaseAPI> api;
+  Recognizer recognizer{nullptr, FreeRecognizer{nullptr}};
   std::string folder;
   std::string languages;
 };
@@ -38,84 +40,75 @@ std::string joined_languages(const std::vector<std::string>& languages) {
   return joined;
 }
 
-Result<tesseract::TessBaseAPI*> engine() {
+// The thread's engine with the module that made it.
+struct Engine {
+  const image::OcrApi* api;
+  zoc_recognizer* recognizer;
+};
+
+Result<Engine> engine() {
   const std::filesystem::path folder = tessdata_folder();
   const std::vector<std::string> codes = ocr_languages(folder, LocaleEnvironment::current());
   if (codes.empty()) return fail(std::string(kLanguageMessage));
+  const Result<const image::OcrApi*> api = image::ocr_api();
+  if (!api) return fail(std::string(kFailure) + api.error());
   const std::string languages = joined_languages(codes);
-  if (thread_engine.api && thread_engine.folder == folder.string() &&
+  if (thread_engine.recognizer && thread_engine.folder == folder.string() &&
       thread_engine.languages == languages)
-    return thread_engine.api.get();
+    return Engine{*api, thread_engine.recognizer.get()};
 
   thread_engine = {};
-  auto api = std::make_unique<tesseract::TessBaseAPI>();
-  if (api->Init(folder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0)
-    return fail(std::string(kFailure) + "les données de langue de Tesseract (" + languages +
-                ") n'ont pas pu être chargées.");
-  thread_engine = {std::move(api), folder.string(), languages};
-  return thread_engine.api.get();
+  zoc_recognizer* made = nullptr;
+  if (char* failure = (*api)->recognizer_new(folder.c_str(), languages.c_str(), &made))
+    return fail(image::taken_text(**api, failure));
+  thread_engine = {Recognizer(made, FreeRecognizer{*api}), folder.string(), languages};
+  return Engine{*api, made};
 }
 
-// Drops the picture and the results from the engine, which stays loaded for the thread.
-struct ClearedAfterUse {
-  tesseract::TessBaseAPI* api;
-  ~ClearedAfterUse() { api->Clear(); }
-};
-
-ScannedWord scanned_word(std::string text, int left, int top, int right, int bottom, float width,
-                         float height) {
-  return {std::move(text), static_cast<float>(left) / width,
-          1.0f - static_cast<float>(bottom) / height, static_cast<float>(right) / width,
-          1.0f - static_cast<float>(top) / height};
+ScannedWord scanned_word(std::string text, const zoc_word& word, float width, float height) {
+  return {std::move(text), static_cast<float>(word.left) / width,
+          1.0f - static_cast<float>(word.bottom) / height, static_cast<float>(word.right) / width,
+          1.0f - static_cast<float>(word.top) / height};
 }
 
-std::vector<ScannedLine> read_lines(tesseract::TessBaseAPI& api, float width, float height) {
+// The engine's words as lines, without the words that are only white space or have no box.
+std::vector<ScannedLine> read_lines(const image::OcrApi& api, const zoc_words* read, float width,
+                                    float height) {
   std::vector<ScannedLine> lines;
-  const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-  if (!it || it->Empty(tesseract::RIL_WORD)) return lines;
   ScannedLine line;
   const auto close_line = [&] {
     if (!line.words.empty()) lines.push_back(std::move(line));
     line = {};
   };
-  do {
-    if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) close_line();
-    const std::unique_ptr<char[]> raw(it->GetUTF8Text(tesseract::RIL_WORD));
-    std::string word =
-        text::decode_utf8_lossy(raw ? std::string_view(raw.get()) : std::string_view());
-    int left = 0, top = 0, right = 0, bottom = 0;
-    if (text::trim_white_space(word).empty() ||
-        !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
-      continue;
-    line.words.push_back(scanned_word(std::move(word), left, top, right, bottom, width, height));
-  } while (it->Next(tesseract::RIL_WORD));
+  const std::size_t count = api.word_count(read);
+  for (std::size_t i = 0; i < count; ++i) {
+    const zoc_word word = api.word_at(read, i);
+    if (word.starts_line) close_line();
+    std::string text = text::decode_utf8_lossy(std::string_view(word.text, word.text_size));
+    if (text::trim_white_space(text).empty() || !word.boxed) continue;
+    line.words.push_back(scanned_word(std::move(text), word, width, height));
+  }
   close_line();
   return lines;
 }
 
-// Tesseract's own threads would only add CPU time (and spin on a busy machine): a
-// document's pages are spread over threads of ours instead. Set on each thread that
-// recognises, before its engine runs.
-void without_engine_threads() { omp_set_max_active_levels(0); }
-
 Result<std::vector<ScannedLine>> recognize(const image::RgbImage& picture) {
   if (picture.width == 0 || picture.height == 0) return std::vector<ScannedLine>{};
-  auto api = engine();
-  if (!api) return fail(api.error());
+  const Result<Engine> engine_of_thread = engine();
+  if (!engine_of_thread) return fail(engine_of_thread.error());
   const auto width = static_cast<float>(picture.width);
   const auto height = static_cast<float>(picture.height);
   const auto limit = static_cast<float>(ocr_max_image_dimension);
   if (width > limit || height > limit)
     return fail(ocr_image_too_large_message(picture.width, picture.height));
-  Result<image::PixPtr> pix = image::pix_of(picture, kFailureStep);
-  if (!pix) return fail(std::move(pix).error());
 
-  without_engine_threads();
-  const ClearedAfterUse cleared{*api};
-  (*api)->SetImage(pix->get());
-  if ((*api)->Recognize(nullptr) != 0)
-    return fail(std::string(kFailure) + "la reconnaissance a échoué.");
-  return read_lines(**api, width, height);
+  const image::OcrApi& api = *engine_of_thread->api;
+  zoc_words* read = nullptr;
+  if (char* failure = api.recognize(engine_of_thread->recognizer, picture.pixels.data(),
+                                    picture.pixels.size(), picture.width, picture.height, &read))
+    return fail(image::taken_text(api, failure));
+  const std::unique_ptr<zoc_words, decltype(api.words_free)> words(read, api.words_free);
+  return read_lines(api, words.get(), width, height);
 }
 
 }  // namespace

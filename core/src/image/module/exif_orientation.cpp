@@ -1,8 +1,8 @@
-#include "image/exif_orientation.h"
+#include "exif_orientation.h"
 
 #include <optional>
 
-namespace zephane::image {
+namespace zephane::ocr_module {
 namespace {
 
 constexpr std::uint8_t kAsStored = 1;
@@ -94,18 +94,18 @@ std::uint8_t webp_orientation(std::string_view bytes) {
 
 }  // namespace
 
-std::uint8_t exif_orientation(std::string_view bytes, ImageFormat format) {
+std::uint8_t exif_orientation(std::string_view bytes, zoc_format format) {
   switch (format) {
-    case ImageFormat::jpeg:
+    case ZOC_JPEG:
       return jpeg_orientation(bytes);
-    case ImageFormat::webp:
+    case ZOC_WEBP:
       return webp_orientation(bytes);
-    case ImageFormat::png:
-    case ImageFormat::tiff:
-    case ImageFormat::bmp:
+    case ZOC_PNG:
+    case ZOC_TIFF:
+    case ZOC_BMP:
       return kAsStored;
   }
   return kAsStored;
 }
 
-}  // namespace zephane::image
+}  // namespace zephane::ocr_module

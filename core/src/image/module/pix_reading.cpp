@@ -1,8 +1,8 @@
-#include "image/pix_reading.h"
+#include "pix_reading.h"
 
 #include <optional>
 
-namespace zephane::image {
+namespace zephane::ocr_module {
 namespace {
 
 // Colour pixels are held as 32-bit words by the decoder, and the page made from the
@@ -46,32 +46,29 @@ std::optional<StoredSize> leptonica_size(std::string_view bytes) {
   return StoredSize{width, height};
 }
 
-std::string over_limit_cause(std::int64_t width, std::int64_t height) {
+std::string over_limit_cause(std::int64_t width, std::int64_t height, std::uint64_t limit) {
   return "l'image de " + std::to_string(width) + " × " + std::to_string(height) +
-         " pixels demande plus de " + std::to_string(image_decode_memory_limit >> 20) +
-         " Mio de mémoire";
+         " pixels demande plus de " + std::to_string(limit >> 20) + " Mio de mémoire";
 }
 
 }  // namespace
 
-std::expected<StoredPix, PixFailure> read_pix(std::string_view bytes) {
-  const std::optional<ImageFormat> format = image_format(bytes);
-  if (!format) return refuse(PixFault::unsupported, "format non reconnu");
-
+std::expected<StoredPix, PixFailure> read_pix(std::string_view bytes, zoc_format format,
+                                              std::uint64_t memory_limit) {
   LeptonicaErrors errors;
   const std::optional<StoredSize> size =
-      *format == ImageFormat::bmp ? bmp_size(bytes) : leptonica_size(bytes);
+      format == ZOC_BMP ? bmp_size(bytes) : leptonica_size(bytes);
   if (!size) return refuse(PixFault::unsupported, errors.first_error("en-tête illisible"));
   if (size->width <= 0 || size->height <= 0)
     return refuse(PixFault::unsupported, "dimensions nulles dans l'en-tête");
   const std::uint64_t pixels =
       static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height);
-  if (pixels > image_decode_memory_limit / kBytesPerDecodedPixel)
-    return refuse(PixFault::unsupported, over_limit_cause(size->width, size->height));
+  if (pixels > memory_limit / kBytesPerDecodedPixel)
+    return refuse(PixFault::unsupported, over_limit_cause(size->width, size->height, memory_limit));
 
   PixPtr pix(pixReadMem(reinterpret_cast<const l_uint8*>(bytes.data()), bytes.size()));
   if (!pix) return refuse(PixFault::undecodable, errors.first_error("données d'image illisibles"));
-  return StoredPix{std::move(pix), *format};
+  return StoredPix{std::move(pix), format};
 }
 
-}  // namespace zephane::image
+}  // namespace zephane::ocr_module

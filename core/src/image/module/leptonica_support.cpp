@@ -1,8 +1,8 @@
-#include "image/leptonica_support.h"
+#include "leptonica_support.h"
 
 #include <mutex>
 
-namespace zephane::image {
+namespace zephane::ocr_module {
 namespace {
 
 // Bounded, so a thread on which nobody reads the texts (Tesseract also calls Leptonica)
@@ -32,9 +32,4 @@ std::string LeptonicaErrors::first_error(std::string_view fallback) const {
   return std::string(text.substr(0, text.find('\n')));
 }
 
-std::string take_leptonica_buffer(l_uint8* data, std::size_t size) {
-  std::unique_ptr<l_uint8, decltype(&lept_free)> owned(data, &lept_free);
-  return std::string(reinterpret_cast<const char*>(data), size);
-}
-
-}  // namespace zephane::image
+}  // namespace zephane::ocr_module

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "image/leptonica_support.h"
-#include "zephane/image/image_codec.h"
+#include "leptonica_support.h"
+#include "ocr_abi.h"
 
-namespace zephane::image {
+namespace zephane::ocr_module {
 
 enum class PixFault : std::uint8_t {
   unsupported,  // unknown format, unreadable header, past the memory limit
@@ -24,11 +24,12 @@ struct PixFailure {
 
 struct StoredPix {
   PixPtr pix;  // as stored; a TIFF's orientation tag is already applied by the reader
-  ImageFormat format;
+  zoc_format format;
 };
 
-// Refuses a picture whose header announces more pixels than the memory limit allows
-// before any pixel is decoded. Thread-safe.
-std::expected<StoredPix, PixFailure> read_pix(std::string_view bytes);
+// Refuses a picture whose header announces more pixels than `memory_limit` bytes hold
+// (four a pixel) before any pixel is decoded. Thread-safe.
+std::expected<StoredPix, PixFailure> read_pix(std::string_view bytes, zoc_format format,
+                                              std::uint64_t memory_limit);
 
-}  // namespace zephane::image
+}  // namespace zephane::ocr_module

@@ -4,12 +4,11 @@
 
 #include <leptonica/allheaders.h>
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace zephane::image {
+namespace zephane::ocr_module {
 
 struct PixDeleter {
   void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -30,7 +29,4 @@ class LeptonicaErrors {
   std::string first_error(std::string_view fallback) const;
 };
 
-// A buffer that Leptonica allocated, copied out and freed.
-std::string take_leptonica_buffer(l_uint8* data, std::size_t size);
-
-}  // namespace zephane::image
+}  // namespace zephane::ocr_module
