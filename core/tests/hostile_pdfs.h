@@ -141,18 +141,26 @@ inline std::string content_cycle_pdf() {
   return file.bytes(catalog);
 }
 
-// The personal data drawn in the cells of a tiling pattern that fills most of the page.
-inline std::string pattern_text_pdf() {
+// A page whose `content` may fill with /P1, a tiling pattern of 300 by 60 whose cell
+// draws `cell` in /F1.
+inline std::string tiling_pattern_pdf(const std::string& cell, const std::string& content) {
   PdfFile file;
   const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   const int pattern = file.add_stream(
       "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 300 60] /XStep 300 "
       "/YStep 60 /Resources << /Font << /F1 " +
           std::to_string(font) + " 0 R >> >>",
-      "BT /F1 12 Tf 14 TL 5 40 Td (Monsieur Jean Dupont) Tj T* (T\351l. : 04 78 62 15 90) Tj ET");
-  return one_page_pdf(file,
-                      {.content = "/Pattern cs /P1 scn 50 100 500 600 re f",
-                       .resources = "/Pattern << /P1 " + std::to_string(pattern) + " 0 R >>"});
+      cell);
+  return one_page_pdf(
+      file,
+      {.content = content, .resources = "/Pattern << /P1 " + std::to_string(pattern) + " 0 R >>"});
+}
+
+// The personal data drawn in the cells of a tiling pattern that fills most of the page.
+inline std::string pattern_text_pdf() {
+  return tiling_pattern_pdf(
+      "BT /F1 12 Tf 14 TL 5 40 Td (Monsieur Jean Dupont) Tj T* (T\351l. : 04 78 62 15 90) Tj ET",
+      "/Pattern cs /P1 scn 50 100 500 600 re f");
 }
 
 // The personal data in a layer the document hides.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile_pdfs.h"
 #include "pdf/reading/kept_page.h"
 #include "pdf_test_support.h"
 #include "zephane/pdf/page_ocr.h"
@@ -292,6 +293,55 @@ TEST(PdfTextLayer, ALoneSurrogateBecomesTheReplacementCharacter) {
   const PageText page = page_text_with_offsets(chars_of(type3_page("<01> <D800>\n", "01")));
   EXPECT_EQ(page.text, "\xEF\xBF\xBD");
   EXPECT_EQ(page.offsets, (std::vector<std::size_t>{0, 3}));
+}
+
+// The text read alone is the characters' text: generated spaces and line ends (which a
+// tiling pattern's placed cell decides), ligatures, replaced code points, forms, rotated
+// and hidden text.
+TEST(PdfTextLayer, TheTextReadAloneIsTheCharactersText) {
+  struct Case {
+    const char* name;
+    std::string pdf;
+  };
+  PdfFile form_file;
+  const int form = form_file.add_stream(
+      "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 << /Type "
+      "/Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+      "BT /F1 12 Tf 72 650 Td (Z) Tj ET");
+  PdfFile ligature_file;
+  const Case cases[] = {
+      {"gaps and lines", one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj 0 -20 "
+                                                  "Td [(Caf) 200 (\351) -3000 (cr\350me)] TJ ET"})},
+      {"a ligature glyph", type3_page("<01> <00660069>\n<02> <0041>\n", "010201")},
+      {"a ligature name",
+       one_page_pdf(ligature_file, {.content = "BT /L 20 Tf 72 700 Td <0101> Tj ET",
+                                    .fonts = "/L << /Type /Font /Subtype /Type1 /BaseFont "
+                                             "/Times-Roman /Encoding << /Type /Encoding "
+                                             "/Differences [1 /fi] >> >>"})},
+      {"a lone surrogate", type3_page("<01> <D800>\n<02> <0042>\n", "0102")},
+      {"a form", one_page_pdf(form_file,
+                              {.content = "BT /F1 12 Tf 72 700 Td (AB) Tj ET /X Do",
+                               .resources = "/XObject << /X " + std::to_string(form) + " 0 R >>"})},
+      // The cell's text is placed at 305 400, where "Après" follows it on its line.
+      {"a tiling pattern between text",
+       testing::tiling_pattern_pdf("BT /F1 12 Tf 5 40 Td (Jean Dupont) Tj ET",
+                                   "BT /F1 12 Tf 50 340 Td (Avant) Tj ET /Pattern cs /P1 scn 50 "
+                                   "100 500 600 re f BT /F1 12 Tf 380 400 Td (Apr\350s) Tj ET")},
+      {"rotated text", one_page_pdf({.content = "BT /F1 12 Tf 0 1 -1 0 300 300 Tm (Haut) Tj "
+                                                "1 0 0 1 72 700 Tm (Bas) Tj ET"})},
+      {"no text", one_page_pdf({.content = "0 0 10 10 re f"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<PdfDocument> document = open_pdf_bytes(shared_engine(), c.pdf);
+    ASSERT_TRUE(document) << document.error();
+    const Result<std::string> text = page_text(*document, 0);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, page_text_with_offsets(*page_chars(*document, 0)).text);
+  }
+  Result<PdfDocument> document = open_pdf_bytes(shared_engine(), cases[0].pdf);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(page_text(*document, 1).error(), page_chars(*document, 1).error());
 }
 
 // Word boxes from poppler's pdftotext, top-left origin: x min, y min, x max, y max.

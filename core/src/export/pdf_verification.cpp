@@ -28,35 +28,32 @@ Result<std::vector<std::vector<std::size_t>>> pages_holding(const pdf::PdfDocume
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail(pdf::engine_step_error(pdf::step::page, count.error()));
   std::vector<std::vector<std::size_t>> pages(value_count);
-  std::vector<pdf::PageChar> chars;
   for (std::size_t page = 0; page < *count; ++page) {
-    const Result<void> read = pdf::page_chars(document, page, chars);
+    const Result<std::string> read = pdf::page_text(document, page);
     if (!read) return fail(pdf::engine_step_error(pdf::step::text, page, read.error()));
-    const std::string text = normalize_for_match(pdf::page_text_with_offsets(chars).text);
-    for (const std::size_t i : search.found_in(text)) pages[i].push_back(page);
+    for (const std::size_t i : search.found_in(normalize_for_match(*read)))
+      pages[i].push_back(page);
   }
   return pages;
 }
 
 // For each value, whether it is in the raw content; values too short are not searched.
-std::vector<bool> found_in_raw_content(std::string_view bytes,
-                                       std::span<const std::string> values) {
+std::vector<bool> found_in_raw_content(std::string_view bytes, std::span<const std::string> values,
+                                       const WholeWordSearch& search) {
   std::vector<bool> found(values.size(), false);
-  std::vector<std::size_t> searched;  // positions in `values`
-  std::vector<std::string> long_enough;
+  std::vector<bool> long_enough(values.size(), false);
+  std::size_t pending = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (text::count_chars(values[i]) < min_raw_value_chars) continue;
-    searched.push_back(i);
-    long_enough.push_back(values[i]);
+    long_enough[i] = text::count_chars(values[i]) >= min_raw_value_chars;
+    if (long_enough[i]) ++pending;
   }
-  const WholeWordSearch search(long_enough);
-  std::size_t pending = searched.size();
-  // Piece by piece, so the memory held is one stream's, not the whole file's inflated.
+  // Piece by piece, so the memory held is one stream's, not the whole file's inflated. The
+  // pages' search serves: each value is found at its places whatever the others.
   detail::for_each_raw_piece(bytes, {}, [&](std::string_view piece) {
     if (pending == 0) return;
-    for (const std::size_t k : search.found_in(normalize_for_match(piece))) {
-      if (found[searched[k]]) continue;
-      found[searched[k]] = true;
+    for (const std::size_t i : search.found_in(normalize_for_match(piece))) {
+      if (!long_enough[i] || found[i]) continue;
+      found[i] = true;
       --pending;
     }
   });
@@ -108,7 +105,7 @@ Result<Verification> verify_pdf_output(pdf::PdfEngine& engine, std::string_view 
   const Result<std::vector<std::vector<std::size_t>>> pages =
       pages_holding(*document, search, values.size());
   if (!pages) return fail(pages.error());
-  const std::vector<bool> in_raw = found_in_raw_content(bytes, values);
+  const std::vector<bool> in_raw = found_in_raw_content(bytes, values, search);
 
   Verification verification;
   verification.checked_values = values.size();

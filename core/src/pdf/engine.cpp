@@ -41,16 +41,15 @@ std::string engine_failure(const EngineApi& api, const zpe_engine* engine, zpe_s
   return text;
 }
 
-namespace {
-
-constexpr std::string_view engine_not_created = "création du moteur impossible";
-
-// The bytes the engine made, as a string, the engine's copy freed.
 std::string taken_bytes(const EngineApi& api, zpe_engine* engine, zpe_bytes* raw) {
   const auto free_bytes = [&](zpe_bytes* b) { api.bytes_free(engine, b); };
   std::unique_ptr<zpe_bytes, decltype(free_bytes)> bytes(raw, free_bytes);
   return std::string(reinterpret_cast<const char*>(bytes->data), bytes->size);
 }
+
+namespace {
+
+constexpr std::string_view engine_not_created = "création du moteur impossible";
 
 }  // namespace
 

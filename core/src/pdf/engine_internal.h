@@ -74,6 +74,12 @@ std::expected<PdfDocument, zpe_status> open_engine_document(PdfEngine& engine,
                                                             std::string_view bytes,
                                                             OpenedBytes held);
 
+// open_pdf_bytes with the bytes held as `held` says.
+Result<PdfDocument> open_pdf_held(PdfEngine& engine, std::string_view bytes, OpenedBytes held);
+
+// The bytes the engine made, as a string, the engine's copy freed.
+std::string taken_bytes(const EngineApi& api, zpe_engine* engine, zpe_bytes* raw);
+
 // The French description of a failure of the engine, for the end of a
 // message ("PDF illisible : " + it, or a step name, " : " and it).
 std::string engine_failure_text(zpe_status status);

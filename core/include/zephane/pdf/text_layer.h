@@ -36,6 +36,11 @@ Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_
 Result<void> page_chars(const PdfDocument& document, std::size_t page,
                         std::vector<PageChar>& chars);
 
+// page_text_with_offsets(page_chars(document, page)).text, read without the characters'
+// boxes and fonts: cheaper where only the text counts. Error: the engine's description of
+// the failure.
+Result<std::string> page_text(const PdfDocument& document, std::size_t page);
+
 // The concatenated texts of the characters, and the byte offset of each
 // character followed by the text's length (one entry more than characters).
 struct PageText {

@@ -1,6 +1,7 @@
 /* The characters of a page: a device that receives every piece of text the
  * content draws, in content order, and the list made from it with the
- * generated spaces and line ends. */
+ * generated spaces and line ends; or the text alone, the same characters
+ * without their boxes and fonts. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -55,6 +56,9 @@ typedef struct capture_device {
   size_t font_count, font_capacity;
   uint32_t glyphs;
   uint32_t text_objects;
+  /* Only the text is wanted: boxes are measured only where a tiling pattern
+     needs them to place its cell, and neither fonts nor angles are kept. */
+  int text_only;
   /* Text drawn in several ways (fill then stroke) arrives once per way with
      the same object; it is held, and kept so its address cannot be reused,
      until other text arrives. */
@@ -147,6 +151,20 @@ static fz_point point_at(fz_matrix m, float x, float y) {
   return fz_transform_point(fz_make_point(x, y), m);
 }
 
+/* The loose box of the part [x0, x1] of a glyph drawn by `m`. */
+static void set_box(raw_char *c, fz_matrix m, float x0, float x1, float ascent, float descent) {
+  fz_point corners[4] = {point_at(m, x0, descent), point_at(m, x1, descent),
+                         point_at(m, x0, ascent), point_at(m, x1, ascent)};
+  c->out.box[0] = c->out.box[2] = corners[0].x;
+  c->out.box[1] = c->out.box[3] = corners[0].y;
+  for (int q = 1; q < 4; q++) {
+    c->out.box[0] = fminf(c->out.box[0], corners[q].x);
+    c->out.box[1] = fminf(c->out.box[1], corners[q].y);
+    c->out.box[2] = fmaxf(c->out.box[2], corners[q].x);
+    c->out.box[3] = fmaxf(c->out.box[3], corners[q].y);
+  }
+}
+
 static void add_char(fz_context *ctx, capture_device *dev, const raw_char *c) {
   dev->chars = zpe_grow(ctx, dev->chars, &dev->capacity, dev->count + 1, sizeof *dev->chars);
   dev->chars[dev->count++] = *c;
@@ -158,8 +176,9 @@ static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_
   const fz_text_item *item = &span->items[first];
   float advance =
       item->gid >= 0 ? fz_advance_glyph(ctx, span->font, item->gid, (int)span->wmode) : 0.0f;
-  float ascent, descent;
-  font_extent(ctx, span->font, &ascent, &descent);
+  int boxed = !dev->text_only || dev->tile_depth > 0;
+  float ascent = 0, descent = 0;
+  if (boxed) font_extent(ctx, span->font, &ascent, &descent);
 
   size_t total = 0;
   for (int i = 0; i < items; i++) total += letters_of(span->items[first + i].ucs);
@@ -170,18 +189,9 @@ static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_
     for (size_t j = 0; j < letters_of(ucs); j++, k++) {
       float x0 = advance * (float)k / (float)total;
       float x1 = advance * (float)(k + 1) / (float)total;
-      fz_point corners[4] = {point_at(m, x0, descent), point_at(m, x1, descent),
-                             point_at(m, x0, ascent), point_at(m, x1, ascent)};
       raw_char c = *proto;
       c.out.code_point = letter_at(ucs, j);
-      c.out.box[0] = c.out.box[2] = corners[0].x;
-      c.out.box[1] = c.out.box[3] = corners[0].y;
-      for (int q = 1; q < 4; q++) {
-        c.out.box[0] = fminf(c.out.box[0], corners[q].x);
-        c.out.box[1] = fminf(c.out.box[1], corners[q].y);
-        c.out.box[2] = fmaxf(c.out.box[2], corners[q].x);
-        c.out.box[3] = fmaxf(c.out.box[3], corners[q].y);
-      }
+      if (boxed) set_box(&c, m, x0, x1, ascent, descent);
       fz_point origin = point_at(m, x0, 0);
       fz_point end = point_at(m, x1, 0);
       c.out.origin[0] = origin.x;
@@ -197,7 +207,7 @@ static void add_text(fz_context *ctx, capture_device *dev, const fz_text *text, 
                      int32_t mode, uint32_t text_object) {
   fz_matrix to_page = fz_concat(ctm, dev->to_displayed);
   for (const fz_text_span *span = text->head; span != NULL; span = span->next) {
-    uint32_t font = font_index(ctx, dev, span->font);
+    uint32_t font = dev->text_only ? 0 : font_index(ctx, dev, span->font);
     int i = 0;
     while (i < span->len) {
       int items = 1;
@@ -225,9 +235,11 @@ static void add_text(fz_context *ctx, capture_device *dev, const fz_text *text, 
       } else {
         proto.dir[0] = 1;
       }
-      float angle = atan2f(proto.dir[1], proto.dir[0]) * 57.29578f;
-      proto.out.angle = angle < 0 ? angle + 360.0f : angle;
-      if (proto.out.angle >= 360.0f) proto.out.angle = 0;
+      if (!dev->text_only) {
+        float angle = atan2f(proto.dir[1], proto.dir[0]) * 57.29578f;
+        proto.out.angle = angle < 0 ? angle + 360.0f : angle;
+        if (proto.out.angle >= 360.0f) proto.out.angle = 0;
+      }
 
       add_glyph_chars(ctx, dev, span, i, items, m, &proto);
       i += items;
@@ -362,7 +374,7 @@ static void drop_capture(fz_context *ctx, fz_device *device) {
   free(dev->chars);
 }
 
-static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displayed) {
+static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displayed, int text_only) {
   capture_device *dev = fz_new_derived_device(ctx, capture_device);
   dev->super.fill_text = fill_text;
   dev->super.stroke_text = stroke_text;
@@ -374,6 +386,7 @@ static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displaye
   dev->super.close_device = close_capture;
   dev->super.drop_device = drop_capture;
   dev->to_displayed = to_displayed;
+  dev->text_only = text_only;
   return dev;
 }
 
@@ -457,30 +470,81 @@ static int fill_fonts(fz_context *ctx, const capture_device *dev, char_list_stor
   return 1;
 }
 
+/* The characters generated before character i, at most two; their count. */
+static size_t generated_before(const capture_device *dev, size_t i, uint32_t out[2]) {
+  if (i == 0) return 0;
+  switch (separation_between(&dev->chars[i - 1], &dev->chars[i])) {
+    case SEPARATE_LINE:
+      out[0] = '\r';
+      out[1] = '\n';
+      return 2;
+    case SEPARATE_SPACE:
+      out[0] = ' ';
+      return 1;
+    case SEPARATE_NONE:
+      break;
+  }
+  return 0;
+}
+
 static int fill_chars(const capture_device *dev, char_list_storage *storage) {
   /* At most two generated characters come before each real one. */
   storage->chars = malloc((dev->count * 3 + 1) * sizeof *storage->chars);
   if (storage->chars == NULL) return 0;
   size_t count = 0;
   for (size_t i = 0; i < dev->count; i++) {
-    if (i > 0) {
-      switch (separation_between(&dev->chars[i - 1], &dev->chars[i])) {
-        case SEPARATE_LINE:
-          storage->chars[count++] = generated('\r');
-          storage->chars[count++] = generated('\n');
-          break;
-        case SEPARATE_SPACE:
-          storage->chars[count++] = generated(' ');
-          break;
-        case SEPARATE_NONE:
-          break;
-      }
-    }
+    uint32_t before[2];
+    size_t generated_count = generated_before(dev, i, before);
+    for (size_t k = 0; k < generated_count; k++) storage->chars[count++] = generated(before[k]);
     storage->chars[count++] = dev->chars[i].out;
   }
   storage->list.count = count;
   storage->list.chars = storage->chars;
   return 1;
+}
+
+/* Building the text. */
+
+/* A code point that is no scalar value is written as U+FFFD. */
+static uint8_t *put_utf8(uint8_t *out, uint32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    *out++ = (uint8_t)c;
+  } else if (c < 0x800) {
+    *out++ = (uint8_t)(0xC0 | (c >> 6));
+    *out++ = (uint8_t)(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = (uint8_t)(0xE0 | (c >> 12));
+    *out++ = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+    *out++ = (uint8_t)(0x80 | (c & 0x3F));
+  } else {
+    *out++ = (uint8_t)(0xF0 | (c >> 18));
+    *out++ = (uint8_t)(0x80 | ((c >> 12) & 0x3F));
+    *out++ = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+    *out++ = (uint8_t)(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+static zpe_bytes *build_text(fz_context *ctx, const capture_device *dev) {
+  /* Four bytes at most for a character, and two generated before it. */
+  zpe_bytes *bytes = malloc(sizeof *bytes);
+  uint8_t *data = malloc(dev->count * 6 + 1);
+  if (bytes == NULL || data == NULL) {
+    free(bytes);
+    free(data);
+    fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+  }
+  uint8_t *end = data;
+  for (size_t i = 0; i < dev->count; i++) {
+    uint32_t before[2];
+    size_t generated_count = generated_before(dev, i, before);
+    for (size_t k = 0; k < generated_count; k++) *end++ = (uint8_t)before[k];
+    end = put_utf8(end, dev->chars[i].out.code_point);
+  }
+  bytes->size = (size_t)(end - data);
+  bytes->data = data;
+  return bytes;
 }
 
 static char_list_storage *build_list(fz_context *ctx, const capture_device *dev) {
@@ -494,16 +558,18 @@ static char_list_storage *build_list(fz_context *ctx, const capture_device *dev)
 
 typedef struct chars_pass {
   capture_device *dev;
-  char_list_storage *storage;
+  int text_only;
+  char_list_storage *storage; /* the list */
+  zpe_bytes *text;            /* or the text */
 } chars_pass;
 
 static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
                               fz_matrix user_to_device, void *data) {
   (void)user_to_device;
   chars_pass *pass = data;
-  pass->dev = new_capture_device(ctx, zpe_device_to_displayed(bounds));
+  pass->dev = new_capture_device(ctx, zpe_device_to_displayed(bounds), pass->text_only);
   run->hooks.begin_text = on_begin_text;
-  run->hooks.select_font = on_select_font;
+  if (!pass->text_only) run->hooks.select_font = on_select_font;
   run->hook_data = pass->dev;
   return &pass->dev->super;
 }
@@ -512,14 +578,18 @@ static void finish_chars(fz_context *ctx, zpe_run *run, fz_device *dev, void *da
   (void)run;
   (void)dev;
   chars_pass *pass = data;
-  pass->storage = build_list(ctx, pass->dev);
+  if (pass->text_only) {
+    pass->text = build_text(ctx, pass->dev);
+  } else {
+    pass->storage = build_list(ctx, pass->dev);
+  }
 }
 
 zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t page,
                           zpe_char_list **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  chars_pass chars = {NULL, NULL};
+  chars_pass chars = {NULL, 0, NULL, NULL};
   const zpe_page_pass pass = {start_chars, NULL, finish_chars, &chars};
   zpe_status status = zpe_pass_page(engine, document, page, &pass);
   if (status == ZPE_OK) {
@@ -533,4 +603,19 @@ zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t pa
 void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list) {
   (void)engine;
   free_storage((char_list_storage *)list);
+}
+
+zpe_status zpe_page_text(zpe_engine *engine, zpe_document *document, int32_t page,
+                         zpe_bytes **out) {
+  if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
+  *out = NULL;
+  chars_pass text = {NULL, 1, NULL, NULL};
+  const zpe_page_pass pass = {start_chars, NULL, finish_chars, &text};
+  zpe_status status = zpe_pass_page(engine, document, page, &pass);
+  if (status == ZPE_OK) {
+    *out = text.text;
+  } else {
+    zpe_bytes_free(engine, text.text);
+  }
+  return status;
 }

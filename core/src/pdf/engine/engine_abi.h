@@ -200,6 +200,12 @@ ZPE_EXPORT zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document,
                                      zpe_char_list **out);
 ZPE_EXPORT void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list);
 
+/* The text of zpe_page_chars' characters, the generated ones included, as
+   UTF-8 (a code point that is no scalar value as U+FFFD), read without the
+   characters' boxes and fonts. Release with zpe_bytes_free. */
+ZPE_EXPORT zpe_status zpe_page_text(zpe_engine *engine, zpe_document *document, int32_t page,
+                                    zpe_bytes **out);
+
 /* Renders the displayed page scaled to exactly width x height pixels, over
    white, with annotations and form widgets, optional content as a viewer
    shows it. */

@@ -4,7 +4,7 @@
 /* The names of the engine module's interface (engine_abi.h declares them),
    apart so that a test can build a module of stubs from the same list. */
 
-#define ZPE_INTERFACE_VERSION 5u
+#define ZPE_INTERFACE_VERSION 6u
 
 /* Every function of the interface, in binding order. */
 #define ZPE_FUNCTIONS(X) \
@@ -19,6 +19,7 @@
   X(describe_page)       \
   X(page_chars)          \
   X(char_list_free)      \
+  X(page_text)           \
   X(render_page)         \
   X(bitmap_free)         \
   X(image_document)      \

@@ -9,8 +9,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "pdf/engine_internal.h"
 #include "pdf/reading/kept_findings.h"
 #include "pdf/reading/kept_page.h"
+#include "pdf/reading/mapped_memory.h"
 #include "pdf/reading/ocr_margins.h"
 #include "pdf/reading/page_reading.h"
 #include "zephane/detect/category.h"
@@ -38,17 +40,44 @@ constexpr std::string_view no_text_in_image =
 // Page indexes are 16-bit everywhere a page is named.
 constexpr std::size_t max_pages = std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1;
 
+// Pages keep their text in arenas of this many pages each, given back once the pages'
+// findings are placed: a long document's kept pages are not all held beside its
+// detections.
+constexpr std::size_t pages_per_arena = 32;
+constexpr std::size_t arena_first_buffer = std::size_t{64} << 10;
+
 struct ReadPage {
   document::PageInfo info;
   KeptPage kept;
+  bool has_visible_char = false;  // still known once the page is given back
 };
 
 struct ReadPages {
   // What the pages keep, first: it must outlive them.
-  std::unique_ptr<std::pmr::monotonic_buffer_resource> kept_memory =
-      std::make_unique<std::pmr::monotonic_buffer_resource>();
+  std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> kept_memory;
   std::vector<ReadPage> pages;
   std::vector<std::string> warnings;  // pages left out
+
+  // The arena of pages[place].
+  std::pmr::memory_resource* memory_for(std::size_t place) {
+    const std::size_t arena = place / pages_per_arena;
+    while (kept_memory.size() <= arena) {
+      kept_memory.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(
+          arena_first_buffer, &mapped_memory()));
+    }
+    return kept_memory[arena].get();
+  }
+
+  // Once the findings of pages[place] are placed: the arena's memory goes back to the
+  // system when its last page is done.
+  void placed(std::size_t place) {
+    if ((place + 1) % pages_per_arena != 0 && place + 1 != pages.size()) return;
+    const std::size_t arena = place / pages_per_arena;
+    for (std::size_t k = arena * pages_per_arena; k <= place; ++k) {
+      pages[k].kept = KeptPage(kept_memory[arena].get());
+    }
+    kept_memory[arena]->release();
+  }
 };
 
 std::string left_out_warning(std::size_t first, std::size_t count, const std::string& cause) {
@@ -81,7 +110,8 @@ struct TakenPages {
     stopped = false;
     const PdfPageInfo& info = *reading.info;
     const auto index = static_cast<std::uint16_t>(i);
-    ReadPage page{{}, KeptPage(read.kept_memory.get())};
+    std::pmr::memory_resource* memory = read.memory_for(read.pages.size());
+    ReadPage page{{}, KeptPage(memory)};
     page.info.index = index;
     page.info.width = info.width;
     page.info.height = info.height;
@@ -91,7 +121,7 @@ struct TakenPages {
       scans.push_back(index);
       scan_places.push_back(read.pages.size());
     } else {
-      page.kept = KeptPage(reading.chars, read.kept_memory.get());
+      page.kept = KeptPage(reading.chars, memory);
     }
     read.pages.push_back(std::move(page));
     return true;
@@ -129,12 +159,16 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
         ocr_pages(engine, document_hash(bytes), document, scans);
     if (!scanned) return fail(std::move(scanned).error());
     for (std::size_t k = 0; k < scans.size(); ++k) {
-      read.pages[taken.scan_places[k]].kept = KeptPage((*scanned)[k], read.kept_memory.get());
+      const std::size_t place = taken.scan_places[k];
+      read.pages[place].kept = KeptPage((*scanned)[k], read.memory_for(place));
       (*scanned)[k] = {};
     }
   }
   if (taken.unreadable) return fail(std::move(*taken.unreadable));
-  for (ReadPage& page : read.pages) page.info.char_count = page.kept.char_count();
+  for (ReadPage& page : read.pages) {
+    page.info.char_count = page.kept.char_count();
+    page.has_visible_char = page.kept.has_visible_char();
+  }
   return std::move(read);
 }
 
@@ -189,9 +223,11 @@ void note_incomplete_search(const ReadPage& page, const detect::SearchProblems& 
   }
 }
 
-std::vector<document::Detection> detections_of(const std::vector<ReadPage>& pages,
+// Gives back the pages' kept text as their findings are placed.
+std::vector<document::Detection> detections_of(ReadPages& read,
                                                const detect::TermsList& effective_terms,
                                                std::vector<std::string>& search_warnings) {
+  const std::vector<ReadPage>& pages = read.pages;
   // Values found by the fixed rules alone anywhere in the document are looked for on
   // every page. What the rules find on a page serves its detection too.
   detect::KnownValues known;
@@ -216,6 +252,7 @@ std::vector<document::Detection> detections_of(const std::vector<ReadPage>& page
     note_incomplete_search(page, problems, search_warnings);
     propagation.propagate(page.kept.text(), findings);
     place_findings(page, findings, detections);
+    read.placed(i);
   }
   return detections;
 }
@@ -247,7 +284,7 @@ std::vector<std::string> page_warnings(const document::Analysis& analysis,
   }
   std::vector<std::uint64_t> without_text;
   for (const ReadPage& page : pages) {
-    if (!page.kept.has_visible_char()) {
+    if (!page.has_visible_char) {
       without_text.push_back(page.info.index + 1u);
     }
   }
@@ -289,7 +326,8 @@ std::string format_page_list(std::span<const std::uint64_t> pages) {
 
 Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes,
                                        const detect::TermsList& terms) {
-  const Result<PdfDocument> document = open_pdf_bytes(engine, bytes);
+  // The caller's bytes outlive the analysis: the engine need not hold a copy of them.
+  const Result<PdfDocument> document = open_pdf_held(engine, bytes, OpenedBytes::in_place);
   if (!document) return fail(document.error());
   Result<ReadPages> read = read_pages(engine, bytes, *document);
   if (!read) return fail(std::move(read).error());
@@ -302,7 +340,7 @@ Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes
     if (page.info.ocr) analysis.ocr_pages.push_back(page.info.index);
   }
   std::vector<std::string> search_warnings;
-  analysis.detections = detections_of(read->pages, classified.effective_terms, search_warnings);
+  analysis.detections = detections_of(*read, classified.effective_terms, search_warnings);
   // Once the propagation's tables are gone, so that the unification's own take their place.
   detect::unify_name_keys(analysis.detections);
   analysis.warnings = page_warnings(analysis, read->pages);

@@ -62,8 +62,11 @@ bool is_blank(std::string_view text) { return text::trim_white_space(text).empty
 }  // namespace
 
 Result<PdfDocument> open_pdf_bytes(PdfEngine& engine, std::string_view bytes) {
-  std::expected<PdfDocument, zpe_status> document =
-      open_engine_document(engine, bytes, OpenedBytes::copied);
+  return open_pdf_held(engine, bytes, OpenedBytes::copied);
+}
+
+Result<PdfDocument> open_pdf_held(PdfEngine& engine, std::string_view bytes, OpenedBytes held) {
+  std::expected<PdfDocument, zpe_status> document = open_engine_document(engine, bytes, held);
   if (document) return std::move(*document);
   if (document.error() == ZPE_ERR_PASSWORD) return fail("Ce PDF est protégé par un mot de passe.");
   return fail("PDF illisible : " + engine_failure_text(document.error()));
@@ -94,6 +97,16 @@ Result<void> page_chars(const PdfDocument& document, std::size_t page,
   chars.reserve(list->count);
   for (std::size_t i = 0; i < list->count; ++i) chars.push_back(page_char(list->chars[i], styles));
   return {};
+}
+
+Result<std::string> page_text(const PdfDocument& document, std::size_t page) {
+  const EngineAccess::Document& impl = EngineAccess::of(document);
+  const EngineApi& api = impl.api();
+  zpe_bytes* raw = nullptr;
+  const zpe_status status =
+      api.page_text(impl.engine, impl.document, engine_page_index(page), &raw);
+  if (status != ZPE_OK) return fail(engine_failure(api, impl.engine, status));
+  return taken_bytes(api, impl.engine, raw);
 }
 
 PageText page_text_with_offsets(const std::vector<PageChar>& chars) {
