@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 
 #include "detect/surname.h"
@@ -32,13 +31,26 @@ bool given_names_agree(const std::vector<std::string>& a, const std::vector<std:
   return std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin());
 }
 
-std::vector<NameRecord> name_records(std::span<const PersonName> persons) {
+// The signature of each name, worked out once: a document names each person many times.
+class Signatures {
+ public:
+  const NameSignature& of(std::string_view name) {
+    const auto [at, added] = signatures_.try_emplace(name);
+    if (added) at->second = name_signature(name);
+    return at->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, NameSignature> signatures_;
+};
+
+std::vector<NameRecord> name_records(std::span<const PersonName> persons, Signatures& signatures) {
   std::vector<NameRecord> records;
   for (const PersonName& person : persons) {
-    NameSignature signature = name_signature(person.text);
+    const NameSignature& signature = signatures.of(person.text);
     if (signature.given_names.empty()) continue;
-    records.push_back({signature.surname_key.value_or(std::string()),
-                       std::move(signature.given_names), std::string(person.key)});
+    records.push_back({signature.surname_key.value_or(std::string()), signature.given_names,
+                       std::string(person.key)});
   }
   return records;
 }
@@ -96,13 +108,14 @@ NameSignature name_signature(std::string_view name) {
 }
 
 std::vector<std::string> unified_name_keys(std::span<const PersonName> persons) {
-  std::vector<NameRecord> records = name_records(persons);
+  Signatures signatures;
+  std::vector<NameRecord> records = name_records(persons, signatures);
   std::stable_sort(records.begin(), records.end(), [](const NameRecord& a, const NameRecord& b) {
     return a.given_names.size() > b.given_names.size();
   });
 
   People people;
-  std::map<std::string, std::string> key_map;
+  std::unordered_map<std::string_view, std::string> key_map;  // keys held by the records
   for (const NameRecord& record : records) {
     if (PersonEntry* person = people.agreeing(record.surname_key, record.given_names)) {
       key_map.insert_or_assign(record.key, person->key);
@@ -116,11 +129,11 @@ std::vector<std::string> unified_name_keys(std::span<const PersonName> persons) 
   std::vector<std::string> keys;
   keys.reserve(persons.size());
   for (const PersonName& person : persons) {
-    if (const auto mapped = key_map.find(std::string(person.key)); mapped != key_map.end()) {
+    if (const auto mapped = key_map.find(person.key); mapped != key_map.end()) {
       keys.push_back(mapped->second);
       continue;
     }
-    const NameSignature signature = name_signature(person.text);
+    const NameSignature& signature = signatures.of(person.text);
     const PersonEntry* owner = nullptr;
     if (signature.given_names.empty() && signature.surname_key) {
       owner = people.of_surname(*signature.surname_key);

@@ -1,6 +1,7 @@
 #include "zephane/text/term_set.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -176,31 +177,56 @@ std::vector<TermHit> TermSet::find_all(std::string_view text) const {
   // From each place where a whole word can begin, the tokens of the text are followed down
   // the trie for as long as they match. The tokens of a text and of a term fall alike, so a
   // term ending with a run of letters or digits ends where the text's run does.
-  const auto walk = [&](std::size_t start, std::size_t first_end) {
+  struct WordStart {
+    std::size_t start;
+    std::size_t end;
+    std::size_t hash;
+  };
+  const auto walk = [&](const WordStart& word) {
     std::uint32_t node = 0;
-    for (std::size_t at = start, end = first_end;;) {
-      const std::string_view token = text.substr(at, end - at);
-      const std::size_t hash = edge_hash(node, token);
-      if (node == 0 && !trie.may_be_first_token(hash)) return;
-      node = trie.child_of(node, token, hash);
+    std::size_t hash = word.hash;
+    for (std::size_t at = word.start, end = word.end;;) {
+      node = trie.child_of(node, text.substr(at, end - at), hash);
       if (node == Trie::none) return;
       for (std::uint32_t t = trie.nodes[node].first_term; t != Trie::none;
            t = trie.terms[t].next_at_node) {
-        if (!alphanumeric_at(text, end)) hits.push_back({t, start, end});
+        if (!alphanumeric_at(text, end)) hits.push_back({t, word.start, end});
       }
       if (end >= text.size()) return;
       at = end;
       end = token_end(text, at);
+      hash = edge_hash(node, text.substr(at, end - at));
     }
+  };
+  // The words that may begin a term go by batches: their slots are fetched together, then
+  // the edges the slots name, then the words are walked. In a set larger than the caches,
+  // each word would otherwise wait for memory twice in turn.
+  constexpr std::size_t batch = 16;
+  std::array<WordStart, batch> pending;
+  std::size_t pending_count = 0;
+  const std::size_t slot_mask = trie.slots.size() - 1;
+  const auto walk_pending = [&] {
+    for (std::size_t k = 0; k < pending_count; ++k) {
+      const std::uint32_t edge = trie.slots[pending[k].hash & slot_mask];
+      if (edge != 0) __builtin_prefetch(&trie.edges[edge - 1]);
+    }
+    for (std::size_t k = 0; k < pending_count; ++k) walk(pending[k]);
+    pending_count = 0;
   };
   for (std::size_t at = 0; at < text.size();) {
     const bool alphanumeric = alphanumeric_at(text, at);
     const std::size_t end = token_end(text, at);
-    walk(at, end);
+    const std::size_t hash = edge_hash(0, text.substr(at, end - at));
+    if (trie.may_be_first_token(hash)) {
+      __builtin_prefetch(&trie.slots[hash & slot_mask]);
+      pending[pending_count++] = {at, end, hash};
+      if (pending_count == batch) walk_pending();
+    }
     at = end;
     // The character that ends a run of letters or digits begins no word.
     if (alphanumeric && at < text.size()) at += decode_at(text, at).length;
   }
+  walk_pending();
   return hits;
 }
 
