@@ -10,6 +10,7 @@ const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
 const { textPdf, workbook, testFolder, writeFixture } = require('../lib/fixtures');
+const { settleUntil } = require('../lib/outputs');
 
 after(closeBrowser);
 
@@ -439,7 +440,9 @@ test('a frame drawn at 150 % on a turned page is black where it was drawn; a tin
   await page.mouse.down();
   await page.mouse.move(x + 5, y + 5);
   await page.mouse.up();
-  await session.settle();
+  // The answer is shown a few steps after the call returns: wait for the toast to change.
+  await settleUntil(session, () => session.callsOf('selection_manuelle').length >= 2);
+  await page.waitForFunction(() => !document.getElementById('toast').textContent.startsWith('Zone'));
   assert.equal(session.callsOf('selection_manuelle').length, 2);
   assert.equal(
     await session.text('#toast'),
