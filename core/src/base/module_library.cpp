@@ -21,6 +21,17 @@ Result<ModuleLibrary> ModuleLibrary::open(const std::filesystem::path& file) {
   return ModuleLibrary(handle);
 }
 
+Result<void> ModuleLibrary::bind_interface_version(const char* name, std::uint32_t (*&function)(),
+                                                   std::uint32_t expected) const {
+  if (Result<void> bound = bind_required(name, function); !bound) return bound;
+  const std::uint32_t version = function();
+  if (version != expected) {
+    return fail("version d'interface " + std::to_string(version) + " au lieu de " +
+                std::to_string(expected));
+  }
+  return {};
+}
+
 std::optional<std::filesystem::path> reported_program_path() {
   std::error_code error;
   std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,18 @@ class ModuleLibrary {
     std::memcpy(&function, &address, sizeof function);
     return true;
   }
+
+  // The same; error "fonction absente : <name>".
+  template <typename Function>
+  Result<void> bind_required(const char* name, Function& function) const {
+    if (!bind(name, function)) return fail(std::string("fonction absente : ") + name);
+    return {};
+  }
+
+  // Binds the module's interface version function `name` into `function` and checks that
+  // it gives `expected`; error "fonction absente : …" or "version d'interface N au lieu de M".
+  Result<void> bind_interface_version(const char* name, std::uint32_t (*&function)(),
+                                      std::uint32_t expected) const;
 
  private:
   struct Close {

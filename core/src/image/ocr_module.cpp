@@ -29,17 +29,14 @@ Result<std::shared_ptr<const OcrModule>> OcrModule::load(const std::filesystem::
   if (!library) return fail(std::move(library).error());
 
   OcrApi api;
-  if (!library->bind("zoc_interface_version", api.interface_version)) {
-    return fail("fonction absente : zoc_interface_version");
+  if (Result<void> version = library->bind_interface_version(
+          "zoc_interface_version", api.interface_version, ZOC_INTERFACE_VERSION);
+      !version) {
+    return fail(std::move(version).error());
   }
-  const std::uint32_t version = api.interface_version();
-  if (version != ZOC_INTERFACE_VERSION) {
-    return fail("version d'interface " + std::to_string(version) + " au lieu de " +
-                std::to_string(ZOC_INTERFACE_VERSION));
-  }
-#define ZEPHANE_OCR_BIND(name)                    \
-  if (!library->bind("zoc_" #name, api.name)) {   \
-    return fail("fonction absente : zoc_" #name); \
+#define ZEPHANE_OCR_BIND(name)                                                       \
+  if (Result<void> bound = library->bind_required("zoc_" #name, api.name); !bound) { \
+    return fail(std::move(bound).error());                                           \
   }
   ZOC_FUNCTIONS(ZEPHANE_OCR_BIND)
 #undef ZEPHANE_OCR_BIND

@@ -9,17 +9,14 @@ Result<std::shared_ptr<const EngineModule>> EngineModule::load(const std::filesy
   if (!library) return fail(std::move(library).error());
 
   EngineApi api;
-  if (!library->bind("zpe_interface_version", api.interface_version)) {
-    return fail("fonction absente : zpe_interface_version");
+  if (Result<void> version = library->bind_interface_version(
+          "zpe_interface_version", api.interface_version, ZPE_INTERFACE_VERSION);
+      !version) {
+    return fail(std::move(version).error());
   }
-  const std::uint32_t version = api.interface_version();
-  if (version != ZPE_INTERFACE_VERSION) {
-    return fail("version d'interface " + std::to_string(version) + " au lieu de " +
-                std::to_string(ZPE_INTERFACE_VERSION));
-  }
-#define ZEPHANE_ENGINE_BIND(name)                 \
-  if (!library->bind("zpe_" #name, api.name)) {   \
-    return fail("fonction absente : zpe_" #name); \
+#define ZEPHANE_ENGINE_BIND(name)                                                    \
+  if (Result<void> bound = library->bind_required("zpe_" #name, api.name); !bound) { \
+    return fail(std::move(bound).error());                                           \
   }
   ZPE_FUNCTIONS(ZEPHANE_ENGINE_BIND)
 #undef ZEPHANE_ENGINE_BIND
