@@ -131,7 +131,8 @@ std::string described(std::size_t k, const PageReading& page) {
   return out;
 }
 
-// An engine whose endless pages stop soon.
+// An engine whose endless pages stop soon, yet late enough that an ordinary page read
+// under a sanitizer on a busy machine never does.
 PdfEngine hurried_engine() {
   Result<PdfEngine> engine =
       PdfEngine::load(module_folder_beside_program() / engine_module_file_name);
@@ -139,7 +140,7 @@ PdfEngine hurried_engine() {
     ADD_FAILURE() << engine.error();
     std::abort();
   }
-  engine->set_time_limit(std::chrono::milliseconds(500));
+  engine->set_time_limit(std::chrono::milliseconds(2000));
   return std::move(*engine);
 }
 

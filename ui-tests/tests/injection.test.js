@@ -40,6 +40,8 @@ test('a hostile document name and text show as text in the tab, the title, toast
     await page.click(i === 0 ? '#btnOpen2' : '#tabAdd');
     await page.waitForSelector('#busy', { state: 'hidden' });
   }
+  // The second opening may not have shown its indicator yet when the loop ends.
+  await page.waitForFunction(() => document.getElementById('toast').textContent !== '');
   assert.equal(await session.text('#docName'), name);
   assert.equal(await session.text('#tabStrip .tab .name'), name);
   assert.equal(await page.getAttribute('#tabStrip .tab', 'title'), `${file}\nPrêt`);
