@@ -225,10 +225,10 @@ std::string repeated(std::string_view piece, std::size_t size) {
 TEST(Regex, RunawaySearchesGiveTheLimitMessage) {
   const std::string names = repeated("Jean Dupont ", 1 << 20);
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"(a+)+$", std::string(40, 'a') + "b"},                        // exponential
-      {"(?:\\p{L}+\\s?)+\\d", names},                                // exponential
-      {"(?:[A-Z][a-z]+(?:[ ]+|[ ]*\\r?\\n[ ]*)?)*[XY]", names},      // deep nesting
-      {"(?:[A-Z][a-z]+ )*[XY]", repeated("Jean Dupont ", 1 << 18)},  // quadratic
+      {"(a+)+$", std::string(40, 'a') + "b"},                    // exponential
+      {"(?:\\p{L}+\\s?)+\\d", names},                            // exponential
+      {"(?:[A-Z][a-z]+(?:[ ]+|[ ]*\\r?\\n[ ]*)?)*[XY]", names},  // deep nesting
+      {"(?:[A-Z][a-z]+ )*[XY]", names},                          // quadratic
   };
   for (const std::string engine : {"", "(*NO_JIT)"}) {
     for (const auto& [pattern, subject] : cases) {
