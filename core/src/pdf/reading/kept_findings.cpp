@@ -1,7 +1,5 @@
 #include "pdf/reading/kept_findings.h"
 
-#include <cstring>
-
 #include "pdf/reading/packed_bytes.h"
 
 namespace zephane::pdf {
@@ -15,19 +13,6 @@ constexpr unsigned char text_follows = 0x02;  // its text is not the slice it sp
 bool is_slice(const detect::Finding& finding, std::string_view text) {
   return finding.start <= finding.end && finding.end <= text.size() &&
          text.substr(finding.start, finding.end - finding.start) == finding.text;
-}
-
-unsigned char* put_string(unsigned char* out, std::string_view value) {
-  out = put_length(out, value.size());
-  std::memcpy(out, value.data(), value.size());
-  return out + value.size();
-}
-
-std::string take_string(const unsigned char*& in) {
-  const std::uint64_t length = take_length(in);
-  std::string value(reinterpret_cast<const char*>(in), length);
-  in += length;
-  return value;
 }
 
 }  // namespace
@@ -64,7 +49,6 @@ void KeptFindings::add(const detect::FixedFindings& fixed, std::string_view text
   page.resize(static_cast<std::size_t>(out - reinterpret_cast<unsigned char*>(page.data())));
   page.shrink_to_fit();
   pages_.push_back(std::move(page));
-  count_ += fixed.findings.size();
 }
 
 detect::FixedFindings KeptFindings::take(std::size_t page, std::string_view text) {

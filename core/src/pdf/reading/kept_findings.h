@@ -23,7 +23,6 @@ class KeptFindings {
   // The findings of page `page` (counted from 0 in the order added) as they were given, from
   // the same text; the page's memory is given back.
   detect::FixedFindings take(std::size_t page, std::string_view text);
-  std::size_t count() const { return count_; }  // findings added in all
 
  private:
   std::uint32_t reason_number(const std::string& reason);
@@ -31,7 +30,6 @@ class KeptFindings {
   std::unordered_map<std::string, std::uint32_t> reason_numbers_;
   std::vector<const std::string*> reasons_;  // keys of reason_numbers_ by number
   std::vector<std::string> pages_;
-  std::size_t count_ = 0;
 };
 
 }  // namespace zephane::pdf

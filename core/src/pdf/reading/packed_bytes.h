@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace zephane::pdf {
 
@@ -25,6 +27,20 @@ inline std::uint64_t take_length(const unsigned char*& in) {
     length |= std::uint64_t{byte & 0x7Fu} << shift;
     if (byte < 0x80) return length;
   }
+}
+
+// A string as its length and bytes.
+inline unsigned char* put_string(unsigned char* out, std::string_view value) {
+  out = put_length(out, value.size());
+  std::memcpy(out, value.data(), value.size());
+  return out + value.size();
+}
+
+inline std::string take_string(const unsigned char*& in) {
+  const std::uint64_t length = take_length(in);
+  std::string value(reinterpret_cast<const char*>(in), length);
+  in += length;
+  return value;
 }
 
 // A float's bits, so that it comes back exactly.

@@ -1,7 +1,6 @@
 #include "zephane/pdf/pdf_analysis.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <memory_resource>
@@ -16,8 +15,8 @@
 #include "pdf/reading/mapped_memory.h"
 #include "pdf/reading/ocr_margins.h"
 #include "pdf/reading/ordered_jobs.h"
+#include "pdf/reading/packed_detections.h"
 #include "pdf/reading/page_reading.h"
-#include "zephane/detect/category.h"
 #include "zephane/detect/detect.h"
 #include "zephane/detect/name_keys.h"
 #include "zephane/detect/propagation.h"
@@ -247,62 +246,44 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
   return std::move(read);
 }
 
-// Takes the findings' texts.
-void place_findings(const ReadPage& page, std::vector<Finding>& findings,
-                    std::vector<document::Detection>& detections) {
-  if (findings.empty()) return;
-  const std::uint16_t index = page.info.index;
+// The findings of `page` that stand on it, packed with their rectangles.
+PackedDetections packed_findings(const ReadPage& page, const std::vector<Finding>& findings) {
+  PackedDetections packed(page.info.index, page.info.height, page.info.ocr);
+  if (findings.empty()) return packed;
   const PagePlaces places = page.kept.places();
   std::size_t number = 0;
-  for (Finding& finding : findings) {
+  for (const Finding& finding : findings) {
     ++number;  // dropped findings keep their number
     const std::uint64_t start = places.char_position(finding.start);
     const std::uint64_t end = places.char_position(finding.end);
-    const std::vector<SpanRect> spans = places.span_rects(start, end);
+    std::vector<SpanRect> spans = places.span_rects(start, end);
     if (spans.empty()) continue;
-
-    document::Detection d;
-    d.id = "p";  // appended to: GCC 12 warns of an overlapping copy in "p" + std::string
-    d.id += std::to_string(index + 1);
-    d.id += '-';
-    d.id += std::to_string(number);
-    d.page = index;
-    d.char_start = start;
-    d.char_end = end;
-    d.text = std::move(finding.text);
-    d.category = finding.category;
-    d.category_label = detect::category_label(finding.category);
-    d.reason = std::move(finding.reason);
-    d.key = std::move(finding.key);
-    d.enabled = finding.checked;
-    d.ocr = page.info.ocr;
-    for (const SpanRect& span : spans) {
-      const document::Box box = page.info.ocr ? with_ocr_margins(span.box) : span.box;
-      if (page.info.ocr) d.boxes.push_back(box);
-      d.rects.push_back({box[0], page.info.height - box[3], box[2] - box[0], box[3] - box[1]});
+    if (page.info.ocr) {
+      for (SpanRect& span : spans) span.box = with_ocr_margins(span.box);
     }
-    detections.push_back(std::move(d));
+    packed.add(number, start, end, finding, spans);
   }
+  return packed;
 }
 
-// The pages searched side by side, their findings gathered in page order; gives back
-// the pages' kept text as their findings are placed.
-std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound found,
-                                               const detect::TermsList& effective_terms,
-                                               std::vector<std::string>& search_warnings) {
+// The pages searched side by side, their detections packed in page order; gives back
+// the pages' kept text as their findings are packed. The search's tables are gone on
+// return.
+std::vector<PackedDetections> packed_detections_of(ReadPages& read, FixedRulesFound found,
+                                                   const detect::TermsList& effective_terms,
+                                                   std::vector<std::string>& search_warnings) {
   const std::vector<ReadPage>& pages = read.pages;
   search_warnings = std::move(found.warnings);
   const detect::Propagation propagation(std::move(found.known));
   const detect::TypeDefaults type = doctypes::type_defaults(effective_terms);
-  // About as many as the rules found: the list need not double its memory while growing.
-  std::vector<document::Detection> detections;
-  detections.reserve(found.fixed.count());
+  std::vector<PackedDetections> packed;
+  packed.reserve(pages.size());
   OrderedJobs jobs(search_threads(pages.size()));
   for (std::size_t i = 0; i < pages.size(); ++i) {
     struct Searched {
       detect::FixedFindings fixed;
       detect::SearchProblems problems;
-      std::vector<document::Detection> detections;
+      PackedDetections packed;
     };
     const auto searched = std::make_shared<Searched>();
     searched->fixed = found.fixed.take(i, pages[i].kept.text());
@@ -313,17 +294,36 @@ std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound 
                                                          searched->fixed, &searched->problems);
           searched->fixed = {};
           propagation.propagate(page.kept.text(), findings);
-          place_findings(page, findings, searched->detections);
+          searched->packed = packed_findings(page, findings);
         },
         [&, searched, i] {
           note_incomplete_search(pages[i].info.index, searched->problems, search_warnings);
-          std::ranges::move(searched->detections, std::back_inserter(detections));
-          // Every page before is placed too, and those searched meanwhile are in arenas
+          // Copied on this thread: a worker's memory serves its next pages, this thread's
+          // the detections made of these bytes once they are given back.
+          packed.push_back(searched->packed);
+          // Every page before is packed too, and those searched meanwhile are in arenas
           // after its own.
           read.placed(i);
         });
   }
   jobs.finish();
+  return packed;
+}
+
+// The detections of every page, in a list of their exact number.
+std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound found,
+                                               const detect::TermsList& effective_terms,
+                                               std::vector<std::string>& search_warnings) {
+  std::vector<PackedDetections> packed =
+      packed_detections_of(read, std::move(found), effective_terms, search_warnings);
+  std::size_t count = 0;
+  for (const PackedDetections& page : packed) count += page.count();
+  std::vector<document::Detection> detections;
+  detections.reserve(count);
+  for (PackedDetections& page : packed) {
+    page.unpack_into(detections);
+    page = {};
+  }
   return detections;
 }
 
