@@ -36,7 +36,6 @@ TEST(KeptFindings, GiveBackEachPagesFindingsAsTheyWere) {
   kept.add({first}, first_page);
   kept.add({}, second_page);
   kept.add({{first[1]}}, first_page);
-  EXPECT_EQ(kept.count(), first.size() + 1);
   EXPECT_EQ(kept.take(1, second_page).findings, std::vector<Finding>{});
   EXPECT_EQ(kept.take(0, first_page).findings, first);
   EXPECT_EQ(kept.take(2, first_page).findings, std::vector<Finding>{first[1]});

@@ -36,12 +36,15 @@ inline unsigned char* put_string(unsigned char* out, std::string_view value) {
   return out + value.size();
 }
 
-inline std::string take_string(const unsigned char*& in) {
+// The string at `in`, a view of the bytes.
+inline std::string_view string_at(const unsigned char*& in) {
   const std::uint64_t length = take_length(in);
-  std::string value(reinterpret_cast<const char*>(in), length);
+  const std::string_view value(reinterpret_cast<const char*>(in), length);
   in += length;
   return value;
 }
+
+inline std::string take_string(const unsigned char*& in) { return std::string(string_at(in)); }
 
 // A float's bits, so that it comes back exactly.
 inline unsigned char* put_bits(unsigned char* out, std::uint32_t bits) {

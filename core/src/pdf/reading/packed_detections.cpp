@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "pdf/reading/packed_bytes.h"
-#include "zephane/detect/category.h"
 
 namespace zephane::pdf {
 
@@ -11,6 +10,8 @@ namespace {
 
 // A detection's flags byte.
 constexpr unsigned char enabled = 0x01;
+
+constexpr std::size_t box_size = 4 * sizeof(std::uint32_t);
 
 // "p3-7": the seventh finding of the third page.
 std::string detection_id(std::uint16_t page, std::uint64_t number) {
@@ -31,8 +32,8 @@ void PackedDetections::add(std::size_t number, std::uint64_t start, std::uint64_
   // Every member, so that a member added to findings cannot be left behind; the finding's
   // own offsets are those of its page's text, which the detection does not keep.
   const auto& [text, reason, key, text_start, text_end, checked, category] = finding;
-  const std::size_t room = 5 * max_length_size + 2 + text.size() + reason.size() + key.size() +
-                           spans.size() * sizeof(document::Box);
+  const std::size_t room =
+      5 * max_length_size + 2 + text.size() + reason.size() + key.size() + spans.size() * box_size;
   const std::size_t at = bytes_.size();
   bytes_.resize(at + room);
   unsigned char* out = reinterpret_cast<unsigned char*>(bytes_.data() + at);
@@ -53,27 +54,58 @@ void PackedDetections::add(std::size_t number, std::uint64_t start, std::uint64_
   ++count_;
 }
 
-void PackedDetections::unpack_into(std::vector<document::Detection>& detections) const {
+PackedDetections::Packed PackedDetections::read(const unsigned char*& in) {
+  Packed packed{};
+  packed.number = take_length(in);
+  packed.start = take_length(in);
+  packed.end = take_length(in);
+  packed.enabled = (*in++ & enabled) != 0;
+  packed.category = static_cast<detect::Category>(*in++);
+  packed.text = string_at(in);
+  packed.reason = string_at(in);
+  packed.key = string_at(in);
+  packed.spans = take_length(in);
+  packed.boxes = in;
+  in += packed.spans * box_size;
+  return packed;
+}
+
+void PackedDetections::add_persons(std::vector<detect::PersonName>& persons) const {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes_.data());
   for (std::size_t k = 0; k < count_; ++k) {
+    const Packed packed = read(in);
+    if (packed.category == detect::Category::personne) persons.push_back({packed.text, packed.key});
+  }
+}
+
+void PackedDetections::unpack_into(std::vector<document::Detection>& detections,
+                                   std::span<std::string>& person_keys) const {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes_.data());
+  for (std::size_t k = 0; k < count_; ++k) {
+    const Packed packed = read(in);
     document::Detection& d = detections.emplace_back();
-    d.id = detection_id(page_, take_length(in));
+    d.id = detection_id(page_, packed.number);
     d.page = page_;
-    d.char_start = take_length(in);
-    d.char_end = take_length(in);
-    d.enabled = (*in++ & enabled) != 0;
-    d.category = static_cast<detect::Category>(*in++);
-    d.category_label = detect::category_label(d.category);
-    d.text = take_string(in);
-    d.reason = take_string(in);
-    d.key = take_string(in);
+    d.char_start = packed.start;
+    d.char_end = packed.end;
+    d.text = packed.text;
+    d.category = packed.category;
+    d.category_label = detect::category_label(packed.category);
+    d.reason = packed.reason;
+    if (packed.category == detect::Category::personne) {
+      d.key = std::move(person_keys.front());
+      person_keys = person_keys.subspan(1);
+    } else {
+      d.key = packed.key;
+    }
+    d.enabled = packed.enabled;
     d.ocr = ocr_;
-    const std::uint64_t spans = take_length(in);
-    d.rects.reserve(spans);
-    if (ocr_) d.boxes.reserve(spans);
-    for (std::uint64_t s = 0; s < spans; ++s) {
+    d.rects.reserve(packed.spans);
+    if (ocr_) d.boxes.reserve(packed.spans);
+    const unsigned char* boxes = packed.boxes;
+    for (std::uint64_t s = 0; s < packed.spans; ++s) {
       document::Box box;
-      for (float& edge : box) edge = std::bit_cast<float>(take_bits(in));
+      for (float& edge : box) edge = std::bit_cast<float>(take_bits(boxes));
       if (ocr_) d.boxes.push_back(box);
       d.rects.push_back({box[0], height_ - box[3], box[2] - box[0], box[3] - box[1]});
     }

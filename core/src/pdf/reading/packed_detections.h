@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "zephane/detect/category.h"
 #include "zephane/detect/finding.h"
+#include "zephane/detect/name_keys.h"
 #include "zephane/document/analysis.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -31,10 +34,31 @@ class PackedDetections {
 
   std::size_t count() const { return count_; }
 
-  // The detections, in the order added, appended to `detections`.
-  void unpack_into(std::vector<document::Detection>& detections) const;
+  // The text and key of each detection of a person, in order, appended to `persons`: views
+  // of these bytes.
+  void add_persons(std::vector<detect::PersonName>& persons) const;
+
+  // The detections, in the order added, appended to `detections`. Those of a person take
+  // their key from the front of `person_keys`, which moves past them.
+  void unpack_into(std::vector<document::Detection>& detections,
+                   std::span<std::string>& person_keys) const;
 
  private:
+  // One detection as its bytes hold it.
+  struct Packed {
+    std::uint64_t number;
+    std::uint64_t start;
+    std::uint64_t end;
+    bool enabled;
+    detect::Category category;
+    std::string_view text;
+    std::string_view reason;
+    std::string_view key;
+    std::uint64_t spans;
+    const unsigned char* boxes;  // each as its four edges' bits
+  };
+  static Packed read(const unsigned char*& in);
+
   std::string bytes_;
   std::size_t count_ = 0;
   std::uint16_t page_ = 0;

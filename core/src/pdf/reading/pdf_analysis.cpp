@@ -5,6 +5,7 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -310,18 +311,26 @@ std::vector<PackedDetections> packed_detections_of(ReadPages& read, FixedRulesFo
   return packed;
 }
 
-// The detections of every page, in a list of their exact number.
+// The detections of every page, their name keys unified, in a list of their exact
+// number: the unification's tables are gone before the list is made.
 std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound found,
                                                const detect::TermsList& effective_terms,
                                                std::vector<std::string>& search_warnings) {
   std::vector<PackedDetections> packed =
       packed_detections_of(read, std::move(found), effective_terms, search_warnings);
+  std::vector<std::string> person_keys;
+  {
+    std::vector<detect::PersonName> persons;
+    for (const PackedDetections& page : packed) page.add_persons(persons);
+    person_keys = detect::unified_name_keys(persons);
+  }
   std::size_t count = 0;
   for (const PackedDetections& page : packed) count += page.count();
   std::vector<document::Detection> detections;
   detections.reserve(count);
+  std::span<std::string> keys_left(person_keys);
   for (PackedDetections& page : packed) {
-    page.unpack_into(detections);
+    page.unpack_into(detections, keys_left);
     page = {};
   }
   return detections;
@@ -412,8 +421,6 @@ Result<document::Analysis> analyse_pdf(PdfEngine& engine, std::string_view bytes
   std::vector<std::string> search_warnings;
   analysis.detections = detections_of(*read, read->fixed_rules->finish(),
                                       classified.effective_terms, search_warnings);
-  // Once the propagation's tables are gone, so that the unification's own take their place.
-  detect::unify_name_keys(analysis.detections);
   analysis.warnings = page_warnings(analysis, read->pages);
   for (std::string& warning : search_warnings) analysis.warnings.push_back(std::move(warning));
   for (std::string& warning : read->warnings) analysis.warnings.push_back(std::move(warning));
