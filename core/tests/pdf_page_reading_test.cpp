@@ -10,7 +10,9 @@
 #include "pdf/ocr/recognition_pool.h"
 #include "pdf/reading/ordered_jobs.h"
 #include "pdf/reading/page_reading.h"
+#include "pdf/reading/pattern_warm_up.h"
 #include "pdf_test_support.h"
+#include "zephane/detect/detect.h"
 #include "zephane/document/analysis_json.h"
 #include "zephane/intake/intake.h"
 #include "zephane/pdf/text_layer.h"
@@ -250,7 +252,22 @@ TEST(PageReading, OneProcessorGivesEachPoolOneThread) {
     EXPECT_EQ(search_threads(1000), 0u);
   }
   EXPECT_EQ(reading_threads(7), 1u);
-  EXPECT_EQ(search_threads(15), 0u);
+  EXPECT_EQ(search_threads(3), 0u);
+}
+
+// Each test runs in a process of its own: here the patterns are compiled while searched.
+TEST(PatternWarmUp, SearchesRacingItFindWhatTheyFindOnceItIsOver) {
+  const std::string text =
+      "Maître Hélène DURAND, née le 3 mars 1971 à Lyon, demeurant 12 rue des Lilas 69003 "
+      "Lyon, tél. 04 78 62 10 90, courriel helene.durand@exemple.fr, IBAN FR76 3000 6000 "
+      "0112 3456 7890 189.";
+  std::vector<detect::Finding> racing;
+  {
+    const PatternWarmUp warm_up;
+    racing = detect::detect(text, {});
+  }
+  EXPECT_EQ(racing, detect::detect(text, {}));
+  EXPECT_GE(racing.size(), 5u);
 }
 
 TEST(AnalysePdf, ManyPagesReadSideBySideKeepThePageOrder) {

@@ -1,12 +1,16 @@
 #include "detect/detection_regexes.h"
 
+#include <array>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "detect/pattern_pieces.h"
 #include "detect/pattern_starts.h"
 #include "detect/word_lists.h"
+#include "zephane/detect/detect.h"
 
 namespace zephane::detect {
 
@@ -216,6 +220,30 @@ DetectionRegexes build_detection_regexes() {
 const DetectionRegexes& detection_regexes() {
   static const DetectionRegexes regexes = build_detection_regexes();
   return regexes;
+}
+
+std::span<const text::Regex* const> fixed_rule_patterns() {
+  static const auto patterns = [] {
+    const DetectionRegexes& regexes = detection_regexes();
+    return std::array{
+        &regexes.email_address,     &regexes.phone_number,   &regexes.iban_number,
+        &regexes.nir_number,        &regexes.card_number,    &regexes.siret_number,
+        &regexes.siren_number,      &regexes.street,         &regexes.postcode_city,
+        &regexes.numeric_date,      &regexes.written_date,   &regexes.iso_date,
+        &regexes.plate_number,      &regexes.civil_title,    &regexes.plural_titles,
+        &regexes.initial_caps,      &regexes.firstname_caps, &regexes.nee_epouse,
+        &regexes.law_firm,          &regexes.birth_place,    &regexes.birth_lead_in,
+        &regexes.announced_number,  &regexes.reference_code, &regexes.company_form,
+        &regexes.societe_name,      &regexes.nationality,    &regexes.ipv4_address,
+        &regexes.ipv6_address,      &regexes.mac_address,    &regexes.postcode_nl_city,
+        &regexes.portalis_number,   &regexes.name_function,  &regexes.dotted_company,
+        &regexes.comma_continuation};
+  }();
+  static_assert(
+      sizeof(DetectionRegexes) ==
+          std::tuple_size_v<std::remove_const_t<decltype(patterns)>> * sizeof(text::Regex),
+      "every pattern is listed");
+  return patterns;
 }
 
 }  // namespace zephane::detect

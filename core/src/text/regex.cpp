@@ -545,6 +545,8 @@ Regex Regex::compile_fixed(std::string_view pattern, StartFinder finder) {
 
 std::size_t Regex::capture_count() const { return code_->ready().captures; }
 
+void Regex::prepare() const { code_->ready(); }
+
 void Regex::learn_start_places() const {
   if (derived_) code_->ready().derived.learnt();
 }

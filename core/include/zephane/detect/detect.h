@@ -3,12 +3,14 @@
 // The detection of personal data in one text: the rule engine, and the driver that adds
 // the other occurrences of what it found and resolves overlaps.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "zephane/detect/finding.h"
 #include "zephane/detect/terms.h"
+#include "zephane/text/regex.h"
 
 namespace zephane::detect {
 
@@ -48,6 +50,10 @@ struct FixedFindings {
 // Every fixed rule over `text`, noting in `problems` what run_detectors would note of them.
 // Never fails; any thread.
 FixedFindings run_fixed_rules(std::string_view text, SearchProblems* problems = nullptr);
+
+// The fixed rules' patterns. Each is compiled on its first search, once per process: a caller
+// with processors to spare may prepare them on other threads before the first text's search.
+std::span<const text::Regex* const> fixed_rule_patterns();
 
 // run_detectors with the fixed rules' findings of `text` given: the rules do not run again.
 // Never fails; any thread.

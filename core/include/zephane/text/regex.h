@@ -78,6 +78,10 @@ class Regex {
 
   std::size_t capture_count() const;
 
+  // Compiles a program's own fixed pattern now, as its first use would (any thread; one
+  // compiling it meanwhile is waited for). Other patterns are compiled already.
+  void prepare() const;
+
   // Learns the derived start places now, if the pattern has any and no search has learnt
   // them yet (or leaves them to another thread learning them).
   void learn_start_places() const;

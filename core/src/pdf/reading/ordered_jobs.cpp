@@ -12,9 +12,9 @@ namespace {
 
 // Enough for a worker to find its next job given while it ends one.
 constexpr std::size_t jobs_ahead_per_thread = 2;
-// A worker's first pages are searched with caches cold, and each page handed over may
-// wait for a busy machine to run the worker: the search of a few pages does not repay it.
-constexpr std::size_t pages_worth_a_search_thread = 16;
+// A page's search costs about what its reading does: from a few pages on, workers searching
+// them while the calling thread reads the next ones repay their cold caches.
+constexpr std::size_t pages_worth_a_search_thread = 4;
 // Beside as many reading threads, on eight processors.
 constexpr std::size_t most_search_threads = 4;
 

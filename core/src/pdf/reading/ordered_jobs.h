@@ -66,7 +66,7 @@ class OrderedJobs {
 };
 
 // The workers searching the pages of a document of `pages` pages is worth: as many as the
-// processors the process may use, at most four, none fed fewer than sixteen pages; none
+// processors the process may use, at most four, none fed fewer than four pages; none
 // (the pages searched on the calling thread) with a single processor.
 std::size_t search_threads(std::size_t pages);
 

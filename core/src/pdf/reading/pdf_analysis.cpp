@@ -18,6 +18,7 @@
 #include "pdf/reading/ordered_jobs.h"
 #include "pdf/reading/packed_detections.h"
 #include "pdf/reading/page_reading.h"
+#include "pdf/reading/pattern_warm_up.h"
 #include "zephane/detect/detect.h"
 #include "zephane/detect/name_keys.h"
 #include "zephane/detect/propagation.h"
@@ -206,6 +207,7 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail("PDF illisible : " + count.error());
   const std::size_t readable = std::min(*count, max_pages);
+  const PatternWarmUp warm_up;
   const std::size_t searching = search_threads(readable);
   std::optional<TakenPages> pages_taken(std::in_place, searching);
   const PageTaker take = [&](std::size_t i, PageReading& reading) {
