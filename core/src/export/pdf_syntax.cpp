@@ -1,5 +1,6 @@
 #include "export/pdf_syntax.h"
 
+#include <array>
 #include <optional>
 
 #include "zephane/text/unicode.h"
@@ -11,29 +12,25 @@ namespace {
 constexpr std::string_view stream_keyword = "stream";
 constexpr std::string_view end_keyword = "endstream";
 
-bool is_white(char c) {
-  return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
+// What a byte is to the syntax, looked up: the lexer asks of every byte.
+enum class ByteClass : unsigned char { regular, white, delimiter };
 
-bool is_delimiter(char c) {
-  switch (c) {
-    case '(':
-    case ')':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case '/':
-    case '%':
-      return true;
-    default:
-      return false;
+constexpr std::array<ByteClass, 256> byte_classes = [] {
+  std::array<ByteClass, 256> classes{};
+  for (const char c : std::string_view("\0\t\n\f\r ", 6)) {
+    classes[static_cast<unsigned char>(c)] = ByteClass::white;
   }
-}
+  for (const char c : std::string_view("()<>[]{}/%")) {
+    classes[static_cast<unsigned char>(c)] = ByteClass::delimiter;
+  }
+  return classes;
+}();
 
-bool is_regular(char c) { return !is_white(c) && !is_delimiter(c); }
+ByteClass class_of(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
+
+bool is_white(char c) { return class_of(c) == ByteClass::white; }
+
+bool is_regular(char c) { return class_of(c) == ByteClass::regular; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -1,6 +1,7 @@
 #include "zephane/export/pseudonyms.h"
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,7 +28,17 @@ std::string_view pseudonym_prefix(std::string_view key, detect::Category categor
 }
 
 std::string pseudonym_label(std::string_view prefix, std::uint64_t number) {
-  return "[" + std::string(prefix) + "_" + std::to_string(number) + "]";
+  // Made in place: a document gives tens of thousands of labels.
+  char digits[24];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, number);
+  std::string label;
+  label.reserve(prefix.size() + static_cast<std::size_t>(written.ptr - digits) + 3);
+  label += '[';
+  label += prefix;
+  label += '_';
+  label.append(digits, written.ptr);
+  label += ']';
+  return label;
 }
 
 DocumentLabels assign_labels(PseudonymState& state, std::span<const document::Detection> treated) {
@@ -70,17 +81,25 @@ DocumentLabels assign_labels(PseudonymState& state, std::span<const document::De
     labels[i] = pseudonym_label(prefix, ++state.counters[prefix]);
   }
 
+  // Walked in key order, a state that held no key before gets each new one at its end.
+  const bool fresh = state.labels.empty();
   DocumentLabels document_labels;
   for (const std::size_t i : in_key_order) {
     const std::string& key = firsts[i]->key;
-    if (!known[i]) state.labels.emplace_hint(state.labels.lower_bound(key), key, labels[i]);
+    if (!known[i]) {
+      state.labels.emplace_hint(fresh ? state.labels.end() : state.labels.lower_bound(key), key,
+                                labels[i]);
+    }
     document_labels.emplace_hint(document_labels.end(), key, std::move(labels[i]));
   }
   return document_labels;
 }
 
-std::string collapse_whitespace(std::string_view text) {
-  std::string collapsed;
+namespace {
+
+// collapse_whitespace's text written into `collapsed`, emptied first.
+void collapse_whitespace_into(std::string_view text, std::string& collapsed) {
+  collapsed.clear();
   bool pending_space = false;
   for (std::size_t offset = 0; offset < text.size();) {
     const text::DecodedChar c = text::decode_at(text, offset);
@@ -93,6 +112,13 @@ std::string collapse_whitespace(std::string_view text) {
     }
     offset += c.length;
   }
+}
+
+}  // namespace
+
+std::string collapse_whitespace(std::string_view text) {
+  std::string collapsed;
+  collapse_whitespace_into(text, collapsed);
   return collapsed;
 }
 
@@ -111,23 +137,24 @@ std::vector<table::Correspondence> build_correspondences(
   for (const auto& [key, label] : labels) entry_of_key.emplace(key, KeyEntry{&label, no_entry});
   std::unordered_map<std::string_view, std::size_t> entry_of_label;
   entry_of_label.reserve(labels.size());
+  entries.reserve(labels.size());
+  std::string value;  // its memory serves again: most values are met before
   for (const document::Detection& detection : treated) {
     if (detection.general) continue;
     const auto found = entry_of_key.find(detection.key);
     if (found == entry_of_key.end()) continue;
     KeyEntry& key_entry = found->second;
-    std::string value = collapse_whitespace(detection.text);
+    collapse_whitespace_into(detection.text, value);
     if (key_entry.entry == no_entry) {
       const auto [entry, added] = entry_of_label.try_emplace(*key_entry.label, entries.size());
       key_entry.entry = entry->second;
       if (added) {
-        entries.push_back(
-            {*key_entry.label, std::string(detection.category_label), {std::move(value)}});
+        entries.push_back({*key_entry.label, std::string(detection.category_label), {value}});
         continue;
       }
     }
     std::vector<std::string>& values = entries[key_entry.entry].values;
-    if (std::ranges::find(values, value) == values.end()) values.push_back(std::move(value));
+    if (std::ranges::find(values, value) == values.end()) values.push_back(value);
   }
   return entries;
 }

@@ -11,6 +11,8 @@ namespace zephane::pdf::detail {
 
 // A number as content operators take it: at most four decimals, no trailing zeros.
 std::string content_number(double value);
+// The same at the end of `out`, which keeps its memory: the writers draw many numbers.
+void append_content_number(std::string& out, double value);
 
 // "r g b rg" for a colour packed as pack_rgba does (alpha is not drawn).
 std::string fill_colour_operator(std::uint32_t rgba);

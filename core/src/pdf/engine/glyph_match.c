@@ -49,7 +49,10 @@ static int seen_shows(const zpe_glyph_ref *ref, const zpe_glyph_seen *seen) {
 
 static void log_seen(fz_context *ctx, zpe_glyph_matcher *m, uint32_t code_point, fz_point origin,
                      const zpe_lattice *lattice) {
-  m->seen = zpe_grow(ctx, m->seen, &m->seen_capacity, m->seen_count + 1, sizeof *m->seen);
+  /* Every glyph of the page comes here: the list grows only when full. */
+  if (m->seen_count == m->seen_capacity) {
+    m->seen = zpe_grow(ctx, m->seen, &m->seen_capacity, m->seen_count + 1, sizeof *m->seen);
+  }
   zpe_glyph_seen *seen = &m->seen[m->seen_count++];
   seen->code_point = code_point;
   seen->origin = origin;

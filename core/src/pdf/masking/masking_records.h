@@ -68,7 +68,9 @@ std::vector<std::uint64_t> sensitive_chars(std::span<const document::Redaction> 
       if (!chars[i].generated) sensitive.push_back(i);
     }
   }
-  std::sort(sensitive.begin(), sensitive.end());
+  // An export's redactions come in order already.
+  if (!std::is_sorted(sensitive.begin(), sensitive.end()))
+    std::sort(sensitive.begin(), sensitive.end());
   sensitive.erase(std::unique(sensitive.begin(), sensitive.end()), sensitive.end());
   return sensitive;
 }

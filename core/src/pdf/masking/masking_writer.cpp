@@ -48,7 +48,8 @@ std::vector<GlyphRef> sensitive_glyphs(const std::vector<PageChar>& chars,
   for (const std::uint64_t i : sensitive) {
     if (chars[i].glyph) numbers.push_back(*chars[i].glyph);
   }
-  std::sort(numbers.begin(), numbers.end());
+  // Glyphs are numbered in content order, which the characters mostly follow.
+  if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
   // Only the sensitive glyphs' first characters are needed, looked up by glyph number

@@ -28,6 +28,7 @@ LineFrame::LineFrame(float angle)
       sine_(exact(std::sin(radians(angle)))) {}
 
 bool LineFrame::runs_along(float angle) const {
+  if (angle == angle_) return true;  // the usual case, without the remainder's cost
   const float difference = std::fabs(std::remainder(angle - angle_, 360.0f));
   return difference <= same_direction_degrees;
 }
