@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pdf/engine_internal.h"
 #include "pdf/masking/mask_drawing.h"
 #include "pdf/masking/mask_geometry.h"
 #include "pdf/masking/masking_records.h"
@@ -163,7 +164,8 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
 
 Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
                                    std::span<const Redaction> redactions, ExportMode mode) {
-  Result<PdfDocument> document = open_pdf_bytes(engine, bytes);
+  // The caller's bytes outlive the writing: the engine need not hold a copy of them.
+  Result<PdfDocument> document = open_pdf_held(engine, bytes, OpenedBytes::in_place);
   if (!document) return fail(document.error());
   std::vector<Redaction> sorted;
   const std::span<const Redaction> in_order = in_page_order(redactions, sorted);
