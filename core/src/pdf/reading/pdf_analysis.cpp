@@ -190,7 +190,7 @@ struct TakenPages {
       scans.push_back(index);
       scan_places.push_back(read.pages.size());
     } else {
-      page.kept = KeptPage(reading.chars, memory);
+      page.kept = KeptPage(reading.packed, memory);
       if (scans.empty()) read.fixed_rules->add(index, page.kept.text());
     }
     read.pages.push_back(std::move(page));
@@ -214,9 +214,10 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
     return pages_taken->take(i, *count, reading);
   };
   const std::size_t threads = reading_threads(readable);
-  if (threads <= 1 || !read_side_by_side(engine, bytes, document, readable, threads, take)) {
+  if (threads <= 1 ||
+      !read_side_by_side(engine, bytes, document, readable, threads, PageChars::packed, take)) {
     pages_taken.emplace(searching);  // what was taken, and its search, gone first
-    read_one_by_one(document, 0, readable, take);
+    read_one_by_one(document, 0, readable, PageChars::packed, take);
   }
   TakenPages& taken = *pages_taken;
   ReadPages& read = taken.read;
