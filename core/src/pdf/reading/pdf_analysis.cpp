@@ -333,8 +333,10 @@ std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound 
   detections.reserve(count);
   std::span<std::string> keys_left(person_keys);
   for (PackedDetections& page : packed) {
-    page.unpack_into(detections, keys_left);
-    page = {};
+    // Moved from, so that its bytes go once unpacked: assigned an empty one, a string
+    // would keep its memory.
+    const PackedDetections unpacked = std::move(page);
+    unpacked.unpack_into(detections, keys_left);
   }
   return detections;
 }
