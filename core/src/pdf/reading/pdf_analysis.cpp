@@ -1,5 +1,7 @@
 #include "zephane/pdf/pdf_analysis.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -330,6 +332,10 @@ std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound 
   std::size_t count = 0;
   for (const PackedDetections& page : packed) count += page.count();
   std::vector<document::Detection> detections;
+  // What the search and the unification freed goes back to the system before the list
+  // is made: left to the allocator, it would stay in the process beside the list, which
+  // cannot reuse the scattered pieces.
+  malloc_trim(0);
   detections.reserve(count);
   std::span<std::string> keys_left(person_keys);
   for (PackedDetections& page : packed) {
