@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -146,15 +148,31 @@ PdfEngine hurried_engine() {
   return std::move(*engine);
 }
 
+// A kept page's text, counts and rectangles over all its characters, as text to compare.
+std::string described(const KeptPage& page) {
+  std::string out(page.text());
+  out += " " + std::to_string(page.char_count()) + (page.has_visible_char() ? " visible" : "");
+  char line[160];
+  for (const SpanRect& span :
+       page.places().span_rects(0, std::numeric_limits<std::size_t>::max())) {
+    std::snprintf(line, sizeof line, " [%g %g %g %g] %zu", span.box[0], span.box[1], span.box[2],
+                  span.box[3], span.first);
+    out += line;
+  }
+  return out + "\n";
+}
+
 struct Reading {
   bool stood = true;  // read_side_by_side's answer
   std::string pages;
   std::string last;  // the first line of the last page's
+  std::string kept;  // the pages kept, packed where read or from their characters
 };
 
 // The readings taken, up to the first page that cannot be loaded, as the analysis takes
 // them; with no threads, one by one.
-Reading read(PdfEngine& engine, const std::string& pdf, std::size_t threads) {
+Reading read(PdfEngine& engine, const std::string& pdf, std::size_t threads,
+             PageChars chars = PageChars::given) {
   const Result<PdfDocument> document = open_pdf_bytes(engine, pdf);
   EXPECT_TRUE(document) << document.error();
   if (!document) return {};
@@ -164,12 +182,17 @@ Reading read(PdfEngine& engine, const std::string& pdf, std::size_t threads) {
     const std::string description = described(k, page);
     reading.pages += description;
     reading.last = description.substr(0, description.find('\n'));
+    if (page.info && page.kept && *page.kept) {
+      reading.kept += chars == PageChars::packed
+                          ? described(page.packed)
+                          : described(KeptPage(page.chars, std::pmr::new_delete_resource()));
+    }
     return page.info && page.kept;
   };
   if (threads == 0) {
-    read_one_by_one(*document, 0, count, take);
+    read_one_by_one(*document, 0, count, chars, take);
   } else {
-    reading.stood = read_side_by_side(engine, pdf, *document, count, threads, take);
+    reading.stood = read_side_by_side(engine, pdf, *document, count, threads, chars, take);
   }
   return reading;
 }
@@ -201,7 +224,9 @@ TEST(PageReading, SideBySideTakesWhatOneByOneReadingTakes) {
       const Reading side_by_side = read(engine, c.pdf, threads);
       EXPECT_TRUE(side_by_side.stood);
       EXPECT_EQ(side_by_side.pages, one_by_one.pages);
+      EXPECT_EQ(read(engine, c.pdf, threads, PageChars::packed).kept, one_by_one.kept);
     }
+    EXPECT_EQ(read(engine, c.pdf, 0, PageChars::packed).kept, one_by_one.kept);
   }
 }
 

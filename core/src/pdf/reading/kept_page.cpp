@@ -162,6 +162,14 @@ KeptPage::KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource
   chars_ = chars.size();
 }
 
+KeptPage::KeptPage(const KeptPage& page, std::pmr::memory_resource* memory)
+    : text_(page.text_, memory),
+      places_(page.places_, memory),
+      widths_(page.widths_, memory),
+      chars_(page.chars_),
+      char_count_(page.char_count_),
+      has_visible_char_(page.has_visible_char_) {}
+
 PagePlaces KeptPage::places() const {
   PagePlaces out;
   out.places_.resize(chars_);

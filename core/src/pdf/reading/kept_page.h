@@ -48,6 +48,8 @@ class KeptPage {
  public:
   explicit KeptPage(std::pmr::memory_resource* memory);
   KeptPage(const std::vector<PageChar>& chars, std::pmr::memory_resource* memory);
+  // `page` copied into `memory`, at its exact size.
+  KeptPage(const KeptPage& page, std::pmr::memory_resource* memory);
 
   // page_text_with_offsets' text.
   std::string_view text() const { return text_; }

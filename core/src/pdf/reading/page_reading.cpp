@@ -9,8 +9,10 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "pdf/engine_internal.h"
+#include "pdf/reading/mapped_memory.h"
 #include "pdf/usable_processors.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
@@ -27,10 +29,13 @@ constexpr std::size_t most_reading_threads = 4;
 // How far each worker may read ahead of the page being taken.
 constexpr std::size_t pages_ahead_per_thread = 4;
 
-void read_page(const PdfDocument& document, std::size_t page, PageReading& into) {
+void read_page(const PdfDocument& document, std::size_t page, PageChars chars, PageReading& into) {
   into.info = document.page_info(page);
   into.kept = into.info ? kept_text_layer(document, static_cast<std::uint16_t>(page), into.chars)
                         : Result<bool>(false);
+  std::pmr::memory_resource* const memory = &mapped_memory();
+  into.packed = chars == PageChars::packed && into.kept && *into.kept ? KeptPage(into.chars, memory)
+                                                                      : KeptPage(memory);
 }
 
 bool repaired(const PdfDocument& document) {
@@ -50,11 +55,12 @@ bool short_of_memory(const PageReading& page) {
 class Readers {
  public:
   Readers(const PdfEngine& model, std::string_view bytes, bool repaired_at_open, std::size_t count,
-          std::size_t threads)
+          std::size_t threads, PageChars chars)
       : model_(model),
         bytes_(bytes),
         repaired_at_open_(repaired_at_open),
         count_(count),
+        chars_(chars),
         memory_share_(EngineAccess::of(model).memory_limit / threads),
         slots_(threads * pages_ahead_per_thread) {
     try {
@@ -85,11 +91,11 @@ class Readers {
   Readers& operator=(const Readers&) = delete;
 
   // Page k's reading, the pages taken one after another from 0; none when it cannot
-  // stand for reading the pages one by one. `spare` is the memory of the characters of
-  // a page taken before, to serve again.
-  std::optional<PageReading> take(std::size_t k, std::vector<PageChar> spare) {
+  // stand for reading the pages one by one. `spare` is a reading taken before, its memory
+  // to serve again, and freed, on the thread that made it.
+  std::optional<PageReading> take(std::size_t k, std::optional<PageReading> spare) {
     std::unique_lock lock(mutex_);
-    if (spare.capacity() > 0) spare_.push_back(std::move(spare));
+    if (spare) spare_.push_back(std::move(*spare));
     std::optional<PageReading>& slot = slots_[k % slots_.size()];
     wanted_ = k;
     given_.wait(lock, [&] {
@@ -141,6 +147,7 @@ class Readers {
   }
 
   void read_pages_with(const PdfDocument& document) {
+    std::vector<PageChar> chars;  // what packed readings leave, to serve again
     std::unique_lock lock(mutex_);
     for (;;) {
       room_.wait(lock,
@@ -149,11 +156,13 @@ class Readers {
       const std::size_t k = next_++;
       PageReading page;
       if (!spare_.empty()) {
-        page.chars = std::move(spare_.back());
+        page = std::move(spare_.back());
         spare_.pop_back();
       }
+      if (chars_ == PageChars::packed) page.chars = std::move(chars);
       lock.unlock();
-      read_page(document, k, page);
+      read_page(document, k, chars_, page);
+      if (chars_ == PageChars::packed) chars = std::exchange(page.chars, {});
       const bool changed = repaired(document) != repaired_at_open_;
       lock.lock();
       if (changed) {
@@ -170,13 +179,14 @@ class Readers {
   const std::string_view bytes_;
   const bool repaired_at_open_;
   const std::size_t count_;
+  const PageChars chars_;
   const std::uint64_t memory_share_;
 
   std::mutex mutex_;
   std::condition_variable room_;   // for the workers: a slot free, or the reading over
   std::condition_variable given_;  // for the page awaited
   std::vector<std::optional<PageReading>> slots_;
-  std::vector<std::vector<PageChar>> spare_;
+  std::vector<PageReading> spare_;
   std::size_t next_ = 0;    // the next page to read
   std::size_t taken_ = 0;   // pages taken
   std::size_t wanted_ = 0;  // the page awaited, or the last taken
@@ -191,28 +201,30 @@ class Readers {
 }  // namespace
 
 void read_one_by_one(const PdfDocument& document, std::size_t first, std::size_t count,
-                     const PageTaker& take) {
+                     PageChars chars, const PageTaker& take) {
   PageReading page;  // its characters' memory serves again from page to page
   for (std::size_t k = first; k < count; ++k) {
-    read_page(document, k, page);
+    read_page(document, k, chars, page);
     if (!take(k, page)) return;
   }
 }
 
 bool read_side_by_side(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
-                       std::size_t count, std::size_t threads, const PageTaker& take) {
-  std::optional<Readers> readers(std::in_place, engine, bytes, repaired(document), count, threads);
-  std::vector<PageChar> spare;
+                       std::size_t count, std::size_t threads, PageChars chars,
+                       const PageTaker& take) {
+  std::optional<Readers> readers(std::in_place, engine, bytes, repaired(document), count, threads,
+                                 chars);
+  std::optional<PageReading> spare;
   for (std::size_t k = 0; k < count; ++k) {
     std::optional<PageReading> page = readers->take(k, std::move(spare));
     if (!page) return false;
     if (short_of_memory(*page)) {
       readers.reset();  // their memory back before the page is read with all of it
-      read_one_by_one(document, k, count, take);
+      read_one_by_one(document, k, count, chars, take);
       return true;
     }
     if (!take(k, *page)) return true;
-    spare = std::move(page->chars);
+    spare = std::move(page);
   }
   return true;
 }

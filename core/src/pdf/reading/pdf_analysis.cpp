@@ -1,5 +1,7 @@
 #include "zephane/pdf/pdf_analysis.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -190,7 +192,7 @@ struct TakenPages {
       scans.push_back(index);
       scan_places.push_back(read.pages.size());
     } else {
-      page.kept = KeptPage(reading.chars, memory);
+      page.kept = KeptPage(reading.packed, memory);
       if (scans.empty()) read.fixed_rules->add(index, page.kept.text());
     }
     read.pages.push_back(std::move(page));
@@ -214,9 +216,10 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
     return pages_taken->take(i, *count, reading);
   };
   const std::size_t threads = reading_threads(readable);
-  if (threads <= 1 || !read_side_by_side(engine, bytes, document, readable, threads, take)) {
+  if (threads <= 1 ||
+      !read_side_by_side(engine, bytes, document, readable, threads, PageChars::packed, take)) {
     pages_taken.emplace(searching);  // what was taken, and its search, gone first
-    read_one_by_one(document, 0, readable, take);
+    read_one_by_one(document, 0, readable, PageChars::packed, take);
   }
   TakenPages& taken = *pages_taken;
   ReadPages& read = taken.read;
@@ -329,11 +332,17 @@ std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound 
   std::size_t count = 0;
   for (const PackedDetections& page : packed) count += page.count();
   std::vector<document::Detection> detections;
+  // What the search and the unification freed goes back to the system before the list
+  // is made: left to the allocator, it would stay in the process beside the list, which
+  // cannot reuse the scattered pieces.
+  malloc_trim(0);
   detections.reserve(count);
   std::span<std::string> keys_left(person_keys);
   for (PackedDetections& page : packed) {
-    page.unpack_into(detections, keys_left);
-    page = {};
+    // Moved from, so that its bytes go once unpacked: assigned an empty one, a string
+    // would keep its memory.
+    const PackedDetections unpacked = std::move(page);
+    unpacked.unpack_into(detections, keys_left);
   }
   return detections;
 }
