@@ -18,7 +18,7 @@
 
 namespace zephane::pdf {
 
-// The detections packed into bytes, in about a third of their memory: a long document's
+// The detections packed into bytes, in about a quarter of their memory: a long document's
 // list is made at its exact size once the search's tables are gone, each page's bytes
 // given back as its detections are made.
 class PackedDetections {
