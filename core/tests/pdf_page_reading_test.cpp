@@ -105,6 +105,20 @@ std::vector<Kind> missing_from(std::vector<Kind> kinds, std::size_t first) {
   return kinds;
 }
 
+// A kept page's text, counts and rectangles over all its characters, as text to compare.
+std::string described(const KeptPage& page) {
+  std::string out(page.text());
+  out += " " + std::to_string(page.char_count()) + (page.has_visible_char() ? " visible" : "");
+  char line[160];
+  for (const SpanRect& span :
+       page.places().span_rects(0, std::numeric_limits<std::size_t>::max())) {
+    std::snprintf(line, sizeof line, " [%g %g %g %g] %zu", span.box[0], span.box[1], span.box[2],
+                  span.box[3], span.first);
+    out += line;
+  }
+  return out + "\n";
+}
+
 // Everything a reading gives, as text to compare.
 std::string described(std::size_t k, const PageReading& page) {
   std::string out = "page " + std::to_string(k) + ": ";
@@ -116,23 +130,8 @@ std::string described(std::size_t k, const PageReading& page) {
                 i.shading_objects, i.form_objects, i.annotations, i.widgets);
   out += line;
   if (!page.kept) return out + "text error " + page.kept.error() + "\n";
-  out += *page.kept ? "kept\n" : "to recognise\n";
-  for (const PageChar& c : page.chars) {
-    out += c.text;
-    if (c.box) {
-      std::snprintf(line, sizeof line, " [%g %g %g %g]", (*c.box)[0], (*c.box)[1], (*c.box)[2],
-                    (*c.box)[3]);
-      out += line;
-    }
-    if (c.origin) {
-      std::snprintf(line, sizeof line, " (%g %g)", (*c.origin)[0], (*c.origin)[1]);
-      out += line;
-    }
-    std::snprintf(line, sizeof line, " %g %g %d%d%d%d %u %u\n", c.font_size, c.angle, c.generated,
-                  c.bold, c.italic, c.serif, c.glyph.value_or(0), c.text_object.value_or(0));
-    out += line;
-  }
-  return out;
+  if (!*page.kept) return out + "to recognise\n";
+  return out + "kept\n" + described(page.packed);
 }
 
 // An engine whose endless pages stop soon, yet late enough that an ordinary page read
@@ -148,31 +147,15 @@ PdfEngine hurried_engine() {
   return std::move(*engine);
 }
 
-// A kept page's text, counts and rectangles over all its characters, as text to compare.
-std::string described(const KeptPage& page) {
-  std::string out(page.text());
-  out += " " + std::to_string(page.char_count()) + (page.has_visible_char() ? " visible" : "");
-  char line[160];
-  for (const SpanRect& span :
-       page.places().span_rects(0, std::numeric_limits<std::size_t>::max())) {
-    std::snprintf(line, sizeof line, " [%g %g %g %g] %zu", span.box[0], span.box[1], span.box[2],
-                  span.box[3], span.first);
-    out += line;
-  }
-  return out + "\n";
-}
-
 struct Reading {
   bool stood = true;  // read_side_by_side's answer
   std::string pages;
   std::string last;  // the first line of the last page's
-  std::string kept;  // the pages kept, packed where read or from their characters
 };
 
 // The readings taken, up to the first page that cannot be loaded, as the analysis takes
 // them; with no threads, one by one.
-Reading read(PdfEngine& engine, const std::string& pdf, std::size_t threads,
-             PageChars chars = PageChars::given) {
+Reading read(PdfEngine& engine, const std::string& pdf, std::size_t threads) {
   const Result<PdfDocument> document = open_pdf_bytes(engine, pdf);
   EXPECT_TRUE(document) << document.error();
   if (!document) return {};
@@ -182,17 +165,12 @@ Reading read(PdfEngine& engine, const std::string& pdf, std::size_t threads,
     const std::string description = described(k, page);
     reading.pages += description;
     reading.last = description.substr(0, description.find('\n'));
-    if (page.info && page.kept && *page.kept) {
-      reading.kept += chars == PageChars::packed
-                          ? described(page.packed)
-                          : described(KeptPage(page.chars, std::pmr::new_delete_resource()));
-    }
     return page.info && page.kept;
   };
   if (threads == 0) {
-    read_one_by_one(*document, 0, count, chars, take);
+    read_one_by_one(*document, 0, count, take);
   } else {
-    reading.stood = read_side_by_side(engine, pdf, *document, count, threads, chars, take);
+    reading.stood = read_side_by_side(engine, pdf, *document, count, threads, take);
   }
   return reading;
 }
@@ -224,9 +202,7 @@ TEST(PageReading, SideBySideTakesWhatOneByOneReadingTakes) {
       const Reading side_by_side = read(engine, c.pdf, threads);
       EXPECT_TRUE(side_by_side.stood);
       EXPECT_EQ(side_by_side.pages, one_by_one.pages);
-      EXPECT_EQ(read(engine, c.pdf, threads, PageChars::packed).kept, one_by_one.kept);
     }
-    EXPECT_EQ(read(engine, c.pdf, 0, PageChars::packed).kept, one_by_one.kept);
   }
 }
 

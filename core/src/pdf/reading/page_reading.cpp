@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "pdf/engine_internal.h"
 #include "pdf/reading/mapped_memory.h"
@@ -29,13 +30,14 @@ constexpr std::size_t most_reading_threads = 4;
 // How far each worker may read ahead of the page being taken.
 constexpr std::size_t pages_ahead_per_thread = 4;
 
-void read_page(const PdfDocument& document, std::size_t page, PageChars chars, PageReading& into) {
+// `chars` is the memory of the characters read, to serve again from page to page.
+void read_page(const PdfDocument& document, std::size_t page, std::vector<PageChar>& chars,
+               PageReading& into) {
   into.info = document.page_info(page);
-  into.kept = into.info ? kept_text_layer(document, static_cast<std::uint16_t>(page), into.chars)
+  into.kept = into.info ? kept_text_layer(document, static_cast<std::uint16_t>(page), chars)
                         : Result<bool>(false);
   std::pmr::memory_resource* const memory = &mapped_memory();
-  into.packed = chars == PageChars::packed && into.kept && *into.kept ? KeptPage(into.chars, memory)
-                                                                      : KeptPage(memory);
+  into.packed = into.kept && *into.kept ? KeptPage(chars, memory) : KeptPage(memory);
 }
 
 bool repaired(const PdfDocument& document) {
@@ -55,12 +57,11 @@ bool short_of_memory(const PageReading& page) {
 class Readers {
  public:
   Readers(const PdfEngine& model, std::string_view bytes, bool repaired_at_open, std::size_t count,
-          std::size_t threads, PageChars chars)
+          std::size_t threads)
       : model_(model),
         bytes_(bytes),
         repaired_at_open_(repaired_at_open),
         count_(count),
-        chars_(chars),
         memory_share_(EngineAccess::of(model).memory_limit / threads),
         slots_(threads * pages_ahead_per_thread) {
     try {
@@ -147,7 +148,7 @@ class Readers {
   }
 
   void read_pages_with(const PdfDocument& document) {
-    std::vector<PageChar> chars;  // what packed readings leave, to serve again
+    std::vector<PageChar> chars;
     std::unique_lock lock(mutex_);
     for (;;) {
       room_.wait(lock,
@@ -159,10 +160,8 @@ class Readers {
         page = std::move(spare_.back());
         spare_.pop_back();
       }
-      if (chars_ == PageChars::packed) page.chars = std::move(chars);
       lock.unlock();
-      read_page(document, k, chars_, page);
-      if (chars_ == PageChars::packed) chars = std::exchange(page.chars, {});
+      read_page(document, k, chars, page);
       const bool changed = repaired(document) != repaired_at_open_;
       lock.lock();
       if (changed) {
@@ -179,7 +178,6 @@ class Readers {
   const std::string_view bytes_;
   const bool repaired_at_open_;
   const std::size_t count_;
-  const PageChars chars_;
   const std::uint64_t memory_share_;
 
   std::mutex mutex_;
@@ -201,8 +199,9 @@ class Readers {
 }  // namespace
 
 void read_one_by_one(const PdfDocument& document, std::size_t first, std::size_t count,
-                     PageChars chars, const PageTaker& take) {
-  PageReading page;  // its characters' memory serves again from page to page
+                     const PageTaker& take) {
+  PageReading page;
+  std::vector<PageChar> chars;
   for (std::size_t k = first; k < count; ++k) {
     read_page(document, k, chars, page);
     if (!take(k, page)) return;
@@ -210,17 +209,15 @@ void read_one_by_one(const PdfDocument& document, std::size_t first, std::size_t
 }
 
 bool read_side_by_side(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
-                       std::size_t count, std::size_t threads, PageChars chars,
-                       const PageTaker& take) {
-  std::optional<Readers> readers(std::in_place, engine, bytes, repaired(document), count, threads,
-                                 chars);
+                       std::size_t count, std::size_t threads, const PageTaker& take) {
+  std::optional<Readers> readers(std::in_place, engine, bytes, repaired(document), count, threads);
   std::optional<PageReading> spare;
   for (std::size_t k = 0; k < count; ++k) {
     std::optional<PageReading> page = readers->take(k, std::move(spare));
     if (!page) return false;
     if (short_of_memory(*page)) {
       readers.reset();  // their memory back before the page is read with all of it
-      read_one_by_one(document, k, count, chars, take);
+      read_one_by_one(document, k, count, take);
       return true;
     }
     if (!take(k, *page)) return true;

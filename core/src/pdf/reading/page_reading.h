@@ -5,35 +5,24 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory_resource>
 #include <string_view>
-#include <vector>
 
 #include "pdf/reading/kept_page.h"
 #include "pdf/reading/mapped_memory.h"
 #include "zephane/pdf/engine.h"
-#include "zephane/pdf/page_char.h"
 #include "zephane/result.h"
 
 namespace zephane::pdf {
 
 // What reading a page gives: its description, then, when it has one, kept_text_layer's
-// answer and characters, or these packed.
+// answer and, for a page kept, its characters packed where the page is read: a page read
+// ahead takes a twentieth of the memory, and the characters' memory serves the thread that
+// reads the next page. The packed page is mapped apart: freed by the thread that takes it,
+// it goes back to the system rather than stay in the reading thread's heap.
 struct PageReading {
   Result<PdfPageInfo> info = PdfPageInfo{};
   Result<bool> kept = false;
-  std::vector<PageChar> chars;        // when given
-  KeptPage packed{&mapped_memory()};  // when packed, of a page kept
-};
-
-// How the characters of each page read are given.
-enum class PageChars {
-  given,
-  // Packed where the page is read: a page read ahead takes a twentieth of the memory, and
-  // its characters' memory serves the thread that reads it again. The packed page is
-  // mapped apart: freed by the thread that takes it, it goes back to the system rather
-  // than stay in the reading thread's heap.
-  packed,
+  KeptPage packed{&mapped_memory()};
 };
 
 // Gets page `k`'s reading, which it may take from, and answers whether to go on.
@@ -42,7 +31,7 @@ using PageTaker = std::function<bool(std::size_t k, PageReading& page)>;
 // Reads pages `first` to `count` - 1 of `document` in order on the calling thread until
 // `take` answers false.
 void read_one_by_one(const PdfDocument& document, std::size_t first, std::size_t count,
-                     PageChars chars, const PageTaker& take);
+                     const PageTaker& take);
 
 // The same from page 0, the pages read ahead on up to `threads` worker threads, each with
 // an engine_alike `engine` and its own document of `bytes` (those of `document`, read
@@ -54,8 +43,7 @@ void read_one_by_one(const PdfDocument& document, std::size_t first, std::size_t
 // repaired while its pages were read): what `take` got is then to be dropped and
 // `document` has read no page. The caller holds `engine`, which stays unused.
 bool read_side_by_side(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
-                       std::size_t count, std::size_t threads, PageChars chars,
-                       const PageTaker& take);
+                       std::size_t count, std::size_t threads, const PageTaker& take);
 
 // The threads read_side_by_side is worth for `pages` pages in this process: as many as
 // the processors it may run on, at most four, and none fed fewer than eight pages; one

@@ -216,10 +216,9 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
     return pages_taken->take(i, *count, reading);
   };
   const std::size_t threads = reading_threads(readable);
-  if (threads <= 1 ||
-      !read_side_by_side(engine, bytes, document, readable, threads, PageChars::packed, take)) {
+  if (threads <= 1 || !read_side_by_side(engine, bytes, document, readable, threads, take)) {
     pages_taken.emplace(searching);  // what was taken, and its search, gone first
-    read_one_by_one(document, 0, readable, PageChars::packed, take);
+    read_one_by_one(document, 0, readable, take);
   }
   TakenPages& taken = *pages_taken;
   ReadPages& read = taken.read;
