@@ -92,11 +92,9 @@ class Readers {
   Readers& operator=(const Readers&) = delete;
 
   // Page k's reading, the pages taken one after another from 0; none when it cannot
-  // stand for reading the pages one by one. `spare` is a reading taken before, its memory
-  // to serve again, and freed, on the thread that made it.
-  std::optional<PageReading> take(std::size_t k, std::optional<PageReading> spare) {
+  // stand for reading the pages one by one.
+  std::optional<PageReading> take(std::size_t k) {
     std::unique_lock lock(mutex_);
-    if (spare) spare_.push_back(std::move(*spare));
     std::optional<PageReading>& slot = slots_[k % slots_.size()];
     wanted_ = k;
     given_.wait(lock, [&] {
@@ -156,10 +154,6 @@ class Readers {
       if (stopping_ || next_ == count_) return;
       const std::size_t k = next_++;
       PageReading page;
-      if (!spare_.empty()) {
-        page = std::move(spare_.back());
-        spare_.pop_back();
-      }
       lock.unlock();
       read_page(document, k, chars, page);
       const bool changed = repaired(document) != repaired_at_open_;
@@ -184,7 +178,6 @@ class Readers {
   std::condition_variable room_;   // for the workers: a slot free, or the reading over
   std::condition_variable given_;  // for the page awaited
   std::vector<std::optional<PageReading>> slots_;
-  std::vector<PageReading> spare_;
   std::size_t next_ = 0;    // the next page to read
   std::size_t taken_ = 0;   // pages taken
   std::size_t wanted_ = 0;  // the page awaited, or the last taken
@@ -211,9 +204,8 @@ void read_one_by_one(const PdfDocument& document, std::size_t first, std::size_t
 bool read_side_by_side(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
                        std::size_t count, std::size_t threads, const PageTaker& take) {
   std::optional<Readers> readers(std::in_place, engine, bytes, repaired(document), count, threads);
-  std::optional<PageReading> spare;
   for (std::size_t k = 0; k < count; ++k) {
-    std::optional<PageReading> page = readers->take(k, std::move(spare));
+    std::optional<PageReading> page = readers->take(k);
     if (!page) return false;
     if (short_of_memory(*page)) {
       readers.reset();  // their memory back before the page is read with all of it
@@ -221,7 +213,6 @@ bool read_side_by_side(const PdfEngine& engine, std::string_view bytes, const Pd
       return true;
     }
     if (!take(k, *page)) return true;
-    spare = std::move(page);
   }
   return true;
 }
