@@ -16,6 +16,7 @@
 #include "pdf_test_support.h"
 #include "zephane/detect/detect.h"
 #include "zephane/document/analysis_json.h"
+#include "zephane/export/make_output.h"
 #include "zephane/intake/intake.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -329,6 +330,69 @@ TEST(AnalysePdf, PagesSearchedSideBySideGiveWhatOneProcessorGives) {
     EXPECT_EQ(side_by_side, one_by_one);
     // The surname alone is found from the other pages.
     EXPECT_NE(side_by_side.find("\"text\":\"Morvand\""), std::string::npos);
+  }
+}
+
+// The copy of every detection but those of the first and last pages: its bytes, and what
+// the writing did and the verification found.
+struct Exported {
+  std::string bytes;
+  std::string said;
+};
+
+Exported export_of(const std::string& pdf) {
+  const document::OpenedInput input{pdf, "pdf", document::PdfInput{}, false};
+  const Result<document::Analysis> analysis =
+      intake::analyse_document(testing::shared_engine(), input, {});
+  if (!analysis) return {"", "analysis error " + analysis.error()};
+  exporting::DetectionIds ids;
+  for (const document::Detection& d : analysis->detections) {
+    if (d.page != 0 && d.page != analysis->pages.size() - 1) ids.insert(d.id);
+  }
+  exporting::PseudonymState labels;
+  const Result<exporting::ExportOutcome> out =
+      exporting::make_output(testing::shared_engine(), input, analysis->detections, ids,
+                             document::ExportMode::masquer, labels);
+  if (!out) return {"", "export error " + out.error()};
+  const document::ExportReport& report = out->report;
+  std::string said = std::to_string(report.zones) + " zones, " +
+                     std::to_string(report.text_objects_rewritten) + " text objects, " +
+                     std::to_string(report.images_modified) + " images\n";
+  for (const std::string& warning : report.warnings) said += warning + "\n";
+  said += std::to_string(out->verification.checked_values) + " values\n";
+  for (const std::string& problem : out->verification.problems) said += problem + "\n";
+  return {out->bytes, said};
+}
+
+// The copy's pages are read ahead for the writing and again for the verification: the
+// copy and all that is said of it are what a single processor gives, one page after
+// another.
+TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
+  const std::vector<Kind> forty = pages_of(40);
+  struct Case {
+    const char* name;
+    std::string pdf;
+    const char* said;  // the start of what is said
+  };
+  const Case cases[] = {
+      // Three zones on each of the 38 pages treated.
+      {"text pages", document_of(forty), "114 zones, 38 text objects"},
+      {"a scan among them", document_of(with(forty, 9, Kind::scan)), "111 zones, 37 text objects"},
+      // The readings ahead are dropped from the repaired page on.
+      {"repaired while read", misplaced(document_of(forty), 24), "114 zones, 38 text objects"},
+      {"pages missing", document_of(missing_from(forty, 33)), "export error Page : page 34 :"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Exported ahead = export_of(c.pdf);
+    Exported one_by_one;
+    {
+      const OneProcessor one;
+      one_by_one = export_of(c.pdf);
+    }
+    EXPECT_EQ(ahead.said, one_by_one.said);
+    EXPECT_TRUE(ahead.bytes == one_by_one.bytes);
+    EXPECT_TRUE(ahead.said.starts_with(c.said)) << ahead.said;
   }
 }
 

@@ -22,18 +22,26 @@ std::string page_number(std::size_t index) { return std::to_string(index + 1); }
 
 // For each value, the pages (indexes from 0) whose text holds it, to the page count: a page
 // whose text cannot be read fails the verification rather than ending it.
-Result<std::vector<std::vector<std::size_t>>> pages_holding(const pdf::PdfDocument& document,
+Result<std::vector<std::vector<std::size_t>>> pages_holding(const pdf::PdfEngine& engine,
+                                                            std::string_view bytes,
+                                                            const pdf::PdfDocument& document,
                                                             const WholeWordSearch& search,
                                                             std::size_t value_count) {
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail(pdf::engine_step_error(pdf::step::page, count.error()));
   std::vector<std::vector<std::size_t>> pages(value_count);
-  for (std::size_t page = 0; page < *count; ++page) {
-    const Result<std::string> read = pdf::page_text(document, page);
-    if (!read) return fail(pdf::engine_step_error(pdf::step::text, page, read.error()));
-    for (const std::size_t i : search.found_in(normalize_for_match(*read)))
-      pages[i].push_back(page);
-  }
+  std::optional<std::string> unreadable;
+  pdf::read_page_texts(engine, bytes, document, *count,
+                       [&](std::size_t page, const Result<std::string>& text) {
+                         if (!text) {
+                           unreadable = pdf::engine_step_error(pdf::step::text, page, text.error());
+                           return false;
+                         }
+                         for (const std::size_t i : search.found_in(normalize_for_match(*text)))
+                           pages[i].push_back(page);
+                         return true;
+                       });
+  if (unreadable) return fail(std::move(*unreadable));
   return pages;
 }
 
@@ -103,7 +111,7 @@ Result<Verification> verify_pdf_output(pdf::PdfEngine& engine, std::string_view 
   if (!document) return fail(document.error());
   const WholeWordSearch search(values);
   const Result<std::vector<std::vector<std::size_t>>> pages =
-      pages_holding(*document, search, values.size());
+      pages_holding(engine, bytes, *document, search, values.size());
   if (!pages) return fail(pages.error());
   const std::vector<bool> in_raw = found_in_raw_content(bytes, values, search);
 

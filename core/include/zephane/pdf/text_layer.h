@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,14 @@ Result<void> page_chars(const PdfDocument& document, std::size_t page,
 // boxes and fonts: cheaper where only the text counts. Error: the engine's description of
 // the failure.
 Result<std::string> page_text(const PdfDocument& document, std::size_t page);
+
+// page_text of each page of `document`, opened from `bytes` (which outlive the call), given
+// to `take` in page order on the calling thread until it answers false; where the document
+// has pages enough, they are read ahead on worker threads, each with an engine alike
+// `engine`, which `take` may use meanwhile.
+using PageTextTaker = std::function<bool(std::size_t page, const Result<std::string>& text)>;
+void read_page_texts(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
+                     std::size_t count, const PageTextTaker& take);
 
 // The concatenated texts of the characters, and the byte offset of each
 // character followed by the text's length (one entry more than characters).

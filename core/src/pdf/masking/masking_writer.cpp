@@ -8,6 +8,8 @@
 #include "pdf/masking/mask_geometry.h"
 #include "pdf/masking/masking_records.h"
 #include "pdf/page_copy.h"
+#include "pdf/reading/page_reading.h"
+#include "pdf/reading/pages_in_order.h"
 #include "zephane/pdf/step_error.h"
 #include "zephane/pdf/text_layer.h"
 #include "zephane/text/unicode.h"
@@ -116,10 +118,35 @@ Result<void> edit(PdfDocument& document, std::size_t page, const PageEdit& reque
   return {};
 }
 
-// `chars` is the memory of the page's characters, kept from page to page.
+// A page's characters, as page_chars reads them.
+struct CharsReading {
+  Result<void> read;
+  std::vector<PageChar> chars;
+};
+
+bool short_of_memory(const CharsReading& reading) {
+  return !reading.read && failed_for_memory(reading.read.error());
+}
+
+// The pages with redactions, the i-th of them read as item i.
+using PagesToMask = PagesInOrder<CharsReading>;
+
+PagesToMask pages_to_mask(const PdfEngine& engine, std::string_view bytes,
+                          const PdfDocument& document, const std::vector<std::size_t>& pages) {
+  const PageRead<CharsReading> read = [&pages](const PdfDocument& from, std::size_t item,
+                                               std::vector<PageChar>& chars, CharsReading& into) {
+    into.read = page_chars(from, pages[item], chars);
+    std::swap(into.chars, chars);
+  };
+  return PagesToMask(engine, bytes, document, pages.size(), reading_threads(pages.size()), read,
+                     short_of_memory);
+}
+
+// `reading` is the memory of the page's characters, kept from page to page; the page's
+// are item `item` of `pages`.
 Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t page,
-                       std::span<const Redaction> redactions, ExportMode mode,
-                       std::vector<PageChar>& chars, ExportReport& report) {
+                       std::span<const Redaction> redactions, ExportMode mode, PagesToMask& pages,
+                       std::size_t item, CharsReading& reading, ExportReport& report) {
   const Result<std::uint32_t> annotations = document.remove_annotations(page);
   if (!annotations) return fail(engine_step_error(step::page, page, annotations.error()));
   report.annotations_removed += *annotations;
@@ -127,8 +154,9 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
   PageEditResult result;
   if (redactions.empty()) return edit(document, page, {}, result);
 
-  const Result<void> read = page_chars(document, page, chars);
-  if (!read) return fail(engine_step_error(step::text, page, read.error()));
+  pages.read(item, reading);
+  if (!reading.read) return fail(engine_step_error(step::text, page, reading.read.error()));
+  const std::vector<PageChar>& chars = reading.chars;
   const std::vector<std::uint64_t> sensitive = sensitive_chars(redactions, chars);
   const std::vector<MaskItem> items = make_mask_items(redactions, chars);
   report.zones += items.size();
@@ -172,17 +200,27 @@ Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
   const Result<std::size_t> pages = document->page_count();
   if (!pages) return fail(engine_step_error(step::page, pages.error()));
 
+  std::vector<std::size_t> masked_pages;
+  for (const Redaction& redaction : in_order) {
+    if (redaction.page < *pages && (masked_pages.empty() || masked_pages.back() != redaction.page))
+      masked_pages.push_back(redaction.page);
+  }
   MaskedPdf out;
-  std::vector<PageChar> chars;
-  std::size_t next = 0;  // the first redaction of this page or a later one
-  for (std::size_t page = 0; page < *pages; ++page) {
-    const std::size_t first = next;
-    while (next < in_order.size() && in_order[next].page == page) ++next;
-    const std::span<const Redaction> page_redactions = in_order.subspan(first, next - first);
-    if (Result<void> done =
-            mask_page(engine, *document, page, page_redactions, mode, chars, out.report);
-        !done) {
-      return fail(done.error());
+  {
+    PagesToMask chars = pages_to_mask(engine, bytes, *document, masked_pages);
+    CharsReading reading;
+    std::size_t next = 0;  // the first redaction of this page or a later one
+    std::size_t item = 0;  // the place of this page or a later one in `masked_pages`
+    for (std::size_t page = 0; page < *pages; ++page) {
+      const std::size_t first = next;
+      while (next < in_order.size() && in_order[next].page == page) ++next;
+      const std::span<const Redaction> page_redactions = in_order.subspan(first, next - first);
+      if (Result<void> done = mask_page(engine, *document, page, page_redactions, mode, chars, item,
+                                        reading, out.report);
+          !done) {
+        return fail(done.error());
+      }
+      if (!page_redactions.empty()) ++item;
     }
   }
 

@@ -1,0 +1,35 @@
+#include <vector>
+
+#include "pdf/reading/page_reading.h"
+#include "pdf/reading/pages_in_order.h"
+#include "zephane/pdf/text_layer.h"
+
+namespace zephane::pdf {
+
+namespace {
+
+using PageTextReading = Result<std::string>;
+
+bool short_of_memory(const PageTextReading& text) {
+  return !text && failed_for_memory(text.error());
+}
+
+void read_text(const PdfDocument& document, std::size_t page, std::vector<PageChar>&,
+               PageTextReading& into) {
+  into = page_text(document, page);
+}
+
+}  // namespace
+
+void read_page_texts(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
+                     std::size_t count, const PageTextTaker& take) {
+  PagesInOrder<PageTextReading> texts(engine, bytes, document, count, reading_threads(count),
+                                      read_text, short_of_memory);
+  PageTextReading text;
+  for (std::size_t page = 0; page < count; ++page) {
+    texts.read(page, text);
+    if (!take(page, text)) return;
+  }
+}
+
+}  // namespace zephane::pdf
