@@ -5,7 +5,8 @@
 //   beside;
 //   CPU time per page and peak memory against the extraction's;
 // - export: every detection masked and the copy verified, against the text extraction of
-//   the same file, both inside one process with the engine opened once (CPU time), with
+//   the same file, both inside one process with the engine opened once (wall and CPU
+//   time: the export reads its pages ahead on worker threads, the extraction on one), with
 //   the masking writer alone beside.
 // Prints each ratio with its goal after the table.
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "bench_documents.h"
 #include "bench_main.h"
@@ -26,7 +28,8 @@ namespace bench = zephane::bench;
 struct SizeCosts {
   double pages = 0;
   bench::Cost mutool, extract, analyse;
-  double analysis_cpu = 0, extraction_cpu = 0, export_cpu = 0, writer_cpu = 0;
+  double analysis_cpu = 0;
+  bench::Cost extraction, exporting, writer;  // inside the process
   double values = 0, problems = 0;
 };
 
@@ -53,23 +56,28 @@ void AnalysisAndExport(benchmark::State& state) {
     state.SetIterationTime(analyse.wall);
 
     bench::run_process({bench::runner(), "export", pdf.path()}, {}, report.path());
-    costs.extraction_cpu += bench::reported(report.path(), "extraction_cpu");
-    costs.export_cpu += bench::reported(report.path(), "export_cpu");
-    costs.writer_cpu += bench::reported(report.path(), "writer_cpu");
+    for (auto [cost, step] :
+         {std::pair{&costs.extraction, "extraction"}, std::pair{&costs.exporting, "export"},
+          std::pair{&costs.writer, "writer"}}) {
+      cost->wall += bench::reported(report.path(), std::string(step) + "_wall");
+      cost->cpu += bench::reported(report.path(), std::string(step) + "_cpu");
+    }
     costs.values = bench::reported(report.path(), "values");
     costs.problems = bench::reported(report.path(), "problems");
   }
   // Means of the runs from here on.
   const double runs = static_cast<double>(state.iterations());
   for (double* sum :
-       {&costs.analysis_cpu, &costs.extraction_cpu, &costs.export_cpu, &costs.writer_cpu}) {
+       {&costs.analysis_cpu, &costs.extraction.wall, &costs.extraction.cpu, &costs.exporting.wall,
+        &costs.exporting.cpu, &costs.writer.wall, &costs.writer.cpu}) {
     *sum /= runs;
   }
   state.counters["analysis_cpu_ms_per_page"] = costs.analysis_cpu * 1000 / costs.pages;
   state.counters["analysis_to_mutool"] = costs.analyse.wall / costs.mutool.wall;
   state.counters["analysis_to_mutool_cpu"] = costs.analyse.cpu / costs.mutool.cpu;
   state.counters["peak_mb"] = costs.analyse.peak_mb;
-  state.counters["export_to_extraction"] = costs.export_cpu / costs.extraction_cpu;
+  state.counters["export_to_extraction"] = costs.exporting.wall / costs.extraction.wall;
+  state.counters["export_to_extraction_cpu"] = costs.exporting.cpu / costs.extraction.cpu;
   results()[pages] = costs;
 }
 
@@ -93,7 +101,7 @@ void print_summary() {
     std::printf("%8zu %8.2f× %8.2f× %10.2f× %8.2f× %13.2f %13.2f %11.0f %9.0f\n", pages,
                 c.analyse.wall / c.mutool.wall, c.analyse.cpu / c.mutool.cpu,
                 c.extract.wall / c.mutool.wall, c.extract.cpu / c.mutool.cpu,
-                c.analysis_cpu * per_page, c.extraction_cpu * per_page, c.analyse.peak_mb,
+                c.analysis_cpu * per_page, c.extraction.cpu * per_page, c.analyse.peak_mb,
                 c.extract.peak_mb);
   }
   std::printf(
@@ -101,12 +109,15 @@ void print_summary() {
       "grande page).\n");
   std::printf(
       "\nExport masqué de chaque détection avec sa vérification, contre l'extraction du "
-      "texte (même processus, temps CPU) ; objectif ≤ 3 × à chaque taille\n");
-  std::printf("%8s %10s %14s %10s %12s\n", "pages", "export", "écriture seule", "valeurs",
-              "problèmes");
+      "texte (même processus), en temps réel et en temps CPU ; objectif ≤ 3 × à chaque "
+      "taille\n");
+  std::printf("%8s %9s %9s %15s %9s %10s %12s\n", "pages", "export", "CPU", "écriture seule", "CPU",
+              "valeurs", "problèmes");
   for (const auto& [pages, c] : results()) {
-    std::printf("%8zu %9.2f× %13.2f× %10.0f %12.0f\n", pages, c.export_cpu / c.extraction_cpu,
-                c.writer_cpu / c.extraction_cpu, c.values, c.problems);
+    std::printf("%8zu %8.2f× %8.2f× %14.2f× %8.2f× %10.0f %12.0f\n", pages,
+                c.exporting.wall / c.extraction.wall, c.exporting.cpu / c.extraction.cpu,
+                c.writer.wall / c.extraction.wall, c.writer.cpu / c.extraction.cpu, c.values,
+                c.problems);
   }
 }
 

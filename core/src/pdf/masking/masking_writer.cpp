@@ -128,25 +128,55 @@ bool short_of_memory(const CharsReading& reading) {
   return !reading.read && failed_for_memory(reading.read.error());
 }
 
-// The pages with redactions, the i-th of them read as item i.
-using PagesToMask = PagesInOrder<CharsReading>;
+// The characters of the pages with redactions, read ahead while the pages before them are
+// edited; asked for in page order, once for each of those pages.
+class CharsOfMaskedPages {
+ public:
+  CharsOfMaskedPages(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
+                     std::vector<std::size_t> pages)
+      : pages_(std::move(pages)),
+        readings_(
+            engine, bytes, document, pages_.size(), workers_for(pages_.size()),
+            [this](const PdfDocument& from, std::size_t item, std::vector<PageChar>& chars,
+                   CharsReading& into) {
+              into.read = page_chars(from, pages_[item], chars);
+              std::swap(into.chars, chars);
+            },
+            short_of_memory) {}
 
-PagesToMask pages_to_mask(const PdfEngine& engine, std::string_view bytes,
-                          const PdfDocument& document, const std::vector<std::size_t>& pages) {
-  const PageRead<CharsReading> read = [&pages](const PdfDocument& from, std::size_t item,
-                                               std::vector<PageChar>& chars, CharsReading& into) {
-    into.read = page_chars(from, pages[item], chars);
-    std::swap(into.chars, chars);
-  };
-  return PagesToMask(engine, bytes, document, pages.size(), reading_threads(pages.size()), read,
-                     short_of_memory);
+  const CharsReading& next() {
+    readings_.read(next_++, reading_);
+    return reading_;
+  }
+
+ private:
+  // Editing a page takes about as long as reading it: two readers keep ahead of it.
+  static std::size_t workers_for(std::size_t pages) {
+    constexpr std::size_t most_workers = 2;
+    const std::size_t threads = reading_threads(pages);
+    return threads > 1 ? std::min(threads, most_workers) : 0;
+  }
+
+  const std::vector<std::size_t> pages_;
+  PagesInOrder<CharsReading> readings_;
+  std::size_t next_ = 0;
+  CharsReading reading_;  // its memory serves again from page to page
+};
+
+// The pages of `redactions` (in page order) below `count`, each once.
+std::vector<std::size_t> pages_of(std::span<const Redaction> redactions, std::size_t count) {
+  std::vector<std::size_t> pages;
+  for (const Redaction& redaction : redactions) {
+    if (redaction.page < count && (pages.empty() || pages.back() != redaction.page)) {
+      pages.push_back(redaction.page);
+    }
+  }
+  return pages;
 }
 
-// `reading` is the memory of the page's characters, kept from page to page; the page's
-// are item `item` of `pages`.
 Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t page,
-                       std::span<const Redaction> redactions, ExportMode mode, PagesToMask& pages,
-                       std::size_t item, CharsReading& reading, ExportReport& report) {
+                       std::span<const Redaction> redactions, ExportMode mode,
+                       CharsOfMaskedPages& masked_chars, ExportReport& report) {
   const Result<std::uint32_t> annotations = document.remove_annotations(page);
   if (!annotations) return fail(engine_step_error(step::page, page, annotations.error()));
   report.annotations_removed += *annotations;
@@ -154,7 +184,7 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
   PageEditResult result;
   if (redactions.empty()) return edit(document, page, {}, result);
 
-  pages.read(item, reading);
+  const CharsReading& reading = masked_chars.next();
   if (!reading.read) return fail(engine_step_error(step::text, page, reading.read.error()));
   const std::vector<PageChar>& chars = reading.chars;
   const std::vector<std::uint64_t> sensitive = sensitive_chars(redactions, chars);
@@ -200,27 +230,19 @@ Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
   const Result<std::size_t> pages = document->page_count();
   if (!pages) return fail(engine_step_error(step::page, pages.error()));
 
-  std::vector<std::size_t> masked_pages;
-  for (const Redaction& redaction : in_order) {
-    if (redaction.page < *pages && (masked_pages.empty() || masked_pages.back() != redaction.page))
-      masked_pages.push_back(redaction.page);
-  }
   MaskedPdf out;
   {
-    PagesToMask chars = pages_to_mask(engine, bytes, *document, masked_pages);
-    CharsReading reading;
+    CharsOfMaskedPages masked_chars(engine, bytes, *document, pages_of(in_order, *pages));
     std::size_t next = 0;  // the first redaction of this page or a later one
-    std::size_t item = 0;  // the place of this page or a later one in `masked_pages`
     for (std::size_t page = 0; page < *pages; ++page) {
       const std::size_t first = next;
       while (next < in_order.size() && in_order[next].page == page) ++next;
       const std::span<const Redaction> page_redactions = in_order.subspan(first, next - first);
-      if (Result<void> done = mask_page(engine, *document, page, page_redactions, mode, chars, item,
-                                        reading, out.report);
+      if (Result<void> done =
+              mask_page(engine, *document, page, page_redactions, mode, masked_chars, out.report);
           !done) {
         return fail(done.error());
       }
-      if (!page_redactions.empty()) ++item;
     }
   }
 

@@ -23,8 +23,10 @@ void read_text(const PdfDocument& document, std::size_t page, std::vector<PageCh
 
 void read_page_texts(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
                      std::size_t count, const PageTextTaker& take) {
-  PagesInOrder<PageTextReading> texts(engine, bytes, document, count, reading_threads(count),
-                                      read_text, short_of_memory);
+  const std::size_t threads = reading_threads(count);
+  const std::size_t workers = threads > 1 ? threads : 0;
+  PagesInOrder<PageTextReading> texts(engine, bytes, document, count, workers, read_text,
+                                      short_of_memory);
   PageTextReading text;
   for (std::size_t page = 0; page < count; ++page) {
     texts.read(page, text);

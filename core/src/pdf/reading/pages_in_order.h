@@ -15,7 +15,8 @@
 namespace zephane::pdf {
 
 // Items 0 to `count` - 1 read by `read` (an item stands for a page the caller chooses),
-// on up to `threads` workers with documents of `bytes`, those of `document`; a reading
+// ahead on `workers` threads (none: on the calling thread when asked) with documents of
+// `bytes`, those of `document`; a reading
 // `short_of_memory` says the workers' share of the memory limit could not hold, those
 // after it, and all of them once `document` has been repaired, are read with `document`
 // on the calling thread, which may use `engine` and `document` meanwhile.
@@ -25,14 +26,15 @@ class PagesInOrder {
   using ShortOfMemory = bool (*)(const Reading&);
 
   PagesInOrder(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
-               std::size_t count, std::size_t threads, PageRead<Reading> read,
+               std::size_t count, std::size_t workers, PageRead<Reading> read,
                ShortOfMemory short_of_memory)
       : document_(document),
         repaired_at_open_(repaired(document)),
         read_(read),
         short_of_memory_(short_of_memory) {
-    if (threads > 1)
-      ahead_.emplace(engine, bytes, repaired_at_open_, count, threads, std::move(read));
+    if (workers > 0) {
+      ahead_.emplace(engine, bytes, repaired_at_open_, count, workers, std::move(read));
+    }
   }
 
   // Item k's reading; items are asked in increasing order, each once at most.
