@@ -378,7 +378,8 @@ TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
       // Three zones on each of the 38 pages treated.
       {"text pages", document_of(forty), "114 zones, 38 text objects"},
       {"a scan among them", document_of(with(forty, 9, Kind::scan)), "111 zones, 37 text objects"},
-      // The readings ahead are dropped from the repaired page on.
+      // The readings ahead are dropped from the repaired page on, and the pages masked
+      // before the repair masked again.
       {"repaired while read", misplaced(document_of(forty), 24), "114 zones, 38 text objects"},
       {"pages missing", document_of(missing_from(forty, 33)), "export error Page : page 34 :"},
   };
@@ -393,6 +394,7 @@ TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
     EXPECT_EQ(ahead.said, one_by_one.said);
     EXPECT_TRUE(ahead.bytes == one_by_one.bytes);
     EXPECT_TRUE(ahead.said.starts_with(c.said)) << ahead.said;
+    EXPECT_EQ(ahead.said.find("encore"), std::string::npos) << ahead.said;
   }
 }
 

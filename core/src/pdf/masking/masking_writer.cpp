@@ -1,6 +1,7 @@
 #include "zephane/pdf/masking_writer.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "pdf/engine_internal.h"
@@ -218,6 +219,30 @@ Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t pag
   return {};
 }
 
+// Masks the `count` pages of `document` one after another, `in_order` holding their
+// redactions in page order; answers the page during whose masking the engine repaired the
+// file, if it did, the pages after it left as they are.
+Result<std::optional<std::size_t>> mask_pages(PdfEngine& engine, std::string_view bytes,
+                                              PdfDocument& document, std::size_t count,
+                                              std::span<const Redaction> in_order, ExportMode mode,
+                                              ExportReport& report) {
+  const bool repaired_at_open = repaired(document);
+  CharsOfMaskedPages masked_chars(engine, bytes, document, pages_of(in_order, count));
+  std::size_t next = 0;  // the first redaction of this page or a later one
+  for (std::size_t page = 0; page < count; ++page) {
+    const std::size_t first = next;
+    while (next < in_order.size() && in_order[next].page == page) ++next;
+    const std::span<const Redaction> page_redactions = in_order.subspan(first, next - first);
+    if (Result<void> done =
+            mask_page(engine, document, page, page_redactions, mode, masked_chars, report);
+        !done) {
+      return fail(done.error());
+    }
+    if (repaired(document) != repaired_at_open) return page;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
@@ -231,19 +256,20 @@ Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
   if (!pages) return fail(engine_step_error(step::page, pages.error()));
 
   MaskedPdf out;
-  {
-    CharsOfMaskedPages masked_chars(engine, bytes, *document, pages_of(in_order, *pages));
-    std::size_t next = 0;  // the first redaction of this page or a later one
-    for (std::size_t page = 0; page < *pages; ++page) {
-      const std::size_t first = next;
-      while (next < in_order.size() && in_order[next].page == page) ++next;
-      const std::span<const Redaction> page_redactions = in_order.subspan(first, next - first);
-      if (Result<void> done =
-              mask_page(engine, *document, page, page_redactions, mode, masked_chars, out.report);
-          !done) {
-        return fail(done.error());
-      }
-    }
+  Result<std::optional<std::size_t>> repaired_at =
+      mask_pages(engine, bytes, *document, *pages, in_order, mode, out.report);
+  if (!repaired_at) return fail(std::move(repaired_at.error()));
+  if (*repaired_at) {
+    // The engine's repair of the file dropped the edits of the pages before: they are made
+    // again in a document of their own, repaired first by reading the page that led to it
+    // (a failure to read it shows again in the pass).
+    document = open_pdf_held(engine, bytes, OpenedBytes::in_place);
+    if (!document) return fail(document.error());
+    std::vector<PageChar> chars;
+    static_cast<void>(page_chars(*document, **repaired_at, chars));
+    out = {};
+    repaired_at = mask_pages(engine, bytes, *document, *pages, in_order, mode, out.report);
+    if (!repaired_at) return fail(std::move(repaired_at.error()));
   }
 
   Result<std::string> saved = detail::saved_copy_of_pages(engine, *document);
