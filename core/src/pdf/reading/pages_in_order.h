@@ -16,10 +16,10 @@ namespace zephane::pdf {
 
 // Items 0 to `count` - 1 read by `read` (an item stands for a page the caller chooses),
 // ahead on `workers` threads (none: on the calling thread when asked) with documents of
-// `bytes`, those of `document`; a reading
-// `short_of_memory` says the workers' share of the memory limit could not hold, those
-// after it, and all of them once `document` has been repaired, are read with `document`
-// on the calling thread, which may use `engine` and `document` meanwhile.
+// `bytes`, those of `document`. A reading that `short_of_memory` says the workers' share
+// of the memory limit could not hold, those after it, and all of them once `document` has
+// been repaired, are read with `document` on the calling thread, which may use `engine`
+// and `document` meanwhile.
 template <typename Reading>
 class PagesInOrder {
  public:
