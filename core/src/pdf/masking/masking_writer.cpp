@@ -137,7 +137,7 @@ class CharsOfMaskedPages {
                      std::vector<std::size_t> pages)
       : pages_(std::move(pages)),
         readings_(
-            engine, bytes, document, pages_.size(), workers_for(pages_.size()),
+            engine, bytes, document, pages_.size(), ahead_workers(pages_.size(), most_readers),
             [this](const PdfDocument& from, std::size_t item, std::vector<PageChar>& chars,
                    CharsReading& into) {
               into.read = page_chars(from, pages_[item], chars);
@@ -152,11 +152,7 @@ class CharsOfMaskedPages {
 
  private:
   // Editing a page takes about as long as reading it: two readers keep ahead of it.
-  static std::size_t workers_for(std::size_t pages) {
-    constexpr std::size_t most_workers = 2;
-    const std::size_t threads = reading_threads(pages);
-    return threads > 1 ? std::min(threads, most_workers) : 0;
-  }
+  static constexpr std::size_t most_readers = 2;
 
   const std::vector<std::size_t> pages_;
   PagesInOrder<CharsReading> readings_;

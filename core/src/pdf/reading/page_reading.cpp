@@ -74,4 +74,9 @@ std::size_t reading_threads(std::size_t pages) {
       most_reading_threads);
 }
 
+std::size_t ahead_workers(std::size_t pages, std::size_t most) {
+  const std::size_t threads = reading_threads(pages);
+  return threads > 1 ? std::min(threads, most) : 0;
+}
+
 }  // namespace zephane::pdf

@@ -50,4 +50,8 @@ bool read_side_by_side(const PdfEngine& engine, std::string_view bytes, const Pd
 // means reading them one by one.
 std::size_t reading_threads(std::size_t pages);
 
+// The workers worth reading `pages` pages ahead of a pass on the calling thread, at most
+// `most`: reading_threads' count, or none where that means reading them one by one.
+std::size_t ahead_workers(std::size_t pages, std::size_t most);
+
 }  // namespace zephane::pdf

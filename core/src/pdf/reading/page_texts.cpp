@@ -8,6 +8,10 @@ namespace zephane::pdf {
 
 namespace {
 
+// The search of a page's text costs little beside its reading: as many readers as an
+// analysis takes.
+constexpr std::size_t most_readers = 4;
+
 using PageTextReading = Result<std::string>;
 
 bool short_of_memory(const PageTextReading& text) {
@@ -23,9 +27,8 @@ void read_text(const PdfDocument& document, std::size_t page, std::vector<PageCh
 
 void read_page_texts(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
                      std::size_t count, const PageTextTaker& take) {
-  const std::size_t threads = reading_threads(count);
-  const std::size_t workers = threads > 1 ? threads : 0;
-  PagesInOrder<PageTextReading> texts(engine, bytes, document, count, workers, read_text,
+  PagesInOrder<PageTextReading> texts(engine, bytes, document, count,
+                                      ahead_workers(count, most_readers), read_text,
                                       short_of_memory);
   PageTextReading text;
   for (std::size_t page = 0; page < count; ++page) {
