@@ -13,6 +13,7 @@
 #include "pdf/reading/ordered_jobs.h"
 #include "pdf/reading/page_reading.h"
 #include "pdf/reading/pattern_warm_up.h"
+#include "pdf_readers.h"
 #include "pdf_test_support.h"
 #include "zephane/detect/detect.h"
 #include "zephane/document/analysis_json.h"
@@ -395,6 +396,13 @@ TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
     EXPECT_TRUE(ahead.bytes == one_by_one.bytes);
     EXPECT_TRUE(ahead.said.starts_with(c.said)) << ahead.said;
     EXPECT_EQ(ahead.said.find("encore"), std::string::npos) << ahead.said;
+    if (ahead.bytes.empty()) continue;
+    // Read back independently: no telephone number of a page treated is left.
+    std::vector<std::string> numbers;
+    for (std::size_t k = 1; k + 1 < forty.size(); ++k) {
+      numbers.push_back("04 78 62 " + std::to_string(10 + k) + " 90");
+    }
+    testing::expect_nothing_left(ahead.bytes, numbers);
   }
 }
 
