@@ -1,6 +1,6 @@
 'use strict';
 // The settings window: the user's own details and fields, the default mode, the tip block
-// and the update check. It runs after app.js and uses its globals.
+// and the update check. It runs after app.js and the views and uses their globals.
 
 const MOI_FIELDS = Object.freeze([
   { id: 'moiPrenom', key: 'prenom', label: 'Prénom' },

@@ -1,6 +1,6 @@
 'use strict';
 // The guided tour: the welcome tour after the terms of use, and the tour of a document.
-// It runs after app.js and settings.js and uses their globals.
+// It runs after app.js, the views and settings.js and uses their globals.
 //
 // A step's content is written here once, as a list of blocks: a string is a paragraph, an
 // array a paragraph of pieces, {list: [...]} a bulleted list. A piece is a string or one of

@@ -1,0 +1,374 @@
+'use strict';
+// Page view of a PDF: the thumbnails (#thumbs), the pages and their marks (#pages), the zoom
+// bar (#zoombar); renders the analysis's pages and offers bindPageView.
+
+/* ── Page view: thumbnails, zoom, pages and their marks ──────────────────────────────── */
+
+const BASE_W = 860;
+const BASE_FONT = 14;
+const ZOOMS = Object.freeze([0.5, 0.67, 0.8, 1, 1.25, 1.5, 2, 3]);
+const PNG_PREFIX = 'data:image/png;base64,';
+const THUMB_W = 220;
+
+let pageObserver = null;
+let thumbObserver = null;
+
+/** The fitted factor for a viewer of that inner width. */
+function fitFactor(viewerWidth) {
+  return Math.max(0.3, (viewerWidth - 48) / BASE_W);
+}
+
+/** The factor of a zoom ("fit" or a factor) in a viewer of that inner width. */
+function zoomFactor(zoom, viewerWidth) {
+  return zoom === 'fit' ? Math.min(fitFactor(viewerWidth), 1.5) : zoom;
+}
+
+/** The zoom one step up (step > 0) or down from a factor; the factor itself past the ends. */
+function stepZoom(factor, step) {
+  const next =
+    step > 0 ? ZOOMS.find((z) => z > factor + 0.01) : ZOOMS.findLast((z) => z < factor - 0.01);
+  return next ?? factor;
+}
+
+/** The image width asked for an element of that width: steps of 400, at most 2400. */
+function renderWidth(elementWidth, pixelRatio) {
+  const needed = (elementWidth || BASE_W) * (pixelRatio || 1);
+  return Math.min(2400, Math.ceil(needed / 400) * 400);
+}
+
+function currentFactor() {
+  return zoomFactor(state.zoom, $('viewer').clientWidth);
+}
+
+/** Sets the page width and font size for the zoom; keeps the reading position when asked. */
+function applyZoom(keepPosition = true) {
+  const viewer = $('viewer');
+  const ratio =
+    keepPosition && viewer.scrollHeight > 0 ? viewer.scrollTop / viewer.scrollHeight : null;
+  const factor = currentFactor();
+  const pages = $('pages');
+  pages.style.setProperty('--pw', `${Math.round(BASE_W * factor)}px`);
+  pages.style.setProperty('--fz', `${(BASE_FONT * factor).toFixed(1)}px`);
+  const percent = `${Math.round(factor * 100)} %`;
+  $('zoomVal').textContent = state.zoom === 'fit' ? `Ajusté (${percent})` : percent;
+  $('zoomFit').classList.toggle('active', state.zoom === 'fit');
+  if (ratio !== null) viewer.scrollTop = ratio * viewer.scrollHeight;
+  if (state.analysis && isPdf()) {
+    renderZones();
+    for (const element of pages.querySelectorAll('.page[data-rw]')) loadPage(element);
+  }
+}
+
+function zoomBy(step) {
+  state.zoom = stepZoom(currentFactor(), step);
+  applyZoom(true);
+}
+
+function zoomFit() {
+  state.zoom = 'fit';
+  applyZoom(true);
+}
+
+/** A page image of the tab's document: asked once per page and width, null on failure. */
+function render(id, page, width) {
+  const tab = findTab(id);
+  if (!tab) return Promise.resolve(null);
+  const key = `${page}:${width}`;
+  if (!tab.renders.has(key)) {
+    const answer = invoke('rendu_page', { doc: id, page, largeur: width }).then(
+      (url) => (typeof url === 'string' && url.startsWith(PNG_PREFIX) ? url : null),
+      (message) => {
+        console.error(message);
+        return null;
+      },
+    );
+    tab.renders.set(key, answer);
+  }
+  return tab.renders.get(key);
+}
+
+/** Asks the page's image at the width its element now needs, unless it has one as wide. */
+async function loadPage(element) {
+  const width = renderWidth(element.clientWidth, window.devicePixelRatio);
+  if (Number(element.dataset.rw ?? 0) >= width) return;
+  element.dataset.rw = String(width);
+  const id = state.active;
+  const url = await render(id, Number(element.dataset.page), width);
+  const image = element.querySelector('img');
+  if (!url || id !== state.active || !element.isConnected) return;
+  if (Number(image.dataset.width ?? 0) > width) return;
+  image.dataset.width = String(width);
+  image.src = url;
+  image.hidden = false;
+}
+
+function observeNearViewer(root, margin, onNear) {
+  const observer = new IntersectionObserver(
+    (entries) => {
+      for (const entry of entries) {
+        if (!entry.isIntersecting) continue;
+        observer.unobserve(entry.target);
+        onNear(entry.target);
+      }
+    },
+    { root, rootMargin: `${margin}px 0px` },
+  );
+  return observer;
+}
+
+function pageImage() {
+  const image = el('img', { attrs: { alt: '', draggable: 'false' } });
+  image.hidden = true;
+  return image;
+}
+
+/** Rebuilds the page container with one element per page of the shown analysis. */
+function buildPages() {
+  pageObserver?.disconnect();
+  const container = $('pages');
+  container.replaceChildren();
+  pageObserver = observeNearViewer($('viewer'), 600, loadPage);
+  const pages = state.analysis.pages;
+  for (const page of pages) {
+    const label = el('div', {
+      className: 'page-label',
+      text: `Page ${page.index + 1} / ${pages.length}`,
+    });
+    if (page.ocr) {
+      label.append(
+        ' · ',
+        el('b', { text: 'lue par OCR', title: 'Page sans texte : lue par reconnaissance de caractères' }),
+      );
+    }
+    const element = el(
+      'div',
+      { className: 'page', attrs: { 'data-page': String(page.index) } },
+      label,
+      pageImage(),
+      el('div', { className: 'marks' }),
+    );
+    element.style.aspectRatio = `${page.width} / ${page.height}`;
+    container.append(element);
+    pageObserver.observe(element);
+  }
+  renderZones();
+}
+
+/** @param {Detection} d */
+function markTooltip(d) {
+  const action = isOn(d) ? 'ne pas masquer' : 'masquer';
+  return `${d.category_label} — ${clean(d.text)}\n${d.reason}\n(cliquer pour ${action})`;
+}
+
+/** The classes a mark or highlight takes from its detection, the view and the mode. */
+function markClasses(base, d) {
+  const classes = [base];
+  if (isOn(d)) classes.push('on');
+  classes.push(state.view === 'apercu' ? state.mode : 'rep');
+  return classes.join(' ');
+}
+
+function showsLabel(d) {
+  return state.view === 'apercu' && state.mode === 'pseudonymiser' && isOn(d);
+}
+
+function pageMark(d, rect, page, scale, first) {
+  const mark = el('div', {
+    className: markClasses('zone', d),
+    title: markTooltip(d),
+    attrs: { 'data-id': d.id },
+  });
+  paint(mark, d.category);
+  const percent = (value, of) => `${(value / of) * 100}%`;
+  mark.style.left = percent(rect.x, page.width);
+  mark.style.top = percent(rect.y, page.height);
+  mark.style.width = percent(rect.w, page.width);
+  mark.style.height = percent(rect.h, page.height);
+  if (first && showsLabel(d)) {
+    const label = state.pseudo.get(d.key) ?? '';
+    mark.textContent = label;
+    const size = Math.max(
+      5,
+      Math.min(rect.h * scale * 0.72, (rect.w * scale) / Math.max(1, 0.62 * charCount(label))),
+    );
+    mark.style.fontSize = `${size}px`;
+  }
+  return mark;
+}
+
+/** Redraws the detections on every page; the text or sheet view for a document without pages. */
+function renderZones() {
+  if (!isPdf()) {
+    renderText();
+    return;
+  }
+  if (!state.analysis) return;
+  const pages = new Map(state.analysis.pages.map((page) => [page.index, page]));
+  for (const element of $('pages').querySelectorAll('.page')) {
+    const page = pages.get(Number(element.dataset.page));
+    if (!page) continue;
+    const layer = element.querySelector('.marks');
+    const scale = (element.clientWidth || BASE_W) / page.width;
+    const marks = [];
+    for (const d of state.analysis.detections) {
+      if (d.page !== page.index) continue;
+      d.rects.forEach((rect, i) => marks.push(pageMark(d, rect, page, scale, i === 0)));
+    }
+    layer.replaceChildren(...marks);
+  }
+}
+
+/** @returns {Detection | undefined} */
+function detectionById(id) {
+  return state.analysis?.detections.find((d) => d.id === id);
+}
+
+/** Replays the flash of a mark or highlight from its start. */
+function flash(element) {
+  element.classList.remove('flash');
+  void element.offsetWidth;
+  element.classList.add('flash');
+}
+
+/* Thumbnails */
+
+/** The categories of a page's ticked detections, each once, in their order, and their number. */
+function pageDots(page) {
+  const ticked = state.analysis.detections.filter((d) => d.page === page && isOn(d));
+  return { categories: [...new Set(ticked.map((d) => d.category))], count: ticked.length };
+}
+
+function buildThumbs() {
+  thumbObserver?.disconnect();
+  thumbObserver = null;
+  const column = $('thumbs');
+  column.replaceChildren();
+  const pages = state.analysis?.pages ?? [];
+  column.hidden = !isPdf() || pages.length < 2;
+  if (column.hidden) return;
+  const id = state.active;
+  thumbObserver = observeNearViewer(column, 300, async (thumb) => {
+    const url = await render(id, Number(thumb.dataset.page), THUMB_W);
+    if (!url || id !== state.active || !thumb.isConnected) return;
+    const image = thumb.querySelector('img');
+    image.src = url;
+    image.hidden = false;
+  });
+  for (const page of pages) {
+    const box = el('div', { className: 'thumb-img' }, pageImage());
+    box.style.aspectRatio = `${page.width} / ${page.height}`;
+    const thumb = el(
+      'button',
+      { className: 'thumb', attrs: { type: 'button', 'data-page': String(page.index) } },
+      box,
+      el(
+        'div',
+        { className: 'thumb-foot' },
+        el('span', { text: String(page.index + 1) }),
+        el('span', { className: 'dots' }),
+      ),
+    );
+    thumb.addEventListener('click', () => scrollToPage(page.index));
+    column.append(thumb);
+    thumbObserver.observe(thumb);
+  }
+  renderThumbs();
+  markCurrentThumb();
+}
+
+function scrollToPage(index) {
+  const viewer = $('viewer');
+  const element = $('pages').querySelector(`.page[data-page="${index}"]`);
+  if (!element) return;
+  viewer.scrollTop +=
+    element.getBoundingClientRect().top - viewer.getBoundingClientRect().top - 26;
+}
+
+function renderThumbs() {
+  if (!state.analysis) return;
+  for (const thumb of $('thumbs').querySelectorAll('.thumb')) {
+    const page = Number(thumb.dataset.page);
+    const { categories, count } = pageDots(page);
+    const dots = categories.slice(0, 5).map((category) => {
+      const dot = el('i', { className: 'dot' });
+      paint(dot, category);
+      return dot;
+    });
+    if (count > 0) dots.push(el('b', { text: String(count) }));
+    thumb.querySelector('.dots').replaceChildren(...dots);
+    thumb.title = `Page ${page + 1} — ${count} élément(s) à traiter`;
+  }
+}
+
+/** Marks the thumbnail of the page under the reading line, a third down the viewer. */
+function markCurrentThumb() {
+  const column = $('thumbs');
+  if (column.hidden) return;
+  const viewer = $('viewer');
+  const line = viewer.scrollTop + viewer.clientHeight / 3;
+  const pages = [...$('pages').querySelectorAll('.page')];
+  const current = pages.findLast((element) => element.offsetTop <= line) ?? pages[0];
+  if (!current) return;
+  for (const thumb of column.querySelectorAll('.thumb')) {
+    const isCurrent = thumb.dataset.page === current.dataset.page;
+    const was = thumb.classList.contains('current');
+    thumb.classList.toggle('current', isCurrent);
+    if (!isCurrent || was) continue;
+    if (thumb.offsetTop < column.scrollTop) column.scrollTop = thumb.offsetTop;
+    else if (thumb.offsetTop + thumb.offsetHeight > column.scrollTop + column.clientHeight)
+      column.scrollTop = thumb.offsetTop + thumb.offsetHeight - column.clientHeight;
+  }
+}
+
+/* Controls of the view */
+
+let wheelTotal = 0;
+
+function zoomKey(event) {
+  if (!hasCommandKey(event)) return;
+  const step = { '+': 1, '=': 1, '-': -1 }[event.key];
+  if (step === undefined && event.key !== '0') return;
+  event.preventDefault();
+  if (!state.doc || dialogShown()) return;
+  if (step === undefined) zoomFit();
+  else zoomBy(step);
+}
+
+function wheelZoom(event) {
+  if (!event.ctrlKey || !state.doc) return;
+  event.preventDefault();
+  wheelTotal += event.deltaY;
+  if (Math.abs(wheelTotal) <= 40) return;
+  zoomBy(wheelTotal < 0 ? 1 : -1);
+  wheelTotal = 0;
+}
+
+/** Fits the pages again in fit mode, otherwise redraws the marks. */
+function refitView() {
+  if (!state.doc) return;
+  if (state.zoom === 'fit') applyZoom(true);
+  else renderZones();
+}
+
+function bindPageView() {
+  $('zoomIn').addEventListener('click', () => zoomBy(1));
+  $('zoomOut').addEventListener('click', () => zoomBy(-1));
+  $('zoomFit').addEventListener('click', zoomFit);
+  document.addEventListener('keydown', zoomKey);
+  $('viewer').addEventListener('wheel', wheelZoom, { passive: false });
+  window.addEventListener('resize', refitView);
+  let framePending = false;
+  $('viewer').addEventListener('scroll', () => {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(() => {
+      framePending = false;
+      markCurrentThumb();
+    });
+  });
+  $('pages').addEventListener('click', (event) => {
+    const mark = event.target.closest('.page .zone');
+    const d = mark && detectionById(mark.dataset.id);
+    if (d) toggle(d);
+  });
+}

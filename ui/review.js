@@ -1,0 +1,463 @@
+'use strict';
+// Review panel: the summary (#summary), the category chips (#chips), the warnings, the
+// detection list (#groups), the added terms (#termForm) and the pseudonym preview; offers
+// bindReviewPanel.
+
+/* ── Review panel: summary, detection list, added terms ──────────────────────────────── */
+
+const PSEUDO_PREFIX = Object.freeze({
+  personne: 'PERSONNE',
+  email: 'EMAIL',
+  telephone: 'TELEPHONE',
+  iban: 'IBAN',
+  nir: 'NIR',
+  carte_bancaire: 'CARTE',
+  siret: 'SIRET',
+  adresse: 'ADRESSE',
+  lieu: 'LIEU',
+  date: 'DATE',
+  plaque: 'PLAQUE',
+  identifiant: 'NUMERO',
+  societe: 'SOCIETE',
+  terme: 'AJOUT',
+  manuel: 'TEXTE',
+  zone: 'ZONE',
+});
+
+const openEntities = new Set();
+const entityCursor = new Map();
+const sureKeys = new WeakMap();
+
+/** The ids of a tab's ticked detections, in analysis order: what its export treats. */
+function tickedIds(tab) {
+  const overrides = tab.id === state.active ? state.overrides : tab.overrides;
+  return analysisOf(tab)
+    .detections.filter((d) => isOn(d, overrides))
+    .map((d) => d.id);
+}
+
+/** Whether a detection goes to "À vérifier": doubtful, and its entity found nowhere for sure. */
+function isDoubt(d, analysis = state.analysis) {
+  if (doubtWhy(d) === '') return false;
+  if (!sureKeys.has(analysis)) {
+    sureKeys.set(
+      analysis,
+      new Set(analysis.detections.filter((other) => doubtWhy(other) === '').map((o) => o.key)),
+    );
+  }
+  return !sureKeys.get(analysis).has(d.key);
+}
+
+const fromUser = (d) => d.reason.startsWith('Ajouté par vous');
+const handMade = (d) => d.category === 'manuel' || d.category === 'zone';
+
+/** The prefix of a pseudonym label: the key's upper-case head, else the category's. */
+function pseudoPrefix(d) {
+  const head = d.key.split(':')[0];
+  if (/^[A-Z_]+$/.test(head)) return head;
+  return PSEUDO_PREFIX[d.category] ?? 'DONNEE';
+}
+
+/** The labels the export will give, numbered per prefix in order of first ticked occurrence. */
+function computePseudonyms(analysis = state.analysis, ticked = isOn) {
+  const labels = new Map();
+  const counters = new Map();
+  for (const d of analysis.detections) {
+    if (!ticked(d) || d.general != null || labels.has(d.key)) continue;
+    const prefix = pseudoPrefix(d);
+    const n = (counters.get(prefix) ?? 0) + 1;
+    counters.set(prefix, n);
+    labels.set(d.key, `[${prefix}_${n}]`);
+  }
+  state.pseudo = labels;
+  return labels;
+}
+
+/** Where a detection of an Office or text document lies. */
+function blockLabel(d) {
+  const sheets = isSheetView();
+  if (sheets && d.cell != null) {
+    const bang = d.cell.indexOf('!');
+    const sheet = state.analysis.sheets[Number(d.cell.slice(0, bang))];
+    return `${sheet?.name ?? ''} ! ${d.cell.slice(bang + 1)}`;
+  }
+  const block = state.analysis.blocks.find((b) => b.index === d.block);
+  if (sheets && block) {
+    if (block.label === SHEET_NAMES) return "nom d'onglet";
+    const cell = cellOfBlock(block.index, d);
+    if (cell) {
+      const ref = colName(cell.col) + cell.row;
+      if (state.analysis.format === 'csv') return `cellule ${ref}`;
+      return `${state.analysis.sheets[cell.sheet].name} ! ${ref}`;
+    }
+  }
+  if (!block || block.label === '') return '';
+  return block.label
+    .replace('Diapositive ', 'diapo ')
+    .replace('Notes de la diapositive ', 'notes ')
+    .replace('Feuille ', 'feuille ')
+    .toLowerCase();
+}
+
+function placeOf(d) {
+  return isPdf() ? `p. ${d.page + 1}` : blockLabel(d);
+}
+
+function toggle(d) {
+  state.overrides.set(sig(d), !isOn(d));
+  renderAll();
+}
+
+function setTicks(detections, on) {
+  for (const d of detections) state.overrides.set(sig(d), on);
+  renderAll();
+}
+
+/** Ticks them all unless all are ticked, then unticks them all. */
+function flipAll(detections) {
+  setTicks(detections, !detections.every((d) => isOn(d)));
+}
+
+/**
+ * The reliability notice: {style, bold, rest}.
+ * @param {Analysis} analysis
+ */
+function reliability(analysis, outExt) {
+  const n = analysis.ocr_pages.length;
+  if (!['pdf', 'image'].includes(analysis.format)) {
+    return {
+      style: 'high',
+      bold: 'Fiabilité : élevée',
+      rest: `— texte lu directement dans le fichier ${FORMAT_NAME[outExt] ?? ''}. Les images qu'il contient ne sont pas lues.`,
+    };
+  }
+  if (analysis.format === 'image') {
+    return {
+      style: 'low',
+      bold: 'Fiabilité : à relire',
+      rest:
+        n > 0
+          ? "— image lue par OCR, sur cet ordinateur. Une donnée mal écrite ou peu lisible peut échapper à la lecture : relisez et tracez un cadre sur ce qui manque (visage, signature, logo…). L'image produite est neuve : ses métadonnées (EXIF, position GPS, appareil) ne sont pas reprises."
+          : '— aucun texte lu dans cette image. Tracez un cadre sur chaque élément à masquer.',
+    };
+  }
+  if (n > 0) {
+    const s = n > 1 ? 's' : '';
+    return {
+      style: 'low',
+      bold: 'Fiabilité : à relire',
+      rest: `— ${n} page${s} scannée${s} lue${s} par OCR, sur cet ordinateur. Une donnée mal écrite ou peu lisible peut échapper à la lecture : relisez chaque page et tracez un cadre sur ce qui manque. Sur ces pages, l'image est noircie et le masquage ne peut pas être annulé.`,
+    };
+  }
+  return {
+    style: 'high',
+    bold: 'Fiabilité : élevée',
+    rest: '— document texte, chaque caractère est connu.',
+  };
+}
+
+function renderSummary() {
+  const detections = state.analysis.detections;
+  const tile = (value, caption, className = 'stat') =>
+    el('div', { className }, el('b', { text: value }), el('span', { text: caption }));
+  $('summary').replaceChildren(
+    tile(String(detections.filter((d) => isOn(d)).length), `à ${state.mode}`),
+    tile(String(detections.length), 'éléments détectés'),
+    tile('●', 'Hors ligne', 'stat offline'),
+  );
+  const notice = reliability(state.analysis, state.doc.out_ext);
+  const box = $('reliability');
+  box.className = notice.style;
+  box.replaceChildren(el('b', { text: notice.bold }), ' ', notice.rest);
+}
+
+function renderWarnings() {
+  const warnings = state.analysis.warnings;
+  $('warnings').hidden = warnings.length === 0;
+  $('warnings').replaceChildren(...warnings.map((text) => el('p', { text })));
+}
+
+function renderChips() {
+  $('chips').replaceChildren(
+    ...state.terms.map((term) => {
+      const cat = termCat(term);
+      const remove = el('button', {
+        className: 'chip-x',
+        text: '×',
+        attrs: { type: 'button', 'aria-label': 'Retirer' },
+      });
+      const chip = el(
+        'span',
+        { className: 'chip', title: 'Cliquer pour changer de catégorie' },
+        el('b', { text: catName(cat) }),
+        ' ',
+        termText(term),
+        remove,
+      );
+      paint(chip, cat);
+      remove.addEventListener('click', (event) => {
+        event.stopPropagation();
+        state.terms = state.terms.filter((other) => other !== term);
+        applyTerms();
+      });
+      chip.addEventListener('click', (event) => chipClicked(term, event));
+      return chip;
+    }),
+  );
+}
+
+function tickBox(detections) {
+  const box = el('input', { attrs: { type: 'checkbox' } });
+  const ticked = detections.filter((d) => isOn(d)).length;
+  box.checked = ticked === detections.length;
+  box.indeterminate = ticked > 0 && ticked < detections.length;
+  box.addEventListener('click', (event) => {
+    event.stopPropagation();
+    event.preventDefault();
+    flipAll(detections);
+  });
+  return box;
+}
+
+function groupKey(d) {
+  return isDoubt(d) ? 'doute' : d.category;
+}
+
+function entityKey(d) {
+  return handMade(d) ? `id:${d.id}` : d.key;
+}
+
+/** Items of a list in order of first occurrence of their key. */
+function gather(items, keyOf) {
+  const groups = new Map();
+  for (const item of items) {
+    const key = keyOf(item);
+    if (!groups.has(key)) groups.set(key, []);
+    groups.get(key).push(item);
+  }
+  return groups;
+}
+
+function doubtTag(d) {
+  return el('div', {
+    className: 'doubt-tag',
+    text: `${d.category_label} · ${doubtWhy(d)}`,
+    title: d.reason,
+  });
+}
+
+function ocrTag() {
+  return el('div', {
+    className: 'ocr-tag',
+    text: 'lu par OCR',
+    title: "Lu sur une image par OCR : vérifiez l'orthographe sur le document",
+  });
+}
+
+function smallButton(text, title, run) {
+  const button = el('button', { className: 'mini', text, title, attrs: { type: 'button' } });
+  button.addEventListener('click', (event) => {
+    event.stopPropagation();
+    run(event);
+  });
+  return button;
+}
+
+function categoryButton(detections) {
+  return smallButton('catégorie…', 'Lui donner une catégorie (toutes ses occurrences suivent)', (event) =>
+    chooseCategory(detections, { x: event.clientX, y: event.clientY }, detections[0].category),
+  );
+}
+
+/** @param {Detection} d */
+function itemRow(d, sub, doubt) {
+  const on = isOn(d);
+  const text = el('div', { className: 'item-text' }, el('span', { text: clean(d.text) }));
+  if (state.mode === 'pseudonymiser' && on && !sub) {
+    text.append(el('span', { className: 'pseudo', text: ` → ${state.pseudo.get(d.key) ?? ''}` }));
+  }
+  if (!sub && doubt) text.append(doubtTag(d));
+  else if (!sub && d.ocr) text.append(ocrTag());
+  const row = el(
+    'div',
+    { className: `item${on ? '' : ' off'}${sub ? ' sub' : ''}`, title: d.reason },
+    tickBox([d]),
+    text,
+    el('span', { className: 'place', text: placeOf(d) }),
+  );
+  if (d.category === 'manuel') {
+    row.append(
+      smallButton('toutes', 'Rechercher et masquer toutes les occurrences de ce texte', () =>
+        addAsTerm(d),
+      ),
+    );
+  }
+  if (handMade(d)) {
+    row.append(smallButton('×', 'Retirer cette sélection', () => removeManual(d)));
+  } else if (!sub && (doubt || fromUser(d))) {
+    row.append(categoryButton([d]));
+  }
+  row.addEventListener('click', () => focusDetection(d));
+  return row;
+}
+
+/** Page numbers from 1, distinct, in order; more than three as the first and the last. */
+function pagesText(detections) {
+  const pages = [...new Set(detections.map((d) => d.page + 1))];
+  return 'p. ' + (pages.length > 3 ? `${pages[0]}–${pages.at(-1)}` : pages.join(', '));
+}
+
+function entityRow(key, occurrences, doubt) {
+  const first = occurrences[0];
+  const texts = occurrences.map((d) => clean(d.text));
+  const name = texts.reduce((longest, text) => (text.length > longest.length ? text : longest));
+  const open = openEntities.has(key);
+  const caret = el('button', {
+    className: 'caret-btn',
+    text: open ? '▾' : '▸',
+    attrs: { type: 'button', 'aria-label': 'Voir les occurrences' },
+  });
+  caret.addEventListener('click', (event) => {
+    event.stopPropagation();
+    if (open) openEntities.delete(key);
+    else openEntities.add(key);
+    renderGroups();
+  });
+  const text = el(
+    'div',
+    { className: 'item-text' },
+    el('span', { text: name }),
+    el('span', { className: 'badge', text: `×${occurrences.length}` }),
+  );
+  if (state.mode === 'pseudonymiser' && occurrences.some((d) => isOn(d))) {
+    text.append(el('span', { className: 'pseudo', text: ` → ${state.pseudo.get(first.key) ?? ''}` }));
+  }
+  if (doubt) text.append(doubtTag(first));
+  else if (occurrences.some((d) => d.ocr)) text.append(ocrTag());
+  const on = occurrences.some((d) => isOn(d));
+  const row = el(
+    'div',
+    {
+      className: `item entity${on ? '' : ' off'}`,
+      title:
+        `${occurrences.length} occurrences : ${[...new Set(texts)].join(' · ')}\n` +
+        "Cliquer pour passer de l'une à l'autre dans le document.",
+    },
+    caret,
+    tickBox(occurrences),
+    text,
+    el('span', { className: 'place', text: isPdf() ? pagesText(occurrences) : '' }),
+  );
+  if (doubt || fromUser(first)) row.append(categoryButton(occurrences));
+  row.addEventListener('click', () => {
+    const i = entityCursor.get(key) ?? 0;
+    focusDetection(occurrences[i % occurrences.length]);
+    entityCursor.set(key, i + 1);
+  });
+  const rows = [row];
+  if (open) rows.push(...occurrences.map((d) => itemRow(d, true, doubt)));
+  return rows;
+}
+
+function groupElement(key, detections) {
+  const entities = gather(detections, entityKey);
+  const ticked = [...entities.values()].filter((list) => list.some((d) => isOn(d))).length;
+  const head = el(
+    'div',
+    { className: 'group-head' },
+    el('span', { className: 'caret', text: '▾' }),
+    tickBox(detections),
+    el('i', { className: 'dot' }),
+    el('span', {
+      className: 'group-name',
+      text: key === 'doute' ? 'À vérifier' : detections[0].category_label,
+    }),
+    el('span', {
+      className: 'group-count',
+      text: `${ticked}/${entities.size}`,
+      title: `${entities.size} élément(s) différent(s), ${detections.length} occurrence(s) dans le document`,
+    }),
+  );
+  const doubt = key === 'doute';
+  const body = el('div', { className: 'group-body' });
+  for (const [entity, occurrences] of entities) {
+    if (occurrences.length === 1) body.append(itemRow(occurrences[0], false, doubt));
+    else body.append(...entityRow(entity, occurrences, doubt));
+  }
+  const group = el('div', {
+    className: state.closed.has(key) ? 'group closed' : 'group',
+    attrs: { 'data-group': key },
+  });
+  paint(group, key);
+  group.append(head, body);
+  head.addEventListener('click', () => {
+    if (state.closed.has(key)) state.closed.delete(key);
+    else state.closed.add(key);
+    group.classList.toggle('closed', state.closed.has(key));
+  });
+  return group;
+}
+
+function renderGroups() {
+  const detections = state.analysis.detections;
+  if (detections.length === 0) {
+    $('groups').replaceChildren(
+      el('p', {
+        className: 'hint',
+        text: 'Aucune donnée détectée automatiquement. Ajoutez des termes ci-dessus.',
+      }),
+    );
+    return;
+  }
+  const groups = gather(detections, groupKey);
+  $('groups').replaceChildren(
+    ...CATEGORY_ORDER.filter((key) => groups.has(key)).map((key) =>
+      groupElement(key, groups.get(key)),
+    ),
+  );
+}
+
+/** Brings a detection's mark or highlight into view and flashes it. */
+function focusDetection(d) {
+  if (isSheetView()) {
+    const sheet =
+      d.cell != null
+        ? Number(d.cell.slice(0, d.cell.indexOf('!')))
+        : d.block != null
+          ? cellOfBlock(d.block, d)?.sheet
+          : undefined;
+    if (sheet !== undefined && sheet !== sheetIdx()) {
+      setSheet(sheet);
+      renderText();
+    }
+  }
+  const target = $('pages').querySelector(`[data-id="${CSS.escape(d.id)}"]`);
+  if (!target) return;
+  const inGrid = target.closest('.grid') !== null;
+  target.scrollIntoView({ behavior: 'smooth', block: 'center', inline: inGrid ? 'center' : 'nearest' });
+  flash(target);
+}
+
+function bindReviewPanel() {
+  $('allOn').addEventListener('click', () => {
+    if (state.analysis) setTicks(state.analysis.detections, true);
+  });
+  $('allSure').addEventListener('click', () => {
+    if (!state.analysis) return;
+    for (const d of state.analysis.detections) {
+      state.overrides.set(sig(d), d.category === 'date' ? isOn(d) : !isDoubt(d));
+    }
+    renderAll();
+  });
+  $('allOff').addEventListener('click', () => {
+    if (state.analysis) setTicks(state.analysis.detections, false);
+  });
+  $('termForm').addEventListener('submit', (event) => {
+    event.preventDefault();
+    const text = $('termInput').value.trim();
+    if (text === '' || !state.doc) return;
+    putTerm(text, $('termCat').value);
+    $('termInput').value = '';
+    applyTerms();
+  });
+}

@@ -1,0 +1,415 @@
+'use strict';
+// Top bar and documents: the mode and panel switches, opening a document, the tab strip
+// (#tabs, #tabStrip), the document's name, the tips and the export buttons' state.
+
+/* ── Top bar and panel ───────────────────────────────────────────────────────────────── */
+
+/** Marks the button of `value` as the selected one of a two-button switch. */
+function selectSegment(group, value) {
+  for (const button of group.querySelectorAll('button')) {
+    const selected = button.dataset.value === value;
+    button.classList.toggle('active', selected);
+    button.setAttribute('aria-selected', String(selected));
+  }
+}
+
+function bindSegmented(group, apply) {
+  group.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (!button) return;
+    apply(button.dataset.value);
+    selectSegment(group, button.dataset.value);
+    if (state.doc) renderAll();
+  });
+}
+
+/** Folds or unfolds the side panel; `save` keeps the choice for the next start. */
+function setPanel(open, save) {
+  document.body.classList.toggle('panel-closed', !open);
+  const toggle = $('panelToggle');
+  toggle.textContent = open ? '‹' : '›';
+  toggle.title = open ? 'Masquer le panneau (Ctrl \\)' : 'Afficher le panneau (Ctrl \\)';
+  toggle.setAttribute('aria-label', open ? 'Masquer le panneau' : 'Afficher le panneau');
+  if (save) prefSet('zp.panneau', open ? 'ouvert' : 'ferme');
+  refitView();
+}
+
+/* ── Documents and tabs ──────────────────────────────────────────────────────────────── */
+
+const PDF_BUSY =
+  'Lecture et analyse du document… Les pages scannées sont lues sur cet ordinateur (OCR), ' +
+  'comptez quelques secondes par page.';
+const DOCUMENT_BUSY = 'Lecture et analyse du document…';
+
+function findTab(id) {
+  return state.tabs.find((tab) => tab.id === id);
+}
+
+/**
+ * The shown analysis for the shown tab, the kept one for the others.
+ * @returns {Analysis}
+ */
+function analysisOf(tab) {
+  return tab.id === state.active ? state.analysis : tab.analysis;
+}
+
+/** "ok" once the user looked at the tab; "check" when its reading may have missed data. */
+function tabStatus(tab) {
+  if (tab.seen) return 'ok';
+  const analysis = analysisOf(tab);
+  const uncertain =
+    analysis.ocr_pages.length > 0 ||
+    IMAGE_EXT.includes(extOf(tab.doc.path)) ||
+    analysis.detections.some((d) => doubtWhy(d) !== '');
+  return uncertain ? 'check' : 'ok';
+}
+
+function tickedCount(tab) {
+  const overrides = tab.id === state.active ? state.overrides : tab.overrides;
+  return analysisOf(tab).detections.filter((d) => isOn(d, overrides)).length;
+}
+
+function newTab(opened) {
+  return {
+    id: opened.id,
+    doc: opened,
+    analysis: opened.analysis,
+    terms: [],
+    overrides: new Map(),
+    closed: new Set(CATEGORY_ORDER),
+    settings: settingsKey(),
+    scroll: 0,
+    zoom: 'fit',
+    renders: new Map(),
+    seen: false,
+    sheet: 0,
+    sheetPage: new Map(),
+    pageCells: new Map(),
+    rowFilter: false,
+    cellSel: null,
+  };
+}
+
+/** The open dialog for several files, then their opening. */
+async function chooseFile() {
+  const chosen = await openDialog({
+    multiple: true,
+    directory: false,
+    filters: [
+      {
+        name: 'Documents (PDF, Word, Excel, PowerPoint, texte, images)',
+        extensions: [...OPEN_EXT],
+      },
+    ],
+  });
+  if (chosen == null) return;
+  await openLot([chosen].flat());
+}
+
+/** Opens files one after the other, then sums up what is open. */
+async function openLot(paths) {
+  const n = paths.length;
+  for (const [i, path] of paths.entries()) {
+    const progress = `Ouverture des documents : ${i + 1} sur ${n}…`;
+    busy(progress);
+    // With several files the count stays on screen while each one opens; a single file
+    // shows what its reading involves.
+    await openPath(path, n > 1 ? progress : undefined);
+    busy();
+  }
+  const tabs = state.tabs.length;
+  if (tabs <= 1) return;
+  const check = state.tabs.filter((tab) => tabStatus(tab) === 'check').length;
+  toast(
+    `${tabs} documents ouverts.` +
+      (check > 0 ? ` ${check} sont à vérifier en priorité (pastille orange sur l'onglet).` : '') +
+      ` Quand tout est prêt, cliquez sur « Exporter les ${tabs} documents ».`,
+  );
+}
+
+/** Opens one file in a new tab; resolves with the opened document, or null. */
+function openPath(path, progress) {
+  const busyText = progress ?? (extOf(path) === 'pdf' ? PDF_BUSY : DOCUMENT_BUSY);
+  return openDocument(() => invoke('ouvrir_document', { path, termes: settingsTerms() }), busyText);
+}
+
+/** Opens the sample document in a new tab; resolves with the opened document, or null. */
+function openExample() {
+  return openDocument(() => invoke('ouvrir_exemple', { termes: settingsTerms() }), DOCUMENT_BUSY);
+}
+
+async function openDocument(call, busyText) {
+  busy(busyText);
+  try {
+    let opened;
+    try {
+      opened = await call();
+    } catch (message) {
+      busy();
+      await errorModal("Impossible d'ouvrir ce document", message);
+      return null;
+    }
+    if (opened.already && findTab(opened.id)) {
+      await showTab(opened.id);
+      toast(`« ${opened.name} » est déjà ouvert.`);
+      return null;
+    }
+    state.tabs.push(newTab(opened));
+    await showTab(opened.id, true);
+    return opened;
+  } finally {
+    busy();
+  }
+}
+
+/**
+ * Stores a new analysis of the shown document and redraws.
+ * @param {Analysis} analysis
+ */
+function setAnalysis(analysis) {
+  state.analysis = analysis;
+  const tab = findTab(state.active);
+  if (tab) tab.analysis = analysis;
+  renderAll();
+}
+
+/** Copies the shown tab's members into its record. */
+function saveTab() {
+  const tab = findTab(state.active);
+  if (!tab) return;
+  tab.analysis = state.analysis;
+  tab.terms = state.terms;
+  tab.overrides = state.overrides;
+  tab.closed = state.closed;
+  tab.zoom = state.zoom;
+  tab.scroll = $('viewer').scrollTop;
+}
+
+/** The document name of the top bar. */
+function docTitle(doc, analysis) {
+  if (!doc.converted) return doc.name;
+  return (
+    doc.name +
+    (analysis.format === 'xlsx' ? ' (converti en Excel .xlsx)' : ' (converti en Word .docx)')
+  );
+}
+
+function renderTip() {
+  const tip = $('tip');
+  tip.hidden = prefGet('zp.conseil') === '0';
+  const advice = isPdf()
+    ? 'Glissez la souris dessus, du premier au dernier mot : il rejoint « Ajout », avec toutes ses ' +
+      "occurrences. Pour une image, une signature ou un logo, tracez un cadre en partant d'un espace vide."
+    : 'Sélectionnez-le à la souris dans le texte : il est ajouté aussitôt. Cliquez sur un passage ' +
+      'surligné pour le masquer ou non.';
+  tip.replaceChildren(el('b', { text: 'Un texte oublié ?' }), ' ', advice);
+}
+
+let showing = 0;
+
+/** Makes a tab the shown one; `fresh` for a tab just opened. */
+async function showTab(id, fresh = false) {
+  saveTab();
+  const tab = findTab(id);
+  if (!tab) return;
+  const ticket = ++showing;
+  try {
+    await invoke('activer_document', { id });
+  } catch (message) {
+    errorModal('Onglet indisponible', message);
+    return;
+  }
+  if (ticket !== showing) return;
+  state.active = id;
+  state.doc = tab.doc;
+  state.analysis = tab.analysis;
+  state.terms = tab.terms;
+  state.overrides = tab.overrides;
+  state.closed = tab.closed;
+  state.zoom = tab.zoom;
+  $('docName').textContent = docTitle(tab.doc, tab.analysis);
+  $('docName').title = $('docName').textContent;
+  $('empty').hidden = true;
+  $('sidebar').hidden = false;
+  $('zoombar').hidden = false;
+  $('btnExport').disabled = false;
+  $('pages').replaceChildren();
+  renderTip();
+  renderAll();
+  if (isPdf()) buildPages();
+  else buildTextView();
+  buildThumbs();
+  applyZoom(false);
+  $('viewer').scrollTop = fresh ? 0 : tab.scroll;
+  $('panelToggle').hidden = false;
+  renderTabs();
+  if ((tab.settings ?? '') !== settingsKey()) await applyTerms();
+}
+
+/** Back to the home screen once no document is open. */
+function showHome() {
+  state.active = null;
+  state.doc = null;
+  state.analysis = null;
+  state.terms = [];
+  state.overrides = new Map();
+  state.closed = new Set();
+  $('panelToggle').hidden = true;
+  $('pages').replaceChildren();
+  $('thumbs').replaceChildren();
+  $('thumbs').hidden = true;
+  $('zoombar').hidden = true;
+  $('empty').hidden = false;
+  $('sidebar').hidden = true;
+  $('btnExport').disabled = true;
+  $('btnTable').hidden = true;
+  $('docName').textContent = '';
+  $('docName').title = '';
+}
+
+/** Closes a document, asking first when hand-made selections would be lost. */
+async function closeTab(id) {
+  const tab = findTab(id);
+  if (!tab) return;
+  const handMade = analysisOf(tab).detections.some(
+    (d) => d.category === 'manuel' || d.category === 'zone',
+  );
+  if (handMade) {
+    const close = await askDialog(
+      `Fermer « ${tab.doc.name} » ? Les sélections faites à la main seront perdues.`,
+      {
+        title: 'Zephane',
+        kind: 'warning',
+        okLabel: 'Fermer',
+        cancelLabel: 'Annuler',
+      },
+    );
+    if (!close) return;
+  }
+  try {
+    await invoke('fermer_document', { id });
+  } catch (message) {
+    console.error(message);
+  }
+  const place = state.tabs.indexOf(tab);
+  if (place < 0) return;
+  state.tabs.splice(place, 1);
+  if (id === state.active) {
+    state.active = null;
+    const next = state.tabs[place] ?? state.tabs.at(-1);
+    if (next) await showTab(next.id);
+    else showHome();
+  }
+  renderTabs();
+}
+
+/** Shows the next tab, or the previous one, in tab order, going round. */
+function stepTab(step) {
+  const at = state.tabs.findIndex((tab) => tab.id === state.active);
+  const next = state.tabs[(at + step + state.tabs.length) % state.tabs.length];
+  showTab(next.id);
+}
+
+function tabElement(tab, withDot) {
+  const status = tabStatus(tab);
+  const element = el('div', {
+    className: tab.id === state.active ? 'tab active' : 'tab',
+    title:
+      tab.doc.path +
+      '\n' +
+      (status === 'check'
+        ? "À vérifier : document scanné, ou informations dont l'app n'est pas sûre"
+        : 'Prêt'),
+    attrs: {
+      role: 'tab',
+      tabindex: '0',
+      'data-id': String(tab.id),
+      'aria-selected': String(tab.id === state.active),
+    },
+  });
+  if (withDot) {
+    element.append(
+      el('span', {
+        className: `dot ${status}`,
+        attrs: { 'aria-label': status === 'check' ? 'À vérifier' : 'Prêt', role: 'img' },
+      }),
+    );
+  }
+  element.append(
+    el('span', { className: 'name', text: tab.doc.name }),
+    el('span', { className: 'count', text: String(tickedCount(tab)) }),
+    el('button', {
+      className: 'close',
+      text: '×',
+      attrs: { type: 'button', 'aria-label': "Fermer l'onglet" },
+    }),
+  );
+  return element;
+}
+
+/** Rebuilds the tab bar. */
+function renderTabs() {
+  const open = state.tabs.length > 0;
+  $('tabs').hidden = !open;
+  document.body.classList.toggle('has-tabs', open);
+  const strip = $('tabStrip');
+  const scroll = strip.scrollLeft;
+  strip.classList.toggle('dense', state.tabs.length > 6);
+  const several = state.tabs.length > 1;
+  strip.replaceChildren(...state.tabs.map((tab) => tabElement(tab, several)));
+  strip.scrollLeft = scroll;
+  $('tabSummary').hidden = !several;
+  if (several) {
+    const check = state.tabs.filter((tab) => tabStatus(tab) === 'check').length;
+    $('tabCounts').textContent =
+      `${state.tabs.length - check} prêt(s)` + (check > 0 ? ` · ${check} à vérifier` : '');
+    $('btnExportAll').textContent = `Exporter les ${state.tabs.length} documents…`;
+  }
+  requestAnimationFrame(bringShownTabIntoView);
+}
+
+function bringShownTabIntoView() {
+  const strip = $('tabStrip');
+  const shown = strip.querySelector('.tab.active');
+  if (!shown) return;
+  const left = shown.offsetLeft;
+  const right = left + shown.offsetWidth;
+  if (left < strip.scrollLeft) strip.scrollLeft = Math.max(0, left - 8);
+  else if (right > strip.scrollLeft + strip.clientWidth)
+    strip.scrollLeft = right - strip.clientWidth + 8;
+}
+
+function bindTabStrip() {
+  const strip = $('tabStrip');
+  const tabOf = (event) => event.target.closest('.tab');
+  strip.addEventListener('click', (event) => {
+    const element = tabOf(event);
+    if (!element) return;
+    const id = Number(element.dataset.id);
+    if (event.target.closest('.close')) {
+      closeTab(id);
+      return;
+    }
+    const tab = findTab(id);
+    if (!tab) return;
+    tab.seen = true;
+    if (id === state.active) renderTabs();
+    else showTab(id);
+  });
+  strip.addEventListener('keydown', (event) => {
+    if ((event.key === 'Enter' || event.key === ' ') && event.target.classList.contains('tab')) {
+      event.preventDefault();
+      event.target.click();
+    }
+  });
+  strip.addEventListener(
+    'wheel',
+    (event) => {
+      if (Math.abs(event.deltaY) <= Math.abs(event.deltaX)) return;
+      event.preventDefault();
+      strip.scrollLeft += event.deltaY;
+    },
+    { passive: false },
+  );
+  $('tabAdd').addEventListener('click', chooseFile);
+}

@@ -1,0 +1,501 @@
+'use strict';
+// Text and sheet views of Office and text documents inside #pages: blocks, sheets, rows read
+// through the host, the row filter; offers bindTextView.
+
+/* ── Text and sheet views ────────────────────────────────────────────────────────────── */
+
+const SHEET_NAMES = 'Noms des onglets';
+const PAGE_ROWS = 1000;
+
+const frenchNumber = (n) => n.toLocaleString('fr-FR');
+const isBlank = (text) => text.trim() === '';
+
+/** Column 1 is A, 26 is Z, 27 is AA: bijective base 26. */
+function colName(n) {
+  let name = '';
+  for (let rest = n; rest > 0; rest = Math.floor((rest - 1) / 26)) {
+    name = String.fromCharCode(65 + ((rest - 1) % 26)) + name;
+  }
+  return name;
+}
+
+function isSheetView() {
+  return ['xlsx', 'csv'].includes(state.analysis?.format) && state.analysis.sheets.length > 0;
+}
+
+function shownTab() {
+  return findTab(state.active);
+}
+
+/** The index of the sheet shown, within the sheets that exist. */
+function sheetIdx() {
+  const count = state.analysis.sheets.length;
+  return Math.max(0, Math.min(shownTab()?.sheet ?? 0, count - 1));
+}
+
+function setSheet(index) {
+  const tab = shownTab();
+  if (tab) tab.sheet = index;
+}
+
+/** Whether a detection lies in a cell's part of its block (the whole block without a part). */
+function inCellPart(d, cell) {
+  return cell.start == null || (d.char_start < cell.end && d.char_end > cell.start);
+}
+
+/**
+ * The first cell, in sheet order, that shows a block (and the detection, for a CSV part).
+ * @param {Detection} [d]
+ * @returns {?{sheet: number, row: number, col: number}}
+ */
+function cellOfBlock(block, d) {
+  for (const [sheet, view] of state.analysis.sheets.entries()) {
+    const cell = view.cells.find((c) => c.block === block && (!d || inCellPart(d, c)));
+    if (cell) return { sheet, row: cell.row, col: cell.col };
+  }
+  return null;
+}
+
+/** The detections of each block, those chosen as whole cells left out, in analysis order. */
+function detectionsByBlock() {
+  const byBlock = new Map();
+  for (const d of state.analysis.detections) {
+    if (d.block == null || d.cell != null) continue;
+    if (!byBlock.has(d.block)) byBlock.set(d.block, []);
+    byBlock.get(d.block).push(d);
+  }
+  return byBlock;
+}
+
+function highlight(d, text) {
+  const shown = showsLabel(d) ? (state.pseudo.get(d.key) ?? text) : text;
+  const element = el('span', {
+    className: markClasses('hl', d),
+    text: shown,
+    title: markTooltip(d),
+    attrs: { 'data-id': d.id },
+  });
+  paint(element, d.category);
+  return element;
+}
+
+/**
+ * The nodes of a block's text from `from` to `to` with its detections highlighted at their
+ * code-point offsets; of overlapping detections the first shown wins.
+ */
+function blockNodes(text, detections, from = 0, to = undefined) {
+  const chars = [...text];
+  const end = to ?? chars.length;
+  const shown = detections
+    .filter((d) => d.char_start >= from && d.char_end <= end)
+    .sort((a, b) => a.char_start - b.char_start || b.char_end - a.char_end);
+  const nodes = [];
+  let at = from;
+  for (const d of shown) {
+    if (d.char_start < at) continue;
+    nodes.push(chars.slice(at, d.char_start).join(''));
+    nodes.push(highlight(d, chars.slice(d.char_start, d.char_end).join('')));
+    at = d.char_end;
+  }
+  nodes.push(chars.slice(at, end).join(''));
+  return nodes.filter((node) => node !== '');
+}
+
+function buildTextView() {
+  pageObserver?.disconnect();
+  pageObserver = null;
+  $('pages').replaceChildren(el('div', { className: 'textdoc' }));
+  renderText();
+}
+
+/** Redraws the text view or the sheet view of the shown document. */
+function renderText() {
+  const frame = $('pages').querySelector('.textdoc');
+  if (!frame || !state.analysis) return;
+  frame.classList.toggle('sheet', isSheetView());
+  if (isSheetView()) renderSheet(frame);
+  else renderBlocks(frame);
+}
+
+function renderBlocks(frame) {
+  const byBlock = detectionsByBlock();
+  const boxes = state.analysis.format === 'xlsx';
+  const nodes = [];
+  let lastLabel = '';
+  for (const block of state.analysis.blocks) {
+    if (boxes && isBlank(block.text)) continue;
+    if (block.label !== '' && block.label !== lastLabel) {
+      nodes.push(el('h3', { className: 'block-label', text: block.label }));
+      lastLabel = block.label;
+    }
+    const element = el(
+      boxes ? 'div' : 'p',
+      { className: boxes ? 'cell' : 'para', attrs: { 'data-b': String(block.index) } },
+      ...blockNodes(block.text, byBlock.get(block.index) ?? []),
+    );
+    nodes.push(element);
+  }
+  if (!state.analysis.blocks.some((block) => !isBlank(block.text))) {
+    frame.replaceChildren(el('p', { className: 'empty-text', text: 'Ce document ne contient pas de texte lisible.' }));
+    return;
+  }
+  frame.replaceChildren(...(boxes ? [el('div', { className: 'cells' }, ...nodes)] : nodes));
+}
+
+/* Sheet view */
+
+const rowReads = new Map();
+
+/** Reads a page of rows once; the view is drawn again when it comes. */
+function readRows(tab, sheet, page, first, last) {
+  const key = `${tab.id}:${sheet}:${page}`;
+  if (rowReads.has(key)) return;
+  const reading = invoke('cellules_onglet', { onglet: sheet, debut: first, fin: last }).then(
+    (cells) => {
+      tab.pageCells.set(`${sheet}:${page}`, cells);
+      if (tab.id === state.active) renderText();
+    },
+    (message) => {
+      rowReads.delete(key);
+      errorModal('Lecture impossible', message);
+    },
+  );
+  rowReads.set(key, reading);
+}
+
+/** The n-th block labelled with the sheets' names is the n-th sheet's name. */
+function nameBlock(sheet) {
+  return state.analysis.blocks.filter((block) => block.label === SHEET_NAMES)[sheet];
+}
+
+/** A sheet's name as the tab shows it: in the preview, masked when its name is treated. */
+function sheetShownName(sheet) {
+  const view = state.analysis.sheets[sheet];
+  const block = nameBlock(sheet);
+  if (state.view !== 'apercu' || !block) return view.name;
+  const ticked = state.analysis.detections.filter(
+    (d) => d.block === block.index && d.cell == null && isOn(d),
+  );
+  if (ticked.length === 0) return view.name;
+  const fallback = `Onglet ${sheet + 1}`;
+  if (state.mode === 'masquer') return fallback;
+  const chars = [...block.text];
+  for (const d of [...ticked].sort((a, b) => b.char_start - a.char_start)) {
+    chars.splice(d.char_start, d.char_end - d.char_start, state.pseudo.get(d.key) ?? '');
+  }
+  const name = chars.join('').replace(/[[\]]/g, '').trim();
+  return name !== '' && charCount(name) <= 31 ? name : fallback;
+}
+
+/** What the grid of one sheet needs: the cells shown and the ranks of rows and columns. */
+function sheetGrid(tab, index) {
+  const sheet = state.analysis.sheets[index];
+  const headerRow = sheet.cells.length > 0 ? Math.min(...sheet.cells.map((c) => c.row)) : 1;
+  const total = Math.max(sheet.total_rows, sheet.rows);
+  const page = tab.sheetPage.get(index) ?? 0;
+  const first = page * PAGE_ROWS + 1;
+  const last = Math.min(total, first + PAGE_ROWS - 1);
+  const grid = { sheet, index, headerRow, total, page, first, last };
+  if (page === 0) return { ...grid, cells: sheet.cells, rows: sheet.rows, cols: sheet.cols };
+  const cells = tab.pageCells.get(`${index}:${page}`);
+  if (!cells) return { ...grid, cells: null };
+  return {
+    ...grid,
+    cells: [...sheet.cells.filter((c) => c.row === headerRow), ...cells],
+    rows: last,
+    cols: Math.max(sheet.cols, ...cells.map((c) => c.col), 1),
+  };
+}
+
+/** The rows a detection lies in, and the sensitive columns, of the cells shown. */
+function sheetMarks(grid, byBlock) {
+  const dataRows = new Set();
+  const sensitive = new Set();
+  const picked = new Map();
+  for (const d of state.analysis.detections) {
+    if (d.cell?.startsWith(`${grid.index}!`)) picked.set(d.cell.slice(d.cell.indexOf('!') + 1), d);
+  }
+  for (const cell of grid.cells) {
+    const ref = colName(cell.col) + cell.row;
+    const own = (byBlock.get(cell.block) ?? []).filter((d) => inCellPart(d, cell));
+    if (own.length > 0 || picked.has(ref)) dataRows.add(cell.row);
+    if (own.some((d) => d.reason.startsWith('Colonne « '))) sensitive.add(cell.col);
+  }
+  for (const ref of picked.keys()) dataRows.add(Number(ref.replace(/^[A-Z]+/, '')));
+  return { dataRows, sensitive, picked };
+}
+
+function cellHighlight(d, cell) {
+  const preview = state.view === 'apercu';
+  const classes = ['hl'];
+  if (isOn(d)) classes.push('on');
+  if (!preview) classes.push('rep');
+  else classes.push(d.general != null ? 'general' : state.mode);
+  let shown = cell.text;
+  if (preview && isOn(d)) {
+    if (d.general != null) shown = d.general;
+    else if (state.mode === 'pseudonymiser') shown = state.pseudo.get(d.key) ?? cell.text;
+  }
+  const what = d.general != null ? `généralisée : ${d.general}` : 'cellule choisie à la main';
+  const action = isOn(d) ? 'ne pas masquer' : 'masquer';
+  const element = el('span', {
+    className: classes.join(' '),
+    text: shown,
+    title: `${d.category_label} — ${what}\n(cliquer pour ${action} ; clic droit pour changer)`,
+    attrs: { 'data-id': d.id },
+  });
+  paint(element, d.category);
+  return element;
+}
+
+function inRange(range, sheet, row, col) {
+  return (
+    range != null &&
+    range.sheet === sheet &&
+    row >= range.r1 &&
+    row <= range.r2 &&
+    col >= range.c1 &&
+    col <= range.c2
+  );
+}
+
+function gridCell(cell, marks, byBlock) {
+  const blocks = state.analysis.blocks;
+  if (!cell) return el('td');
+  const picked = marks.picked.get(colName(cell.col) + cell.row);
+  if (picked) return el('td', { className: 'picked' }, cellHighlight(picked, cell));
+  if (cell.block == null) return el('td', { className: 'num', text: cell.text });
+  const block = blocks.find((b) => b.index === cell.block);
+  const detections = byBlock.get(cell.block) ?? [];
+  if (cell.start != null) {
+    const part = el(
+      'span',
+      { className: 'ct', attrs: { 'data-b': String(cell.block), 'data-off': String(cell.start) } },
+      ...blockNodes(block?.text ?? '', detections, cell.start, cell.end),
+    );
+    return el('td', {}, part);
+  }
+  const whole = el(
+    'span',
+    { className: 'ct', attrs: { 'data-b': String(cell.block) } },
+    ...blockNodes(block?.text ?? '', detections),
+  );
+  return el('td', {}, whole);
+}
+
+function gridTable(grid, marks, byBlock, tab) {
+  const at = new Map(grid.cells.map((cell) => [`${cell.row}:${cell.col}`, cell]));
+  const columns = Array.from({ length: grid.cols }, (_, i) => i + 1);
+  const head = el(
+    'tr',
+    {},
+    el('th', { className: 'corner' }),
+    ...columns.map((col) => {
+      const sensitive = marks.sensitive.has(col);
+      return el('th', {
+        className: sensitive ? 'col sensitive' : 'col',
+        text: colName(col),
+        title: 'Cliquer pour choisir toute la colonne' + (sensitive ? ' (colonne sensible)' : ''),
+        attrs: { 'data-col': String(col) },
+      });
+    }),
+  );
+  let rows;
+  if (grid.page === 0) rows = Array.from({ length: grid.rows }, (_, i) => i + 1);
+  else {
+    rows = [grid.headerRow];
+    for (let row = grid.first; row <= grid.last; row++) if (row !== grid.headerRow) rows.push(row);
+  }
+  if (tab.rowFilter) {
+    rows = rows.filter((row) => row === grid.headerRow || marks.dataRows.has(row));
+  }
+  const body = rows.map((row) => {
+    const cells = columns.map((col) => {
+      const td = gridCell(at.get(`${row}:${col}`), marks, byBlock);
+      td.dataset.row = String(row);
+      td.dataset.col = String(col);
+      if (inRange(tab.cellSel, grid.index, row, col)) td.classList.add('sel');
+      return td;
+    });
+    return el(
+      'tr',
+      { className: row === grid.headerRow ? 'head' : '' },
+      el('th', {
+        className: 'rownum',
+        text: String(row),
+        title: 'Cliquer pour choisir toute la ligne',
+        attrs: { 'data-row': String(row) },
+      }),
+      ...cells,
+    );
+  });
+  return el('table', { className: 'grid' }, el('thead', {}, head), el('tbody', {}, ...body));
+}
+
+/** Ticked detections of a sheet: its whole cells, and those in its cells' or name's blocks. */
+function sheetCount(sheet) {
+  const blocks = new Set(state.analysis.sheets[sheet].cells.map((cell) => cell.block));
+  const name = nameBlock(sheet);
+  if (name) blocks.add(name.index);
+  return state.analysis.detections.filter((d) => {
+    if (!isOn(d)) return false;
+    if (d.cell != null) return d.cell.startsWith(`${sheet}!`);
+    return d.block != null && blocks.has(d.block);
+  }).length;
+}
+
+function sheetTabs(shown) {
+  return el(
+    'div',
+    { className: 'sheet-tabs' },
+    ...state.analysis.sheets.map((view, k) => {
+      const button = el('button', {
+        className: k === shown ? 'sheet-tab on' : 'sheet-tab',
+        title: view.name,
+        attrs: { type: 'button', 'data-sheet': String(k) },
+      });
+      button.append(el('span', { text: sheetShownName(k) }));
+      if (view.hidden) button.append(el('span', { className: 'hidden-mark', text: 'masqué' }));
+      const count = sheetCount(k);
+      if (count > 0) button.append(el('span', { className: 'count', text: String(count) }));
+      return button;
+    }),
+  );
+}
+
+/** The blocks no cell shows, grouped under their labels. */
+function outsideText(byBlock) {
+  const shownBlocks = new Set(
+    state.analysis.sheets.flatMap((view) => view.cells.map((cell) => cell.block)),
+  );
+  const blocks = state.analysis.blocks.filter(
+    (block) => !shownBlocks.has(block.index) && !isBlank(block.text) && block.label !== 'Cellules',
+  );
+  if (blocks.length === 0) return null;
+  const nameBlocks = state.analysis.blocks.filter((block) => block.label === SHEET_NAMES);
+  const box = el('div', { className: 'outside' });
+  let lastLabel = null;
+  for (const block of blocks) {
+    if (block.label !== lastLabel) {
+      box.append(el('h3', { className: 'block-label', text: block.label || 'Autre contenu' }));
+      lastLabel = block.label;
+    }
+    const detections = byBlock.get(block.index) ?? [];
+    const sheet = nameBlocks.indexOf(block);
+    if (state.view === 'apercu' && sheet >= 0 && detections.some((d) => isOn(d))) {
+      box.append(
+        el(
+          'div',
+          { className: 'cell' },
+          el('span', {
+            className: 'hl on pseudonymiser',
+            text: sheetShownName(sheet),
+            title: `Nom d'origine : ${block.text}`,
+          }),
+        ),
+      );
+      continue;
+    }
+    box.append(
+      el(
+        'div',
+        { className: 'cell', attrs: { 'data-b': String(block.index) } },
+        ...blockNodes(block.text, detections),
+      ),
+    );
+  }
+  return box;
+}
+
+function sheetBar(tab, grid) {
+  const filter = el('input', { attrs: { type: 'checkbox', id: 'rowFilter' } });
+  filter.checked = tab.rowFilter;
+  filter.addEventListener('change', () => {
+    tab.rowFilter = filter.checked;
+    renderText();
+  });
+  const bar = el(
+    'div',
+    { className: 'sheet-bar' },
+    el('label', {}, filter, ' Lignes avec des données seulement'),
+  );
+  if (grid.total <= PAGE_ROWS) return bar;
+  const turn = (step) => {
+    tab.sheetPage.set(grid.index, grid.page + step);
+    renderText();
+    $('viewer').scrollTop = 0;
+  };
+  const previous = el('button', { className: 'btn small', text: '‹ Précédentes', attrs: { type: 'button' } });
+  previous.disabled = grid.page === 0;
+  previous.addEventListener('click', () => turn(-1));
+  const next = el('button', { className: 'btn small', text: 'Suivantes ›', attrs: { type: 'button' } });
+  next.disabled = grid.last >= grid.total;
+  next.addEventListener('click', () => turn(1));
+  const where = `Lignes ${frenchNumber(grid.first)} à ${frenchNumber(grid.last)} sur ${frenchNumber(grid.total)}`;
+  bar.append(el('span', { className: 'pager' }, previous, el('span', { className: 'pager-text', text: where }), next));
+  return bar;
+}
+
+function renderSheet(frame) {
+  const tab = shownTab();
+  const index = sheetIdx();
+  const grid = sheetGrid(tab, index);
+  if (grid.cells === null) {
+    frame.replaceChildren(
+      el('p', {
+        className: 'empty-text',
+        text: `Lecture des lignes ${frenchNumber(grid.first)} à ${frenchNumber(grid.last)}…`,
+      }),
+    );
+    readRows(tab, index, grid.page, grid.first, grid.last);
+    return;
+  }
+  const byBlock = detectionsByBlock();
+  const marks = sheetMarks(grid, byBlock);
+  const nodes = [];
+  if (grid.sheet.hidden) {
+    nodes.push(
+      el('p', {
+        className: 'note hidden-sheet',
+        text: 'Onglet masqué dans Excel : il est analysé et traité comme les autres.',
+      }),
+    );
+  }
+  if (grid.sheet.truncated && grid.total <= PAGE_ROWS) {
+    nodes.push(
+      el('p', {
+        className: 'note sheet-note',
+        text: 'Feuille très large : seules les 60 premières colonnes sont affichées. Tout le classeur est analysé et traité.',
+      }),
+    );
+  }
+  if (grid.cells.length > 0) nodes.push(sheetBar(tab, grid));
+  nodes.push(
+    grid.cells.length === 0
+      ? el('p', { className: 'empty-text', text: 'Cet onglet est vide.' })
+      : el('div', { className: 'grid-wrap' }, gridTable(grid, marks, byBlock, tab)),
+  );
+  nodes.push(sheetTabs(index));
+  const outside = outsideText(byBlock);
+  if (outside) nodes.push(outside);
+  frame.replaceChildren(...nodes);
+  const table = frame.querySelector('.grid');
+  if (table) bindCellSelection(table, grid);
+  for (const button of frame.querySelectorAll('.sheet-tab')) {
+    button.addEventListener('click', () => {
+      setSheet(Number(button.dataset.sheet));
+      renderText();
+      $('viewer').scrollTop = 0;
+    });
+  }
+}
+
+function bindTextView() {
+  $('pages').addEventListener('click', (event) => {
+    const mark = event.target.closest('.textdoc .hl[data-id]');
+    if (!mark) return;
+    if (!isBlank(window.getSelection()?.toString() ?? '')) return;
+    const d = detectionById(mark.dataset.id);
+    if (d) toggle(d);
+  });
+}
