@@ -1,4 +1,5 @@
 #include "exports/export_commands.h"
+#include "tables/table_files.h"
 
 #include <utility>
 
