@@ -1,5 +1,4 @@
 #include "exports/export_commands.h"
-#include "tables/table_files.h"
 
 #include <utility>
 
