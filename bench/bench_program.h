@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "app_state.h"
 #include "bench_runs.h"
-#include "command_table.h"
-#include "dispatcher.h"
+#include "host/command_table.h"
+#include "host/dispatcher.h"
+#include "state/app_state.h"
 #include "zephane/pdf/engine_loader.h"
 
 namespace zephane::bench {

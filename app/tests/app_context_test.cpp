@@ -1,6 +1,6 @@
 // The compiled-in configuration and the embedded interface files.
 
-#include "app_context.h"
+#include "host/app_context.h"
 
 #include <gtest/gtest.h>
 

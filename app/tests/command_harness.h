@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dispatch_harness.h"
-#include "documents/loaded_document.h"
+#include "state/loaded_document.h"
 #include "zephane/guarded.h"
 #include "zephane/pdf/engine_loader.h"
 

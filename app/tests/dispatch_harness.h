@@ -19,15 +19,15 @@
 #include <utility>
 #include <vector>
 
-#include "app_state.h"
-#include "command_table.h"
-#include "dispatcher.h"
-#include "event_sink.h"
-#include "folders.h"
-#include "json_kinds.h"
-#include "responder.h"
-#include "updates/update_settings.h"
-#include "user_state_file.h"
+#include "command/event_sink.h"
+#include "common/json_kinds.h"
+#include "host/command_table.h"
+#include "host/dispatcher.h"
+#include "host/responder.h"
+#include "state/app_state.h"
+#include "state/folders.h"
+#include "state/update_settings.h"
+#include "state/user_state_file.h"
 
 namespace zephane::app {
 

@@ -1,6 +1,6 @@
 // The dispatcher through its one entry, as the window and the test host call it.
 
-#include "dispatcher.h"
+#include "host/dispatcher.h"
 
 #include <gtest/gtest.h>
 

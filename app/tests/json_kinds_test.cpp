@@ -1,11 +1,11 @@
 // The values the readers give for what the page sends.
 
-#include "json_kinds.h"
+#include "common/json_kinds.h"
 
 #include <gtest/gtest.h>
 
-#include "command_arguments.h"
-#include "command_records.h"
+#include "command/command_arguments.h"
+#include "command/command_records.h"
 
 namespace zephane::app {
 namespace {

@@ -1,7 +1,7 @@
 // Activating and closing open documents, and the analysis answered for one with manual
 // selections.
 
-#include "documents/open_documents.h"
+#include "state/open_documents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // profils and types_documents as the page receives them.
 
-#include "reference_lists.h"
+#include "references/reference_lists.h"
 
 #include <gtest/gtest.h>
 

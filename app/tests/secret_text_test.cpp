@@ -1,13 +1,13 @@
 // Passwords do not outlive the command that used them.
 
-#include "secret_text.h"
+#include "common/secret_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "command_table.h"
-#include "json_kinds.h"
+#include "common/json_kinds.h"
+#include "host/command_table.h"
 
 namespace zephane::app {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "documents/open_documents.h"
 #include "pdf_readers.h"
+#include "state/open_documents.h"
 #include "zephane/export/make_output.h"
 
 namespace zephane::app::testing {

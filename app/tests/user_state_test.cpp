@@ -12,9 +12,9 @@
 #include <regex>
 #include <string>
 
+#include "common/utc_date.h"
 #include "dispatch_harness.h"
-#include "user_state_file.h"
-#include "utc_date.h"
+#include "state/user_state_file.h"
 
 namespace zephane::app {
 namespace {

@@ -1,7 +1,7 @@
 #include "batch/batch_answers.h"
 
-#include "exports/export_answers.h"
-#include "json_text.h"
+#include "command/export_answers.h"
+#include "common/json_text.h"
 
 namespace zephane::app {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "command_records.h"
+#include "command/command_records.h"
 
 namespace zephane::app {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "json_text.h"
+#include "common/json_text.h"
 
 namespace zephane::app {
 

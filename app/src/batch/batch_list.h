@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "command_arguments.h"
+#include "command/command_arguments.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "command_arguments.h"
-#include "command_records.h"
+#include "command/command_arguments.h"
+#include "command/command_records.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "batch/batch_answers.h"
-#include "documents/reanalysis.h"
-#include "guarded_slot.h"
+#include "state/guarded_slot.h"
+#include "state/reanalysis.h"
 #include "zephane/export/batch_item.h"
 
 namespace zephane::app {

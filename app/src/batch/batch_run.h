@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "app_state.h"
-#include "command_arguments.h"
-#include "command_context.h"
-#include "command_records.h"
-#include "event_sink.h"
+#include "command/command_arguments.h"
+#include "command/command_context.h"
+#include "command/command_records.h"
+#include "command/event_sink.h"
+#include "state/app_state.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

@@ -3,9 +3,9 @@
 #include <system_error>
 #include <utility>
 
-#include "documents/file_identity.h"
-#include "documents/open_documents.h"
-#include "guarded_slot.h"
+#include "state/file_identity.h"
+#include "state/guarded_slot.h"
+#include "state/open_documents.h"
 #include "zephane/document/analysis_json.h"
 #include "zephane/intake/intake.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "documents/loaded_document.h"
-#include "documents/opened_document.h"
+#include "command/opened_document.h"
+#include "state/loaded_document.h"
 #include "zephane/detect/terms.h"
 #include "zephane/guarded.h"
 #include "zephane/pdf/engine_loader.h"

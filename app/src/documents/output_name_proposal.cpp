@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "documents/open_documents.h"
-#include "documents/opened_document.h"
+#include "command/opened_document.h"
+#include "state/open_documents.h"
 #include "zephane/export/output_name.h"
 
 namespace zephane::app {

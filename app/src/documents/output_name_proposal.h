@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "documents/loaded_document.h"
+#include "state/loaded_document.h"
 #include "zephane/document/redaction.h"
 #include "zephane/result.h"
 

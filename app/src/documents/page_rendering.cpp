@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "base64.h"
-#include "documents/open_documents.h"
-#include "guarded_slot.h"
+#include "common/base64.h"
+#include "state/guarded_slot.h"
+#include "state/open_documents.h"
 #include "zephane/image/image_codec.h"
 #include "zephane/pdf/text_layer.h"
 

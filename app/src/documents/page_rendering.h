@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "documents/loaded_document.h"
+#include "state/loaded_document.h"
 #include "zephane/guarded.h"
 #include "zephane/pdf/engine.h"
 #include "zephane/pdf/engine_loader.h"

@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "documents/open_documents.h"
+#include "state/open_documents.h"
 #include "zephane/document/analysis_json.h"
 #include "zephane/office/sheet_views.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "documents/loaded_document.h"
+#include "state/loaded_document.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

@@ -9,9 +9,9 @@
 #include <system_error>
 #include <utility>
 
-#include "documents/open_documents.h"
-#include "documents/opened_document.h"
-#include "guarded_slot.h"
+#include "command/opened_document.h"
+#include "state/guarded_slot.h"
+#include "state/open_documents.h"
 #include "zephane/export/make_output.h"
 #include "zephane/export/output_file.h"
 #include "zephane/export/output_name.h"

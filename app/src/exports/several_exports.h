@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "app_state.h"
-#include "command_arguments.h"
-#include "exports/export_answers.h"
+#include "command/command_arguments.h"
+#include "command/export_answers.h"
+#include "state/app_state.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

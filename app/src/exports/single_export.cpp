@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "documents/open_documents.h"
-#include "exports/source_file.h"
-#include "guarded_slot.h"
+#include "state/guarded_slot.h"
+#include "state/open_documents.h"
+#include "state/source_file.h"
 #include "zephane/export/make_output.h"
 #include "zephane/export/output_file.h"
 #include "zephane/text/unicode.h"

@@ -4,9 +4,9 @@
 // library, refused when the verification finds values and the call does not force it,
 // written, and its correspondences kept as the last export's table.
 
-#include "app_state.h"
-#include "command_arguments.h"
-#include "exports/export_answers.h"
+#include "command/command_arguments.h"
+#include "command/export_answers.h"
+#include "state/app_state.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

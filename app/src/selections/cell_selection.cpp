@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "documents/open_documents.h"
 #include "selections/cell_selections.h"
+#include "state/open_documents.h"
 #include "zephane/office/chosen_cells.h"
 
 namespace zephane::app {

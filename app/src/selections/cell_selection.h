@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "documents/loaded_document.h"
 #include "selections/manual_selections.h"
+#include "state/loaded_document.h"
 #include "zephane/detect/category.h"
 #include "zephane/result.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "documents/open_documents.h"
+#include "state/open_documents.h"
 
 namespace zephane::app {
 

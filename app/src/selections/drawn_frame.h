@@ -2,8 +2,8 @@
 
 // The text or the zone inside a frame drawn on a page of the active PDF or picture.
 
-#include "documents/loaded_document.h"
 #include "selections/manual_selections.h"
+#include "state/loaded_document.h"
 #include "zephane/guarded.h"
 #include "zephane/pdf/engine_loader.h"
 #include "zephane/pdf/frame_selection.h"

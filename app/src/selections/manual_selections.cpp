@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "documents/open_documents.h"
+#include "state/open_documents.h"
 #include "zephane/document/analysis_json.h"
 #include "zephane/text/json_literals.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "documents/loaded_document.h"
+#include "state/loaded_document.h"
 #include "zephane/document/analysis.h"
 
 namespace zephane::app {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "documents/open_documents.h"
+#include "state/open_documents.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/text/json_literals.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/loaded_document.h"
+#include "state/loaded_document.h"
 #include "zephane/document/analysis.h"
 #include "zephane/guarded.h"
 #include "zephane/pdf/engine_loader.h"

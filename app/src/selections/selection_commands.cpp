@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "documents/open_documents.h"
-#include "guarded_slot.h"
 #include "selections/cell_selection.h"
 #include "selections/drawn_frame.h"
 #include "selections/manual_selections.h"
 #include "selections/page_words.h"
 #include "selections/text_selection.h"
+#include "state/guarded_slot.h"
+#include "state/open_documents.h"
 #include "zephane/document/analysis_json.h"
 
 namespace zephane::app {

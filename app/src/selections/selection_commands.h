@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "command_arguments.h"
-#include "command_context.h"
+#include "command/command_arguments.h"
+#include "command/command_context.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

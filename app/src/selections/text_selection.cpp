@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "documents/open_documents.h"
 #include "selections/text_trimming.h"
+#include "state/open_documents.h"
 #include "zephane/detect/category.h"
 #include "zephane/office/office_document.h"
 #include "zephane/office/text_blocks.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "documents/loaded_document.h"
 #include "selections/manual_selections.h"
+#include "state/loaded_document.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

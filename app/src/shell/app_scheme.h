@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "embedded_files.h"
+#include "host/embedded_files.h"
 
 namespace zephane::app::shell {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "identity.h"
+#include "common/identity.h"
 #include "shell/app_scheme.h"
 #include "shell/bridge.h"
 #include "shell/dialogs.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app_context.h"
+#include "host/app_context.h"
 #include "shell/command_handler.h"
 #include "zephane/result.h"
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "bridge_scripts.h"
-#include "json_text.h"
-#include "page_calls.h"
-#include "secret_text.h"
+#include "common/json_text.h"
+#include "common/secret_text.h"
+#include "host/bridge_scripts.h"
+#include "host/page_calls.h"
 #include "shell/gobject_ptr.h"
 #include "shell/main_thread.h"
 

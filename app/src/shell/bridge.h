@@ -9,10 +9,10 @@
 
 #include <string_view>
 
-#include "app_context.h"
-#include "event_sink.h"
-#include "json_kinds.h"
-#include "responder.h"
+#include "command/event_sink.h"
+#include "common/json_kinds.h"
+#include "host/app_context.h"
+#include "host/responder.h"
 #include "shell/command_handler.h"
 #include "shell/dialogs.h"
 

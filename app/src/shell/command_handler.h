@@ -5,9 +5,9 @@
 #include <functional>
 #include <string_view>
 
-#include "event_sink.h"
-#include "json_kinds.h"
-#include "responder.h"
+#include "command/event_sink.h"
+#include "common/json_kinds.h"
+#include "host/responder.h"
 
 namespace zephane::app::shell {
 

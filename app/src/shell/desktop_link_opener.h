@@ -2,7 +2,7 @@
 
 // Links opened through the desktop's handler for their scheme, never through a shell.
 
-#include "link_opener.h"
+#include "command/link_opener.h"
 
 namespace zephane::app {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "json_text.h"
+#include "common/json_text.h"
 #include "shell/gobject_ptr.h"
 
 namespace zephane::app::shell {

@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "json_kinds.h"
-#include "responder.h"
+#include "common/json_kinds.h"
+#include "host/responder.h"
 
 namespace zephane::app::shell {
 

@@ -1,7 +1,7 @@
 #include "shell/file_drops.h"
 
-#include "json_kinds.h"
-#include "json_text.h"
+#include "common/json_kinds.h"
+#include "common/json_text.h"
 #include "shell/gobject_ptr.h"
 
 namespace zephane::app::shell {

@@ -6,7 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "event_sink.h"
+#include "command/event_sink.h"
 
 namespace zephane::app::shell {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "bridge_scripts.h"
-#include "json_kinds.h"
-#include "json_text.h"
+#include "common/json_kinds.h"
+#include "common/json_text.h"
+#include "host/bridge_scripts.h"
 #include "shell/main_thread.h"
 
 namespace zephane::app::shell {

@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <string>
 
-#include "app_state.h"
-#include "command_table.h"
-#include "context_thread.h"
-#include "dispatcher.h"
-#include "embedded_files.h"
-#include "folders.h"
+#include "host/command_table.h"
+#include "host/context_thread.h"
+#include "host/dispatcher.h"
+#include "host/embedded_files.h"
 #include "shell/application.h"
 #include "shell/desktop_link_opener.h"
 #include "shell/user_folders.h"
-#include "user_state_file.h"
+#include "state/app_state.h"
+#include "state/folders.h"
+#include "state/user_state_file.h"
 #include "zephane/pdf/engine_loader.h"
 
 namespace zephane::app::shell {

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "identity.h"
+#include "common/identity.h"
 #include "zephane/pdf/engine_loader.h"
 
 namespace zephane::app::shell {

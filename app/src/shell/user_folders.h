@@ -2,7 +2,7 @@
 
 // The folders of the user running the program, as the desktop names them.
 
-#include "folders.h"
+#include "state/folders.h"
 
 namespace zephane::app::shell {
 

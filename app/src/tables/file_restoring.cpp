@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "exports/source_file.h"
+#include "state/source_file.h"
 #include "tables/restore_table.h"
 #include "zephane/export/output_file.h"
 #include "zephane/export/restore_file.h"

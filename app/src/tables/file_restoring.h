@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app_state.h"
+#include "state/app_state.h"
 #include "zephane/result.h"
 #include "zephane/table/restore.h"
 

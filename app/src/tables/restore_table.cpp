@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "guarded_slot.h"
+#include "state/guarded_slot.h"
 
 namespace zephane::app {
 

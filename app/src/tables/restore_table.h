@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library_types.h"
+#include "common/library_types.h"
 #include "zephane/guarded.h"
 #include "zephane/result.h"
 #include "zephane/table/restore.h"

@@ -1,6 +1,6 @@
 #include "tables/table_answers.h"
 
-#include "json_text.h"
+#include "common/json_text.h"
 
 namespace zephane::app {
 

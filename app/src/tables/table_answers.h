@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "library_types.h"
+#include "common/library_types.h"
 #include "zephane/table/restore.h"
 
 namespace zephane::app {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "library_types.h"
-#include "secret_text.h"
+#include "common/library_types.h"
+#include "common/secret_text.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

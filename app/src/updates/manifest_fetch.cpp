@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "identity.h"
+#include "common/identity.h"
 
 namespace zephane::app {
 

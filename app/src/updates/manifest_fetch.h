@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "updates/update_settings.h"
+#include "state/update_settings.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

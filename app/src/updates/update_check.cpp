@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "identity.h"
-#include "json_text.h"
+#include "common/identity.h"
+#include "common/json_text.h"
+#include "common/utc_date.h"
 #include "updates/manifest_fetch.h"
 #include "updates/version_order.h"
-#include "utc_date.h"
 
 namespace zephane::app {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "updates/update_settings.h"
-#include "user_state_file.h"
+#include "state/update_settings.h"
+#include "state/user_state_file.h"
 #include "zephane/result.h"
 
 namespace zephane::app {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "identity.h"
+#include "common/identity.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::app {

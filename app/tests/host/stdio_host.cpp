@@ -37,18 +37,18 @@
 #include <mutex>
 #include <string>
 
-#include "app_state.h"
-#include "command_table.h"
-#include "context_thread.h"
-#include "dispatcher.h"
-#include "embedded_files.h"
-#include "event_sink.h"
-#include "folders.h"
-#include "identity.h"
-#include "json_text.h"
-#include "page_calls.h"
-#include "responder.h"
-#include "user_state_file.h"
+#include "command/event_sink.h"
+#include "common/identity.h"
+#include "common/json_text.h"
+#include "host/command_table.h"
+#include "host/context_thread.h"
+#include "host/dispatcher.h"
+#include "host/embedded_files.h"
+#include "host/page_calls.h"
+#include "host/responder.h"
+#include "state/app_state.h"
+#include "state/folders.h"
+#include "state/user_state_file.h"
 #include "zephane/pdf/engine_loader.h"
 
 namespace zephane::app {

@@ -1,0 +1,71 @@
+#include "host/dispatcher.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "common/secret_text.h"
+
+namespace zephane::app {
+
+std::string unknown_command_message(std::string_view name) {
+  return "Commande inconnue : « " + std::string(name) + " »";
+}
+
+Dispatcher::Dispatcher(std::span<const Command> commands, AppState& state,
+                       UserStateFile& user_state, Folders folders, LinkOpener& links,
+                       UpdateSettings updates)
+    : commands_(commands),
+      state_(state),
+      user_state_(user_state),
+      folders_(std::move(folders)),
+      links_(links),
+      updates_(std::move(updates)) {}
+
+void Dispatcher::dispatch(std::string_view name, Json arguments, Responder responder,
+                          EventSink& events) {
+  const Command* command = nullptr;
+  for (const Command& candidate : commands_) {
+    if (candidate.name == name) command = &candidate;
+  }
+  if (command == nullptr) {
+    responder.send(Reply::error(unknown_command_message(name)));
+    return;
+  }
+  if (command->runs == Runs::at_once) {
+    responder.send(run(*command, arguments, events));
+    return;
+  }
+  try {
+    workers_.submit([this, command, &events, arguments = std::move(arguments),
+                     responder = std::move(responder)]() mutable {
+      responder.send(run(*command, arguments, events));
+    });
+  } catch (const std::exception&) {
+    // The task was dropped with its responder, which answered the internal error.
+    std::fputs("zephane: aucun fil de travail n'a pu être lancé\n", stderr);
+  }
+}
+
+Reply Dispatcher::run(const Command& command, Json& arguments, EventSink& events) {
+  Reply reply = run_body(command, arguments, events);
+  if (command.secrets == Secrets::wiped_after_run) wipe_json_texts(arguments);
+  return reply;
+}
+
+Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventSink& events) {
+  try {
+    CommandContext context{state_, user_state_, folders_, events, links_, updates_};
+    Result<std::string> answer = command.run(Call{command.name, arguments, context});
+    return answer ? Reply::answer(std::move(*answer)) : Reply::error(std::move(answer.error()));
+  } catch (const std::exception& error) {
+    return Reply::error("Erreur interne : la commande « " + std::string(command.name) +
+                        " » a échoué (" + error.what() + ").");
+  } catch (...) {
+    return Reply::error("Erreur interne : la commande « " + std::string(command.name) +
+                        " » a échoué.");
+  }
+}
+
+}  // namespace zephane::app

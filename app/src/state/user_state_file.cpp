@@ -1,0 +1,157 @@
+#include "state/user_state_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "zephane/text/json_literals.h"
+
+namespace zephane::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> member_names = {"derniere_verification", "cgu",
+                                                          "cgu_acceptees_le"};
+
+constexpr std::array<std::optional<std::string> StoredUserState::*, 3> members = {
+    &StoredUserState::derniere_verification, &StoredUserState::cgu,
+    &StoredUserState::cgu_acceptees_le};
+
+// Walks the parser's events: the top value must be an object; a known member must be a
+// string or null and occur once; other members are skipped whatever they hold.
+class StrictStateReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  StoredUserState state;
+
+  bool null() override { return scalar(std::nullopt); }
+  bool boolean(bool) override { return scalar_of_other_type(); }
+  bool number_integer(number_integer_t) override { return scalar_of_other_type(); }
+  bool number_unsigned(number_unsigned_t) override { return scalar_of_other_type(); }
+  bool number_float(number_float_t, const string_t&) override { return scalar_of_other_type(); }
+  bool string(string_t& value) override { return scalar(value); }
+  bool binary(binary_t&) override { return scalar_of_other_type(); }
+  bool start_object(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return depth_ != 0 && open(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& name) override {
+    if (depth_ != 1) return true;
+    current_ = std::nullopt;
+    for (std::size_t index = 0; index < member_names.size(); ++index) {
+      if (name != member_names[index]) continue;
+      if (seen_[index]) return false;
+      seen_[index] = true;
+      current_ = index;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool open() {
+    if (depth_ == 1 && current_) return false;
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  bool scalar(std::optional<std::string> value) {
+    if (depth_ == 0) return false;
+    if (depth_ == 1 && current_) state.*members[*current_] = std::move(value);
+    return true;
+  }
+  bool scalar_of_other_type() { return depth_ != 0 && !(depth_ == 1 && current_); }
+
+  std::size_t depth_ = 0;
+  std::optional<std::size_t> current_;
+  std::array<bool, member_names.size()> seen_{};
+};
+
+std::string system_text(int error_number) {
+  return std::system_category().message(error_number) + " (os error " +
+         std::to_string(error_number) + ")";
+}
+
+// Writes all of `bytes` to a new file beside `path`, then renames it onto `path`.
+Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::string temporary = path.string() + ".XXXXXX";
+  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) return fail(system_text(errno));
+  std::size_t written = 0;
+  int error_number = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      error_number = errno;
+      break;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
+  if (error_number == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error_number = errno;
+  }
+  if (error_number != 0) {
+    ::unlink(temporary.c_str());
+    return fail(system_text(error_number));
+  }
+  return {};
+}
+
+}  // namespace
+
+StoredUserState parse_user_state(std::string_view bytes) {
+  StrictStateReader reader;
+  if (!nlohmann::json::sax_parse(bytes, &reader, nlohmann::json::input_format_t::json, true)) {
+    return {};
+  }
+  return reader.state;
+}
+
+std::string user_state_text(const StoredUserState& state) {
+  std::string text = "{\n";
+  for (std::size_t index = 0; index < member_names.size(); ++index) {
+    text += "  ";
+    text::append_json_string(text, member_names[index]);
+    text += ": ";
+    const std::optional<std::string>& value = state.*members[index];
+    if (value) {
+      text::append_json_string(text, *value);
+    } else {
+      text += "null";
+    }
+    text += index + 1 < member_names.size() ? ",\n" : "\n";
+  }
+  return text + "}";
+}
+
+StoredUserState read_user_state(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return {};
+  return parse_user_state(bytes);
+}
+
+Result<void> write_user_state(const StoredUserState& state, const std::filesystem::path& path) {
+  if (path.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) return fail(system_text(error.value()));
+  }
+  return replace_file(path, user_state_text(state));
+}
+
+}  // namespace zephane::app
