@@ -131,12 +131,7 @@ void recognise_in_order(std::size_t count, std::size_t threads,
 }
 
 std::size_t recognition_threads(std::size_t pages) {
-  if (pages == 0) return 0;
-  const std::size_t most = std::min(usable_processors(), max_recognition_threads);
-  // As many rounds as with the most threads, spread evenly: fewer engines at once compete
-  // less for the memory and the cores, for the same wall time.
-  const std::size_t rounds = (pages + most - 1) / most;
-  return (pages + rounds - 1) / rounds;
+  return std::min({pages, usable_processors(), max_recognition_threads});
 }
 
 }  // namespace zephane::pdf
