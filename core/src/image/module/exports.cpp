@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -146,10 +147,21 @@ ZOC_EXPORT char* zoc_recognizer_new(const char* tessdata, const char* languages,
 
 ZOC_EXPORT void zoc_recognizer_free(zoc_recognizer* recognizer) { delete recognizer; }
 
-ZOC_EXPORT char* zoc_recognize(zoc_recognizer* recognizer, const uint8_t* rgb, size_t size,
-                               uint32_t width, uint32_t height, zoc_words** words) {
+ZOC_EXPORT char* zoc_picture_from_rgb(const uint8_t* rgb, size_t size, uint32_t width,
+                                      uint32_t height, zoc_picture** picture) {
   return guarded(kOcrFailure, kOcrOutOfMemory, [&]() -> ocr::Result<void> {
-    auto read = recognizer->recognizer->recognise(samples(rgb, size, width, height, 3));
+    auto pix = ocr::pix_of(samples(rgb, size, width, height, 3), "OCR impossible");
+    if (!pix) return ocr::fail(std::move(pix).error());
+    *picture = new zoc_picture{{std::move(*pix), 1}};
+    return {};
+  });
+}
+
+ZOC_EXPORT char* zoc_recognize(zoc_recognizer* recognizer, zoc_picture* picture,
+                               zoc_words** words) {
+  const std::unique_ptr<zoc_picture> taken(picture);
+  return guarded(kOcrFailure, kOcrOutOfMemory, [&]() -> ocr::Result<void> {
+    auto read = recognizer->recognizer->recognise(std::move(taken->decoded.pix));
     if (!read) return ocr::fail(std::move(read).error());
     *words = new zoc_words{std::move(*read)};
     return {};

@@ -79,8 +79,7 @@ class Workers {
       auto [k, picture] = std::move(waiting_.front());
       waiting_.pop_front();
       lock.unlock();
-      Lines lines = recognize_picture(picture);
-      picture = {};
+      Lines lines = recognize_picture(std::move(picture));
       lock.lock();
       results_[k] = std::move(lines);
       changed_.notify_all();
@@ -99,8 +98,9 @@ void recognise_here(std::size_t count,
                     const std::function<Result<image::RgbImage>(std::size_t)>& make,
                     const std::function<bool(std::size_t, Lines)>& take) {
   for (std::size_t k = 0; k < count; ++k) {
-    const Result<image::RgbImage> picture = make(k);
-    if (!take(k, picture ? recognize_picture(*picture) : Lines(std::unexpected(picture.error())))) {
+    Result<image::RgbImage> picture = make(k);
+    if (!take(k, picture ? recognize_picture(std::move(*picture))
+                         : Lines(std::unexpected(picture.error())))) {
       return;
     }
   }
