@@ -20,13 +20,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_documents.h"
 #include "bench_main.h"
 #include "bench_runs.h"
 #include "pdf/ocr/ocr_layout.h"
+#include "pdf/ocr/recognition_pool.h"
+#include "pdf/usable_processors.h"
 #include "zephane/image/image_codec.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -185,8 +186,8 @@ BENCHMARK(ScanAgainstTesseract)
     ->Unit(benchmark::kMillisecond);
 
 void print_summary() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  std::printf("\nOCR (processus entiers) contre OMP_THREAD_LIMIT=1 tesseract, %u cœurs\n", cores);
+  const std::size_t cores = pdf::usable_processors();
+  std::printf("\nOCR (processus entiers) contre OMP_THREAD_LIMIT=1 tesseract, %zu cœurs\n", cores);
   for (const auto& [pages, c] : results()) {
     std::printf(
         "%2zu page(s) : %.1f s réel, %.1f s CPU, %.0f Mo ; tesseract %.1f s réel, %.1f s CPU, "
@@ -195,7 +196,7 @@ void print_summary() {
         c.tesseract.cpu / c.runs, c.tesseract.peak_mb, c.ours.wall / c.tesseract.wall,
         c.ours.cpu / c.tesseract.cpu);
     if (pages > 1) {
-      const double workers = static_cast<double>(std::min<std::size_t>(pages, cores));
+      const double workers = static_cast<double>(pdf::recognition_threads(pages));
       std::printf(
           "   mémoire : %.0f Mo pour %.0f fils, objectif ≤ %.0f Mo (tesseract × fils + 50)\n",
           c.ours.peak_mb, workers, c.tesseract.peak_mb * workers + 50);
