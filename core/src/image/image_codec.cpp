@@ -67,8 +67,7 @@ Result<std::string> encoded(std::string_view step, Encode encode) {
 
 Result<std::string> png_of(const RgbImage& image) {
   return encoded("Encodage PNG", [&](const OcrApi& api, zoc_bytes** png) {
-    return api.encode_png(image.pixels.data(), image.pixels.size(), image.width, image.height, 3,
-                          png);
+    return api.encode_png(image.pixels.data(), image.pixels.size(), image.width, image.height, png);
   });
 }
 

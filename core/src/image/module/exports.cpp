@@ -63,9 +63,8 @@ char* guarded(std::string_view prefix, std::string_view out_of_memory, Work work
 constexpr std::string_view kOcrFailure = "OCR impossible : ";
 constexpr std::string_view kOcrOutOfMemory = "mémoire insuffisante.";
 
-ocr::Samples samples(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                     std::size_t channels) {
-  return {data, size, width, height, channels};
+ocr::Samples samples(const uint8_t* data, size_t size, uint32_t width, uint32_t height) {
+  return {data, size, width, height};
 }
 
 template <typename Encode>
@@ -113,18 +112,17 @@ ZOC_EXPORT void zoc_picture_rgb(const zoc_picture* picture, uint8_t* rgb) {
 
 ZOC_EXPORT void zoc_picture_free(zoc_picture* picture) { delete picture; }
 
-ZOC_EXPORT char* zoc_encode_png(const uint8_t* samples, size_t size, uint32_t width,
-                                uint32_t height, uint32_t channels, zoc_bytes** png) {
+ZOC_EXPORT char* zoc_encode_png(const uint8_t* rgb, size_t size, uint32_t width, uint32_t height,
+                                zoc_bytes** png) {
   return encoded(
-      "Encodage PNG",
-      [&] { return ocr::encode_png(::samples(samples, size, width, height, channels)); }, png);
+      "Encodage PNG", [&] { return ocr::encode_png(samples(rgb, size, width, height)); }, png);
 }
 
 ZOC_EXPORT char* zoc_encode_jpeg(const uint8_t* rgb, size_t size, uint32_t width, uint32_t height,
                                  int quality, zoc_bytes** jpeg) {
   return encoded(
-      "Encodage JPEG",
-      [&] { return ocr::encode_jpeg(samples(rgb, size, width, height, 3), quality); }, jpeg);
+      "Encodage JPEG", [&] { return ocr::encode_jpeg(samples(rgb, size, width, height), quality); },
+      jpeg);
 }
 
 ZOC_EXPORT const uint8_t* zoc_bytes_data(const zoc_bytes* bytes) {
@@ -150,7 +148,7 @@ ZOC_EXPORT void zoc_recognizer_free(zoc_recognizer* recognizer) { delete recogni
 ZOC_EXPORT char* zoc_picture_from_rgb(const uint8_t* rgb, size_t size, uint32_t width,
                                       uint32_t height, zoc_picture** picture) {
   return guarded(kOcrFailure, kOcrOutOfMemory, [&]() -> ocr::Result<void> {
-    auto pix = ocr::pix_of(samples(rgb, size, width, height, 3), "OCR impossible");
+    auto pix = ocr::pix_of(samples(rgb, size, width, height), "OCR impossible");
     if (!pix) return ocr::fail(std::move(pix).error());
     *picture = new zoc_picture{{std::move(*pix), 1}};
     return {};

@@ -76,11 +76,10 @@ ZOC_EXPORT uint32_t zoc_picture_height(const zoc_picture* picture);
 ZOC_EXPORT void zoc_picture_rgb(const zoc_picture* picture, uint8_t* rgb);
 ZOC_EXPORT void zoc_picture_free(zoc_picture* picture);
 
-/* PNG of `channels` (3: RGB, 4: RGBA) 8-bit samples, zlib level 1 with
-   adaptive row filters. `size` is the samples' byte count. Messages
-   "Encodage PNG : …". */
-ZOC_EXPORT char* zoc_encode_png(const uint8_t* samples, size_t size, uint32_t width,
-                                uint32_t height, uint32_t channels, zoc_bytes** png);
+/* PNG of 8-bit RGB samples, zlib level 1 with adaptive row filters. `size`
+   is the samples' byte count. Messages "Encodage PNG : …". */
+ZOC_EXPORT char* zoc_encode_png(const uint8_t* rgb, size_t size, uint32_t width, uint32_t height,
+                                zoc_bytes** png);
 /* Baseline JPEG of 8-bit RGB samples at `quality`, without chroma
    subsampling. Messages "Encodage JPEG : …". */
 ZOC_EXPORT char* zoc_encode_jpeg(const uint8_t* rgb, size_t size, uint32_t width, uint32_t height,
