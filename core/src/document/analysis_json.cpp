@@ -211,7 +211,8 @@ std::size_t optional_text_bound(const Optional& text) {
 }
 
 constexpr std::size_t object_bound = 512;  // member names, numbers, flags and brackets
-constexpr std::size_t box_bound = 4 * 16 + 8;
+constexpr std::size_t float_bound = 17;    // "-0.00000123456789": plain notation, nine digits
+constexpr std::size_t box_bound = 4 * float_bound + 8;
 constexpr std::size_t rect_bound = box_bound + 20;
 
 std::size_t size_bound(const Detection& d) {
