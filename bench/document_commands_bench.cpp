@@ -100,7 +100,7 @@ void print_summary() {
       c.opening.wall / c.analysis.wall, c.opening.cpu / c.analysis.cpu);
   std::printf(
       "rendu_page (A4, 1200 pixels) contre mutool draw -w 1200 : %.2f× en temps réel ; "
-      "objectif ≤ 1,3 ×\n",
+      "objectif ≤ 1,0 ×\n",
       c.rendering.wall / c.mutool.wall);
 }
 

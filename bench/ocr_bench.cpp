@@ -3,11 +3,16 @@
 // command limited to one thread (OMP_THREAD_LIMIT=1) on the very picture page OCR
 // recognises, both whole processes, measured alternately in the same run:
 // - one page: wall and CPU time against one run of the command;
-// - ten pages: wall and CPU time against ten runs of the command one after another.
+// - ten pages: wall and CPU time against ten runs of the command one after another, and
+//   the peak memory against one run's for each recognition thread;
+// - a picture file (the first page drawn at 300 pixels per inch, as PNG and as JPEG)
+//   opened and analysed as the program opens it, against the command on the same file:
+//   wall and CPU time and peak memory.
 // Prints each ratio with its goal after the table.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +20,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_documents.h"
 #include "bench_main.h"
 #include "bench_runs.h"
 #include "pdf/ocr/ocr_layout.h"
+#include "pdf/ocr/recognition_pool.h"
+#include "pdf/usable_processors.h"
 #include "zephane/image/image_codec.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -104,6 +110,27 @@ std::map<std::size_t, OcrCosts>& results() {
   return by_pages;
 }
 
+std::map<std::string, OcrCosts>& picture_results() {
+  static std::map<std::string, OcrCosts> by_format;
+  return by_format;
+}
+
+// The first page of the varied document as a scanner gives it, in the format `extension`.
+std::string scanned_picture(const std::string& extension) {
+  zephane::Result<pdf::PdfEngine> engine = bench::engine_beside_program();
+  if (!engine) std::abort();
+  const zephane::Result<pdf::PdfDocument> document =
+      pdf::open_pdf_bytes(*engine, bench::varied_pdf(1));
+  if (!document) std::abort();
+  const zephane::Result<image::RgbaImage> scan = document->render(0, scan_width, scan_height);
+  if (!scan) std::abort();
+  const image::RgbImage pixels = image::without_alpha(*scan);
+  const zephane::Result<std::string> picture =
+      extension == "png" ? image::encode_png(pixels) : image::encode_jpeg(pixels);
+  if (!picture) std::abort();
+  return *picture;
+}
+
 void ScanAgainstTesseract(benchmark::State& state) {
   const auto pages = static_cast<std::size_t>(state.range(0));
   const Scan scan = make_scan(pages);
@@ -123,6 +150,30 @@ void ScanAgainstTesseract(benchmark::State& state) {
   results()[pages] = costs;
 }
 
+void PictureAgainstTesseract(benchmark::State& state, const std::string& extension) {
+  const bench::TemporaryFile picture("picture." + extension, scanned_picture(extension));
+  OcrCosts costs;
+  for (auto _ : state) {
+    const bench::Cost ours = bench::run_process({bench::runner(), "analyse", picture.path()});
+    costs.ours += ours;
+    state.SetIterationTime(ours.wall);
+    costs.tesseract += bench::run_process({"tesseract", picture.path(), "-", "-l", "fra"},
+                                          {{"OMP_THREAD_LIMIT", "1"}});
+  }
+  costs.runs = static_cast<double>(state.iterations());
+  state.counters["wall_to_tesseract"] = costs.ours.wall / costs.tesseract.wall;
+  state.counters["cpu_to_tesseract"] = costs.ours.cpu / costs.tesseract.cpu;
+  picture_results()[extension] = costs;
+}
+
+BENCHMARK_CAPTURE(PictureAgainstTesseract, png, std::string("png"))
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PictureAgainstTesseract, jpeg, std::string("jpg"))
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanAgainstTesseract)
     ->Arg(1)
     ->Iterations(3)
@@ -135,18 +186,37 @@ BENCHMARK(ScanAgainstTesseract)
     ->Unit(benchmark::kMillisecond);
 
 void print_summary() {
-  std::printf("\nOCR (processus entiers) contre OMP_THREAD_LIMIT=1 tesseract, %u cœurs\n",
-              std::thread::hardware_concurrency());
+  const std::size_t cores = pdf::usable_processors();
+  std::printf("\nOCR (processus entiers) contre OMP_THREAD_LIMIT=1 tesseract, %zu cœurs\n", cores);
   for (const auto& [pages, c] : results()) {
     std::printf(
-        "%2zu page(s) : %.1f s réel, %.1f s CPU ; tesseract %.1f s réel, %.1f s CPU ; "
-        "rapport %.2f× réel, %.2f× CPU\n",
-        pages, c.ours.wall / c.runs, c.ours.cpu / c.runs, c.tesseract.wall / c.runs,
-        c.tesseract.cpu / c.runs, c.ours.wall / c.tesseract.wall, c.ours.cpu / c.tesseract.cpu);
+        "%2zu page(s) : %.1f s réel, %.1f s CPU, %.0f Mo ; tesseract %.1f s réel, %.1f s CPU, "
+        "%.0f Mo ; rapport %.2f× réel, %.2f× CPU\n",
+        pages, c.ours.wall / c.runs, c.ours.cpu / c.runs, c.ours.peak_mb, c.tesseract.wall / c.runs,
+        c.tesseract.cpu / c.runs, c.tesseract.peak_mb, c.ours.wall / c.tesseract.wall,
+        c.ours.cpu / c.tesseract.cpu);
+    if (pages > 1) {
+      const double workers = static_cast<double>(pdf::recognition_threads(pages));
+      std::printf(
+          "   mémoire : %.0f Mo pour %.0f fils, objectif ≤ %.0f Mo (tesseract × fils + 50)\n",
+          c.ours.peak_mb, workers, c.tesseract.peak_mb * workers + 50);
+    }
   }
   std::printf(
-      "Objectifs : une page ≤ 1,1× réel et CPU ; dix pages sur 8 cœurs ≤ 0,25× réel des "
+      "Objectifs : une page ≤ 1,1× réel et CPU ; dix pages sur 8 cœurs ≤ 0,15× réel des "
       "dix commandes à la suite, CPU ≤ 1,1×.\n");
+  std::printf(
+      "\nImage ouverte comme document (processus entier) contre tesseract sur le fichier\n");
+  for (const auto& [extension, c] : picture_results()) {
+    std::printf(
+        "%4s : %.1f s réel, %.1f s CPU, %.0f Mo ; tesseract %.1f s réel, %.1f s CPU, %.0f Mo ; "
+        "rapport %.2f× réel, %.2f× CPU, %.2f× mémoire\n",
+        extension.c_str(), c.ours.wall / c.runs, c.ours.cpu / c.runs, c.ours.peak_mb,
+        c.tesseract.wall / c.runs, c.tesseract.cpu / c.runs, c.tesseract.peak_mb,
+        c.ours.wall / c.tesseract.wall, c.ours.cpu / c.tesseract.cpu,
+        c.ours.peak_mb / c.tesseract.peak_mb);
+  }
+  std::printf("Objectifs : ≤ 1,1× réel et CPU, ≤ 1,3× mémoire.\n");
 }
 
 }  // namespace

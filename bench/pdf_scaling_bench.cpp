@@ -7,7 +7,11 @@
 // - export: every detection masked and the copy verified, against the text extraction of
 //   the same file, both inside one process with the engine opened once (wall and CPU
 //   time: the export reads its pages ahead on worker threads, the extraction on one), with
-//   the masking writer alone beside.
+//   the masking writer alone beside;
+// - the file as the program's first document (`run_zephane ouvrir`: what the program
+//   prepares while its window starts ready, then `ouvrir_document` through the dispatcher,
+//   from the call to the answer) against mutool's whole process, and that process's peak
+//   memory against the analysis' own and the answer's size.
 // Prints each ratio with its goal after the table.
 
 #include <benchmark/benchmark.h>
@@ -31,6 +35,9 @@ struct SizeCosts {
   double analysis_cpu = 0;
   bench::Cost extraction, exporting, writer;  // inside the process
   double values = 0, problems = 0;
+  bench::Cost opening;                  // the `ouvrir` process
+  bench::Cost first_call, preparation;  // inside it
+  double answer_bytes = 0;
 };
 
 std::map<std::size_t, SizeCosts>& results() {
@@ -64,12 +71,20 @@ void AnalysisAndExport(benchmark::State& state) {
     }
     costs.values = bench::reported(report.path(), "values");
     costs.problems = bench::reported(report.path(), "problems");
+
+    costs.opening += bench::run_process({bench::runner(), "ouvrir", pdf.path()}, {}, report.path());
+    for (auto [cost, step] :
+         {std::pair{&costs.first_call, "open"}, std::pair{&costs.preparation, "preparation"}}) {
+      cost->wall += bench::reported(report.path(), std::string(step) + "_wall");
+      cost->cpu += bench::reported(report.path(), std::string(step) + "_cpu");
+    }
+    costs.answer_bytes = bench::reported(report.path(), "answer_bytes");
   }
   // Means of the runs from here on.
   const double runs = static_cast<double>(state.iterations());
-  for (double* sum :
-       {&costs.analysis_cpu, &costs.extraction.wall, &costs.extraction.cpu, &costs.exporting.wall,
-        &costs.exporting.cpu, &costs.writer.wall, &costs.writer.cpu}) {
+  for (double* sum : {&costs.analysis_cpu, &costs.extraction.wall, &costs.extraction.cpu,
+                      &costs.exporting.wall, &costs.exporting.cpu, &costs.writer.wall,
+                      &costs.writer.cpu, &costs.preparation.wall, &costs.preparation.cpu}) {
     *sum /= runs;
   }
   state.counters["analysis_cpu_ms_per_page"] = costs.analysis_cpu * 1000 / costs.pages;
@@ -78,6 +93,8 @@ void AnalysisAndExport(benchmark::State& state) {
   state.counters["peak_mb"] = costs.analyse.peak_mb;
   state.counters["export_to_extraction"] = costs.exporting.wall / costs.extraction.wall;
   state.counters["export_to_extraction_cpu"] = costs.exporting.cpu / costs.extraction.cpu;
+  state.counters["first_call_to_mutool"] = costs.first_call.wall / costs.mutool.wall;
+  state.counters["program_peak_mb"] = costs.opening.peak_mb;
   results()[pages] = costs;
 }
 
@@ -119,6 +136,24 @@ void print_summary() {
                 c.writer.wall / c.extraction.wall, c.writer.cpu / c.extraction.cpu, c.values,
                 c.problems);
   }
+  constexpr double mb = 1024 * 1024;
+  std::printf(
+      "\nouvrir_document du fichier en premier document du programme (ce qu'il prépare au "
+      "démarrage prêt), de l'appel à la réponse, contre mutool draw -F txt (processus entier) ; "
+      "mémoire de pointe du processus contre celle de l'analyse seule et la taille de la "
+      "réponse\n");
+  std::printf("%8s %9s %9s %13s %12s %11s %11s %18s\n", "pages", "appel", "CPU", "préparation s",
+              "programme Mo", "analyse Mo", "réponse Mo", "surcroît / réponse");
+  for (const auto& [pages, c] : results()) {
+    const double answer_mb = c.answer_bytes / mb;
+    std::printf("%8zu %8.2f× %8.2f× %13.3f %12.1f %11.1f %11.1f %17.2f×\n", pages,
+                c.first_call.wall / c.mutool.wall, c.first_call.cpu / c.mutool.cpu,
+                c.preparation.wall, c.opening.peak_mb, c.analyse.peak_mb, answer_mb,
+                (c.opening.peak_mb - c.analyse.peak_mb) / answer_mb);
+  }
+  std::printf(
+      "Objectifs : le premier document de 10 pages ≤ 1,0 × mutool ; la réponse tenue une fois, "
+      "surcroît ≤ 1,2 × la réponse à chaque taille.\n");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 //   run_zephane export FILE    the analysis, then the masked export of every detection with
 //                              its verification, the masking writer alone, and the text
 //                              extraction, each measured inside the process
+//   run_zephane ouvrir FILE    `ouvrir_document` through the program's dispatcher once what
+//                              the program prepares while its window starts is ready, the
+//                              answer written out as a transport writes it
 //
 // Writes "name value" lines on standard output: seconds of wall and CPU time of each
 // measured step, and counts. Exits with 1 and a message on standard error on failure.
@@ -13,9 +16,12 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "bench_program.h"
 #include "bench_runs.h"
 #include "zephane/export/make_output.h"
+#include "zephane/intake/analysis_preparation.h"
 #include "zephane/intake/intake.h"
 #include "zephane/pdf/masking_writer.h"
 #include "zephane/pdf/text_layer.h"
@@ -86,7 +92,26 @@ int export_every_detection(pdf::PdfEngine& engine, const zephane::document::Open
   return 0;
 }
 
+// The first document of a program started a moment ago: from the call to the answer.
+int open_through_program(const std::string& file) {
+  report_cost("preparation",
+              bench::measure_step([] { std::jthread(zephane::intake::prepare_analysis).join(); }));
+  bench::Program program;
+  zephane::app::Reply reply;
+  report_cost("open", bench::measure_step([&] {
+                reply = program.call("ouvrir_document", {{"path", file}});
+              }));
+  if (!reply.ok) return failed(reply.text);
+  std::FILE* out = std::fopen("/dev/null", "w");
+  if (out == nullptr) return failed("/dev/null");
+  std::fwrite(reply.text.data(), 1, reply.text.size(), out);
+  std::fclose(out);
+  report("answer_bytes", static_cast<double>(reply.text.size()));
+  return 0;
+}
+
 int run(std::string_view task, const std::string& file) {
+  if (task == "ouvrir") return open_through_program(file);
   Result<pdf::PdfEngine> engine = bench::engine_beside_program();
   if (!engine) return failed(engine.error());
   if (task == "extract") {
@@ -113,6 +138,6 @@ int run(std::string_view task, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return failed("usage : run_zephane extract|analyse|export FICHIER");
+  if (argc != 3) return failed("usage : run_zephane extract|analyse|export|ouvrir FICHIER");
   return run(argv[1], argv[2]);
 }

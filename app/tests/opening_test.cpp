@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app_test_support.h"
+#include "zephane/document/analysis_json.h"
+#include "zephane/text/json_literals.h"
 
 namespace zephane::app::testing {
 namespace {
@@ -36,6 +38,28 @@ TEST(Opening, IdsFollowEachOtherAndAFailedOpeningTakesNone) {
   }
   EXPECT_EQ(open_id(commands, second), 2u);
   EXPECT_EQ(commands.documents().lock()->list.size(), 2u);
+}
+
+// The answer is compact JSON written member after member, the analysis exactly as its own
+// writer gives it, whether the document was just read or was open already.
+TEST(Opening, TheAnswerIsTheCompactTextOfItsMembers) {
+  TempFolder folder;
+  const auto file = folder.write("lettre.pdf", text_pdf("Maître Hélène DURAND, 04 78 62 10 90"));
+  CommandHarness commands;
+  for (const bool already : {false, true}) {
+    const Reply opened = commands.call("ouvrir_document", {{"path", file}});
+    ASSERT_TRUE(opened.ok) << opened.text;
+    const std::string analysis =
+        document::analysis_json(commands.documents().lock()->list.front().analysis);
+    std::string path;
+    text::append_json_string(path, file.string());
+    EXPECT_EQ(opened.text, std::string("{\"id\":1,\"already\":") + (already ? "true" : "false") +
+                               ",\"name\":\"lettre.pdf\",\"path\":" + path +
+                               ",\"size\":" + std::to_string(std::filesystem::file_size(file)) +
+                               ",\"out_ext\":\"pdf\",\"converted\":false,\"example\":false,"
+                               "\"analysis\":" +
+                               analysis + "}");
+  }
 }
 
 TEST(Opening, TheSameFileUnderAnotherSpellingIsFoundOpen) {

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app_test_support.h"
 #include "png_reader.h"
+#include "zephane/pdf/text_layer.h"
 
 namespace zephane::app::testing {
 namespace {
@@ -122,6 +124,24 @@ TEST_F(Rendering, EveryPageComesAtTheClampedWidthOnOpaqueWhite) {
   ASSERT_TRUE(letter.has_value());
   EXPECT_NE(std::ranges::find_if(letter->pixels, [](std::uint8_t v) { return v < 64; }),
             letter->pixels.end());
+}
+
+// The picture carries the engine's render itself, pixel for pixel, however it is encoded.
+TEST_F(Rendering, PictureHoldsTheEnginesRenderPixelForPixel) {
+  const std::string bytes = sized_pages_pdf();
+  for (const auto& [page, width, height] : {std::tuple{0u, 1200u, 1697u}, {1u, 612u, 792u}}) {
+    const auto png = answered_png(render(pdf_id, page, width));
+    ASSERT_TRUE(png.has_value());
+    auto engine = pdf::acquire_engine(commands.engine());
+    ASSERT_TRUE(engine.has_value()) << engine.error();
+    const auto document = pdf::open_pdf_bytes(**engine, bytes);
+    ASSERT_TRUE(document.has_value()) << document.error();
+    const auto drawn = document->render(page, width, height);
+    ASSERT_TRUE(drawn.has_value()) << drawn.error();
+    EXPECT_EQ(png->width, drawn->width);
+    EXPECT_EQ(png->height, drawn->height);
+    EXPECT_TRUE(png->pixels == drawn->pixels) << "page " << page;
+  }
 }
 
 TEST_F(Rendering, ErrorsComeInTheirOrder) {

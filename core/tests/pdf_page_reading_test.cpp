@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory_resource>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hostile_pdfs.h"
@@ -18,6 +19,7 @@
 #include "zephane/detect/detect.h"
 #include "zephane/document/analysis_json.h"
 #include "zephane/export/make_output.h"
+#include "zephane/intake/analysis_preparation.h"
 #include "zephane/intake/intake.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -300,6 +302,26 @@ std::string analysis_of(const std::string& pdf) {
   const Result<document::Analysis> analysis = intake::analyse_document(
       testing::shared_engine(), {pdf, "pdf", document::PdfInput{}, false}, {});
   return analysis ? document::analysis_json(*analysis) : "error " + analysis.error();
+}
+
+// Each test runs in a process of its own: here the program's start-up preparation runs
+// while a first document is analysed, its type and profession chosen automatically.
+TEST(AnalysisPreparation, AnAnalysisRacingItGivesWhatItGivesAfterIt) {
+  const std::string pdf = document_of(pages_of(3));
+  const detect::TermsList automatic = {std::string("doctype") + detect::term_separator + "auto",
+                                       std::string("profil") + detect::term_separator + "auto"};
+  const auto analysed = [&] {
+    const Result<document::Analysis> analysis = intake::analyse_document(
+        testing::shared_engine(), {pdf, "pdf", document::PdfInput{}, false}, automatic);
+    return analysis ? document::analysis_json(*analysis) : "error " + analysis.error();
+  };
+  std::string racing;
+  {
+    const std::jthread preparation(intake::prepare_analysis);
+    racing = analysed();
+  }
+  EXPECT_EQ(racing, analysed());
+  EXPECT_NE(racing.find("\"category\":\"telephone\""), std::string::npos) << racing;
 }
 
 // The pages are searched while later ones are read, side by side, and the scans once

@@ -14,27 +14,18 @@
 
 namespace zephane::app {
 
-namespace {
-
-Result<std::string> opened_answer(Result<OpenedDocument> opened) {
-  if (!opened) return fail(std::move(opened.error()));
-  return opened_document_json(*opened);
-}
-
-}  // namespace
-
 Result<std::string> ouvrir_document(const OuvrirDocumentArguments& arguments,
                                     CommandContext& context) {
-  return opened_answer(open_document(context.state.documents, context.state.engine, arguments.path,
-                                     false, arguments.termes));
+  return open_document(context.state.documents, context.state.engine, arguments.path, false,
+                       arguments.termes);
 }
 
 Result<std::string> ouvrir_exemple(const OuvrirExempleArguments& arguments,
                                    CommandContext& context) {
   auto sample = sample_document_path(context.folders.resources);
   if (!sample) return fail(std::move(sample.error()));
-  return opened_answer(open_document(context.state.documents, context.state.engine, *sample, true,
-                                     arguments.termes));
+  return open_document(context.state.documents, context.state.engine, *sample, true,
+                       arguments.termes);
 }
 
 Result<std::string> definir_termes(const DefinirTermesArguments& arguments,

@@ -6,7 +6,6 @@
 #include "state/file_identity.h"
 #include "state/guarded_slot.h"
 #include "state/open_documents.h"
-#include "zephane/document/analysis_json.h"
 #include "zephane/intake/intake.h"
 
 namespace zephane::app {
@@ -30,34 +29,33 @@ Result<ReadDocument> read_and_analyse(pdf::EngineSlot& slot, const std::filesyst
   return ReadDocument{std::move(*input), std::move(*analysis)};
 }
 
-// The open document of that file made active, or none.
-std::optional<OpenedDocument> reopen(DocumentSet& documents, const FileIdentity& file,
-                                     const std::filesystem::path& path) {
+// The answer for the open document of that file, made active, or none.
+std::optional<std::string> reopen(DocumentSet& documents, const FileIdentity& file,
+                                  const std::filesystem::path& path) {
   LoadedDocument* open = find_open_file(documents, file);
   if (open == nullptr) return std::nullopt;
   documents.active_id = open->id;
-  return opened_document(*open, path, true, document::analysis_json(document_analysis(*open)));
+  return reopened_answer(*open, path);
 }
 
 }  // namespace
 
-Result<OpenedDocument> open_document(Guarded<DocumentSet>& documents, pdf::EngineSlot& engine,
-                                     const std::filesystem::path& path, bool example,
-                                     const detect::TermsList& terms) {
+Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSlot& engine,
+                                  const std::filesystem::path& path, bool example,
+                                  const detect::TermsList& terms) {
   const FileIdentity file = identify_file(path);
-  auto already =
-      with_slot(documents, [&](DocumentSet& set) -> Result<std::optional<OpenedDocument>> {
-        return reopen(set, file, path);
-      });
+  auto already = with_slot(documents, [&](DocumentSet& set) -> Result<std::optional<std::string>> {
+    return reopen(set, file, path);
+  });
   if (!already) return fail(std::move(already.error()));
   if (*already) return std::move(**already);
 
   auto read = read_and_analyse(engine, path, terms);
   if (!read) return fail(std::move(read.error()));
   // Written before the document is stored, so that neither a copy nor a lock is needed.
-  std::string analysis_json = document::analysis_json(read->analysis);
+  OpenedAnswer answer(path, path, read->input, example, read->analysis);
 
-  return with_slot(documents, [&](DocumentSet& set) -> Result<OpenedDocument> {
+  return with_slot(documents, [&](DocumentSet& set) -> Result<std::string> {
     // An opening of the same file that ended first keeps its record.
     if (auto reopened = reopen(set, file, path)) return std::move(*reopened);
     LoadedDocument& stored = set.list.emplace_back(LoadedDocument{
@@ -72,7 +70,7 @@ Result<OpenedDocument> open_document(Guarded<DocumentSet>& documents, pdf::Engin
     });
     set.last_id = stored.id;
     set.active_id = stored.id;
-    return opened_document(stored, path, false, std::move(analysis_json));
+    return std::move(answer).finish(stored.id, false);
   });
 }
 

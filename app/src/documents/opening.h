@@ -19,14 +19,15 @@ namespace zephane::app {
 inline constexpr std::string_view sample_folder_name = "exemple";
 inline constexpr std::string_view sample_file_name = "Exemple fictif.pdf";
 
-// Reads and analyses `path` with the engine, then stores it under the next id. The
+// Reads and analyses `path` with the engine, then stores it under the next id, and gives
+// the answer of the opening commands (opened_document.h). The
 // documents lock is not held while the file is read and analysed. A failed opening
 // stores nothing and gives no id. Errors: the engine's ("Moteur indisponible", the
 // missing-engine text), the intake's unchanged, or the state's when a lock is unusable.
 // Any thread.
-Result<OpenedDocument> open_document(Guarded<DocumentSet>& documents, pdf::EngineSlot& engine,
-                                     const std::filesystem::path& path, bool example,
-                                     const detect::TermsList& terms);
+Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSlot& engine,
+                                  const std::filesystem::path& path, bool example,
+                                  const detect::TermsList& terms);
 
 // <resources>/exemple/Exemple fictif.pdf. Errors: "Exemple introuvable." without a
 // resources folder, "Le document d'exemple est introuvable dans l'application." when

@@ -15,10 +15,18 @@ namespace zephane::app::shell {
 
 namespace {
 
-// The envelope the bridge script unwraps: {ok, value} or {ok: false, error}.
-std::string envelope_of(const Reply& reply) {
-  if (reply.ok) return R"({"ok":true,"value":)" + reply.text + "}";
-  return R"({"ok":false,"error":)" + json_text(Json(reply.text)) + "}";
+// The envelope the bridge script unwraps, {ok, value} or {ok: false, error}, made around
+// the answer as the page's own values: a long answer is read once, never copied into a
+// larger text first. None when the answer is not JSON.
+GObjectPtr<JSCValue> envelope_of(JSCContext* context, const Reply& reply) {
+  GObjectPtr<JSCValue> member(reply.ok ? jsc_value_new_from_json(context, reply.text.c_str())
+                                       : jsc_value_new_string(context, reply.text.c_str()));
+  if (!member) return nullptr;
+  GObjectPtr<JSCValue> envelope(jsc_value_new_object(context, nullptr, nullptr));
+  const GObjectPtr<JSCValue> ok(jsc_value_new_boolean(context, reply.ok));
+  jsc_value_object_set_property(envelope.get(), "ok", ok.get());
+  jsc_value_object_set_property(envelope.get(), reply.ok ? "value" : "error", member.get());
+  return envelope;
 }
 
 struct ReplyBox {
@@ -42,9 +50,7 @@ Responder page_responder(JSCValue* message, WebKitScriptMessageReply* reply) {
                                      adopt_new_reference(jsc_value_get_context(message)));
   return Responder([pending = std::move(pending)](Reply answer) mutable {
     post_to_main_thread([pending = std::move(pending), answer = std::move(answer)]() {
-      const std::string text = envelope_of(answer);
-      const GObjectPtr<JSCValue> value(
-          jsc_value_new_from_json(pending->context.get(), text.c_str()));
+      const GObjectPtr<JSCValue> value = envelope_of(pending->context.get(), answer);
       if (value) {
         webkit_script_message_reply_return_value(pending->reply.get(), value.get());
       } else {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "host/command_table.h"
 #include "host/context_thread.h"
@@ -13,11 +15,22 @@
 #include "state/app_state.h"
 #include "state/folders.h"
 #include "state/user_state_file.h"
+#include "zephane/intake/analysis_preparation.h"
 #include "zephane/pdf/engine_loader.h"
 
 namespace zephane::app::shell {
 
 namespace {
+
+// What the first document's analysis would build, built while the window starts; none
+// when no thread can start, and the first document builds it.
+std::jthread analysis_preparation() {
+  try {
+    return std::jthread(intake::prepare_analysis);
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
 
 int startup_failure(const std::string& line) {
   std::fputs((line + "\n").c_str(), stderr);
@@ -27,6 +40,7 @@ int startup_failure(const std::string& line) {
 }  // namespace
 
 int run_application() {
+  const std::jthread preparation = analysis_preparation();
   ApplicationBuilder builder;
   builder.with_dialogs();
 

@@ -32,10 +32,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "command/event_sink.h"
 #include "common/identity.h"
@@ -57,12 +59,14 @@ namespace {
 // Standard output, one whole line at a time, from any thread.
 class Output : public EventSink {
  public:
-  void line(const std::string& text) {
+  // One line of the pieces one after another: a long answer is written where it lies.
+  void line(std::initializer_list<std::string_view> pieces) {
     std::lock_guard lock(mutex_);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    for (const std::string_view piece : pieces) std::fwrite(piece.data(), 1, piece.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
+  void line(std::string_view text) { line({text}); }
 
   void emit(std::string_view event, std::string payload) override {
     line(R"({"event":)" + json_text(Json(std::string(event))) + R"(,"payload":)" + payload + "}");
@@ -255,9 +259,11 @@ class Host {
   Responder responder_for(const Json& id) {
     outstanding_.add();
     return Responder([this, id_text = json_text(id)](Reply reply) {
-      const std::string member =
-          reply.ok ? R"(,"answer":)" + reply.text : R"(,"error":)" + json_text(Json(reply.text));
-      output_.line(R"({"id":)" + id_text + member + "}");
+      if (reply.ok) {
+        output_.line({R"({"id":)", id_text, R"(,"answer":)", reply.text, "}"});
+      } else {
+        output_.line({R"({"id":)", id_text, R"(,"error":)", json_text(Json(reply.text)), "}"});
+      }
       outstanding_.done();
     });
   }

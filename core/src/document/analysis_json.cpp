@@ -201,6 +201,43 @@ void append_value(std::string& out, const Analysis& a) {
   append_value(m("sheets"), a.sheets);
 }
 
+// At most the bytes an analysis answer takes, counting each text byte as the six of its
+// longest escape: reserved before the answer is written, so that the text is never copied
+// while it grows. The part of the reserve that is never written is never touched.
+constexpr std::size_t text_bound(std::string_view text) { return 2 + 6 * text.size(); }
+template <typename Optional>
+std::size_t optional_text_bound(const Optional& text) {
+  return text ? text_bound(*text) : 4;
+}
+
+constexpr std::size_t object_bound = 512;  // member names, numbers, flags and brackets
+constexpr std::size_t float_bound = 17;    // "-0.00000123456789": plain notation, nine digits
+constexpr std::size_t box_bound = 4 * float_bound + 8;
+constexpr std::size_t rect_bound = box_bound + 20;
+
+std::size_t size_bound(const Detection& d) {
+  return object_bound + text_bound(d.id) + text_bound(d.text) + text_bound(d.category_label) +
+         text_bound(d.reason) + text_bound(d.key) + optional_text_bound(d.cell) +
+         optional_text_bound(d.general) + d.rects.size() * rect_bound + d.boxes.size() * box_bound;
+}
+
+std::size_t size_bound(const Analysis& a) {
+  std::size_t bound = object_bound * (2 + a.pages.size() + a.blocks.size());
+  for (const Detection& detection : a.detections) bound += size_bound(detection);
+  for (const std::string& warning : a.warnings) bound += text_bound(warning);
+  bound += 8 * a.ocr_pages.size() + text_bound(a.format);
+  for (const TextBlock& block : a.blocks) bound += text_bound(block.label) + text_bound(block.text);
+  const doctypes::Classification& c = a.classification;
+  for (const auto* text : {&c.type_id, &c.type_label, &c.sous_type, &c.sous_type_label, &c.resume,
+                           &c.profil, &c.profil_label})
+    bound += optional_text_bound(*text);
+  for (const SheetView& sheet : a.sheets) {
+    bound += object_bound + text_bound(sheet.name);
+    for (const CellView& cell : sheet.cells) bound += 128 + text_bound(cell.text);
+  }
+  return bound;
+}
+
 template <typename T>
 std::string json_of(const T& value) {
   std::string out;
@@ -210,7 +247,16 @@ std::string json_of(const T& value) {
 
 }  // namespace
 
-std::string analysis_json(const Analysis& analysis) { return json_of(analysis); }
+void write_analysis(const Analysis& analysis, std::string& out) {
+  out.reserve(out.size() + size_bound(analysis));
+  append_value(out, analysis);
+}
+
+std::string analysis_json(const Analysis& analysis) {
+  std::string out;
+  write_analysis(analysis, out);
+  return out;
+}
 std::string page_info_json(const PageInfo& page) { return json_of(page); }
 std::string detection_json(const Detection& detection) { return json_of(detection); }
 std::string rect_json(const Rect& rect) { return json_of(rect); }

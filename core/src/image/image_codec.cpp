@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "image/fast_png.h"
 #include "image/ocr_module.h"
 
 namespace zephane::image {
@@ -64,11 +65,9 @@ Result<std::string> encoded(std::string_view step, Encode encode) {
   }
 }
 
-template <typename Image>
-Result<std::string> png_of(const Image& image, std::uint32_t channels) {
+Result<std::string> png_of(const RgbImage& image) {
   return encoded("Encodage PNG", [&](const OcrApi& api, zoc_bytes** png) {
-    return api.encode_png(image.pixels.data(), image.pixels.size(), image.width, image.height,
-                          channels, png);
+    return api.encode_png(image.pixels.data(), image.pixels.size(), image.width, image.height, png);
   });
 }
 
@@ -94,9 +93,9 @@ Result<RgbImage> decode_image(std::string_view bytes) {
   }
 }
 
-Result<std::string> encode_png(const RgbImage& image) { return png_of(image, 3); }
+Result<std::string> encode_png(const RgbImage& image) { return png_of(image); }
 
-Result<std::string> encode_png(const RgbaImage& image) { return png_of(image, 4); }
+Result<std::string> encode_png(const RgbaImage& image) { return fast_png(image); }
 
 Result<std::string> encode_jpeg(const RgbImage& image, int quality) {
   return encoded("Encodage JPEG", [&](const OcrApi& api, zoc_bytes** jpeg) {

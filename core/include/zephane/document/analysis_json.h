@@ -21,6 +21,9 @@
 namespace zephane::document {
 
 std::string analysis_json(const Analysis& analysis);
+// Appends the analysis answer to `out`, room for it reserved first, so that a long answer
+// is written once and never copied as it grows.
+void write_analysis(const Analysis& analysis, std::string& out);
 std::string page_info_json(const PageInfo& page);
 std::string detection_json(const Detection& detection);
 std::string rect_json(const Rect& rect);

@@ -33,7 +33,9 @@ Result<RgbImage> decode_image(std::string_view bytes);
 // PNG, 8-bit RGB, fast compression with adaptive row filters. Message "Encodage PNG : …".
 // Thread-safe.
 Result<std::string> encode_png(const RgbImage& image);
-// PNG, 8-bit RGBA, compressed as above.
+// PNG, 8-bit RGBA, for a page picture, which only travels in memory: one fixed row filter
+// and zlib's fastest level, for speed over size. Message "Encodage PNG : …". Thread-safe,
+// and needs no module.
 Result<std::string> encode_png(const RgbaImage& image);
 
 // The quality of the pictures an export produces.

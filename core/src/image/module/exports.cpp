@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -62,9 +63,8 @@ char* guarded(std::string_view prefix, std::string_view out_of_memory, Work work
 constexpr std::string_view kOcrFailure = "OCR impossible : ";
 constexpr std::string_view kOcrOutOfMemory = "mémoire insuffisante.";
 
-ocr::Samples samples(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                     std::size_t channels) {
-  return {data, size, width, height, channels};
+ocr::Samples samples(const uint8_t* data, size_t size, uint32_t width, uint32_t height) {
+  return {data, size, width, height};
 }
 
 template <typename Encode>
@@ -112,18 +112,17 @@ ZOC_EXPORT void zoc_picture_rgb(const zoc_picture* picture, uint8_t* rgb) {
 
 ZOC_EXPORT void zoc_picture_free(zoc_picture* picture) { delete picture; }
 
-ZOC_EXPORT char* zoc_encode_png(const uint8_t* samples, size_t size, uint32_t width,
-                                uint32_t height, uint32_t channels, zoc_bytes** png) {
+ZOC_EXPORT char* zoc_encode_png(const uint8_t* rgb, size_t size, uint32_t width, uint32_t height,
+                                zoc_bytes** png) {
   return encoded(
-      "Encodage PNG",
-      [&] { return ocr::encode_png(::samples(samples, size, width, height, channels)); }, png);
+      "Encodage PNG", [&] { return ocr::encode_png(samples(rgb, size, width, height)); }, png);
 }
 
 ZOC_EXPORT char* zoc_encode_jpeg(const uint8_t* rgb, size_t size, uint32_t width, uint32_t height,
                                  int quality, zoc_bytes** jpeg) {
   return encoded(
-      "Encodage JPEG",
-      [&] { return ocr::encode_jpeg(samples(rgb, size, width, height, 3), quality); }, jpeg);
+      "Encodage JPEG", [&] { return ocr::encode_jpeg(samples(rgb, size, width, height), quality); },
+      jpeg);
 }
 
 ZOC_EXPORT const uint8_t* zoc_bytes_data(const zoc_bytes* bytes) {
@@ -146,10 +145,21 @@ ZOC_EXPORT char* zoc_recognizer_new(const char* tessdata, const char* languages,
 
 ZOC_EXPORT void zoc_recognizer_free(zoc_recognizer* recognizer) { delete recognizer; }
 
-ZOC_EXPORT char* zoc_recognize(zoc_recognizer* recognizer, const uint8_t* rgb, size_t size,
-                               uint32_t width, uint32_t height, zoc_words** words) {
+ZOC_EXPORT char* zoc_picture_from_rgb(const uint8_t* rgb, size_t size, uint32_t width,
+                                      uint32_t height, zoc_picture** picture) {
   return guarded(kOcrFailure, kOcrOutOfMemory, [&]() -> ocr::Result<void> {
-    auto read = recognizer->recognizer->recognise(samples(rgb, size, width, height, 3));
+    auto pix = ocr::pix_of(samples(rgb, size, width, height), "OCR impossible");
+    if (!pix) return ocr::fail(std::move(pix).error());
+    *picture = new zoc_picture{{std::move(*pix), 1}};
+    return {};
+  });
+}
+
+ZOC_EXPORT char* zoc_recognize(zoc_recognizer* recognizer, zoc_picture* picture,
+                               zoc_words** words) {
+  const std::unique_ptr<zoc_picture> taken(picture);
+  return guarded(kOcrFailure, kOcrOutOfMemory, [&]() -> ocr::Result<void> {
+    auto read = recognizer->recognizer->recognise(std::move(taken->decoded.pix));
     if (!read) return ocr::fail(std::move(read).error());
     *words = new zoc_words{std::move(*read)};
     return {};

@@ -76,11 +76,10 @@ ZOC_EXPORT uint32_t zoc_picture_height(const zoc_picture* picture);
 ZOC_EXPORT void zoc_picture_rgb(const zoc_picture* picture, uint8_t* rgb);
 ZOC_EXPORT void zoc_picture_free(zoc_picture* picture);
 
-/* PNG of `channels` (3: RGB, 4: RGBA) 8-bit samples, zlib level 1 with
-   adaptive row filters. `size` is the samples' byte count. Messages
-   "Encodage PNG : …". */
-ZOC_EXPORT char* zoc_encode_png(const uint8_t* samples, size_t size, uint32_t width,
-                                uint32_t height, uint32_t channels, zoc_bytes** png);
+/* PNG of 8-bit RGB samples, zlib level 1 with adaptive row filters. `size`
+   is the samples' byte count. Messages "Encodage PNG : …". */
+ZOC_EXPORT char* zoc_encode_png(const uint8_t* rgb, size_t size, uint32_t width, uint32_t height,
+                                zoc_bytes** png);
 /* Baseline JPEG of 8-bit RGB samples at `quality`, without chroma
    subsampling. Messages "Encodage JPEG : …". */
 ZOC_EXPORT char* zoc_encode_jpeg(const uint8_t* rgb, size_t size, uint32_t width, uint32_t height,
@@ -94,11 +93,15 @@ ZOC_EXPORT void zoc_bytes_free(zoc_bytes* bytes);
 ZOC_EXPORT char* zoc_recognizer_new(const char* tessdata, const char* languages,
                                     zoc_recognizer** recognizer);
 ZOC_EXPORT void zoc_recognizer_free(zoc_recognizer* recognizer);
-/* The words of 8-bit RGB pixels (`size` bytes) on the engine's own thread
-   only (its helper threads would only add CPU time). The engine keeps no
-   picture or result afterwards. Message "OCR impossible : …". */
-ZOC_EXPORT char* zoc_recognize(zoc_recognizer* recognizer, const uint8_t* rgb, size_t size,
-                               uint32_t width, uint32_t height, zoc_words** words);
+/* The picture zoc_recognize reads, made of 8-bit RGB pixels (`size` bytes),
+   which the caller may free once it is made. Message "OCR impossible : …". */
+ZOC_EXPORT char* zoc_picture_from_rgb(const uint8_t* rgb, size_t size, uint32_t width,
+                                      uint32_t height, zoc_picture** picture);
+/* The words of a picture made by zoc_picture_from_rgb, which this takes and
+   frees, whatever the outcome, as soon as the engine has its own copy; on the
+   engine's own thread only (its helper threads would only add CPU time). The
+   engine keeps no picture or result afterwards. Message "OCR impossible : …". */
+ZOC_EXPORT char* zoc_recognize(zoc_recognizer* recognizer, zoc_picture* picture, zoc_words** words);
 ZOC_EXPORT size_t zoc_word_count(const zoc_words* words);
 /* Word `index` (below zoc_word_count); its text lives as long as `words`. */
 ZOC_EXPORT zoc_word zoc_word_at(const zoc_words* words, size_t index);

@@ -4,7 +4,7 @@
 /* The names of the OCR module's interface (ocr_abi.h declares them), apart so
    that a test can build a module of stubs from the same list. */
 
-#define ZOC_INTERFACE_VERSION 1u
+#define ZOC_INTERFACE_VERSION 2u
 
 /* Every function of the interface, in binding order. */
 #define ZOC_FUNCTIONS(X) \
@@ -22,6 +22,7 @@
   X(bytes_free)          \
   X(recognizer_new)      \
   X(recognizer_free)     \
+  X(picture_from_rgb)    \
   X(recognize)           \
   X(word_count)          \
   X(word_at)             \

@@ -7,7 +7,6 @@
 namespace zephane::ocr_module {
 namespace {
 
-constexpr std::string_view kFailureStep = "OCR impossible";
 constexpr std::string_view kFailure = "OCR impossible : ";
 
 // Drops the picture and the results from the engine, which stays loaded.
@@ -54,12 +53,13 @@ Result<std::unique_ptr<Recognizer>> Recognizer::load(const char* tessdata, const
   return std::unique_ptr<Recognizer>(new Recognizer(std::move(api)));
 }
 
-Result<std::vector<RecognisedWord>> Recognizer::recognise(const Samples& rgb) {
-  Result<PixPtr> pix = pix_of(rgb, kFailureStep);
-  if (!pix) return fail(std::move(pix).error());
+Result<std::vector<RecognisedWord>> Recognizer::recognise(PixPtr pix) {
   without_engine_threads();
   const ClearedAfterUse cleared{api_.get()};
-  api_->SetImage(pix->get());
+  api_->SetImage(pix.get());
+  // The engine holds a picture of its own from here: this one's memory goes back before
+  // the recognition, the part of the reading that needs the most.
+  pix.reset();
   if (api_->Recognize(nullptr) != 0)
     return fail(std::string(kFailure) + "la reconnaissance a échoué.");
   return read_words(*api_);

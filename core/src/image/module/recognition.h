@@ -28,8 +28,9 @@ class Recognizer {
   static Result<std::unique_ptr<Recognizer>> load(const char* tessdata, const char* languages);
   ~Recognizer();
 
-  // Messages "OCR impossible : …".
-  Result<std::vector<RecognisedWord>> recognise(const Samples& rgb);
+  // The words of `pix`, which goes as soon as the engine has its own copy. Messages
+  // "OCR impossible : …".
+  Result<std::vector<RecognisedWord>> recognise(PixPtr pix);
 
  private:
   explicit Recognizer(std::unique_ptr<tesseract::TessBaseAPI> api);

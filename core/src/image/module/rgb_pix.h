@@ -11,19 +11,16 @@
 
 namespace zephane::ocr_module {
 
-// 8-bit samples of a picture, rows from the top without gaps: three a pixel (RGB) or four
-// (RGBA).
+// 8-bit RGB samples of a picture, three a pixel, rows from the top without gaps.
 struct Samples {
   const std::uint8_t* data;
   std::size_t size;
   std::uint32_t width;
   std::uint32_t height;
-  std::size_t channels;
 };
 
-// A 32-bit Leptonica image of the samples: its alpha byte 0 for an RGB picture, the
-// picture's own alpha for an RGBA one. Messages: `step`, " : " and the cause (dimensions
-// that do not match the samples, or lack of memory).
+// A 32-bit Leptonica image of the samples, its alpha byte 0. Messages: `step`, " : " and the cause
+// (dimensions that do not match the samples, or lack of memory).
 Result<PixPtr> pix_of(const Samples& samples, std::string_view step);
 
 }  // namespace zephane::ocr_module

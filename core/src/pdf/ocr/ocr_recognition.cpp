@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "image/ocr_module.h"
 #include "pdf/ocr/ocr_languages.h"
@@ -92,7 +93,7 @@ std::vector<ScannedLine> read_lines(const image::OcrApi& api, const zoc_words* r
   return lines;
 }
 
-Result<std::vector<ScannedLine>> recognize(const image::RgbImage& picture) {
+Result<std::vector<ScannedLine>> recognize(image::RgbImage picture) {
   if (picture.width == 0 || picture.height == 0) return std::vector<ScannedLine>{};
   const Result<Engine> engine_of_thread = engine();
   if (!engine_of_thread) return fail(engine_of_thread.error());
@@ -103,9 +104,13 @@ Result<std::vector<ScannedLine>> recognize(const image::RgbImage& picture) {
     return fail(ocr_image_too_large_message(picture.width, picture.height));
 
   const image::OcrApi& api = *engine_of_thread->api;
+  zoc_picture* made = nullptr;
+  if (char* failure = api.picture_from_rgb(picture.pixels.data(), picture.pixels.size(),
+                                           picture.width, picture.height, &made))
+    return fail(image::taken_text(api, failure));
+  picture = {};  // the module has the pixels: only one copy is held while they are read
   zoc_words* read = nullptr;
-  if (char* failure = api.recognize(engine_of_thread->recognizer, picture.pixels.data(),
-                                    picture.pixels.size(), picture.width, picture.height, &read))
+  if (char* failure = api.recognize(engine_of_thread->recognizer, made, &read))
     return fail(image::taken_text(api, failure));
   const std::unique_ptr<zoc_words, decltype(api.words_free)> words(read, api.words_free);
   return read_lines(api, words.get(), width, height);
@@ -119,9 +124,9 @@ std::string ocr_image_too_large_message(std::uint64_t width, std::uint64_t heigh
          ").";
 }
 
-Result<std::vector<ScannedLine>> recognize_picture(const image::RgbImage& picture) {
+Result<std::vector<ScannedLine>> recognize_picture(image::RgbImage picture) {
   try {
-    return recognize(picture);
+    return recognize(std::move(picture));
   } catch (const std::bad_alloc&) {
     return fail(std::string(kFailure) + "mémoire insuffisante.");
   } catch (const std::exception& error) {

@@ -37,8 +37,9 @@ std::string ocr_image_too_large_message(std::uint64_t width, std::uint64_t heigh
 // user's languages (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) whose Tesseract data is installed.
 // Messages: the language message when none of these is installed, the size message,
 // "OCR impossible : …" for any other failure. Each thread keeps its own engine, loaded on
-// its first call and run on that thread alone; keeps no result between calls. Thread-safe.
-Result<std::vector<ScannedLine>> recognize_picture(const image::RgbImage& picture);
+// its first call and run on that thread alone; keeps no result between calls. The picture
+// is freed once the engine holds its pixels. Thread-safe.
+Result<std::vector<ScannedLine>> recognize_picture(image::RgbImage picture);
 
 // Loads the calling thread's engine before its first picture, so that the load overlaps
 // other work; a failure is left for recognize_picture to give.

@@ -79,8 +79,7 @@ class Workers {
       auto [k, picture] = std::move(waiting_.front());
       waiting_.pop_front();
       lock.unlock();
-      Lines lines = recognize_picture(picture);
-      picture = {};
+      Lines lines = recognize_picture(std::move(picture));
       lock.lock();
       results_[k] = std::move(lines);
       changed_.notify_all();
@@ -99,8 +98,9 @@ void recognise_here(std::size_t count,
                     const std::function<Result<image::RgbImage>(std::size_t)>& make,
                     const std::function<bool(std::size_t, Lines)>& take) {
   for (std::size_t k = 0; k < count; ++k) {
-    const Result<image::RgbImage> picture = make(k);
-    if (!take(k, picture ? recognize_picture(*picture) : Lines(std::unexpected(picture.error())))) {
+    Result<image::RgbImage> picture = make(k);
+    if (!take(k, picture ? recognize_picture(std::move(*picture))
+                         : Lines(std::unexpected(picture.error())))) {
       return;
     }
   }
@@ -131,12 +131,7 @@ void recognise_in_order(std::size_t count, std::size_t threads,
 }
 
 std::size_t recognition_threads(std::size_t pages) {
-  if (pages == 0) return 0;
-  const std::size_t most = std::min(usable_processors(), max_recognition_threads);
-  // As many rounds as with the most threads, spread evenly: fewer engines at once compete
-  // less for the memory and the cores, for the same wall time.
-  const std::size_t rounds = (pages + most - 1) / most;
-  return (pages + rounds - 1) / rounds;
+  return std::min({pages, usable_processors(), max_recognition_threads});
 }
 
 }  // namespace zephane::pdf
