@@ -3,6 +3,7 @@
 // What a command's body may use besides its arguments.
 
 #include "app_state.h"
+#include "call_order.h"
 #include "event_sink.h"
 #include "folders.h"
 #include "link_opener.h"
@@ -18,6 +19,9 @@ struct CommandContext {
   EventSink& events;  // the application of the call
   LinkOpener& links;
   const UpdateSettings& updates;
+  // The call's place in the arrival order: a long task passes it once it holds what it
+  // reads of the state, so that the later calls need not wait for its end.
+  CallTurn& turn;
 };
 
 }  // namespace zephane::app

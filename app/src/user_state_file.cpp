@@ -1,13 +1,12 @@
 #include "user_state_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -78,6 +77,29 @@ class StrictStateReader : public nlohmann::json_sax<nlohmann::json> {
   std::array<bool, member_names.size()> seen_{};
 };
 
+// The whole content of the regular file open at `descriptor`, or none when it is anything
+// else, is larger than max_user_state_size, or cannot be read.
+std::optional<std::string> small_regular_file_bytes(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_size > static_cast<off_t>(max_user_state_size)) {
+    return std::nullopt;
+  }
+  std::string bytes(max_user_state_size + 1, '\0');
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const ssize_t count = ::read(descriptor, bytes.data() + length, bytes.size() - length);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    length += static_cast<std::size_t>(count);
+  }
+  // A file that grew past the bound while it was read is no state file either.
+  if (length > max_user_state_size) return std::nullopt;
+  bytes.resize(length);
+  return bytes;
+}
+
 std::string system_text(int error_number) {
   return std::system_category().message(error_number) + " (os error " +
          std::to_string(error_number) + ")";
@@ -138,11 +160,13 @@ std::string user_state_text(const StoredUserState& state) {
 }
 
 StoredUserState read_user_state(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return {};
-  return parse_user_state(bytes);
+  // Without blocking, so that a FIFO in its place answers at once; a link is followed, since
+  // a user may keep the file elsewhere, but only a regular file is read.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return {};
+  const std::optional<std::string> bytes = small_regular_file_bytes(descriptor);
+  ::close(descriptor);
+  return bytes ? parse_user_state(*bytes) : StoredUserState{};
 }
 
 Result<void> write_user_state(const StoredUserState& state, const std::filesystem::path& path) {

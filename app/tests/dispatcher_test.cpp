@@ -177,6 +177,34 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
   }
 }
 
+// A text of `levels` nested arrays, parsed as the transports parse what they receive.
+Json nested_arrays(std::size_t levels) {
+  return Json::parse(std::string(levels, '[') + std::string(levels, ']'));
+}
+
+TEST(Dispatcher, RefusesArgumentsNestedTooDeepBeforeAnythingWalksThem) {
+  DispatchHarness harness;
+  const std::string cause = "la valeur est imbriquée sur plus de 64 niveaux";
+  for (const Command& command : program_commands()) {
+    SCOPED_TRACE(command.name);
+    Json member = Json::object();
+    member["motDePasse"] = nested_arrays(100'000);
+    EXPECT_EQ(harness.call(command.name, std::move(member)).reply,
+              Reply::error(argument_error("motDePasse", command.name, cause)));
+    EXPECT_EQ(harness.call(command.name, nested_arrays(100'000)).reply,
+              Reply::error("Arguments de la commande « " + std::string(command.name) +
+                           " » : " + cause + "."));
+  }
+  // 64 levels, the arguments object among them, are read as usual.
+  Json at_the_bound = Json::object();
+  at_the_bound["version"] = nested_arrays(63);
+  const Reply read = harness.call("accepter_cgu", std::move(at_the_bound)).reply;
+  EXPECT_TRUE(read.text.starts_with(
+      argument_error("version", "accepter_cgu", "texte attendu").substr(0, 60)))
+      << read.text;
+  EXPECT_EQ(read.text.find(cause), std::string::npos) << read.text;
+}
+
 TEST(Dispatcher, AnswersACommandRunAtOnceBeforeReturning) {
   DispatchHarness harness;
   const auto answer = harness.call("arreter_lot", Json::parse(R"({"ignored": 1})"));

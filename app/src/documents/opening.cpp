@@ -43,10 +43,11 @@ std::optional<OpenedDocument> reopen(DocumentSet& documents, const FileIdentity&
 
 Result<OpenedDocument> open_document(Guarded<DocumentSet>& documents, pdf::EngineSlot& engine,
                                      const std::filesystem::path& path, bool example,
-                                     const detect::TermsList& terms) {
+                                     const detect::TermsList& terms, CallTurn& turn) {
   const FileIdentity file = identify_file(path);
   auto already =
       with_slot(documents, [&](DocumentSet& set) -> Result<std::optional<OpenedDocument>> {
+        turn.pass();
         return reopen(set, file, path);
       });
   if (!already) return fail(std::move(already.error()));

@@ -241,7 +241,8 @@ Result<std::vector<ExportItem>> export_open_documents(AppState& state, DocumentS
 }  // namespace
 
 Result<std::vector<ExportItem>> export_documents(AppState& state,
-                                                 const ExporterTousArguments& arguments) {
+                                                 const ExporterTousArguments& arguments,
+                                                 CallTurn& turn) {
   std::error_code error;
   if (!fs::is_directory(arguments.dossier, error)) return fail(std::string(missing_folder_message));
   const TablePlan plan = table_plan(arguments);
@@ -249,6 +250,7 @@ Result<std::vector<ExportItem>> export_documents(AppState& state,
     return fail(std::string(missing_password_message));
   }
   return with_slot(state.documents, [&](DocumentSet& documents) {
+    turn.pass();
     return export_open_documents(state, documents, arguments, plan);
   });
 }

@@ -5,6 +5,7 @@
 // written, and its correspondences kept as the last export's table.
 
 #include "app_state.h"
+#include "call_order.h"
 #include "command_arguments.h"
 #include "exports/export_answers.h"
 #include "zephane/result.h"
@@ -15,7 +16,9 @@ namespace zephane::app {
 // produced, and the last-export table's lock only to replace it. Errors: "Aucun document
 // ouvert.", keeps_source_document_message, the engine's, make_output's, the verification
 // refusal with its problems, "Écriture impossible : " and the cause, or the state's when a
-// lock is unusable. A failed export leaves the last-export table as it was. Any thread.
-Result<ExportResult> export_active_document(AppState& state, const ExporterArguments& arguments);
+// lock is unusable. A failed export leaves the last-export table as it was. `turn` passes
+// once the documents lock is held. Any thread.
+Result<ExportResult> export_active_document(AppState& state, const ExporterArguments& arguments,
+                                            CallTurn& turn);
 
 }  // namespace zephane::app

@@ -32,6 +32,8 @@ export async function startHost() {
     folder,
     ready,
     send,
+    // A line as written, for messages JSON.stringify cannot make.
+    sendLine: (line) => child.stdin.write(`${line}\n`),
     next,
     call(module, command, args = {}) {
       const id = ++lastId;
