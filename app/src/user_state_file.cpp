@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "zephane/os_error.h"
 #include "zephane/text/json_literals.h"
 
 namespace zephane::app {
@@ -100,16 +101,12 @@ std::optional<std::string> small_regular_file_bytes(int descriptor) {
   return bytes;
 }
 
-std::string system_text(int error_number) {
-  return std::system_category().message(error_number) + " (os error " +
-         std::to_string(error_number) + ")";
-}
 
 // Writes all of `bytes` to a new file beside `path`, then renames it onto `path`.
 Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes) {
   std::string temporary = path.string() + ".XXXXXX";
   const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) return fail(system_text(errno));
+  if (descriptor < 0) return fail(os_error_text(errno));
   std::size_t written = 0;
   int error_number = 0;
   while (written < bytes.size()) {
@@ -127,7 +124,7 @@ Result<void> replace_file(const std::filesystem::path& path, std::string_view by
   }
   if (error_number != 0) {
     ::unlink(temporary.c_str());
-    return fail(system_text(error_number));
+    return fail(os_error_text(error_number));
   }
   return {};
 }
@@ -173,7 +170,7 @@ Result<void> write_user_state(const StoredUserState& state, const std::filesyste
   if (path.has_parent_path()) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return fail(system_text(error.value()));
+    if (error) return fail(os_error_text(error.value()));
   }
   return replace_file(path, user_state_text(state));
 }
