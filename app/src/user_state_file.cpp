@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "zephane/os_error.h"
 #include "zephane/text/json_literals.h"
