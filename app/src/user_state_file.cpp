@@ -100,7 +100,6 @@ std::optional<std::string> small_regular_file_bytes(int descriptor) {
   return bytes;
 }
 
-
 // Writes all of `bytes` to a new file beside `path`, then renames it onto `path`.
 Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes) {
   std::string temporary = path.string() + ".XXXXXX";

@@ -1,9 +1,11 @@
-// PDFs broken as users' files are: cut short by a copy that stopped, or with
-// cross-reference sections that loop. Those in which no page can be found are refused at
-// opening and at restoring; those whose pages other readers find are read with them.
+// PDFs as users' files are: cut short by a copy that stopped, with cross-reference
+// sections that loop, or with only their attachments encrypted. Those in which no page can
+// be found are refused at opening and at restoring; those whose pages other readers find
+// are read with them.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -38,6 +40,29 @@ std::string with_looping_sections(const std::string& pdf) {
          std::to_string(catalogue) + " 1\n0000000000 65535 f \ntrailer\n<</Size " +
          std::to_string(catalogue + 1) + "/Root " + std::to_string(catalogue) + " 0 R/Prev " +
          std::to_string(original) + ">>\nstartxref\n" + std::to_string(newest) + "\n%%EOF\n";
+}
+
+// `pdf` with an update that encrypts its embedded files alone, under a password that is
+// not the empty one: streams and strings keep the identity filter.
+std::string with_attachments_encrypted(const std::string& pdf) {
+  const std::size_t startxref = pdf.rfind("startxref");
+  const std::string original = std::to_string(std::stoul(pdf.substr(startxref + 9)));
+  const std::size_t trailer = pdf.rfind("trailer");
+  const std::size_t number = std::stoul(pdf.substr(pdf.find("/Size", trailer) + 5));
+  const std::string root = std::to_string(std::stoul(pdf.substr(pdf.find("/Root", trailer) + 5)));
+  const std::string object =
+      std::to_string(number) +
+      " 0 obj\n<</Filter/Standard/V 4/R 4/Length 128/P -4/EncryptMetadata false"
+      "/CF<</StdCF<</CFM/AESV2/AuthEvent/EFOpen/Length 16>>>>/StmF/Identity/StrF/Identity"
+      "/EFF/StdCF/O<" +
+      std::string(64, 'a') + ">/U<" + std::string(64, 'c') + ">>>\nendobj\n";
+  char offset[11];
+  std::snprintf(offset, sizeof offset, "%010zu", pdf.size());
+  const std::string id = "<00112233445566778899aabbccddeeff>";
+  return pdf + object + "xref\n" + std::to_string(number) + " 1\n" + offset +
+         " 00000 n \ntrailer\n<</Size " + std::to_string(number + 1) + "/Root " + root +
+         " 0 R/Encrypt " + std::to_string(number) + " 0 R/ID[" + id + id + "]/Prev " + original +
+         ">>\nstartxref\n" + std::to_string(pdf.size() + object.size()) + "\n%%EOF\n";
 }
 
 TEST(BrokenPdf, ACopyCutShortWithoutAPageIsRefusedAtOpeningAndAtRestoring) {
@@ -90,6 +115,19 @@ TEST(BrokenPdf, PagesBehindLoopingSectionsAreFoundReadAndMasked) {
   for (const char* value : {"Dupont", "06 12 34 56 78"}) {
     EXPECT_EQ(text.find(value), std::string::npos) << value;
   }
+}
+
+TEST(BrokenPdf, APdfWhoseAttachmentsAloneAreEncryptedOpensWithoutAPassword) {
+  TempFolder folder;
+  const fs::path attached =
+      folder.write("pieces-jointes.pdf", with_attachments_encrypted(real_pdf()));
+  EXPECT_NE(pdf::testing::command_output("pdfinfo " + quoted(attached) + " 2>/dev/null")
+                .find("Encrypted:       no"),
+            std::string::npos);
+  CommandHarness commands;
+  const Json opened = answer_of(commands.call("ouvrir_document", {{"path", attached}}));
+  ASSERT_EQ(opened["analysis"]["pages"].size(), 30u);
+  EXPECT_GE(opened["analysis"]["detections"].size(), 30u);
 }
 
 }  // namespace

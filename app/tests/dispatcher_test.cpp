@@ -94,6 +94,11 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
       {"rendu_page", R"({"doc": 4294967295, "page": 65535, "largeur": 0})", "Document fermé."},
       {"rendu_page", R"({"doc": 4294967296, "page": 0, "largeur": 0})",
        argument_error("doc", "rendu_page", "nombre hors limites (de 0 à 4294967295)")},
+      // The system would end the path at its NUL and open another file.
+      {"ouvrir_document", R"({"path": "/tmp/a.pdf\u0000.txt"})",
+       argument_error("path", "ouvrir_document", "chemin contenant le caractère nul")},
+      {"restaurer_fichier", R"({"source": "a.pdf", "destination": "b\u0000.pdf"})",
+       argument_error("destination", "restaurer_fichier", "chemin contenant le caractère nul")},
       {"mots_page", R"({"page": 65536})",
        argument_error("page", "mots_page", "nombre hors limites (de 0 à 65535)")},
       {"selection_manuelle", R"({"page": 65536, "x": 0, "y": 0, "w": 1, "h": 1})",
