@@ -14,7 +14,7 @@ namespace zephane::app {
 
 // Copies the restore table's entries and releases its lock, refuses a destination that is
 // the source's file, restores the source with the engine held (for every kind of file),
-// then writes the result through a temporary file renamed onto `destination`. Errors:
+// then writes the result to `destination` as write_output_file writes. Errors:
 // no_restore_table_message, keeps_source_file_message, the engine's, restore_file's,
 // "Écriture impossible : " and the cause, or the state's when a lock is unusable. Nothing
 // is written on failure. `turn` passes once the entries are copied. Any thread.
