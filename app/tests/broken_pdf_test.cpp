@@ -20,6 +20,12 @@ constexpr std::string_view unreadable = "PDF illisible : ";
 
 std::string real_pdf() { return read_file(app_fixture("trente-pages.pdf")); }
 
+// Whether poppler's pdfinfo prints `line` about `file`.
+bool pdfinfo_says(const fs::path& file, std::string_view line) {
+  return pdf::testing::command_output("pdfinfo " + quoted(file) + " 2>/dev/null").find(line) !=
+         std::string::npos;
+}
+
 // `pdf` with a newer cross-reference section appended that frees its catalogue, and whose
 // chain of sections loops: the newest names the original as the one before it, and the
 // original names the newest.
@@ -95,9 +101,7 @@ TEST(BrokenPdf, PagesBehindLoopingSectionsAreFoundReadAndMasked) {
   TempFolder folder;
   const fs::path looping = folder.write("boucle.pdf", with_looping_sections(real_pdf()));
   // Other readers find every page.
-  EXPECT_NE(pdf::testing::command_output("pdfinfo " + quoted(looping) + " 2>/dev/null")
-                .find("Pages:           30"),
-            std::string::npos);
+  EXPECT_TRUE(pdfinfo_says(looping, "Pages:           30"));
 
   CommandHarness commands;
   const Json opened = answer_of(commands.call("ouvrir_document", {{"path", looping}}));
@@ -121,9 +125,7 @@ TEST(BrokenPdf, APdfWhoseAttachmentsAloneAreEncryptedOpensWithoutAPassword) {
   TempFolder folder;
   const fs::path attached =
       folder.write("pieces-jointes.pdf", with_attachments_encrypted(real_pdf()));
-  EXPECT_NE(pdf::testing::command_output("pdfinfo " + quoted(attached) + " 2>/dev/null")
-                .find("Encrypted:       no"),
-            std::string::npos);
+  EXPECT_TRUE(pdfinfo_says(attached, "Encrypted:       no"));
   CommandHarness commands;
   const Json opened = answer_of(commands.call("ouvrir_document", {{"path", attached}}));
   ASSERT_EQ(opened["analysis"]["pages"].size(), 30u);

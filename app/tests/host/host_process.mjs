@@ -40,6 +40,13 @@ export async function startHost() {
       send({ id, module, command, args });
       return next((message) => message.id === id);
     },
+    // Kills the host at once, as a crash would; resolves once it is gone.
+    async kill() {
+      const gone = new Promise((resolve) => child.on('exit', resolve));
+      child.kill('SIGKILL');
+      await gone;
+      rmSync(folder, { recursive: true, force: true });
+    },
     async close() {
       child.stdin.end();
       const status = await new Promise((resolve) => child.on('exit', resolve));
