@@ -100,12 +100,20 @@ TEST(CellSelection, FieldsOfADelimitedFile) {
   EXPECT_EQ(field["reason"], "Cellule B3 choisie à la main");
   EXPECT_EQ(detection_with_id(pair.analysis, "m2")["reason"], "Cellule b3 choisie à la main");
 
-  // A new selection of a field replaces the earlier ones over it, text selections included.
-  pair_of(commands.call("selection_texte", {{"bloc", 1}, {"debut", 0}, {"fin", 4}}));
+  // A field has no cell key: choosing it again, or a field beside a text selection over
+  // two fields, removes nothing.
+  const Pair across =
+      pair_of(commands.call("selection_texte", {{"bloc", 1}, {"debut", 0}, {"fin", 39}}));
+  EXPECT_EQ(detection_with_id(across.analysis, "m4")["text"],
+            "Inès Garrigou;ines.garrigou@example.com");
   const Pair phones =
-      pair_of(commands.call("selection_cellules", cells(0, {"C2", "A2"}, "telephone")));
-  EXPECT_EQ(keys_of(phones), (std::vector<std::string>{"TELEPHONE:0639987740", "TELEPHONE:"}));
-  EXPECT_EQ(manual_ids(phones.analysis), (std::vector<std::string>{"m1", "m2", "m5", "m6"}));
+      pair_of(commands.call("selection_cellules", cells(0, {"C2", "A2", "B2"}, "telephone")));
+  EXPECT_EQ(keys_of(phones),
+            (std::vector<std::string>{"TELEPHONE:0639987740", "TELEPHONE:", "TELEPHONE:"}));
+  EXPECT_EQ(manual_ids(phones.analysis),
+            (std::vector<std::string>{"m1", "m2", "m3", "m4", "m5", "m6", "m7"}));
+  EXPECT_EQ(detection_with_id(phones.analysis, "m4")["text"],
+            "Inès Garrigou;ines.garrigou@example.com");
 
   const std::string copy = read_back(exported_copy(commands, {"m1", "m5", "m6"}));
   EXPECT_FALSE(copy.empty());

@@ -224,9 +224,11 @@ class HostileValues {
   }
 
   // An array inside an array, thousands of times, under one of the keys.
+  // Parsed from text as a transport parses it: building it by value would copy it at
+  // every level.
   Json deep_nesting() {
-    Json nested = Json::array();
-    for (int level = 0; level < 5000; ++level) nested = Json::array({std::move(nested)});
+    constexpr std::size_t levels = 100'000;
+    Json nested = Json::parse(std::string(levels, '[') + std::string(levels, ']'));
     Json arguments = object();
     arguments[keys[pick(keys.size())]] = std::move(nested);
     return arguments;
@@ -346,32 +348,44 @@ TEST(DispatcherFuzz, AnswersEveryHostileCallExactlyOnce) {
   std::vector<std::string> problems;
   std::size_t sent = 0;
 
+  const auto send = [&](std::string_view command, Json arguments) {
+    const std::size_t call = sent++;
+    {
+      std::lock_guard lock(mutex);
+      answers.push_back(0);
+    }
+    const std::string name(command);
+    harness.dispatcher().dispatch(command, std::move(arguments),
+                                  Responder([&, call, name](Reply reply) {
+                                    std::lock_guard lock(mutex);
+                                    if (++answers[call] != 1)
+                                      problems.push_back(name + " a répondu deux fois");
+                                    if (reply.ok && !Json::accept(reply.text)) {
+                                      problems.push_back(name + " : réponse qui n'est pas du JSON");
+                                    }
+                                    if (!reply.ok && reply.text.empty())
+                                      problems.push_back(name + " : erreur vide");
+                                    if (!reply.ok && reply.text.starts_with("Erreur interne")) {
+                                      problems.push_back(name + " : " + reply.text);
+                                    }
+                                    all_answered.notify_all();
+                                  }),
+                                  harness.events());
+  };
+  std::mt19937 order(7);
   for (const Command& command : program_commands()) {
     for (int round = 0; round < calls_per_command; ++round) {
       Json arguments = round % 20 == 1   ? values.deep_nesting()
                        : round % 10 == 0 ? values.value()
                        : round % 2 == 0  ? values.own_keys(command.name)
                                          : values.object();
-      const std::size_t call = sent++;
-      {
-        std::lock_guard lock(mutex);
-        answers.push_back(0);
+      // Back to back with the call, a change of the active document or of its selections.
+      if (round % 3 == 0) {
+        send("activer_document", {{"id", 1 + order() % 2}});
+      } else if (round % 3 == 1) {
+        send("selection_texte", {{"bloc", order() % 3}, {"debut", 0}, {"fin", 5}});
       }
-      const std::string name(command.name);
-      harness.dispatcher().dispatch(
-          command.name, std::move(arguments), Responder([&, call, name](Reply reply) {
-            std::lock_guard lock(mutex);
-            if (++answers[call] != 1) problems.push_back(name + " a répondu deux fois");
-            if (reply.ok && !Json::accept(reply.text)) {
-              problems.push_back(name + " : réponse qui n'est pas du JSON");
-            }
-            if (!reply.ok && reply.text.empty()) problems.push_back(name + " : erreur vide");
-            if (!reply.ok && reply.text.starts_with("Erreur interne")) {
-              problems.push_back(name + " : " + reply.text);
-            }
-            all_answered.notify_all();
-          }),
-          harness.events());
+      send(command.name, std::move(arguments));
     }
   }
 
@@ -383,7 +397,7 @@ TEST(DispatcherFuzz, AnswersEveryHostileCallExactlyOnce) {
     return true;
   });
   EXPECT_TRUE(done) << "des appels sont restés sans réponse";
-  EXPECT_EQ(answers.size(), program_commands().size() * calls_per_command);
+  EXPECT_EQ(answers.size(), sent);
   EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

@@ -94,6 +94,11 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
       {"rendu_page", R"({"doc": 4294967295, "page": 65535, "largeur": 0})", "Document fermé."},
       {"rendu_page", R"({"doc": 4294967296, "page": 0, "largeur": 0})",
        argument_error("doc", "rendu_page", "nombre hors limites (de 0 à 4294967295)")},
+      // The system would end the path at its NUL and open another file.
+      {"ouvrir_document", R"({"path": "/tmp/a.pdf\u0000.txt"})",
+       argument_error("path", "ouvrir_document", "chemin contenant le caractère nul")},
+      {"restaurer_fichier", R"({"source": "a.pdf", "destination": "b\u0000.pdf"})",
+       argument_error("destination", "restaurer_fichier", "chemin contenant le caractère nul")},
       {"mots_page", R"({"page": 65536})",
        argument_error("page", "mots_page", "nombre hors limites (de 0 à 65535)")},
       {"selection_manuelle", R"({"page": 65536, "x": 0, "y": 0, "w": 1, "h": 1})",
@@ -175,6 +180,34 @@ TEST(Dispatcher, ReadsArgumentsByTheirKindAndInTheirOrder) {
     SCOPED_TRACE(std::string(test.command) + " " + test.arguments);
     EXPECT_EQ(harness.call_text(test.command, test.arguments).reply, Reply::error(test.expected));
   }
+}
+
+// A text of `levels` nested arrays, parsed as the transports parse what they receive.
+Json nested_arrays(std::size_t levels) {
+  return Json::parse(std::string(levels, '[') + std::string(levels, ']'));
+}
+
+TEST(Dispatcher, RefusesArgumentsNestedTooDeepBeforeAnythingWalksThem) {
+  DispatchHarness harness;
+  const std::string cause = "la valeur est imbriquée sur plus de 64 niveaux";
+  for (const Command& command : program_commands()) {
+    SCOPED_TRACE(command.name);
+    Json member = Json::object();
+    member["motDePasse"] = nested_arrays(100'000);
+    EXPECT_EQ(harness.call(command.name, std::move(member)).reply,
+              Reply::error(argument_error("motDePasse", command.name, cause)));
+    EXPECT_EQ(harness.call(command.name, nested_arrays(100'000)).reply,
+              Reply::error("Arguments de la commande « " + std::string(command.name) +
+                           " » : " + cause + "."));
+  }
+  // 64 levels, the arguments object among them, are read as usual.
+  Json at_the_bound = Json::object();
+  at_the_bound["version"] = nested_arrays(63);
+  const Reply read = harness.call("accepter_cgu", std::move(at_the_bound)).reply;
+  EXPECT_TRUE(read.text.starts_with(
+      argument_error("version", "accepter_cgu", "texte attendu").substr(0, 60)))
+      << read.text;
+  EXPECT_EQ(read.text.find(cause), std::string::npos) << read.text;
 }
 
 TEST(Dispatcher, AnswersACommandRunAtOnceBeforeReturning) {

@@ -13,6 +13,28 @@
 namespace zephane::app::testing {
 namespace {
 
+// A workbook whose sheet or structure is protected is written encrypted with the default
+// password, which reads it; another password keeps it refused.
+TEST(Opening, AProtectedWorkbookOpensAndAnEncryptedOneIsRefused) {
+  TempFolder folder;
+  CommandHarness commands;
+  const Json opened =
+      answer_of(commands.call("ouvrir_document", {{"path", app_fixture("feuille-protegee.xls")}}));
+  ASSERT_TRUE(opened.is_object());
+  EXPECT_EQ(opened["analysis"]["blocks"][0]["text"], "Lucien Ferrandi");
+  EXPECT_EQ(opened["analysis"]["blocks"][1]["text"], "06 47 21 88 19");
+
+  // The same file whose password check names another password.
+  std::string other = read_file(app_fixture("feuille-protegee.xls"));
+  const std::size_t filepass = other.find(std::string("\x2F\x00\x36\x00", 4));
+  ASSERT_NE(filepass, std::string::npos);
+  other[filepass + 4 + 6 + 16 + 16] ^= 1;  // the first byte of the encrypted verifier hash
+  const Reply refused =
+      commands.call("ouvrir_document", {{"path", folder.write("chiffre.xls", other)}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.text.find("protégé par un mot de passe"), std::string::npos) << refused.text;
+}
+
 TEST(Opening, IdsFollowEachOtherAndAFailedOpeningTakesNone) {
   TempFolder folder;
   const auto first = folder.write("un.pdf", text_pdf("Premier"));

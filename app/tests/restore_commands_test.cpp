@@ -134,7 +134,7 @@ TEST(RestoreFile, RefusesWithoutATableOverTheSourceAndWhatCannotBeRestored) {
                                                      Json::array({"Léon Bastide"})}})}}));
 
   for (const std::string& same : {text.string(), folder.path().string() + "//lettre.txt",
-                                  folder.path().string() + "/./lettre.txt"}) {
+                                  folder.path().string() + "/./lettre.txt", text.string() + "/"}) {
     EXPECT_EQ(restore(commands, text, same), Reply::error(keeps_source)) << same;
   }
   EXPECT_EQ(read_file(text), "Bonjour [PERSONNE_1].\n");

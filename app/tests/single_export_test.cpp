@@ -117,6 +117,8 @@ TEST(SingleExport, NeverWritesOverTheSourceWhateverItsSpelling) {
       (folder.path() / "dossier" / ".." / "dossier" / "note.txt").string(),
       (folder.path() / "lien.txt").string(),
       (folder.path() / "autre-nom.txt").string(),
+      source.string() + "/",
+      source.string() + "//",
   };
   for (const std::string& spelling : spellings) {
     EXPECT_EQ(commands.call("exporter", export_call(Json::array({"b1-1"}), "masquer", spelling)),
@@ -124,6 +126,8 @@ TEST(SingleExport, NeverWritesOverTheSourceWhateverItsSpelling) {
         << spelling;
   }
   EXPECT_EQ(read_file(source), read_file(app_fixture("note.txt")));
+  EXPECT_EQ(commands.call("exporter", export_call(Json::array({"b1-1"}), "masquer", folder.path())),
+            Reply::error("Écriture impossible : c'est un dossier (os error 21)"));
 }
 
 TEST(SingleExport, ARefusedVerificationWritesNothingUntilTheCallIsForced) {

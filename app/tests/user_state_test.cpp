@@ -137,6 +137,53 @@ TEST(UserState, AnswersTheSystemsTextWhenTheFolderCannotBeWritten) {
   EXPECT_NE(answer.reply.text.find("(os error "), std::string::npos) << answer.reply.text;
 }
 
+// What stands where the state file should be: each reads as nothing set, at once, and
+// leaves the lock usable for the calls after it.
+TEST(UserState, ReadsWhatIsNotARegularFileAsNothingSetWithoutHanging) {
+  const std::string nothing_set = R"({"derniere_verification":null,"version":"0.6.0",)"
+                                  R"("cgu":null,"cgu_acceptees_le":null})";
+  struct Case {
+    std::string_view name;
+    void (*make)(const std::filesystem::path&);
+  };
+  const Case cases[] = {
+      {"a folder",
+       [](const std::filesystem::path& path) { std::filesystem::create_directories(path); }},
+      {"a FIFO",
+       [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a link to an endless device",
+       [](const std::filesystem::path& path) {
+         std::filesystem::create_symlink("/dev/zero", path);
+       }},
+      {"a file larger than any state",
+       [](const std::filesystem::path& path) {
+         write_text(path, R"({"cgu": "V1"})" + std::string(max_user_state_size, ' '));
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    DispatchHarness harness;
+    const auto path = harness.data_folder() / "etat.json";
+    std::filesystem::create_directories(harness.data_folder());
+    test.make(path);
+    EXPECT_EQ(harness.call("etat_utilisateur").reply, Reply::answer(nothing_set));
+    EXPECT_EQ(harness.call("etat_utilisateur").reply, Reply::answer(nothing_set));
+    const auto accepted = harness.call("accepter_cgu", Json::parse(R"({"version": "V1"})"));
+    EXPECT_NE(accepted.reply.text, "Erreur interne : état indisponible.");
+    EXPECT_NE(harness.call("etat_utilisateur").reply.text, "Erreur interne : état indisponible.");
+  }
+}
+
+TEST(UserState, FollowsALinkToARegularFile) {
+  DispatchHarness harness;
+  const auto kept = harness.data_folder() / "ailleurs.json";
+  write_text(kept, R"({"cgu": "V1"})");
+  std::filesystem::create_symlink(kept, harness.data_folder() / "etat.json");
+  EXPECT_EQ(harness.call("etat_utilisateur").reply,
+            Reply::answer(R"({"derniere_verification":null,"version":"0.6.0",)"
+                          R"("cgu":"V1","cgu_acceptees_le":null})"));
+}
+
 // A folder no one may write into while it lives: read-only for an ordinary user; for root,
 // whom permissions do not stop, immutable.
 class ReadOnlyFolder {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -6,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/pending_file.h"
 #include "export_test_support.h"
 #include "office_test_support.h"
 #include "pdf_readers.h"
@@ -369,9 +372,49 @@ TEST(OutputFile, ReplacesTheEntryWholeAndNeverFollowsALink) {
 
   const Result<void> nowhere = write_output_file(dir.path() / "absent" / "sortie.txt", "x");
   ASSERT_FALSE(nowhere);
-  EXPECT_EQ(nowhere.error(), "Écriture impossible : No such file or directory");
+  EXPECT_EQ(nowhere.error(),
+            "Écriture impossible : aucun fichier ou dossier de ce nom (os error 2)");
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// A process killed once its output is complete but not yet named leaves nothing in the
+// folder; named, the output is whole.
+TEST(OutputFile, AKillBeforeTheNameIsGivenLeavesNothingInTheFolder) {
+  const TempFolder dir;
+  const std::string bytes(1 << 20, 'x');
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Result<PendingFile> file = PendingFile::write(dir.path(), bytes);
+    ::kill(::getpid(), file ? SIGKILL : SIGTERM);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0);
+
+  ASSERT_TRUE(write_output_file(dir.path() / "sortie.pdf", bytes));
+  EXPECT_EQ(pdf::testing::read_file(dir.path() / "sortie.pdf"), bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(OutputFile, ANewNameIsTakenOnlyWhenNothingIsThere) {
+  const TempFolder dir;
+  const fs::path target = dir.write("cible.txt", "à garder");
+  fs::create_symlink(target, dir.path() / "lien.txt");
+  fs::create_directory(dir.path() / "dossier.txt");
+  Result<PendingFile> file = PendingFile::write(dir.path(), "nouveau");
+  ASSERT_TRUE(file) << file.error();
+  for (const char* taken : {"cible.txt", "lien.txt", "dossier.txt"}) {
+    const Result<bool> linked = file->link_new(dir.path() / taken);
+    ASSERT_TRUE(linked) << linked.error();
+    EXPECT_FALSE(*linked) << taken;
+  }
+  EXPECT_EQ(pdf::testing::read_file(target), "à garder");
+  EXPECT_EQ(file->link_new(dir.path() / "libre.txt"), Result<bool>(true));
+  EXPECT_EQ(pdf::testing::read_file(dir.path() / "libre.txt"), "nouveau");
 }
 
 }  // namespace

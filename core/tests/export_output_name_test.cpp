@@ -72,25 +72,26 @@ TEST_F(OutputName, ASymbolicLinkAtTheNameIsTakenAndNeverFollowed) {
       default_output_name(folder_.path(), "/x/Contrat.pdf", document::ExportMode::masquer, "pdf"),
       in_folder("Contrat-masque 2.pdf"));
 
-  const Result<fs::path> claimed =
-      claim_output_name(folder_.path(), "/x/Contrat.pdf", document::ExportMode::masquer, "pdf");
+  const Result<fs::path> claimed = write_under_free_output_name(
+      folder_.path(), "/x/Contrat.pdf", document::ExportMode::masquer, "pdf", "contenu");
   ASSERT_TRUE(claimed) << claimed.error();
   EXPECT_EQ(*claimed, in_folder("Contrat-masque 2.pdf"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
   EXPECT_TRUE(fs::is_symlink(in_folder("Contrat-masque.pdf")));
 }
 
-TEST_F(OutputName, ClaimingCreatesTheFileSoTwoClaimsNeverShareAName) {
+TEST_F(OutputName, WritingUnderAFreeNameNeverSharesANameAndLeavesNothingElse) {
   // Two sources with one file name from different folders, written into one folder.
-  const Result<fs::path> first =
-      claim_output_name(folder_.path(), "/a/report.pdf", document::ExportMode::masquer, "pdf");
-  const Result<fs::path> second =
-      claim_output_name(folder_.path(), "/b/report.pdf", document::ExportMode::masquer, "pdf");
+  const Result<fs::path> first = write_under_free_output_name(
+      folder_.path(), "/a/report.pdf", document::ExportMode::masquer, "pdf", "premier");
+  const Result<fs::path> second = write_under_free_output_name(
+      folder_.path(), "/b/report.pdf", document::ExportMode::masquer, "pdf", "second");
   ASSERT_TRUE(first && second);
   EXPECT_EQ(*first, in_folder("report-masque.pdf"));
   EXPECT_EQ(*second, in_folder("report-masque 2.pdf"));
-  EXPECT_TRUE(fs::is_regular_file(*first));
-  EXPECT_EQ(fs::file_size(*first), 0u);
+  EXPECT_EQ(test_files::read_file(*first), "premier");
+  EXPECT_EQ(test_files::read_file(*second), "second");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 2);
   EXPECT_EQ(
       default_output_name(folder_.path(), "/c/report.pdf", document::ExportMode::masquer, "pdf"),
       in_folder("report-masque 3.pdf"));
@@ -104,19 +105,20 @@ TEST_F(OutputName, ClaimingPassesOverTheNamesTheCallerCallsTaken) {
     table.replace_extension();
     return fs::exists(table.string() + "-table.csv");
   };
-  const Result<fs::path> claimed = claim_output_name(
-      folder_.path(), "/b/report.docx", document::ExportMode::pseudonymiser, "docx", table_taken);
+  const Result<fs::path> claimed =
+      write_under_free_output_name(folder_.path(), "/b/report.docx",
+                                   document::ExportMode::pseudonymiser, "docx", "x", table_taken);
   ASSERT_TRUE(claimed) << claimed.error();
   EXPECT_EQ(*claimed, in_folder("report-pseudonymise 2.docx"));
   EXPECT_FALSE(fs::exists(in_folder("report-pseudonymise.docx")));
 }
 
 TEST_F(OutputName, ClaimInAMissingFolderFailsWithTheCause) {
-  const Result<fs::path> claimed = claim_output_name(folder_.path() / "absent", "/a/report.pdf",
-                                                     document::ExportMode::masquer, "pdf");
+  const Result<fs::path> claimed = write_under_free_output_name(
+      folder_.path() / "absent", "/a/report.pdf", document::ExportMode::masquer, "pdf", "x");
   ASSERT_FALSE(claimed);
-  EXPECT_TRUE(claimed.error().starts_with("Écriture impossible : ")) << claimed.error();
-  EXPECT_GT(claimed.error().size(), std::string("Écriture impossible : ").size());
+  EXPECT_EQ(claimed.error(),
+            "Écriture impossible : aucun fichier ou dossier de ce nom (os error 2)");
 }
 
 }  // namespace

@@ -138,6 +138,50 @@ TEST(OfficeVerification, FindsValuesInBlocksAndInEveryMarkupMember) {
                                 "« jean martin » est encore présent dans le document produit."}));
 }
 
+// A section number "8.2.1.1" treated in the text shares its digits with a style id and a
+// list reference: those name parts for the program, and are not searched for numbers.
+TEST(OfficeVerification, IdentifierAttributesAreNotSearchedForNumbers) {
+  const auto styled = [](const std::string& body, const std::string& style_name) {
+    return office::testing::make_package({
+        {"[Content_Types].xml", "<Types/>"},
+        {"word/document.xml",
+         "<w:document xmlns:w=\"urn:w\"><w:body><w:p w:rsidR=\"8211\"><w:pPr>"
+         "<w:pStyle w:val=\"8211\"/><w:numPr><w:numId w:val=\"8211\"/></w:numPr></w:pPr>"
+         "<w:r><w:t>" +
+             body + "</w:t></w:r></w:p></w:body></w:document>"},
+        {"word/styles.xml",
+         "<w:styles xmlns:w=\"urn:w\"><w:style w:styleId=\"8211\"><w:name "
+         "w:val=\"" +
+             style_name + "\"/></w:style></w:styles>"},
+    });
+  };
+  const std::vector<std::string> values = {"8211"};
+  const std::string found = "« 8211 » est encore présent dans le document produit.";
+  struct Case {
+    const char* body;
+    const char* style_name;
+    bool ok;
+  };
+  // The style's name is what Word shows the user: it is searched.
+  for (const Case& test :
+       {Case{"Voir [NUMERO_1]", "Titre 4", true}, Case{"Voir 8.2.1.1", "Titre 4", false},
+        Case{"Voir [NUMERO_1]", "8.2.1.1", false}}) {
+    SCOPED_TRACE(std::string(test.body) + " / " + test.style_name);
+    const Result<Verification> verification = verify_office_output(
+        styled(test.body, test.style_name), document::DocumentKind::word, values);
+    ASSERT_TRUE(verification) << verification.error();
+    EXPECT_EQ(verification->ok, test.ok);
+    if (!test.ok) {
+      EXPECT_EQ(verification->problems, std::vector<std::string>{found});
+    }
+  }
+  // Other values are still searched in every attribute.
+  const Result<Verification> word = verify_office_output(
+      styled("Rien", "Titre 4"), document::DocumentKind::word, std::vector<std::string>{"titre"});
+  ASSERT_TRUE(word) << word.error();
+  EXPECT_FALSE(word->ok);
+}
+
 TEST(OfficeVerification, APlantedCopyInAnUntouchedPartIsFound) {
   for (office::testing::OfficeFixture fixture : office::testing::office_fixtures()) {
     fixture.members.push_back({"customXml/item9.xml", "<note>Jean Dupont</note>"});

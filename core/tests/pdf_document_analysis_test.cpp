@@ -205,18 +205,17 @@ TEST(AnalysePdf, APageThatCannotBeLoadedIsNamedInAWarning) {
             "analysées.");
 }
 
-TEST(AnalysePdf, APdfWithoutPagesHasAnEmptyAnalysis) {
+// Even once its cross-reference table is rebuilt, it has nothing to show or to treat.
+TEST(AnalysePdf, APdfWithoutPagesIsRefused) {
   testing::PdfFile file;
   const int catalog = file.reserve();
   const int pages = file.add("<< /Type /Pages /Kids [] /Count 0 >>");
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-  const document::Analysis analysis = analysed_pdf(file.bytes(catalog));
-  EXPECT_TRUE(analysis.pages.empty());
-  EXPECT_TRUE(analysis.detections.empty());
-  EXPECT_TRUE(analysis.warnings.empty());
-  EXPECT_TRUE(analysis.ocr_pages.empty());
-  EXPECT_EQ(analysis.format, "pdf");
-  EXPECT_EQ(analysis.classification, doctypes::classify_document("", {}).classification);
+  const Result<document::Analysis> analysis = intake::analyse_document(
+      shared_engine(), {file.bytes(catalog), "pdf", document::PdfInput{}, false}, {});
+  ASSERT_FALSE(analysis);
+  EXPECT_EQ(analysis.error(),
+            "PDF illisible : aucune page n'a pu être lue (fichier endommagé ou tronqué)");
 }
 
 TEST(AnalysePdf, MessagesOfTheEngineEndTheAnalysis) {

@@ -132,9 +132,9 @@ TEST(OpenInput, FilesThatCannotBeReadGiveTheReadMessage) {
   std::filesystem::create_directory(dir.path() / "dossier.pdf");
   ASSERT_EQ(::mkfifo((dir.path() / "tube.txt").c_str(), 0600), 0);
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"rapport.pdf", "Lecture impossible : fichier introuvable"},
-      {"photo.jpg", "Lecture impossible : fichier introuvable"},
-      {"dossier.pdf", "Lecture impossible : c'est un dossier, pas un fichier"},
+      {"rapport.pdf", "Lecture impossible : fichier introuvable (os error 2)"},
+      {"photo.jpg", "Lecture impossible : fichier introuvable (os error 2)"},
+      {"dossier.pdf", "Lecture impossible : c'est un dossier, pas un fichier (os error 21)"},
       // A named pipe with no writer would block a plain read for ever.
       {"tube.txt", "Lecture impossible : ce n'est pas un fichier ordinaire"},
   };

@@ -1,6 +1,7 @@
 // Start-up: the home screen, and the terms of use asked once per version.
 'use strict';
 
+const { execFileSync } = require('node:child_process');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -186,4 +187,21 @@ test('reloading is refused, and the context menu is kept only in text fields', a
     menuOnPage: true,
     menuInField: false,
   });
+});
+
+test('a state file that is a folder, a pipe or an endless device shows the terms of use', async (t) => {
+  for (const make of [
+    (file) => fs.mkdirSync(file),
+    (file) => execFileSync('mkfifo', [file]),
+    (file) => fs.symlinkSync('/dev/zero', file),
+  ]) {
+    const home = sharedHome(t);
+    const file = path.join(home, 'data', 'fr.zephane.Zephane', 'etat.json');
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    make(file);
+    const session = await startSession(t, { home, termsAccepted: false });
+    await session.page.waitForSelector('#modal:not([hidden])');
+    assert.equal(await session.text('#modalBody h2'), "Conditions générales d'utilisation");
+    await session.close();
+  }
 });

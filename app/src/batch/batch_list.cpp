@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/json_text.h"
+#include "zephane/os_error.h"
 
 namespace zephane::app {
 
@@ -54,7 +55,7 @@ std::string joined(const std::string& folder, const std::string& name) {
 Result<std::vector<std::string>> supported_files_in(const std::string& folder) {
   std::error_code error;
   std::filesystem::directory_iterator listing(folder, error);
-  if (error) return fail("Dossier illisible : " + error.message());
+  if (error) return fail("Dossier illisible : " + os_error_text(error.value()));
   std::vector<std::string> files;
   for (const auto end = std::filesystem::directory_iterator(); listing != end;
        listing.increment(error)) {

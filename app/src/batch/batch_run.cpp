@@ -99,6 +99,8 @@ Result<BatchSummary> run_batch(const LancerLotArguments& arguments, EventSink& e
 }
 
 Result<std::string> lancer_lot(const LancerLotArguments& arguments, CommandContext& context) {
+  // A batch reads no open document; its files are its own.
+  context.turn.pass();
   auto summary = run_batch(arguments, context.events, context.state);
   if (!summary) return fail(std::move(summary.error()));
   return batch_summary_json(*summary);

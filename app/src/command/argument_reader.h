@@ -11,6 +11,9 @@
 
 namespace zephane::app {
 
+// The error of the argument `key` of `command`, for the reason `cause`.
+std::string argument_error(std::string_view command, std::string_view key, std::string_view cause);
+
 class ArgumentReader {
  public:
   // `arguments` should be an object; anything else fails every read.

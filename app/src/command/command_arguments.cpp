@@ -72,7 +72,7 @@ Result<RetirerSelectionArguments> read_retirer_selection_arguments(const Argumen
 Result<ChercherTableArguments> read_chercher_table_arguments(const ArgumentReader& reader) {
   ChercherTableArguments arguments;
   return ArgumentFields(reader)
-      .read("document", arguments.document, read_string)
+      .read("document", arguments.document, read_path)
       .finish(std::move(arguments));
 }
 
@@ -95,7 +95,7 @@ Result<RestaurerTexteArguments> read_restaurer_texte_arguments(const ArgumentRea
 Result<ListerLotArguments> read_lister_lot_arguments(const ArgumentReader& reader) {
   ListerLotArguments arguments;
   return ArgumentFields(reader)
-      .read("chemins", arguments.chemins, read_strings)
+      .read("chemins", arguments.chemins, read_paths)
       .finish(std::move(arguments));
 }
 
@@ -103,7 +103,7 @@ Result<EnregistrerRapportLotArguments> read_enregistrer_rapport_lot_arguments(
     const ArgumentReader& reader) {
   EnregistrerRapportLotArguments arguments;
   return ArgumentFields(reader)
-      .read("destination", arguments.destination, read_string)
+      .read("destination", arguments.destination, read_path)
       .read("resume", arguments.resume, read_batch_summary)
       .finish(std::move(arguments));
 }
@@ -125,7 +125,7 @@ Result<OuvrirLienArguments> read_ouvrir_lien_arguments(const ArgumentReader& rea
 Result<OuvrirDocumentArguments> read_ouvrir_document_arguments(const ArgumentReader& reader) {
   OuvrirDocumentArguments arguments;
   return ArgumentFields(reader)
-      .read("path", arguments.path, read_string)
+      .read("path", arguments.path, read_path)
       .read("termes", arguments.termes, read_optional_strings)
       .finish(std::move(arguments));
 }
@@ -176,7 +176,7 @@ Result<ExporterArguments> read_exporter_arguments(const ArgumentReader& reader) 
   return ArgumentFields(reader)
       .read("ids", arguments.ids, read_strings)
       .read("mode", arguments.mode, read_export_mode)
-      .read("destination", arguments.destination, read_string)
+      .read("destination", arguments.destination, read_path)
       .read("forcer", arguments.forcer, read_optional_flag)
       .finish(std::move(arguments));
 }
@@ -186,7 +186,7 @@ Result<ExporterTousArguments> read_exporter_tous_arguments(const ArgumentReader&
   return ArgumentFields(reader)
       .read("choix", arguments.choix, tab_choices)
       .read("mode", arguments.mode, read_export_mode)
-      .read("dossier", arguments.dossier, read_string)
+      .read("dossier", arguments.dossier, read_path)
       .read("tables", arguments.tables, read_optional_tables_choice)
       .read("forcer", arguments.forcer, read_optional_flag)
       .finish(std::move(arguments));
@@ -195,7 +195,7 @@ Result<ExporterTousArguments> read_exporter_tous_arguments(const ArgumentReader&
 Result<EnregistrerTableArguments> read_enregistrer_table_arguments(const ArgumentReader& reader) {
   EnregistrerTableArguments arguments;
   return ArgumentFields(reader)
-      .read("destination", arguments.destination, read_string)
+      .read("destination", arguments.destination, read_path)
       .read("motDePasse", arguments.mot_de_passe, read_optional_secret)
       .finish(std::move(arguments));
 }
@@ -203,7 +203,7 @@ Result<EnregistrerTableArguments> read_enregistrer_table_arguments(const Argumen
 Result<OuvrirTableArguments> read_ouvrir_table_arguments(const ArgumentReader& reader) {
   OuvrirTableArguments arguments;
   return ArgumentFields(reader)
-      .read("path", arguments.path, read_string)
+      .read("path", arguments.path, read_path)
       .read("motDePasse", arguments.mot_de_passe, read_secret)
       .finish(std::move(arguments));
 }
@@ -211,16 +211,16 @@ Result<OuvrirTableArguments> read_ouvrir_table_arguments(const ArgumentReader& r
 Result<RestaurerFichierArguments> read_restaurer_fichier_arguments(const ArgumentReader& reader) {
   RestaurerFichierArguments arguments;
   return ArgumentFields(reader)
-      .read("source", arguments.source, read_string)
-      .read("destination", arguments.destination, read_string)
+      .read("source", arguments.source, read_path)
+      .read("destination", arguments.destination, read_path)
       .finish(std::move(arguments));
 }
 
 Result<LancerLotArguments> read_lancer_lot_arguments(const ArgumentReader& reader) {
   LancerLotArguments arguments;
   return ArgumentFields(reader)
-      .read("fichiers", arguments.fichiers, read_strings)
-      .read("dossier", arguments.dossier, read_string)
+      .read("fichiers", arguments.fichiers, read_paths)
+      .read("dossier", arguments.dossier, read_path)
       .read("mode", arguments.mode, read_export_mode)
       .read("termes", arguments.termes, read_strings)
       .finish(std::move(arguments));

@@ -5,6 +5,7 @@
 #include "command/event_sink.h"
 #include "command/link_opener.h"
 #include "state/app_state.h"
+#include "state/call_order.h"
 #include "state/folders.h"
 #include "state/update_settings.h"
 #include "state/user_state_file.h"
@@ -18,6 +19,9 @@ struct CommandContext {
   EventSink& events;  // the application of the call
   LinkOpener& links;
   const UpdateSettings& updates;
+  // The call's place in the arrival order: a long task passes it once it holds what it
+  // reads of the state, so that the later calls need not wait for its end.
+  CallTurn& turn;
 };
 
 }  // namespace zephane::app

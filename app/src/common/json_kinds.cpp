@@ -133,6 +133,18 @@ Result<std::vector<std::string>> read_strings(const Json* value) {
   return read_list(value, read_string);
 }
 
+Result<std::string> read_path(const Json* value) {
+  auto text = read_string(value);
+  if (text && text->find('\0') != std::string::npos) {
+    return fail("chemin contenant le caractère nul");
+  }
+  return text;
+}
+
+Result<std::vector<std::string>> read_paths(const Json* value) {
+  return read_list(value, read_path);
+}
+
 Result<std::vector<std::string>> read_optional_strings(const Json* value) {
   if (value == nullptr || value->is_null()) return std::vector<std::string>();
   return read_strings(value);

@@ -49,6 +49,12 @@ Result<std::vector<std::string>> read_strings(const Json* value);
 // Absent or null: the empty list.
 Result<std::vector<std::string>> read_optional_strings(const Json* value);
 
+// A file or folder path: a string read as read_string reads it, without the NUL
+// character, which no path can hold (the system would end the path before it).
+Result<std::string> read_path(const Json* value);
+// An array of paths, possibly empty.
+Result<std::vector<std::string>> read_paths(const Json* value);
+
 // true or false.
 Result<bool> read_flag(const Json* value);
 // Absent or null: false.

@@ -32,14 +32,19 @@ class SecretText {
 void wipe_bytes(char* data, std::size_t size) noexcept;
 
 // Overwrites with zeros every text of `value`, member names aside; the texts keep their
-// lengths. Any thread.
+// lengths. Walks without recursion, so that no nesting can exhaust the stack. Any thread.
 template <typename BasicJson>
 void wipe_json_texts(BasicJson& value) {
-  if (value.is_string()) {
-    auto& text = value.template get_ref<typename BasicJson::string_t&>();
-    wipe_bytes(text.data(), text.size());
-  } else if (value.is_structured()) {
-    for (auto& element : value) wipe_json_texts(element);
+  std::vector<BasicJson*> pending{&value};
+  while (!pending.empty()) {
+    BasicJson& current = *pending.back();
+    pending.pop_back();
+    if (current.is_string()) {
+      auto& text = current.template get_ref<typename BasicJson::string_t&>();
+      wipe_bytes(text.data(), text.size());
+    } else if (current.is_structured()) {
+      for (auto& element : current) pending.push_back(&element);
+    }
   }
 }
 

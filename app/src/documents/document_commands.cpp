@@ -17,7 +17,7 @@ namespace zephane::app {
 Result<std::string> ouvrir_document(const OuvrirDocumentArguments& arguments,
                                     CommandContext& context) {
   return open_document(context.state.documents, context.state.engine, arguments.path, false,
-                       arguments.termes);
+                       arguments.termes, context.turn);
 }
 
 Result<std::string> ouvrir_exemple(const OuvrirExempleArguments& arguments,
@@ -25,13 +25,13 @@ Result<std::string> ouvrir_exemple(const OuvrirExempleArguments& arguments,
   auto sample = sample_document_path(context.folders.resources);
   if (!sample) return fail(std::move(sample.error()));
   return open_document(context.state.documents, context.state.engine, *sample, true,
-                       arguments.termes);
+                       arguments.termes, context.turn);
 }
 
 Result<std::string> definir_termes(const DefinirTermesArguments& arguments,
                                    CommandContext& context) {
-  auto analysis =
-      reanalyse_active_document(context.state.documents, context.state.engine, arguments.terms);
+  auto analysis = reanalyse_active_document(context.state.documents, context.state.engine,
+                                            arguments.terms, context.turn);
   if (!analysis) return fail(std::move(analysis.error()));
   return document::analysis_json(*analysis);
 }
@@ -71,6 +71,7 @@ Result<std::string> nom_par_defaut(const NomParDefautArguments& arguments,
 Result<std::string> cellules_onglet(const CellulesOngletArguments& arguments,
                                     CommandContext& context) {
   return with_slot(context.state.documents, [&](DocumentSet& documents) {
+    context.turn.pass();
     return sheet_rows(documents, arguments.onglet, arguments.debut, arguments.fin);
   });
 }

@@ -42,9 +42,10 @@ std::optional<std::string> reopen(DocumentSet& documents, const FileIdentity& fi
 
 Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSlot& engine,
                                   const std::filesystem::path& path, bool example,
-                                  const detect::TermsList& terms) {
+                                  const detect::TermsList& terms, CallTurn& turn) {
   const FileIdentity file = identify_file(path);
   auto already = with_slot(documents, [&](DocumentSet& set) -> Result<std::optional<std::string>> {
+    turn.pass();
     return reopen(set, file, path);
   });
   if (!already) return fail(std::move(already.error()));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "command/opened_document.h"
+#include "state/call_order.h"
 #include "state/loaded_document.h"
 #include "zephane/detect/terms.h"
 #include "zephane/guarded.h"
@@ -24,10 +25,10 @@ inline constexpr std::string_view sample_file_name = "Exemple fictif.pdf";
 // documents lock is not held while the file is read and analysed. A failed opening
 // stores nothing and gives no id. Errors: the engine's ("Moteur indisponible", the
 // missing-engine text), the intake's unchanged, or the state's when a lock is unusable.
-// Any thread.
+// `turn` passes once the open documents are looked at. Any thread.
 Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSlot& engine,
                                   const std::filesystem::path& path, bool example,
-                                  const detect::TermsList& terms);
+                                  const detect::TermsList& terms, CallTurn& turn);
 
 // <resources>/exemple/Exemple fictif.pdf. Errors: "Exemple introuvable." without a
 // resources folder, "Le document d'exemple est introuvable dans l'application." when

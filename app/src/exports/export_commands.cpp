@@ -8,13 +8,13 @@
 namespace zephane::app {
 
 Result<std::string> exporter(const ExporterArguments& arguments, CommandContext& context) {
-  auto result = export_active_document(context.state, arguments);
+  auto result = export_active_document(context.state, arguments, context.turn);
   if (!result) return fail(std::move(result.error()));
   return export_result_json(*result);
 }
 
 Result<std::string> exporter_tous(const ExporterTousArguments& arguments, CommandContext& context) {
-  auto items = export_documents(context.state, arguments);
+  auto items = export_documents(context.state, arguments, context.turn);
   if (!items) return fail(std::move(items.error()));
   return export_items_json(*items);
 }

@@ -117,17 +117,11 @@ Result<fs::path> write_new_output(const fs::path& folder, const LoadedDocument& 
     std::error_code error;
     return run.table_files.contains(table) || fs::exists(fs::symlink_status(table, error));
   };
-  auto claimed = exporting::claim_output_name(folder, document.path, mode, document.input.out_ext,
-                                              table_taken);
-  if (!claimed) return fail(std::move(claimed.error()));
-  if (plan.separate) run.table_files.insert(table_file_of(*claimed, plan.extension()));
-  auto written = exporting::write_output_file(*claimed, bytes);
-  if (!written) {
-    std::error_code ignored;
-    fs::remove(*claimed, ignored);
-    return fail(std::move(written.error()));
-  }
-  return std::move(*claimed);
+  auto written = exporting::write_under_free_output_name(
+      folder, document.path, mode, document.input.out_ext, bytes, table_taken);
+  if (!written) return fail(std::move(written.error()));
+  if (plan.separate) run.table_files.insert(table_file_of(*written, plan.extension()));
+  return std::move(*written);
 }
 
 Result<std::string> table_file_bytes(const TablePlan& plan, const fs::path& output,
@@ -241,7 +235,8 @@ Result<std::vector<ExportItem>> export_open_documents(AppState& state, DocumentS
 }  // namespace
 
 Result<std::vector<ExportItem>> export_documents(AppState& state,
-                                                 const ExporterTousArguments& arguments) {
+                                                 const ExporterTousArguments& arguments,
+                                                 CallTurn& turn) {
   std::error_code error;
   if (!fs::is_directory(arguments.dossier, error)) return fail(std::string(missing_folder_message));
   const TablePlan plan = table_plan(arguments);
@@ -249,6 +244,7 @@ Result<std::vector<ExportItem>> export_documents(AppState& state,
     return fail(std::string(missing_password_message));
   }
   return with_slot(state.documents, [&](DocumentSet& documents) {
+    turn.pass();
     return export_open_documents(state, documents, arguments, plan);
   });
 }

@@ -9,6 +9,7 @@
 #include "command/command_arguments.h"
 #include "command/export_answers.h"
 #include "state/app_state.h"
+#include "state/call_order.h"
 #include "zephane/result.h"
 
 namespace zephane::app {
@@ -19,8 +20,10 @@ namespace zephane::app {
 // destination n'existe pas.", "Mot de passe des tables manquant (au moins 8
 // caractères).", "Document fermé." (the outputs written before stay), or the state's when
 // a lock is unusable. Only a run that reaches its end replaces the last-export table and
-// what a forced repeat continues from. Any thread.
+// what a forced repeat continues from. `turn` passes once the documents lock is held. Any
+// thread.
 Result<std::vector<ExportItem>> export_documents(AppState& state,
-                                                 const ExporterTousArguments& arguments);
+                                                 const ExporterTousArguments& arguments,
+                                                 CallTurn& turn);
 
 }  // namespace zephane::app

@@ -78,8 +78,10 @@ Result<ExportResult> export_in(AppState& state, const LoadedDocument& document,
 
 }  // namespace
 
-Result<ExportResult> export_active_document(AppState& state, const ExporterArguments& arguments) {
+Result<ExportResult> export_active_document(AppState& state, const ExporterArguments& arguments,
+                                            CallTurn& turn) {
   return with_slot(state.documents, [&](DocumentSet& documents) -> Result<ExportResult> {
+    turn.pass();
     auto active = find_active_document(documents);
     if (!active) return fail(std::move(active.error()));
     return export_in(state, **active, arguments);

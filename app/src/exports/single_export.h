@@ -7,6 +7,7 @@
 #include "command/command_arguments.h"
 #include "command/export_answers.h"
 #include "state/app_state.h"
+#include "state/call_order.h"
 #include "zephane/result.h"
 
 namespace zephane::app {
@@ -15,7 +16,9 @@ namespace zephane::app {
 // produced, and the last-export table's lock only to replace it. Errors: "Aucun document
 // ouvert.", keeps_source_document_message, the engine's, make_output's, the verification
 // refusal with its problems, "Écriture impossible : " and the cause, or the state's when a
-// lock is unusable. A failed export leaves the last-export table as it was. Any thread.
-Result<ExportResult> export_active_document(AppState& state, const ExporterArguments& arguments);
+// lock is unusable. A failed export leaves the last-export table as it was. `turn` passes
+// once the documents lock is held. Any thread.
+Result<ExportResult> export_active_document(AppState& state, const ExporterArguments& arguments,
+                                            CallTurn& turn);
 
 }  // namespace zephane::app

@@ -60,6 +60,8 @@ Result<std::string> accepter_cgu_command(const AccepterCguArguments& arguments,
 }
 
 Result<std::string> verifier_mises_a_jour_command(CommandContext& context) {
+  // The network may take long; the check reads the user state only to write its date.
+  context.turn.pass();
   return verifier_mises_a_jour(context.updates, context.user_state);
 }
 

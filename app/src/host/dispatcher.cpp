@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/secret_text.h"
+#include "host/argument_depth.h"
 
 namespace zephane::app {
 
@@ -33,14 +34,22 @@ void Dispatcher::dispatch(std::string_view name, Json arguments, Responder respo
     responder.send(Reply::error(unknown_command_message(name)));
     return;
   }
+  if (auto too_deep = too_deep_arguments_error(name, arguments)) {
+    if (command->secrets == Secrets::wiped_after_run) wipe_json_texts(arguments);
+    responder.send(Reply::error(std::move(*too_deep)));
+    return;
+  }
   if (command->runs == Runs::at_once) {
-    responder.send(run(*command, arguments, events));
+    CallTurn unordered;
+    responder.send(run(*command, arguments, events, unordered));
     return;
   }
   try {
+    const std::lock_guard lock(submitting_);
     workers_.submit([this, command, &events, arguments = std::move(arguments),
-                     responder = std::move(responder)]() mutable {
-      responder.send(run(*command, arguments, events));
+                     responder = std::move(responder), turn = order_.take()]() mutable {
+      turn.wait();
+      responder.send(run(*command, arguments, events, turn));
     });
   } catch (const std::exception&) {
     // The task was dropped with its responder, which answered the internal error.
@@ -48,15 +57,17 @@ void Dispatcher::dispatch(std::string_view name, Json arguments, Responder respo
   }
 }
 
-Reply Dispatcher::run(const Command& command, Json& arguments, EventSink& events) {
-  Reply reply = run_body(command, arguments, events);
+Reply Dispatcher::run(const Command& command, Json& arguments, EventSink& events, CallTurn& turn) {
+  Reply reply = run_body(command, arguments, events, turn);
+  turn.pass();
   if (command.secrets == Secrets::wiped_after_run) wipe_json_texts(arguments);
   return reply;
 }
 
-Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventSink& events) {
+Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventSink& events,
+                           CallTurn& turn) {
   try {
-    CommandContext context{state_, user_state_, folders_, events, links_, updates_};
+    CommandContext context{state_, user_state_, folders_, events, links_, updates_, turn};
     Result<std::string> answer = command.run(Call{command.name, arguments, context});
     return answer ? Reply::answer(std::move(*answer)) : Reply::error(std::move(answer.error()));
   } catch (const std::exception& error) {

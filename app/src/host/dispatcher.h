@@ -3,6 +3,7 @@
 // The one way a call enters the program: a command name, its JSON arguments and the
 // channel of its answer. Every call is answered exactly once, whatever happens.
 
+#include <mutex>
 #include <span>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "host/responder.h"
 #include "host/task_pool.h"
 #include "state/app_state.h"
+#include "state/call_order.h"
 #include "state/folders.h"
 #include "state/update_settings.h"
 #include "state/user_state_file.h"
@@ -30,14 +32,15 @@ class Dispatcher {
   ~Dispatcher() = default;
 
   // A command run at once has answered when this returns; one run on a worker answers
-  // from that worker later. An unknown name answers an error naming it. `events` is the
-  // calling application's and must outlive every call made with it.
+  // from that worker later, and reaches the state after every call dispatched before it. An unknown
+  // name answers an error naming it. `events` is the calling application's and must outlive every
+  // call made with it.
   void dispatch(std::string_view name, Json arguments, Responder responder, EventSink& events);
 
  private:
   // Runs the command, then wipes the arguments' texts when they carry a password.
-  Reply run(const Command& command, Json& arguments, EventSink& events);
-  Reply run_body(const Command& command, const Json& arguments, EventSink& events);
+  Reply run(const Command& command, Json& arguments, EventSink& events, CallTurn& turn);
+  Reply run_body(const Command& command, const Json& arguments, EventSink& events, CallTurn& turn);
 
   std::span<const Command> commands_;
   AppState& state_;
@@ -45,6 +48,8 @@ class Dispatcher {
   const Folders folders_;
   LinkOpener& links_;
   const UpdateSettings updates_;
+  std::mutex submitting_;  // so that the turns follow the order of the workers' queue
+  CallOrder order_;
   TaskPool workers_;  // last, so that its destructor waits while the rest is still there
 };
 

@@ -1,5 +1,9 @@
 #include "host/page_calls.h"
 
+#include <utility>
+
+#include "host/argument_depth.h"
+
 namespace zephane::app {
 
 Result<PageCall> read_page_call(Json message) {
@@ -12,6 +16,9 @@ Result<PageCall> read_page_call(Json message) {
   }
   PageCall call{module->get<std::string>(), command->get<std::string>(), Json::object()};
   if (const auto arguments = message.find("args"); arguments != message.end()) {
+    if (auto too_deep = too_deep_arguments_error(call.command, *arguments)) {
+      return fail(std::move(*too_deep));
+    }
     call.arguments = std::move(*arguments);
   }
   return call;

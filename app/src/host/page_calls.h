@@ -19,7 +19,8 @@ struct PageCall {
   Json arguments;  // an empty object when the message has none
 };
 
-// Error: the message is not such a call.
+// Error: the message is not such a call, or its arguments nest too deep for any command
+// (the argument error).
 Result<PageCall> read_page_call(Json message);
 
 enum class PageCallRoute { program, dialog, refused };

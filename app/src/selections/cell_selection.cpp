@@ -33,7 +33,6 @@ Result<SelectionPair> select_cells(DocumentSet& documents, std::uint32_t sheet,
   if (!cells) return fail(cells.error());
   std::vector<document::Detection> made =
       cell_selections(*cells, workbook ? std::optional(sheet) : std::nullopt, category, rule);
-  drop_overlapped_selections(document.selections, made);
   return add_manual_selections(document, std::move(made));
 }
 

@@ -1,21 +1,10 @@
 #include "selections/cell_selections.h"
 
-#include <algorithm>
-
 #include "zephane/office/generalisation.h"
 
 namespace zephane::app {
 
-namespace {
-
 using detect::Category;
-
-bool overlaps(const document::Detection& earlier, const document::Detection& added) {
-  return earlier.block == added.block && added.char_start < earlier.char_end &&
-         earlier.char_start < added.char_end;
-}
-
-}  // namespace
 
 Category effective_category(Category chosen, const std::optional<std::string>& rule) {
   if (!rule) return chosen;
@@ -64,15 +53,6 @@ void drop_cell_selections(std::vector<document::Detection>& selections,
                           const std::unordered_set<std::string>& keys) {
   std::erase_if(selections, [&](const document::Detection& selection) {
     return selection.cell && keys.contains(*selection.cell);
-  });
-}
-
-void drop_overlapped_selections(std::vector<document::Detection>& selections,
-                                std::span<const document::Detection> added) {
-  std::erase_if(selections, [&](const document::Detection& earlier) {
-    return !earlier.cell && std::ranges::any_of(added, [&](const document::Detection& selection) {
-      return overlaps(earlier, selection);
-    });
   });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Whole cells of a workbook or fields of a delimited file marked by hand, as manual
-// selections: their category, reason and key, and which earlier selections they replace.
+// selections: their category, reason and key, and the earlier selections of the same
+// cells, which they replace.
 // Pure; any thread.
 
 #include <cstdint>
@@ -37,10 +38,5 @@ std::vector<document::Detection> cell_selections(std::span<const office::ChosenC
 // Drops the selections whose cell key is one of `keys`.
 void drop_cell_selections(std::vector<document::Detection>& selections,
                           const std::unordered_set<std::string>& keys);
-
-// Drops the selections without a cell key that overlap one of `added`: the same block (or
-// both without one) and character ranges that intersect.
-void drop_overlapped_selections(std::vector<document::Detection>& selections,
-                                std::span<const document::Detection> added);
 
 }  // namespace zephane::app

@@ -50,6 +50,7 @@ Result<std::string> selection_manuelle(const SelectionManuelleArguments& argumen
                                   .depart = page_point(arguments.depart),
                                   .arrivee = page_point(arguments.arrivee)};
   return pair_answer(with_slot(context.state.documents, [&](DocumentSet& documents) {
+    context.turn.pass();
     return select_in_frame(documents, context.state.engine, request);
   }));
 }
@@ -69,6 +70,7 @@ Result<std::string> retirer_selection(const RetirerSelectionArguments& arguments
 
 Result<std::string> mots_page(const MotsPageArguments& arguments, CommandContext& context) {
   auto words = with_slot(context.state.documents, [&](DocumentSet& documents) {
+    context.turn.pass();
     return page_words(documents, context.state.engine, arguments.page);
   });
   if (!words) return fail(std::move(words.error()));

@@ -6,7 +6,20 @@
 
 namespace zephane::app {
 
-FileIdentity identify_file(const std::filesystem::path& path) {
+namespace {
+
+// "a/b.pdf/" names b.pdf as a destination would: the separators at the end say nothing of
+// which file it is.
+std::filesystem::path without_trailing_separators(const std::filesystem::path& path) {
+  std::string text = path.native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+FileIdentity identify_file(const std::filesystem::path& given) {
+  const std::filesystem::path path = without_trailing_separators(given);
   FileIdentity identity;
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) identity.inode = {status.st_dev, status.st_ino};

@@ -1,8 +1,8 @@
 #pragma once
 
-// What a path names on disk, so that two spellings of one file (a doubled "/", a "..",
-// a symbolic link, a hard link) are seen as one document, and two files that share a
-// text are not.
+// What a path names on disk, so that two spellings of one file (a doubled "/", a "..", a
+// "/" at the end, a symbolic link, a hard link) are seen as one document, and two files
+// that share a text are not.
 
 #include <sys/types.h>
 

@@ -20,8 +20,10 @@ detect::TermsList prepared_terms(std::span<const std::string> terms) {
 
 Result<document::Analysis> reanalyse_active_document(Guarded<DocumentSet>& documents,
                                                      pdf::EngineSlot& engine,
-                                                     std::span<const std::string> terms) {
+                                                     std::span<const std::string> terms,
+                                                     CallTurn& turn) {
   return with_slot(documents, [&](DocumentSet& set) -> Result<document::Analysis> {
+    turn.pass();
     auto active = find_active_document(set);
     if (!active) return fail(std::move(active.error()));
     LoadedDocument& document = **active;

@@ -1,16 +1,15 @@
 #include "state/user_state_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
+#include "zephane/os_error.h"
 #include "zephane/text/json_literals.h"
 
 namespace zephane::app {
@@ -78,16 +77,34 @@ class StrictStateReader : public nlohmann::json_sax<nlohmann::json> {
   std::array<bool, member_names.size()> seen_{};
 };
 
-std::string system_text(int error_number) {
-  return std::system_category().message(error_number) + " (os error " +
-         std::to_string(error_number) + ")";
+// The whole content of the regular file open at `descriptor`, or none when it is anything
+// else, is larger than max_user_state_size, or cannot be read.
+std::optional<std::string> small_regular_file_bytes(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_size > static_cast<off_t>(max_user_state_size)) {
+    return std::nullopt;
+  }
+  std::string bytes(max_user_state_size + 1, '\0');
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const ssize_t count = ::read(descriptor, bytes.data() + length, bytes.size() - length);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    length += static_cast<std::size_t>(count);
+  }
+  // A file that grew past the bound while it was read is no state file either.
+  if (length > max_user_state_size) return std::nullopt;
+  bytes.resize(length);
+  return bytes;
 }
 
 // Writes all of `bytes` to a new file beside `path`, then renames it onto `path`.
 Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes) {
   std::string temporary = path.string() + ".XXXXXX";
   const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) return fail(system_text(errno));
+  if (descriptor < 0) return fail(os_error_text(errno));
   std::size_t written = 0;
   int error_number = 0;
   while (written < bytes.size()) {
@@ -105,7 +122,7 @@ Result<void> replace_file(const std::filesystem::path& path, std::string_view by
   }
   if (error_number != 0) {
     ::unlink(temporary.c_str());
-    return fail(system_text(error_number));
+    return fail(os_error_text(error_number));
   }
   return {};
 }
@@ -138,18 +155,20 @@ std::string user_state_text(const StoredUserState& state) {
 }
 
 StoredUserState read_user_state(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return {};
-  return parse_user_state(bytes);
+  // Without blocking, so that a FIFO in its place answers at once; a link is followed, since
+  // a user may keep the file elsewhere, but only a regular file is read.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return {};
+  const std::optional<std::string> bytes = small_regular_file_bytes(descriptor);
+  ::close(descriptor);
+  return bytes ? parse_user_state(*bytes) : StoredUserState{};
 }
 
 Result<void> write_user_state(const StoredUserState& state, const std::filesystem::path& path) {
   if (path.has_parent_path()) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return fail(system_text(error.value()));
+    if (error) return fail(os_error_text(error.value()));
   }
   return replace_file(path, user_state_text(state));
 }

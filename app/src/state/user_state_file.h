@@ -3,6 +3,7 @@
 // The per-user state file etat.json: the accepted terms of use and the last update check.
 // Nothing is cached: every use reads the file again, under one process-wide lock.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,7 +33,11 @@ StoredUserState parse_user_state(std::string_view bytes);
 // (null when not set), no line feed after the closing brace.
 std::string user_state_text(const StoredUserState& state);
 
-// The record at `path`; nothing set when it cannot be read or is invalid.
+// A state file is never larger; anything larger is not one.
+inline constexpr std::size_t max_user_state_size = 1024 * 1024;
+
+// The record at `path`; nothing set when it cannot be read, is invalid, or is not a regular
+// file of at most max_user_state_size bytes (a folder, a FIFO, a device). Never blocks.
 StoredUserState read_user_state(const std::filesystem::path& path);
 
 // Creates the missing folders, then replaces the file through a temporary file in the same

@@ -11,8 +11,10 @@
 namespace zephane::app {
 
 Result<table::RestoreReport> restore_into_file(AppState& state, const std::filesystem::path& source,
-                                               const std::filesystem::path& destination) {
+                                               const std::filesystem::path& destination,
+                                               CallTurn& turn) {
   auto entries = restore_entries(state.restore_table);
+  turn.pass();
   if (!entries) return fail(std::move(entries.error()));
   if (same_file_path(source, destination)) return fail(std::string(keeps_source_file_message));
   auto restored = [&]() -> Result<table::RestoredFile> {

@@ -61,6 +61,7 @@ Result<std::string> restaurer_texte(const RestaurerTexteArguments& arguments,
 Result<std::string> enregistrer_table(const EnregistrerTableArguments& arguments,
                                       CommandContext& context) {
   auto table = last_export_table(context);
+  context.turn.pass();
   if (!table) return fail(std::move(table.error()));
   auto saved = save_table_file(*table, arguments.destination, arguments.mot_de_passe);
   if (!saved) return fail(std::move(saved.error()));
@@ -68,6 +69,8 @@ Result<std::string> enregistrer_table(const EnregistrerTableArguments& arguments
 }
 
 Result<std::string> ouvrir_table(const OuvrirTableArguments& arguments, CommandContext& context) {
+  // Reads nothing of the state before its end, when it loads the table.
+  context.turn.pass();
   auto table = open_table_file(arguments.path, arguments.mot_de_passe);
   if (!table) return fail(std::move(table.error()));
   return loaded_answer(context, std::move(*table));
@@ -75,7 +78,8 @@ Result<std::string> ouvrir_table(const OuvrirTableArguments& arguments, CommandC
 
 Result<std::string> restaurer_fichier(const RestaurerFichierArguments& arguments,
                                       CommandContext& context) {
-  auto report = restore_into_file(context.state, arguments.source, arguments.destination);
+  auto report =
+      restore_into_file(context.state, arguments.source, arguments.destination, context.turn);
   if (!report) return fail(std::move(report.error()));
   return json_text(restore_report_value(*report));
 }

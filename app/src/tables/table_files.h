@@ -18,7 +18,7 @@ inline constexpr std::string_view missing_password_message = "Mot de passe manqu
 // True when `destination`, lower-cased, ends with ".csv": the plain form. Pure.
 bool is_csv_destination(std::string_view destination);
 
-// Writes `table` to `destination` (through a temporary file renamed onto it): as CSV by
+// Writes `table` to `destination`, whole or not at all (write_output_file): as CSV by
 // is_csv_destination, the password then unused; else encrypted with `password`. Errors:
 // missing_password_message, encrypt_table's, "Écriture impossible : " and the cause.
 // Any thread.

@@ -32,11 +32,20 @@ export async function startHost() {
     folder,
     ready,
     send,
+    // A line as written, for messages JSON.stringify cannot make.
+    sendLine: (line) => child.stdin.write(`${line}\n`),
     next,
     call(module, command, args = {}) {
       const id = ++lastId;
       send({ id, module, command, args });
       return next((message) => message.id === id);
+    },
+    // Kills the host at once, as a crash would; resolves once it is gone.
+    async kill() {
+      const gone = new Promise((resolve) => child.on('exit', resolve));
+      child.kill('SIGKILL');
+      await gone;
+      rmSync(folder, { recursive: true, force: true });
     },
     async close() {
       child.stdin.end();

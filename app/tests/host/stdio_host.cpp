@@ -42,6 +42,7 @@
 #include "command/event_sink.h"
 #include "common/identity.h"
 #include "common/json_text.h"
+#include "host/argument_depth.h"
 #include "host/command_table.h"
 #include "host/context_thread.h"
 #include "host/dispatcher.h"
@@ -216,7 +217,10 @@ class Host {
       send_shell_event(message);
       return;
     }
-    const Json id = message.is_object() && message.contains("id") ? message["id"] : Json();
+    const Json id = message.is_object() && message.contains("id") &&
+                            !nested_deeper_than(message["id"], max_argument_depth)
+                        ? message["id"]
+                        : Json();
     Responder responder = responder_for(id);
     Result<PageCall> call = read_page_call(std::move(message));
     if (!call) {
@@ -239,8 +243,10 @@ class Host {
 
   void answer_dialog(const Json& message) {
     const Json& number = message["dialog_answer"];
-    const Json value = message.contains("value") ? message["value"] : Json();
-    if (!number.is_number_unsigned() ||
+    const bool readable =
+        !message.contains("value") || !nested_deeper_than(message["value"], max_argument_depth);
+    const Json value = readable && message.contains("value") ? message["value"] : Json();
+    if (!readable || !number.is_number_unsigned() ||
         !dialogs_.answer(number.get<std::size_t>(), value).has_value()) {
       output_.line(R"({"id":null,"error":"Réponse de dialogue sans demande ouverte."})");
     }
@@ -248,6 +254,10 @@ class Host {
 
   void send_shell_event(const Json& message) {
     const Json& event = message["event"];
+    if (message.contains("payload") && nested_deeper_than(message["payload"], max_argument_depth)) {
+      output_.line(R"({"id":null,"error":"Événement illisible."})");
+      return;
+    }
     if (!event.is_string()) {
       output_.line(R"({"id":null,"error":"Événement sans nom."})");
       return;

@@ -49,3 +49,50 @@ test('a dialog of the page is asked of the test, which answers it', async () => 
   assert.equal(cancelled.answer, 'Cancel');
   assert.equal(await status, 0);
 });
+
+test('arguments, ids and answers nested 100,000 levels deep are refused and the host lives', async () => {
+  const host = await startHost();
+  const deep = '['.repeat(100000) + ']'.repeat(100000);
+  const cause = 'la valeur est imbriquée sur plus de 64 niveaux.';
+  const line = (id, module, command) =>
+    `{"id":"${id}","module":"${module}","command":"${command}","args":{"motDePasse":${deep}}}`;
+  for (const [module, command] of [['app', 'exporter_tous'], ['app', 'enregistrer_table'],
+    ['app', 'ouvrir_table'], ['dialog', 'open'], ['dialog', 'message']]) {
+    host.sendLine(line(command, module, command));
+    const reply = await host.next((message) => message.id === command);
+    assert.equal(reply.error, `Argument « motDePasse » de la commande « ${command} » : ${cause}`);
+  }
+  host.sendLine(`{"id":${deep},"module":"app","command":"profils"}`);
+  const unnamed = await host.next((message) => message.id === null);
+  assert.equal(unnamed.answer.length, 19);
+  host.sendLine(`{"event":"x","payload":${deep}}`);
+  assert.equal((await host.next((message) => message.id === null)).error, 'Événement illisible.');
+  const state = await host.call('app', 'etat_utilisateur');
+  assert.equal(state.answer.cgu, null);
+  assert.equal(await host.close(), 0);
+});
+
+test('a host killed while it exports leaves the whole output or nothing of ours', async () => {
+  const { mkdtempSync, readdirSync, readFileSync, rmSync } = await import('node:fs');
+  const { tmpdir } = await import('node:os');
+  const { join } = await import('node:path');
+  const source = join(process.env.ZEPHANE_APP_FIXTURES, 'trente-pages.pdf');
+  const folder = mkdtempSync(join(tmpdir(), 'zephane-kill-'));
+  for (let round = 0; round < 12; round += 1) {
+    const host = await startHost();
+    const opened = await host.call('app', 'ouvrir_document', { path: source });
+    const ids = opened.answer.analysis.detections.map((detection) => detection.id);
+    const output = join(folder, `sortie-${round}.pdf`);
+    host.send({ id: 'x', module: 'app', command: 'exporter',
+      args: { ids, mode: 'pseudonymiser', destination: output } });
+    await new Promise((resolve) => setTimeout(resolve, round * 25));
+    await host.kill();
+    const names = readdirSync(folder);
+    assert.deepEqual(names.filter((name) => name !== `sortie-${round}.pdf` &&
+      !/^sortie-\d+\.pdf$/.test(name)), []);
+    if (names.includes(`sortie-${round}.pdf`)) {
+      assert.match(readFileSync(output, 'latin1'), /%%EOF\s*$/);
+    }
+  }
+  rmSync(folder, { recursive: true, force: true });
+});

@@ -50,21 +50,6 @@ std::string refusal(std::string_view kinds) {
   return message;
 }
 
-// Writes over the claimed name; on failure the claimed empty file goes too.
-Result<std::filesystem::path> write_output(const std::filesystem::path& folder,
-                                           const std::filesystem::path& source,
-                                           document::ExportMode mode, std::string_view extension,
-                                           std::string_view bytes) {
-  Result<std::filesystem::path> claimed = claim_output_name(folder, source, mode, extension);
-  if (!claimed) return claimed;
-  if (Result<void> written = write_output_file(*claimed, bytes); !written) {
-    std::error_code ignored;
-    std::filesystem::remove(*claimed, ignored);
-    return fail(std::move(written).error());
-  }
-  return claimed;
-}
-
 std::string success_message(std::uint64_t treated, BatchStatus status) {
   if (treated == 0) return "Aucune donnée détectée : copie nettoyée (métadonnées retirées).";
   const std::string count = std::to_string(treated);
@@ -101,7 +86,7 @@ Result<std::vector<table::Correspondence>> process_batch_file(
   }
 
   Result<std::filesystem::path> written =
-      write_output(folder, path, mode, input->out_ext, outcome->bytes);
+      write_under_free_output_name(folder, path, mode, input->out_ext, outcome->bytes);
   if (!written) return fail(std::move(written).error());
   item.output = text::decode_utf8_lossy(written->native());
   const bool read_by_ocr = !analysis->ocr_pages.empty();

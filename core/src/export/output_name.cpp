@@ -1,13 +1,10 @@
 #include "zephane/export/output_name.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <string>
-#include <system_error>
 
+#include "pending_file.h"
+#include "zephane/export/output_file.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::exporting {
@@ -71,32 +68,19 @@ std::filesystem::path default_output_name(const std::filesystem::path& folder,
   }
 }
 
-Result<std::filesystem::path> claim_output_name(const std::filesystem::path& folder,
-                                                const std::filesystem::path& source,
-                                                document::ExportMode mode,
-                                                std::string_view extension) {
-  return claim_output_name(folder, source, mode, extension,
-                           [](const std::filesystem::path&) { return false; });
-}
-
-Result<std::filesystem::path> claim_output_name(
+Result<std::filesystem::path> write_under_free_output_name(
     const std::filesystem::path& folder, const std::filesystem::path& source,
-    document::ExportMode mode, std::string_view extension,
+    document::ExportMode mode, std::string_view extension, std::string_view bytes,
     const std::function<bool(const std::filesystem::path&)>& also_taken) {
+  Result<PendingFile> file = PendingFile::write(folder, bytes);
+  if (!file) return fail(write_error(file.error()));
   const Candidates candidates(folder, source, mode, extension);
   for (std::uint64_t n = 1;; ++n) {
     std::filesystem::path candidate = candidates.at(n);
-    if (also_taken(candidate)) continue;
-    // O_EXCL refuses any existing entry, a symbolic link included, and never follows one.
-    const int fd =
-        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return candidate;
-    }
-    if (errno != EEXIST) {
-      return fail("Écriture impossible : " + std::generic_category().message(errno));
-    }
+    if (also_taken && also_taken(candidate)) continue;
+    Result<bool> linked = file->link_new(candidate);
+    if (!linked) return fail(write_error(linked.error()));
+    if (*linked) return candidate;
   }
 }
 

@@ -4,12 +4,13 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "zephane/intake/intake.h"
 #include "zephane/office/workbook_conversion.h"
+#include "zephane/os_error.h"
 #include "zephane/pdf/image_to_pdf.h"
 #include "zephane/text/unicode.h"
 
@@ -67,20 +68,20 @@ std::string refusal(const std::string& extension) {
   return std::string(supported_formats);
 }
 
+// The cause in words a user reads, then the system's number.
 std::string system_cause(int error) {
+  const std::string number = " (os error " + std::to_string(error) + ")";
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return "fichier introuvable";
+      return "fichier introuvable" + number;
     case EACCES:
     case EPERM:
-      return "accès refusé";
+      return "accès refusé" + number;
     case EISDIR:
-      return "c'est un dossier, pas un fichier";
-    case ENOMEM:
-      return "mémoire insuffisante";
+      return "c'est un dossier, pas un fichier" + number;
     default:
-      return std::strerror(error);
+      return os_error_text(error);
   }
 }
 

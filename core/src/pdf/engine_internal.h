@@ -84,6 +84,11 @@ std::string taken_bytes(const EngineApi& api, zpe_engine* engine, zpe_bytes* raw
 // message ("PDF illisible : " + it, or a step name, " : " and it).
 std::string engine_failure_text(zpe_status status);
 
+// What a PDF in which the engine finds no page, even once its cross-reference table is
+// rebuilt, is refused with when it is opened or restored.
+inline constexpr std::string_view pageless_pdf_message =
+    "PDF illisible : aucune page n'a pu être lue (fichier endommagé ou tronqué)";
+
 // The same, and for a failure of no precise kind the engine's own diagnostic of
 // it in parentheses.
 std::string engine_failure(const EngineApi& api, const zpe_engine* engine, zpe_status status);

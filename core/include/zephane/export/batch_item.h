@@ -41,8 +41,8 @@ inline constexpr std::string_view batch_refusal_message =
     "Non écrit : la vérification a trouvé des données encore présentes.";
 
 // Opens and analyses the file, treats the detections enabled by default, and writes the
-// verified copy into `folder` under a new name (default_output_name's pattern, claimed
-// exclusively, never through a symbolic link, written through a temporary file). Fills
+// verified copy into `folder` under a new name (write_under_free_output_name: the complete
+// file takes the first free name, never through a symbolic link). Fills
 // `item` as it goes: `detections`, `warnings` and `treated` once analysed; `status`
 // `refuse`, `ok` or `a_relire` (OCR pages or a picture); `output` and `message` on
 // success. Gives the file's correspondences in pseudonymiser mode, none in masquer mode.

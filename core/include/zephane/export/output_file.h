@@ -4,17 +4,21 @@
 // the named entry is replaced.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "zephane/result.h"
 
 namespace zephane::exporting {
 
-// Writes `bytes` to a new temporary file in the folder of `path` (created exclusively,
-// never through a symbolic link), flushes it to disk, then renames it onto `path`, which
-// it replaces whole (a symbolic link there is replaced, not followed). On failure the
-// temporary file is removed and `path` is left as it was. Error: "Écriture impossible : "
-// and the system's cause. Any thread.
+// Writes `bytes` to a file without a name in the folder of `path`, flushes it to disk,
+// then gives it the name `path`, replacing whole whatever entry is there (a symbolic link
+// there is replaced, not followed). A crash at any moment leaves `path` as it was or
+// complete, and nothing else of ours in the folder. On failure `path` is left as it was.
+// Error: "Écriture impossible : " and the cause (os_error_text). Any thread.
 Result<void> write_output_file(const std::filesystem::path& path, std::string_view bytes);
+
+// "Écriture impossible : " and `cause`.
+std::string write_error(const std::string& cause);
 
 }  // namespace zephane::exporting

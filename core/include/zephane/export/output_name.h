@@ -25,20 +25,15 @@ std::filesystem::path default_output_name(const std::filesystem::path& folder,
                                           const std::filesystem::path& source,
                                           document::ExportMode mode, std::string_view extension);
 
-// The first candidate that could be created exclusively (never through a symbolic
-// link): an empty file is left there, so no other writer can take the name. The caller
-// writes the output over it (through a temporary file renamed onto it) or removes it.
-// Error: "Écriture impossible : " and the system's cause. Any thread.
-Result<std::filesystem::path> claim_output_name(const std::filesystem::path& folder,
-                                                const std::filesystem::path& source,
-                                                document::ExportMode mode,
-                                                std::string_view extension);
-
-// As above, also passing over every candidate for which `also_taken` is true (a name
-// whose companion file is already there, say).
-Result<std::filesystem::path> claim_output_name(
+// Writes `bytes` under the first candidate free in `folder` and answers its path. The
+// complete file takes the name by a link that fails on any entry there (a file, a folder,
+// a symbolic link, never followed), so no other writer can take the name and no crash
+// leaves a name holding less than the whole file. Candidates for which `also_taken` is
+// true (a name whose companion file is already there, say) are passed over. Error:
+// "Écriture impossible : " and the cause. Any thread.
+Result<std::filesystem::path> write_under_free_output_name(
     const std::filesystem::path& folder, const std::filesystem::path& source,
-    document::ExportMode mode, std::string_view extension,
-    const std::function<bool(const std::filesystem::path&)>& also_taken);
+    document::ExportMode mode, std::string_view extension, std::string_view bytes,
+    const std::function<bool(const std::filesystem::path&)>& also_taken = {});
 
 }  // namespace zephane::exporting

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "office/reading/biff_default_password.h"
 #include "office/reading/biff_records.h"
 #include "office/reading/compound_file.h"
 #include "office/reading/freexl_reader.h"
@@ -42,11 +43,15 @@ std::vector<WorkbookCell> merge_cells(std::vector<WorkbookCell> cells,
 }  // namespace
 
 Result<std::vector<WorkbookSheet>> read_xls_workbook(std::string_view bytes) {
-  const auto stream = read_compound_stream(bytes, {"Workbook", "Book"});
+  auto stream = read_compound_stream(bytes, {"Workbook", "Book"});
   if (!stream) return fail(unreadable_workbook_message(stream.error()));
-  const BiffWorkbook records = read_biff_workbook(*stream);
+  BiffWorkbook records = read_biff_workbook(*stream);
   if (records.encrypted) {
-    return fail(unreadable_workbook_message(password_protected_description));
+    // Protected sheets or structure are written encrypted with the default password.
+    std::optional<std::string> decrypted = decrypted_with_default_password(*stream);
+    if (!decrypted) return fail(unreadable_workbook_message(password_protected_description));
+    *stream = std::move(*decrypted);
+    records = read_biff_workbook(*stream);
   }
   std::vector<BiffSheetCells> record_sheets;
   std::uint64_t grid_cells = 0;

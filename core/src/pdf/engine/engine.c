@@ -99,6 +99,35 @@ static pdf_document *open_bytes(fz_context *ctx, const uint8_t *data, size_t siz
   return pdf;
 }
 
+/* The pages MuPDF finds, 0 when its page tree cannot be read. */
+static int pages_found(fz_context *ctx, pdf_document *pdf) {
+  int pages = 0;
+  fz_var(pages);
+  fz_try(ctx) { pages = pdf_count_pages(ctx, pdf); }
+  fz_catch(ctx) {
+    if (fz_caught(ctx) == FZ_ERROR_MEMORY) fz_rethrow(ctx);
+    pages = 0;
+  }
+  return pages;
+}
+
+/* A cross-reference table that leads nowhere (a loop, a section that frees
+   the catalogue, a file cut short) can leave a readable document without a
+   page; rebuilding the table from the objects themselves finds the pages that
+   are there. A document still without pages is given as it is: its reader
+   refuses it. */
+static void repair_if_pageless(fz_context *ctx, pdf_document *pdf) {
+  if (pages_found(ctx, pdf) > 0 || pdf_was_repaired(ctx, pdf)) return;
+  fz_try(ctx) {
+    pdf_repair_xref(ctx, pdf);
+    pdf_repair_obj_stms(ctx, pdf);
+  }
+  fz_catch(ctx) {
+    if (fz_caught(ctx) == FZ_ERROR_MEMORY) fz_rethrow(ctx);
+  }
+  (void)pages_found(ctx, pdf);
+}
+
 static zpe_status open_document(zpe_engine *engine, const uint8_t *data, size_t size, int copied,
                                 zpe_document **out) {
   if (engine == NULL || out == NULL || (data == NULL && size > 0)) return ZPE_ERR_ARGUMENT;
@@ -118,7 +147,7 @@ static zpe_status open_document(zpe_engine *engine, const uint8_t *data, size_t 
     if (!zpe_opens_without_password(ctx, pdf)) {
       status = zpe_fail(engine, ZPE_ERR_PASSWORD, "password required");
     } else {
-      (void)pdf_count_pages(ctx, pdf);
+      repair_if_pageless(ctx, pdf);
       document->pdf = pdf;
       zpe_load_page_map(ctx, document);
       zpe_stop_if_timed_out(ctx);

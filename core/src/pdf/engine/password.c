@@ -125,7 +125,25 @@ static int opens_with_other_length(fz_context *ctx, pdf_document *pdf) {
   return 0;
 }
 
+/* Whether the crypt filter `key` of the encryption dictionary leaves what it
+   applies to as it is: absent, it is the identity filter. */
+static int identity_filter(fz_context *ctx, pdf_obj *encrypt, pdf_obj *key) {
+  pdf_obj *filter = pdf_dict_get(ctx, encrypt, key);
+  return filter == NULL || pdf_name_eq(ctx, filter, PDF_NAME(Identity));
+}
+
+/* Whether only the embedded files are encrypted (crypt filters of version 4
+   and later): the pages, their streams and strings, read without any key, as
+   other readers read them. */
+static int only_attachments_encrypted(fz_context *ctx, pdf_document *pdf) {
+  pdf_obj *encrypt = pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Encrypt));
+  if (!pdf_is_dict(ctx, encrypt) || pdf_dict_get_int(ctx, encrypt, PDF_NAME(V)) < 4) return 0;
+  return identity_filter(ctx, encrypt, PDF_NAME(StmF)) &&
+         identity_filter(ctx, encrypt, PDF_NAME(StrF));
+}
+
 int zpe_opens_without_password(fz_context *ctx, pdf_document *pdf) {
   if (!pdf_needs_password(ctx, pdf)) return 1;
-  return opens_with_empty_owner(ctx, pdf) || opens_with_other_length(ctx, pdf);
+  return opens_with_empty_owner(ctx, pdf) || opens_with_other_length(ctx, pdf) ||
+         only_attachments_encrypted(ctx, pdf);
 }

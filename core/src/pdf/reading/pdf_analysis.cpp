@@ -208,6 +208,7 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes,
                              const PdfDocument& document) {
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail("PDF illisible : " + count.error());
+  if (*count == 0) return fail(std::string(pageless_pdf_message));
   const std::size_t readable = std::min(*count, max_pages);
   const PatternWarmUp warm_up;
   const std::size_t searching = search_threads(readable);

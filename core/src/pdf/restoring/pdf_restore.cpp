@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "pdf/content_operators.h"
+#include "pdf/engine_internal.h"
 #include "pdf/masking/masking_records.h"
 #include "pdf/page_copy.h"
 #include "pdf/reading/line_frame.h"
@@ -152,6 +153,7 @@ Result<table::RestoredFile> regenerate_pdf(PdfEngine& engine, std::string_view b
   const ValueMap values = value_map(entries);
   Result<std::size_t> pages = source->page_count();
   if (!pages) return fail(engine_step_error(step::page, pages.error()));
+  if (*pages == 0) return fail(std::string(pageless_pdf_message));
 
   table::RestoredFile out;
   PageRestore restoring(engine, *source, values, out.report);

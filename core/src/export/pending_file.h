@@ -1,0 +1,46 @@
+#pragma once
+
+// A complete file written in a folder before it has a name there: a crash at any moment
+// leaves the folder with the named file complete, or without anything of ours.
+//
+// On Linux it is an O_TMPFILE file, linked to its name once flushed to disk. Where the
+// folder's file system cannot make such files, it falls back to a hidden temporary name
+// (".NAME.<hex>.tmp", created exclusively) that a crash before the link can leave behind.
+
+#include <filesystem>
+#include <string_view>
+
+#include "zephane/result.h"
+
+namespace zephane::exporting {
+
+class PendingFile {
+ public:
+  // Writes all of `bytes` into a new file of `folder` and flushes them to disk. Error: the
+  // system's cause.
+  static Result<PendingFile> write(const std::filesystem::path& folder, std::string_view bytes);
+
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&&) = delete;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile();
+
+  // Names the file `path` only when nothing is there: a file, a folder or a symbolic link
+  // (never followed) all count as taken. Answers false when taken; error: the cause.
+  Result<bool> link_new(const std::filesystem::path& path);
+
+  // Names the file `path`, replacing whatever entry is there (a symbolic link is replaced,
+  // not followed). Error: the cause.
+  Result<void> replace(const std::filesystem::path& path);
+
+ private:
+  PendingFile(int fd, std::filesystem::path folder, std::filesystem::path temporary_name);
+  int link_at(const std::filesystem::path& path) const;
+
+  int fd_;
+  std::filesystem::path folder_;
+  std::filesystem::path temporary_name_;  // empty for an O_TMPFILE file
+};
+
+}  // namespace zephane::exporting
