@@ -12,6 +12,7 @@
 #include <memory_resource>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,49 @@ TEST(PdfTextLayer, GapRuleForGeneratedCharacters) {
     EXPECT_EQ(
         std::count_if(chars.begin(), chars.end(), [](const PageChar& ch) { return ch.generated; }),
         static_cast<std::ptrdiff_t>(c.generated));
+  }
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// Letters drawn with the text state's spacing, scaling and rise, or placed one by one with
+// small adjustments, read as their words, as pdftotext reads them.
+TEST(PdfTextLayer, SpacedTextReadsAsItsWordsAsAnotherReaderReadsIt) {
+  struct Case {
+    const char* shown;  // after "BT /F1 12 Tf 72 700 Td"
+    const char* text;
+    // pdftotext reads a line whose spacing changes from glyph to glyph as separate letters.
+    bool as_pdftotext = true;
+  };
+  const Case cases[] = {
+      {"2 Tc (JOSEPH MORVAN) Tj", "JOSEPH MORVAN"},
+      {"3 Tc (OBJET : SUCCESSION DE M. JOSEPH MORVAN) Tj",
+       "OBJET : SUCCESSION DE M. JOSEPH MORVAN"},
+      {"2.5 Tc <4A4F53455048204D4F5256414E> Tj", "JOSEPH MORVAN"},
+      {"1.5 Tc 6 Tw (Jean Dupont) Tj", "Jean Dupont"},
+      {"140 Tz 2 Tc (Kervarec) Tj", "Kervarec"},
+      {"60 Tz 2.4 Tc (Kervarec) Tj", "Kervarec"},
+      {"2 Tc (Mor) Tj 3 Ts (van) Tj", "Morvan"},
+      {"-0.6 Tc (Quimper) Tj", "Quimper"},
+      {"2 Tc (JO) Tj 0 Tc (SEPH) Tj 2.5 Tc ( MOR) Tj (VAN) Tj", "JOSEPH MORVAN", false},
+      {"q 3 Tc (ABC) Tj Q (DEF) Tj", "ABCDEF", false},
+      {"14 TL 6 2 (Jean Dupont) \" (Quimper) '", "Jean Dupont\r\nQuimper"},
+      {"[(J) -20 (O) -45 (S) 12 (E) -30 (PH) -600 (M) -40 (ORV) -8 (AN)] TJ", "JOSEPH MORVAN"},
+      {"2 Tc [(JO) -40 (SEPH) -400 (MORVAN)] TJ", "JOSEPH MORVAN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string pdf =
+        one_page_pdf({.content = std::string("BT /F1 12 Tf 72 700 Td ") + c.shown + " ET"});
+    EXPECT_EQ(text_of(pdf), c.text);
+    if (!c.as_pdftotext) continue;
+    TempFolder folder;
+    const std::filesystem::path file = folder.write("page.pdf", pdf);
+    EXPECT_EQ(words_of(text_of(pdf)),
+              words_of(test_files::command_output("pdftotext -q '" + file.string() + "' -")));
   }
 }
 

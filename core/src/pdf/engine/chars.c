@@ -13,8 +13,10 @@
    the next baseline runs in another direction, lies more than half a font
    size across from the previous one, or starts more than half a font size
    before the previous character; on the same line, a space is generated
-   where the pen moves forward by more than LINE_SPACE_GAP font sizes and
-   neither character is white space. */
+   where the next character starts more than LINE_SPACE_GAP font sizes past
+   the pen after the previous one (its advance with the text state's
+   character and word spacing, in its matrix, so with the horizontal
+   scaling) and neither character is white space. */
 #define SAME_DIRECTION_COSINE 0.996f /* about 5 degrees */
 #define LINE_CROSS_TOLERANCE 0.5f
 #define LINE_BACK_TOLERANCE 0.5f
@@ -66,6 +68,11 @@ typedef struct capture_device {
   fz_matrix pending_ctm;
   unsigned pending_modes;
   uint32_t pending_text_object;
+  zpe_text_spacing pending_spacing;
+  /* The spacing of the text MuPDF holds: it hands text over only at the end
+     of a text object or a change of graphics state, so where the spacing
+     changes between two shows, the text shown before is handed over first. */
+  zpe_text_spacing shown_spacing;
 } capture_device;
 
 static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) {
@@ -82,6 +89,31 @@ static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) 
 static void on_begin_text(zpe_run *run) {
   capture_device *dev = run->hook_data;
   dev->text_objects++;
+}
+
+static float char_space_em(const zpe_text_spacing *spacing) {
+  return spacing->size != 0 ? spacing->char_space / spacing->size : 0;
+}
+
+static float word_space_em(const zpe_text_spacing *spacing) {
+  return spacing->size != 0 && spacing->one_byte ? spacing->word_space / spacing->size : 0;
+}
+
+static int same_spacing(const zpe_text_spacing *a, const zpe_text_spacing *b) {
+  return char_space_em(a) == char_space_em(b) && word_space_em(a) == word_space_em(b);
+}
+
+static void on_show(fz_context *ctx, pdf_processor *proc, zpe_run *run) {
+  capture_device *dev = run->hook_data;
+  if (same_spacing(&dev->shown_spacing, &run->spacing)) return;
+  zpe_flush_held_text(ctx, proc);
+  dev->shown_spacing = run->spacing;
+}
+
+/* How far the pen moves past a glyph's advance, in em of the glyph's matrix:
+   the character spacing, and the word spacing after a one-byte space. */
+static float spacing_after(const zpe_text_spacing *spacing, int ucs) {
+  return char_space_em(spacing) + (ucs == ' ' ? word_space_em(spacing) : 0);
 }
 
 static void on_select_font(zpe_run *run, pdf_font_desc *font) {
@@ -170,12 +202,15 @@ static void add_char(fz_context *ctx, capture_device *dev, const raw_char *c) {
   dev->chars[dev->count++] = *c;
 }
 
-/* The characters of one glyph: its advance is shared evenly among them. */
+/* The characters of one glyph: its advance is shared evenly among them, and
+   the pen ends past the last one by the text state's spacing. */
 static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_span *span,
-                            int first, int items, fz_matrix m, raw_char *proto) {
+                            int first, int items, fz_matrix m, raw_char *proto,
+                            const zpe_text_spacing *spacing) {
   const fz_text_item *item = &span->items[first];
   float advance =
       item->gid >= 0 ? fz_advance_glyph(ctx, span->font, item->gid, (int)span->wmode) : 0.0f;
+  float pen = advance + (span->wmode == 0 ? spacing_after(spacing, item->ucs) : 0.0f);
   int boxed = !dev->text_only || dev->tile_depth > 0;
   float ascent = 0, descent = 0;
   if (boxed) font_extent(ctx, span->font, &ascent, &descent);
@@ -193,7 +228,7 @@ static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_
       c.out.code_point = letter_at(ucs, j);
       if (boxed) set_box(&c, m, x0, x1, ascent, descent);
       fz_point origin = point_at(m, x0, 0);
-      fz_point end = point_at(m, x1, 0);
+      fz_point end = point_at(m, k + 1 == total ? pen : x1, 0);
       c.out.origin[0] = origin.x;
       c.out.origin[1] = origin.y;
       c.end[0] = end.x;
@@ -204,7 +239,7 @@ static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_
 }
 
 static void add_text(fz_context *ctx, capture_device *dev, const fz_text *text, fz_matrix ctm,
-                     int32_t mode, uint32_t text_object) {
+                     int32_t mode, uint32_t text_object, const zpe_text_spacing *spacing) {
   fz_matrix to_page = fz_concat(ctm, dev->to_displayed);
   for (const fz_text_span *span = text->head; span != NULL; span = span->next) {
     uint32_t font = dev->text_only ? 0 : font_index(ctx, dev, span->font);
@@ -241,7 +276,7 @@ static void add_text(fz_context *ctx, capture_device *dev, const fz_text *text, 
         if (proto.out.angle >= 360.0f) proto.out.angle = 0;
       }
 
-      add_glyph_chars(ctx, dev, span, i, items, m, &proto);
+      add_glyph_chars(ctx, dev, span, i, items, m, &proto, spacing);
       i += items;
     }
   }
@@ -253,7 +288,7 @@ static void flush_pending(fz_context *ctx, capture_device *dev) {
   dev->pending = NULL;
   fz_try(ctx) {
     add_text(ctx, dev, text, dev->pending_ctm, render_mode(dev->pending_modes),
-             dev->pending_text_object);
+             dev->pending_text_object, &dev->pending_spacing);
   }
   fz_always(ctx) { fz_drop_text(ctx, text); }
   fz_catch(ctx) { fz_rethrow(ctx); }
@@ -272,6 +307,7 @@ static void receive(fz_context *ctx, fz_device *device, const fz_text *text, fz_
   dev->pending_ctm = ctm;
   dev->pending_modes = mode;
   dev->pending_text_object = dev->text_objects > 0 ? dev->text_objects - 1 : 0;
+  dev->pending_spacing = dev->shown_spacing;
 }
 
 static void fill_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm,
@@ -569,6 +605,7 @@ static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
   chars_pass *pass = data;
   pass->dev = new_capture_device(ctx, zpe_device_to_displayed(bounds), pass->text_only);
   run->hooks.begin_text = on_begin_text;
+  run->hooks.before_show = on_show;
   if (!pass->text_only) run->hooks.select_font = on_select_font;
   run->hook_data = pass->dev;
   return &pass->dev->super;
