@@ -181,6 +181,83 @@ TEST(PdfTextLayer, SpacedTextReadsAsItsWordsAsAnotherReaderReadsIt) {
   }
 }
 
+// Lines at 12 points from x = 72, each `step` below the previous one (the first with `indent`).
+std::string lines_page(const std::vector<std::string>& lines, int step = 14, int indent = 0) {
+  std::string content = "BT /F1 12 Tf " + std::to_string(72 + indent) + " 700 Td";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 1) content += " " + std::to_string(-indent) + " 0 Td";
+    if (i > 0) content += " 0 -" + std::to_string(step) + " Td";
+    content += " (" + lines[i] + ") Tj";
+  }
+  return one_page_pdf({.content = content + " ET"});
+}
+
+// Within a paragraph, a line that wraps onto the next reads as a space (as nothing after a
+// hyphen); a paragraph's end, a block of short lines and wider spacing keep their line ends.
+TEST(PdfTextLayer, ALineWrapInsideAParagraphReadsAsASpace) {
+  const std::string full = "Nous vous confirmons que nous avons bien recu les pieces de la";
+  struct Case {
+    std::vector<std::string> lines;
+    int step;
+    int indent;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{full + " societe Transports", "Aubertin et Cie SARL."},
+       14,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la societe Transports "
+       "Aubertin et Cie SARL."},
+      {{full + " part de Me Catherine",
+        "Quere, domiciliee a Quimper depuis le mois de mars de la derniere annee au numero 21",
+        "chemin des Ecoliers."},
+       14,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la part de Me Catherine "
+       "Quere, domiciliee a Quimper depuis le mois de mars de la derniere annee au numero 21 "
+       "chemin des "
+       "Ecoliers."},
+      {{"Ecrire pour toute question sur ce dossier a francois.kerjean@mssante-",
+        "bzh.fr ou par telephone."},
+       14,
+       24,
+       "Ecrire pour toute question sur ce dossier a francois.kerjean@mssante-bzh.fr ou par "
+       "telephone."},
+      // The next line's first word would have fitted: the paragraph ended.
+      {{full + " societe Transports", "Aubertin.", "Le dossier est complet."},
+       14,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la societe Transports "
+       "Aubertin.\r\nLe dossier est complet."},
+      {{"Madame Marie Durand", "Directrice des ventes"},
+       14,
+       0,
+       "Madame Marie Durand\r\nDirectrice des ventes"},
+      {{full + " societe Transports", "Aubertin et Cie SARL."},
+       24,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la societe Transports\r\n"
+       "Aubertin et Cie SARL."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<PageChar> chars = chars_of(lines_page(c.lines, c.step, c.indent));
+    EXPECT_EQ(page_text_with_offsets(chars).text, c.text);
+    // Every character the file draws is still there with its box.
+    std::size_t drawn = 0;
+    for (const std::string& line : c.lines) drawn += line.size();
+    EXPECT_EQ(std::count_if(chars.begin(), chars.end(), [](const PageChar& ch) { return ch.box; }),
+              static_cast<std::ptrdiff_t>(drawn));
+  }
+  // The text read alone gives the same text.
+  Result<PdfDocument> document =
+      open_pdf_bytes(shared_engine(), lines_page({full + " societe Transports", "Aubertin."}));
+  ASSERT_TRUE(document);
+  const Result<std::string> alone = page_text(*document, 0);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(*alone, full + " societe Transports Aubertin.");
+}
+
 TEST(PdfTextLayer, AccentedFrenchText) {
   EXPECT_EQ(
       text_of(one_page_pdf(

@@ -8,27 +8,11 @@
 #include <string.h>
 
 #include "internal.h"
-
-/* The gap rule. Between two characters in content order, a line ends when
-   the next baseline runs in another direction, lies more than half a font
-   size across from the previous one, or starts more than half a font size
-   before the previous character; on the same line, a space is generated
-   where the next character starts more than LINE_SPACE_GAP font sizes past
-   the pen after the previous one (its advance with the text state's
-   character and word spacing, in its matrix, so with the horizontal
-   scaling) and neither character is white space. */
-#define SAME_DIRECTION_COSINE 0.996f /* about 5 degrees */
-#define LINE_CROSS_TOLERANCE 0.5f
-#define LINE_BACK_TOLERANCE 0.5f
-#define LINE_SPACE_GAP 0.15f
+#include "separations.h"
 
 enum { MODE_FILL = 1, MODE_STROKE = 2, MODE_CLIP = 4, MODE_IGNORE = 8 };
 
-typedef struct raw_char {
-  zpe_char out;
-  float end[2]; /* pen position after the character */
-  float dir[2]; /* unit baseline direction */
-} raw_char;
+typedef zpe_raw_char raw_char;
 
 typedef struct font_entry {
   fz_font *font; /* kept */
@@ -428,33 +412,6 @@ static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displaye
 
 /* Building the list. */
 
-static int is_white_space(uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-typedef enum { SEPARATE_NONE, SEPARATE_SPACE, SEPARATE_LINE } separation;
-
-static separation separation_between(const raw_char *previous, const raw_char *next) {
-  float size = fmaxf(fmaxf(previous->out.font_size, next->out.font_size), 1.0f);
-  const float *dir = previous->dir;
-  if (dir[0] * next->dir[0] + dir[1] * next->dir[1] < SAME_DIRECTION_COSINE) return SEPARATE_LINE;
-  float dx = next->out.origin[0] - previous->out.origin[0];
-  float dy = next->out.origin[1] - previous->out.origin[1];
-  float across = dir[0] * dy - dir[1] * dx;
-  float along_start = dir[0] * dx + dir[1] * dy;
-  if (fabsf(across) > LINE_CROSS_TOLERANCE * size) return SEPARATE_LINE;
-  if (along_start < -LINE_BACK_TOLERANCE * size) return SEPARATE_LINE;
-  float gap = dir[0] * (next->out.origin[0] - previous->end[0]) +
-              dir[1] * (next->out.origin[1] - previous->end[1]);
-  if (gap > LINE_SPACE_GAP * size && !is_white_space(previous->out.code_point) &&
-      !is_white_space(next->out.code_point)) {
-    return SEPARATE_SPACE;
-  }
-  return SEPARATE_NONE;
-}
-
 typedef struct char_list_storage {
   zpe_char_list list; /* first, so the list's address is the storage's */
   zpe_char *chars;
@@ -506,18 +463,28 @@ static int fill_fonts(fz_context *ctx, const capture_device *dev, char_list_stor
   return 1;
 }
 
-/* The characters generated before character i, at most two; their count. */
-static size_t generated_before(const capture_device *dev, size_t i, uint32_t out[2]) {
-  if (i == 0) return 0;
-  switch (separation_between(&dev->chars[i - 1], &dev->chars[i])) {
-    case SEPARATE_LINE:
+static int is_hyphen(uint32_t c) { return c == '-' || c == 0x2010; }
+
+/* The characters generated before character i, at most two; their count. A
+   wrap reads as a space, or as nothing after a hyphen or a space, so a value
+   broken at a line's end reads whole. */
+static size_t generated_before(const capture_device *dev, const uint8_t *separations, size_t i,
+                               uint32_t out[2]) {
+  switch ((zpe_separation)separations[i]) {
+    case ZPE_SEPARATE_LINE:
       out[0] = '\r';
       out[1] = '\n';
       return 2;
-    case SEPARATE_SPACE:
+    case ZPE_SEPARATE_WRAP: {
+      uint32_t previous = dev->chars[i - 1].out.code_point;
+      if (is_hyphen(previous) || zpe_is_white_space(previous)) return 0;
       out[0] = ' ';
       return 1;
-    case SEPARATE_NONE:
+    }
+    case ZPE_SEPARATE_SPACE:
+      out[0] = ' ';
+      return 1;
+    case ZPE_SEPARATE_NONE:
       break;
   }
   return 0;
@@ -526,14 +493,19 @@ static size_t generated_before(const capture_device *dev, size_t i, uint32_t out
 static int fill_chars(const capture_device *dev, char_list_storage *storage) {
   /* At most two generated characters come before each real one. */
   storage->chars = malloc((dev->count * 3 + 1) * sizeof *storage->chars);
-  if (storage->chars == NULL) return 0;
+  uint8_t *separations = zpe_separations(dev->chars, dev->count);
+  if (storage->chars == NULL || separations == NULL) {
+    free(separations);
+    return 0;
+  }
   size_t count = 0;
   for (size_t i = 0; i < dev->count; i++) {
     uint32_t before[2];
-    size_t generated_count = generated_before(dev, i, before);
+    size_t generated_count = generated_before(dev, separations, i, before);
     for (size_t k = 0; k < generated_count; k++) storage->chars[count++] = generated(before[k]);
     storage->chars[count++] = dev->chars[i].out;
   }
+  free(separations);
   storage->list.count = count;
   storage->list.chars = storage->chars;
   return 1;
@@ -566,18 +538,21 @@ static zpe_bytes *build_text(fz_context *ctx, const capture_device *dev) {
   /* Four bytes at most for a character, and two generated before it. */
   zpe_bytes *bytes = malloc(sizeof *bytes);
   uint8_t *data = malloc(dev->count * 6 + 1);
-  if (bytes == NULL || data == NULL) {
+  uint8_t *separations = zpe_separations(dev->chars, dev->count);
+  if (bytes == NULL || data == NULL || separations == NULL) {
     free(bytes);
     free(data);
+    free(separations);
     fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
   }
   uint8_t *end = data;
   for (size_t i = 0; i < dev->count; i++) {
     uint32_t before[2];
-    size_t generated_count = generated_before(dev, i, before);
+    size_t generated_count = generated_before(dev, separations, i, before);
     for (size_t k = 0; k < generated_count; k++) *end++ = (uint8_t)before[k];
     end = put_utf8(end, dev->chars[i].out.code_point);
   }
+  free(separations);
   bytes->size = (size_t)(end - data);
   bytes->data = data;
   return bytes;
