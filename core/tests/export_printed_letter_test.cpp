@@ -5,7 +5,7 @@
 //   soffice --headless --convert-to pdf letter.fodt        (renamed letter-soffice.pdf)
 //   soffice --headless --convert-to docx letter.fodt       (renamed letter-soft-breaks.docx)
 // Their address blocks put two titled names on successive lines (a soft line break in the
-// Word file), and their paragraphs wrap values at line ends.
+// Word file), their heading is letter-spaced and their paragraphs wrap values at line ends.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ const std::vector<std::string> letter_values = {
 
 // Words of the letter that are nobody's data.
 const std::vector<std::string> ordinary_words = {
-    "Objet",     "succession", "entretien",   "semaine",     "dernière",   "pièces",
+    "OBJET",     "SUCCESSION", "entretien",   "semaine",     "dernière",   "pièces",
     "adressées", "confrère",   "dossier",     "gérant",      "domicilié",  "question",
     "médicale",  "médecin",    "famille",     "secrétariat", "assistante", "rendez",
     "Copie",     "agréer",     "salutations", "distinguées"};
@@ -63,19 +63,13 @@ std::string read_back(const fs::path& output) {
   return text;
 }
 
-// The words of `text` joined by single spaces, so that a value broken over two lines or
-// two runs is found whole.
-std::string single_spaced(const std::string& text) {
+// `text` without its white space and in small letters (ASCII ones), so that a value read
+// letter by letter, or broken over two lines or two runs, is found whole.
+std::string flattened(const std::string& text) {
   std::string out;
-  bool space = false;
   for (const char c : text) {
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += c;
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') continue;
+    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   return out;
 }
@@ -99,13 +93,14 @@ TEST_P(PrintedLetter, BothModesLeaveNoValueAndKeepEveryOrdinaryWord) {
     EXPECT_EQ(item.status, BatchStatus::ok) << item.message;
     ASSERT_TRUE(item.output);
 
-    const std::string read = single_spaced(read_back(*item.output));
-    ASSERT_FALSE(read.empty());
+    const std::string read = read_back(*item.output);
+    const std::string flat = flattened(read);
+    ASSERT_FALSE(flat.empty());
     for (const std::string& value : letter_values) {
-      EXPECT_EQ(read.find(value), std::string::npos) << value << " is left in " << read;
+      EXPECT_EQ(flat.find(flattened(value)), std::string::npos) << value << " is left in " << read;
     }
     for (const std::string& word : ordinary_words) {
-      EXPECT_NE(read.find(word), std::string::npos) << word << " is lost from " << read;
+      EXPECT_NE(flat.find(flattened(word)), std::string::npos) << word << " is lost from " << read;
     }
   }
 }

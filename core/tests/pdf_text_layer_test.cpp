@@ -144,7 +144,8 @@ std::vector<std::string> words_of(const std::string& text) {
 }
 
 // Letters drawn with the text state's spacing, scaling and rise, or placed one by one with
-// small adjustments, read as their words, as pdftotext reads them.
+// small adjustments, read as their words, as pdftotext reads them; letters spaced one by
+// one read as their words too.
 TEST(PdfTextLayer, SpacedTextReadsAsItsWordsAsAnotherReaderReadsIt) {
   struct Case {
     const char* shown;  // after "BT /F1 12 Tf 72 700 Td"
@@ -167,6 +168,21 @@ TEST(PdfTextLayer, SpacedTextReadsAsItsWordsAsAnotherReaderReadsIt) {
       {"14 TL 6 2 (Jean Dupont) \" (Quimper) '", "Jean Dupont\r\nQuimper"},
       {"[(J) -20 (O) -45 (S) 12 (E) -30 (PH) -600 (M) -40 (ORV) -8 (AN)] TJ", "JOSEPH MORVAN"},
       {"2 Tc [(JO) -40 (SEPH) -400 (MORVAN)] TJ", "JOSEPH MORVAN"},
+      // Letters moved apart one by one, as office suites and browsers space them: the common
+      // spacing of a line's letters is its letter spacing.
+      {"[(O) -236 (B) -237 (J) -234 (E) -237 (T) -238 ( ) -234 (:) -238 ( ) -234 (M) -235 (O) "
+       "-235 (R) -237 (V) -237 (A) -219 (N)] TJ",
+       "OBJET : MORVAN", false},
+      {"(J) Tj 9 0 Td (O) Tj 12.336 0 Td (S) Tj 11.004 0 Td (E) Tj 11.004 0 Td (P) Tj 11.004 0 "
+       "Td (H) Tj 11.664 0 Td ( ) Tj 6.336 0 Td (M) Tj 12.996 0 Td (O) Tj 12.336 0 Td (R) Tj "
+       "11.664 0 Td (V) Tj 11.004 0 Td (A) Tj 11.004 0 Td (N) Tj",
+       "JOSEPH MORVAN", false},
+      {"[(N) -250 (O) -250 (M) -250 ( ) -250 (A) -250 (B) -250 (C) -3000 (D) -250 (E) -250 (F)] TJ",
+       "NOM ABC DEF", false},
+      {"[(J) -250 (O) -250 (S) -250 (E) -250 (P) -250 (H)] TJ", "JOSEPH"},
+      // Two letters apart are two words; so are letters further apart than an em.
+      {"[(J) -250 (O)] TJ", "J O", false},
+      {"[(J) -1100 (O) -1100 (S) -1100 (E)] TJ", "J O S E"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

@@ -40,8 +40,34 @@ int zpe_is_white_space(uint32_t c) {
          c == 0x3000;
 }
 
+/* Letter spacing written as the glyphs' own positions (each placed or moved
+   apart) rather than as the text state's: when most neighbouring letters of
+   a line lie more than a word gap apart, at least LETTER_SPACED_PAIRS pairs,
+   their median gap (up to LETTER_SPACING_MAX font sizes; kerning moves a few
+   pairs off it) is the line's letter spacing, and only what a gap has beyond
+   it counts. */
+#define LETTER_SPACED_PAIRS 3
+#define LETTER_SPACING_MAX 1.0f
+
+static float pair_size(const zpe_raw_char *previous, const zpe_raw_char *next) {
+  return fmaxf(fmaxf(previous->out.font_size, next->out.font_size), 1.0f);
+}
+
+/* How far the next character starts past the pen after the previous one, in
+   font sizes. */
+static float pen_gap(const zpe_raw_char *previous, const zpe_raw_char *next) {
+  const float *dir = previous->dir;
+  float gap = dir[0] * (next->out.origin[0] - previous->end[0]) +
+              dir[1] * (next->out.origin[1] - previous->end[1]);
+  return gap / pair_size(previous, next);
+}
+
+static int both_letters(const zpe_raw_char *previous, const zpe_raw_char *next) {
+  return !zpe_is_white_space(previous->out.code_point) && !zpe_is_white_space(next->out.code_point);
+}
+
 static zpe_separation separation_between(const zpe_raw_char *previous, const zpe_raw_char *next) {
-  float size = fmaxf(fmaxf(previous->out.font_size, next->out.font_size), 1.0f);
+  float size = pair_size(previous, next);
   const float *dir = previous->dir;
   if (dir[0] * next->dir[0] + dir[1] * next->dir[1] < SAME_DIRECTION_COSINE) {
     return ZPE_SEPARATE_LINE;
@@ -52,13 +78,40 @@ static zpe_separation separation_between(const zpe_raw_char *previous, const zpe
   float along_start = dir[0] * dx + dir[1] * dy;
   if (fabsf(across) > LINE_CROSS_TOLERANCE * size) return ZPE_SEPARATE_LINE;
   if (along_start < -LINE_BACK_TOLERANCE * size) return ZPE_SEPARATE_LINE;
-  float gap = dir[0] * (next->out.origin[0] - previous->end[0]) +
-              dir[1] * (next->out.origin[1] - previous->end[1]);
-  if (gap > LINE_SPACE_GAP * size && !zpe_is_white_space(previous->out.code_point) &&
-      !zpe_is_white_space(next->out.code_point)) {
+  if (pen_gap(previous, next) > LINE_SPACE_GAP && both_letters(previous, next)) {
     return ZPE_SEPARATE_SPACE;
   }
   return ZPE_SEPARATE_NONE;
+}
+
+static int compare_floats(const void *a, const void *b) {
+  float x = *(const float *)a;
+  float y = *(const float *)b;
+  return (x > y) - (x < y);
+}
+
+/* The characters [first, end) are one line; `gaps` has room for one gap per
+   character. */
+static void remove_letter_spacing(const zpe_raw_char *chars, size_t first, size_t end,
+                                  uint8_t *separations, float *gaps) {
+  size_t pairs = 0;
+  size_t wide = 0;
+  for (size_t i = first + 1; i < end; i++) {
+    if (!both_letters(&chars[i - 1], &chars[i])) continue;
+    float gap = pen_gap(&chars[i - 1], &chars[i]);
+    gaps[pairs++] = gap;
+    if (gap > LINE_SPACE_GAP) wide++;
+  }
+  if (pairs < LETTER_SPACED_PAIRS || wide * 2 <= pairs) return;
+  qsort(gaps, pairs, sizeof *gaps, compare_floats);
+  float spacing = gaps[(pairs - 1) / 2];
+  if (!(spacing > LINE_SPACE_GAP) || spacing > LETTER_SPACING_MAX) return;
+  for (size_t i = first + 1; i < end; i++) {
+    if (separations[i] != ZPE_SEPARATE_SPACE) continue;
+    if (!(pen_gap(&chars[i - 1], &chars[i]) - spacing > LINE_SPACE_GAP)) {
+      separations[i] = ZPE_SEPARATE_NONE;
+    }
+  }
 }
 
 /* One line of characters, measured along its first character's baseline. */
@@ -155,6 +208,18 @@ uint8_t *zpe_separations(const zpe_raw_char *chars, size_t count) {
         (uint8_t)(i == 0 ? ZPE_SEPARATE_NONE : separation_between(&chars[i - 1], &chars[i]));
     if (i == 0 || separations[i] == ZPE_SEPARATE_LINE) line_count++;
   }
+  float *gaps = malloc((count ? count : 1) * sizeof *gaps);
+  if (gaps == NULL) {
+    free(separations);
+    return NULL;
+  }
+  for (size_t first = 0, i = 1; i <= count; i++) {
+    if (i == count || separations[i] == ZPE_SEPARATE_LINE) {
+      remove_letter_spacing(chars, first, i, separations, gaps);
+      first = i;
+    }
+  }
+  free(gaps);
   if (line_count < 2) return separations;
   text_line *lines = malloc(line_count * sizeof *lines);
   if (lines == NULL) {
