@@ -66,7 +66,14 @@ static int both_letters(const zpe_raw_char *previous, const zpe_raw_char *next) 
   return !zpe_is_white_space(previous->out.code_point) && !zpe_is_white_space(next->out.code_point);
 }
 
-static zpe_separation separation_between(const zpe_raw_char *previous, const zpe_raw_char *next) {
+/* No pair of letters on one line. */
+#define NO_GAP (-INFINITY)
+
+/* The separation before `next`; `gap` is the pen gap when both are letters
+   on one line, NO_GAP otherwise. */
+static zpe_separation separation_between(const zpe_raw_char *previous, const zpe_raw_char *next,
+                                         float *gap) {
+  *gap = NO_GAP;
   float size = pair_size(previous, next);
   const float *dir = previous->dir;
   if (dir[0] * next->dir[0] + dir[1] * next->dir[1] < SAME_DIRECTION_COSINE) {
@@ -78,10 +85,9 @@ static zpe_separation separation_between(const zpe_raw_char *previous, const zpe
   float along_start = dir[0] * dx + dir[1] * dy;
   if (fabsf(across) > LINE_CROSS_TOLERANCE * size) return ZPE_SEPARATE_LINE;
   if (along_start < -LINE_BACK_TOLERANCE * size) return ZPE_SEPARATE_LINE;
-  if (pen_gap(previous, next) > LINE_SPACE_GAP && both_letters(previous, next)) {
-    return ZPE_SEPARATE_SPACE;
-  }
-  return ZPE_SEPARATE_NONE;
+  if (!both_letters(previous, next)) return ZPE_SEPARATE_NONE;
+  *gap = pen_gap(previous, next);
+  return *gap > LINE_SPACE_GAP ? ZPE_SEPARATE_SPACE : ZPE_SEPARATE_NONE;
 }
 
 static int compare_floats(const void *a, const void *b) {
@@ -90,28 +96,31 @@ static int compare_floats(const void *a, const void *b) {
   return (x > y) - (x < y);
 }
 
-/* The characters [first, end) are one line; `gaps` has room for one gap per
-   character. */
-static void remove_letter_spacing(const zpe_raw_char *chars, size_t first, size_t end,
-                                  uint8_t *separations, float *gaps) {
-  size_t pairs = 0;
-  size_t wide = 0;
+/* The characters [first, end) are one line whose `pairs` gaps between
+   letters are mostly wide; 0 when memory runs out. */
+static int remove_letter_spacing(const float *gaps, size_t first, size_t end, size_t pairs,
+                                 uint8_t *separations) {
+  float *sorted = malloc(pairs * sizeof *sorted);
+  if (sorted == NULL) return 0;
+  size_t n = 0;
   for (size_t i = first + 1; i < end; i++) {
-    if (!both_letters(&chars[i - 1], &chars[i])) continue;
-    float gap = pen_gap(&chars[i - 1], &chars[i]);
-    gaps[pairs++] = gap;
-    if (gap > LINE_SPACE_GAP) wide++;
+    if (gaps[i] != NO_GAP) sorted[n++] = gaps[i];
   }
-  if (pairs < LETTER_SPACED_PAIRS || wide * 2 <= pairs) return;
-  qsort(gaps, pairs, sizeof *gaps, compare_floats);
-  float spacing = gaps[(pairs - 1) / 2];
-  if (!(spacing > LINE_SPACE_GAP) || spacing > LETTER_SPACING_MAX) return;
+  qsort(sorted, n, sizeof *sorted, compare_floats);
+  float spacing = sorted[(n - 1) / 2];
+  free(sorted);
+  if (!(spacing > LINE_SPACE_GAP) || spacing > LETTER_SPACING_MAX) return 1;
   for (size_t i = first + 1; i < end; i++) {
-    if (separations[i] != ZPE_SEPARATE_SPACE) continue;
-    if (!(pen_gap(&chars[i - 1], &chars[i]) - spacing > LINE_SPACE_GAP)) {
+    if (separations[i] == ZPE_SEPARATE_SPACE && !(gaps[i] - spacing > LINE_SPACE_GAP)) {
       separations[i] = ZPE_SEPARATE_NONE;
     }
   }
+  return 1;
+}
+
+/* Letter spacing is looked for only where most letters stand apart. */
+static int letter_spaced(size_t pairs, size_t wide) {
+  return pairs >= LETTER_SPACED_PAIRS && wide * 2 > pairs;
 }
 
 /* One line of characters, measured along its first character's baseline. */
@@ -199,28 +208,44 @@ static void mark_wraps(text_line *lines, size_t line_count, uint8_t *separations
   }
 }
 
-uint8_t *zpe_separations(const zpe_raw_char *chars, size_t count) {
+/* The separations with the letter spacing of every line taken out, and the
+   number of lines; NULL when memory runs out. */
+static uint8_t *gap_separations(const zpe_raw_char *chars, size_t count, size_t *line_count) {
   uint8_t *separations = malloc(count ? count : 1);
-  if (separations == NULL) return NULL;
-  size_t line_count = 0;
-  for (size_t i = 0; i < count; i++) {
-    separations[i] =
-        (uint8_t)(i == 0 ? ZPE_SEPARATE_NONE : separation_between(&chars[i - 1], &chars[i]));
-    if (i == 0 || separations[i] == ZPE_SEPARATE_LINE) line_count++;
-  }
   float *gaps = malloc((count ? count : 1) * sizeof *gaps);
-  if (gaps == NULL) {
-    free(separations);
-    return NULL;
-  }
-  for (size_t first = 0, i = 1; i <= count; i++) {
-    if (i == count || separations[i] == ZPE_SEPARATE_LINE) {
-      remove_letter_spacing(chars, first, i, separations, gaps);
+  int ok = separations != NULL && gaps != NULL;
+  size_t first = 0, pairs = 0, wide = 0;
+  *line_count = count > 0;
+  for (size_t i = 0; ok && i <= count; i++) {
+    zpe_separation separation = ZPE_SEPARATE_NONE;
+    if (i > 0 && i < count) separation = separation_between(&chars[i - 1], &chars[i], &gaps[i]);
+    if (i == count || separation == ZPE_SEPARATE_LINE) {
+      if (letter_spaced(pairs, wide))
+        ok = remove_letter_spacing(gaps, first, i, pairs, separations);
+      if (i == count) break;
+      (*line_count)++;
       first = i;
+      pairs = wide = 0;
+    }
+    separations[i] = (uint8_t)separation;
+    if (i == 0) gaps[i] = NO_GAP;
+    if (gaps[i] != NO_GAP) {
+      pairs++;
+      if (gaps[i] > LINE_SPACE_GAP) wide++;
     }
   }
   free(gaps);
-  if (line_count < 2) return separations;
+  if (!ok) {
+    free(separations);
+    return NULL;
+  }
+  return separations;
+}
+
+uint8_t *zpe_separations(const zpe_raw_char *chars, size_t count) {
+  size_t line_count = 0;
+  uint8_t *separations = gap_separations(chars, count, &line_count);
+  if (separations == NULL || line_count < 2) return separations;
   text_line *lines = malloc(line_count * sizeof *lines);
   if (lines == NULL) {
     free(separations);
