@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using pdf::testing::command_output;
-using pdf::testing::quoted;
 using pdf::testing::shared_engine;
 using pdf::testing::TempFolder;
 
@@ -47,9 +46,11 @@ const std::vector<std::string> ordinary_words = {
     "Copie",     "agréer",     "salutations", "distinguées"};
 
 std::string read_back(const fs::path& output) {
-  if (output.extension() == ".pdf") return command_output("pdftotext -q " + quoted(output) + " -");
+  if (output.extension() == ".pdf")
+    return command_output("pdftotext -q " + pdf::testing::quoted(output) + " -");
   // The Word file's XML parts, with the markup between the runs' texts taken out.
-  std::string xml = command_output("unzip -p " + quoted(output) + " '*.xml' 2>/dev/null");
+  std::string xml =
+      command_output("unzip -p " + pdf::testing::quoted(output) + " '*.xml' 2>/dev/null");
   std::string text;
   bool in_tag = false;
   for (const char c : xml) {
