@@ -177,6 +177,36 @@ TEST(IdentifierRules, FixedShapesAreFoundAsWritten) {
   expect_cases(cases);
 }
 
+TEST(IdentifierRules, EmailLocalPartsTakeLettersOfAnyScriptFromAWordStart) {
+  constexpr const char* reason = "Format d'adresse e-mail";
+  const RuleCase cases[] = {
+      {find_email_addresses,
+       Category::email,
+       "Contact : léa.martin@exemple.fr",
+       {{"léa.martin@exemple.fr", reason}}},
+      {find_email_addresses, Category::email, "élodie@exemple.fr", {{"élodie@exemple.fr", reason}}},
+      {find_email_addresses,
+       Category::email,
+       "(Gaëlle.Le-Bihan@mairie-quimper.bzh)",
+       {{"Gaëlle.Le-Bihan@mairie-quimper.bzh", reason}}},
+      {find_email_addresses,
+       Category::email,
+       "écrire à ÇA.FAIT@EXEMPLE.COM ou à jürgen_ß@beispiel.de",
+       {{"ÇA.FAIT@EXEMPLE.COM", reason}, {"jürgen_ß@beispiel.de", reason}}},
+      {find_email_addresses,
+       Category::email,
+       "αλέξης@example.gr, иван@пример.рф",
+       {{"αλέξης@example.gr", reason}}},
+      {find_email_addresses,
+       Category::email,
+       "mail:.jean@exemple.fr",
+       {{"jean@exemple.fr", reason}}},
+      {find_email_addresses, Category::email, "café@", {}},
+      {find_email_addresses, Category::email, "noël@exemple", {}},
+  };
+  expect_cases(cases);
+}
+
 TEST(IdentifierRules, AnnouncedNumbersTakeTheValueAfterTheKeyword) {
   const RuleCase cases[] = {
       {find_announced_numbers,

@@ -199,6 +199,33 @@ const detect::TermsList dupont_terms = {"personne\x1FJean Dupont",
                                         "personne\x1F"
                                         "Dupont"};
 
+// A workbook whose texts are written in the cells as type "str" without a formula, as
+// many exporters write plain text.
+std::string plain_string_workbook() {
+  namespace xml = office::testing::xml;
+  const std::string sns = xml::ns("", xml::s) + xml::ns("r", xml::r);
+  const std::string sheet =
+      std::string(xml::declaration) + "<worksheet" + sns +
+      "><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>Contact</v></c>"
+      "<c r=\"B1\" t=\"str\"><v>Courriel</v></c><c r=\"C1\" t=\"str\"><v>Ligne</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>Madame Gwenaëlle Morvan</v></c>"
+      "<c r=\"B2\" t=\"str\"><v>léa.martin@exemple.fr</v></c>"
+      "<c r=\"C2\" t=\"str\"><v>02 98 55 41 20</v></c></row></sheetData></worksheet>";
+  const std::string workbook =
+      std::string(xml::declaration) + "<workbook" + sns +
+      "><sheets><sheet name=\"Export\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  return office::testing::make_package(
+      {{"[Content_Types].xml",
+        xml::content_types(
+            {{"xl/workbook.xml", xml::office_type("spreadsheetml.sheet.main")},
+             {"xl/worksheets/sheet1.xml", xml::office_type("spreadsheetml.worksheet")}})},
+       {"_rels/.rels", xml::relationships({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+       {"xl/workbook.xml", workbook},
+       {"xl/_rels/workbook.xml.rels",
+        xml::relationships({{"rId1", "worksheet", "worksheets/sheet1.xml", false}})},
+       {"xl/worksheets/sheet1.xml", sheet}});
+}
+
 std::vector<Source> sources() {
   const std::string letter =
       "Contrat entre Monsieur Jean Dupont et la banque.\n"
@@ -249,6 +276,11 @@ std::vector<Source> sources() {
        .terms = dupont_terms,
        .must_treat = {"Jean Dupont"},
        .repeated = "Dupont"},
+      {.name = "Export.xlsx",
+       .bytes = plain_string_workbook(),
+       .reader = Reader::package,
+       .out_name = "Export-masque.xlsx",
+       .must_treat = {"Gwenaëlle Morvan", "léa.martin@exemple.fr", "02 98 55 41 20"}},
       {.name = "Diapo.pptx",
        .bytes = package(office::testing::presentation_fixture()),
        .reader = Reader::package,

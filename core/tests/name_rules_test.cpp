@@ -67,6 +67,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Dupont", "Durand", "Martin"}},
         NameCase{find_plural_titled_names, "Mesdames Roux,\nLefort", {"Roux", "Lefort"}}));
 
+// A title ends the name before it and opens a name of its own.
+INSTANTIATE_TEST_SUITE_P(
+    SuccessiveTitledNames, NameRules,
+    testing::Values(
+        NameCase{find_titled_names,
+                 "Madame Gwenaëlle Morvan\nMonsieur Erwan Morvan",
+                 {"Gwenaëlle Morvan", "Erwan Morvan"}},
+        NameCase{find_titled_names,
+                 "Madame Gwenaëlle Morvan\r\nMonsieur Erwan Morvan\n12 rue de Brest",
+                 {"Gwenaëlle Morvan", "Erwan Morvan"}},
+        NameCase{find_titled_names,
+                 "M. Paul Kervarec Dr Hélène Marchetti",
+                 {"Paul Kervarec", "Hélène Marchetti"}},
+        NameCase{find_titled_names,
+                 "Mme Anne Le Goff Pr Yves Tanguy Me Loïc Briand",
+                 {"Anne Le Goff", "Yves Tanguy", "Loïc Briand"}},
+        // The dotted forms and the capitals are titles too.
+        NameCase{
+            find_titled_names, "Monsieur Alain Roux Dr. Marc Petit", {"Alain Roux", "Marc Petit"}},
+        NameCase{find_titled_names, "Maître Jeanne Carré MONSIEUR Théo Bris", {"Jeanne Carré"}},
+        // A title right after a title: the second one opens the name.
+        NameCase{find_titled_names, "M. Dr Hélène Marchetti", {"Hélène Marchetti"}},
+        NameCase{find_titled_names,
+                 "Madame Lise Guen Madame Rose Guen, Monsieur Noël Guen",
+                 {"Lise Guen", "Rose Guen", "Noël Guen"}},
+        NameCase{find_plural_titled_names,
+                 "Maîtres Dupont et Durand Mes Roux et Petit",
+                 {"Dupont", "Durand", "Roux", "Petit"}},
+        NameCase{find_plural_titled_names,
+                 "Messieurs Le Bris et Tanguy Dr Marc Petit",
+                 {"Le Bris", "Tanguy"}}));
+
 INSTANTIATE_TEST_SUITE_P(
     CapitalNames, NameRules,
     testing::Values(

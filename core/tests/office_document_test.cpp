@@ -226,6 +226,7 @@ TEST(OfficeReader, WorkbookStringsCellsAndAddedParagraphs) {
       {"hors cellule", "Feuille 3", {}, {}},
       {"Montant", "Feuille 10", {}, "A1"},
       {"Dupont", "Feuille 2", {}, "D2"},            // formula text result
+      {"texte", "Feuille 2", {}, "D3"},             // text written without a formula
       {"612345678", "Feuille 2", {}, "B2", true},   // under "Téléphone"
       {"05/03/1980", "Feuille 2", {}, "E2", true},  // under "Date de naissance"
   };
@@ -240,8 +241,8 @@ TEST(OfficeReader, WorkbookStringsCellsAndAddedParagraphs) {
     EXPECT_EQ(p.cell_event.has_value(), expected[i].number);
   }
   const auto& sheet2 = package.parts[1].events;
-  EXPECT_EQ(sheet2[*package.paragraphs[10].cell_event].bytes, "<c r=\"B2\">");
-  EXPECT_EQ(sheet2[*package.paragraphs[10].runs[0].event].bytes, "612345678");
+  EXPECT_EQ(sheet2[*package.paragraphs[11].cell_event].bytes, "<c r=\"B2\">");
+  EXPECT_EQ(sheet2[*package.paragraphs[11].runs[0].event].bytes, "612345678");
 
   ASSERT_EQ(package.sheets.size(), 3u);
   EXPECT_EQ(package.sheets[0].part, 1u);
@@ -250,9 +251,9 @@ TEST(OfficeReader, WorkbookStringsCellsAndAddedParagraphs) {
   EXPECT_TRUE(package.sheets[2].hidden);
 
   const std::vector<document::TextBlock> blocks = document_blocks(document);
-  ASSERT_EQ(blocks.size(), 15u);
-  EXPECT_EQ(blocks[12], (document::TextBlock{12, "Noms des onglets", "Clients"}));
-  EXPECT_EQ(blocks[14], (document::TextBlock{14, "Noms des onglets", "Caché"}));
+  ASSERT_EQ(blocks.size(), 16u);
+  EXPECT_EQ(blocks[13], (document::TextBlock{13, "Noms des onglets", "Clients"}));
+  EXPECT_EQ(blocks[15], (document::TextBlock{15, "Noms des onglets", "Caché"}));
 }
 
 // A workbook as an office suite writes it (made once from libreoffice-clients.fods with

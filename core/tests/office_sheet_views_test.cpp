@@ -66,26 +66,33 @@ TEST(SheetViews, WindowOnOneSheetLeavesTheOthersEmpty) {
 }
 
 TEST(SheetViews, CellTextsAndTheirBlocks) {
-  // Column B is a telephone column, so its number is a paragraph of its own (block 3,
-  // after the three shared strings); the number of column C is not.
+  // Column B is a telephone column, so its number is a paragraph of its own (block 5, after
+  // the three shared strings and the two cell texts); the number of column C is not.
   const OfficeDocument document = read_package(
       workbook_members(
           {{"Clients", shared_cell("A1", 0) + shared_cell("B1", 1) + shared_cell("A2", 2) +
                            number_cell("B2", "612345678") + number_cell("C2", "12.5") +
                            boolean_cell("D2", "1") + boolean_cell("E2", "true") +
                            inline_cell("F2", "Libre") + "<c r=\"G2\" t=\"e\"><v>#N/A</v></c>" +
-                           number_cell("H2", " ")}},
+                           number_cell("H2", " ") + "<c r=\"I2\" t=\"str\"><v>Écrit</v></c>"}},
           {"Nom", "Téléphone", "   "}),
       document::DocumentKind::excel);
   const std::vector<document::SheetView> views = sheet_views(*document.package());
   const std::vector<document::CellView> expected = {
-      {1, 1, "Nom", 0, {}, {}},   {1, 2, "Téléphone", 1, {}, {}}, {2, 2, "612345678", 4, {}, {}},
-      {2, 3, "12,5", {}, {}, {}}, {2, 4, "VRAI", {}, {}, {}},     {2, 5, "FAUX", {}, {}, {}},
-      {2, 6, "Libre", 3, {}, {}}, {2, 7, "#N/A", {}, {}, {}},
+      {1, 1, "Nom", 0, {}, {}},
+      {1, 2, "Téléphone", 1, {}, {}},
+      {2, 2, "612345678", 5, {}, {}},
+      {2, 3, "12,5", {}, {}, {}},
+      {2, 4, "VRAI", {}, {}, {}},
+      {2, 5, "FAUX", {}, {}, {}},
+      {2, 6, "Libre", 3, {}, {}},
+      {2, 7, "#N/A", {}, {}, {}},
+      // A text written in the cell without a formula is a block like an inline string.
+      {2, 9, "Écrit", 4, {}, {}},
   };
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(views[0].cells, expected);
-  EXPECT_EQ(views[0].cols, 7u);
+  EXPECT_EQ(views[0].cols, 9u);
   EXPECT_FALSE(views[0].truncated);
 }
 

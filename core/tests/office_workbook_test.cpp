@@ -164,7 +164,9 @@ TEST(Workbook, DisplayedTextOfOneCell) {
                   "<c r=\"D7\" t=\"b\"><v>1</v></c><c r=\"E7\" t=\"b\"><v>true</v></c>"
                   "<c r=\"F7\" t=\"e\"><v>#N/A</v></c><c r=\"G7\" s=\"1\"><v>45000</v></c>"
                   "<c r=\"H7\"><v>12.5</v></c><c r=\"I7\" t=\"str\"><v> </v></c>"
-                  "<c r=\"J7\" t=\"s\"><v>9</v></c></row>")}},
+                  "<c r=\"J7\" t=\"s\"><v>9</v></c>"
+                  "<c r=\"K7\" t=\"str\"><v>léa.martin@exemple.fr</v></c>"
+                  "<c r=\"L7\" t=\"str\"><f>K7</f><v>formule</v></c></row>")}},
       document::DocumentKind::excel);
   const OfficePackage& p = *document.package();
   auto text = [&p](std::uint64_t part, std::string_view reference) {
@@ -176,9 +178,21 @@ TEST(Workbook, DisplayedTextOfOneCell) {
     std::optional<std::uint64_t> block;
   };
   const Case cases[] = {
-      {"A7", "trois", 3}, {"b7", {}, {}},     {"B7", {}, {}},     {"C7", "en ligne", 4},
-      {"D7", "VRAI", {}}, {"E7", "FAUX", {}}, {"F7", "#N/A", {}}, {"G7", "15/03/2023", {}},
-      {"H7", "12,5", {}}, {"I7", {}, {}},     {"J7", {}, {}},     {"Z9", {}, {}},
+      {"A7", "trois", 3},
+      {"b7", {}, {}},
+      {"B7", {}, {}},
+      {"C7", "en ligne", 4},
+      {"D7", "VRAI", {}},
+      {"E7", "FAUX", {}},
+      {"F7", "#N/A", {}},
+      {"G7", "15/03/2023", {}},
+      {"H7", "12,5", {}},
+      {"I7", {}, {}},
+      {"J7", {}, {}},
+      {"Z9", {}, {}},
+      // Outside the sheet list, a "str" cell shows its value.
+      {"K7", "léa.martin@exemple.fr", {}},
+      {"L7", "formule", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reference);

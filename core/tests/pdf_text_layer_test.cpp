@@ -12,6 +12,7 @@
 #include <memory_resource>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,142 @@ TEST(PdfTextLayer, GapRuleForGeneratedCharacters) {
         std::count_if(chars.begin(), chars.end(), [](const PageChar& ch) { return ch.generated; }),
         static_cast<std::ptrdiff_t>(c.generated));
   }
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// Letters drawn with the text state's spacing, scaling and rise, or placed one by one with
+// small adjustments, read as their words, as pdftotext reads them; letters spaced one by
+// one read as their words too.
+TEST(PdfTextLayer, SpacedTextReadsAsItsWordsAsAnotherReaderReadsIt) {
+  struct Case {
+    const char* shown;  // after "BT /F1 12 Tf 72 700 Td"
+    const char* text;
+    // pdftotext reads a line whose spacing changes from glyph to glyph as separate letters.
+    bool as_pdftotext = true;
+  };
+  const Case cases[] = {
+      {"2 Tc (JOSEPH MORVAN) Tj", "JOSEPH MORVAN"},
+      {"3 Tc (OBJET : SUCCESSION DE M. JOSEPH MORVAN) Tj",
+       "OBJET : SUCCESSION DE M. JOSEPH MORVAN"},
+      {"2.5 Tc <4A4F53455048204D4F5256414E> Tj", "JOSEPH MORVAN"},
+      {"1.5 Tc 6 Tw (Jean Dupont) Tj", "Jean Dupont"},
+      {"140 Tz 2 Tc (Kervarec) Tj", "Kervarec"},
+      {"60 Tz 2.4 Tc (Kervarec) Tj", "Kervarec"},
+      {"2 Tc (Mor) Tj 3 Ts (van) Tj", "Morvan"},
+      {"-0.6 Tc (Quimper) Tj", "Quimper"},
+      {"2 Tc (JO) Tj 0 Tc (SEPH) Tj 2.5 Tc ( MOR) Tj (VAN) Tj", "JOSEPH MORVAN", false},
+      {"q 3 Tc (ABC) Tj Q (DEF) Tj", "ABCDEF", false},
+      {"14 TL 6 2 (Jean Dupont) \" (Quimper) '", "Jean Dupont\r\nQuimper"},
+      {"[(J) -20 (O) -45 (S) 12 (E) -30 (PH) -600 (M) -40 (ORV) -8 (AN)] TJ", "JOSEPH MORVAN"},
+      {"2 Tc [(JO) -40 (SEPH) -400 (MORVAN)] TJ", "JOSEPH MORVAN"},
+      // Letters moved apart one by one, as office suites and browsers space them: the common
+      // spacing of a line's letters is its letter spacing.
+      {"[(O) -236 (B) -237 (J) -234 (E) -237 (T) -238 ( ) -234 (:) -238 ( ) -234 (M) -235 (O) "
+       "-235 (R) -237 (V) -237 (A) -219 (N)] TJ",
+       "OBJET : MORVAN", false},
+      {"(J) Tj 9 0 Td (O) Tj 12.336 0 Td (S) Tj 11.004 0 Td (E) Tj 11.004 0 Td (P) Tj 11.004 0 "
+       "Td (H) Tj 11.664 0 Td ( ) Tj 6.336 0 Td (M) Tj 12.996 0 Td (O) Tj 12.336 0 Td (R) Tj "
+       "11.664 0 Td (V) Tj 11.004 0 Td (A) Tj 11.004 0 Td (N) Tj",
+       "JOSEPH MORVAN", false},
+      {"[(N) -250 (O) -250 (M) -250 ( ) -250 (A) -250 (B) -250 (C) -3000 (D) -250 (E) -250 (F)] TJ",
+       "NOM ABC DEF", false},
+      {"[(J) -250 (O) -250 (S) -250 (E) -250 (P) -250 (H)] TJ", "JOSEPH"},
+      // Two letters apart are two words; so are letters further apart than an em.
+      {"[(J) -250 (O)] TJ", "J O", false},
+      {"[(J) -1100 (O) -1100 (S) -1100 (E)] TJ", "J O S E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string pdf =
+        one_page_pdf({.content = std::string("BT /F1 12 Tf 72 700 Td ") + c.shown + " ET"});
+    EXPECT_EQ(text_of(pdf), c.text);
+    if (!c.as_pdftotext) continue;
+    TempFolder folder;
+    const std::filesystem::path file = folder.write("page.pdf", pdf);
+    EXPECT_EQ(words_of(text_of(pdf)),
+              words_of(test_files::command_output("pdftotext -q '" + file.string() + "' -")));
+  }
+}
+
+// Lines at 12 points from x = 72, each `step` below the previous one (the first with `indent`).
+std::string lines_page(const std::vector<std::string>& lines, int step = 14, int indent = 0) {
+  std::string content = "BT /F1 12 Tf " + std::to_string(72 + indent) + " 700 Td";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 1) content += " " + std::to_string(-indent) + " 0 Td";
+    if (i > 0) content += " 0 -" + std::to_string(step) + " Td";
+    content += " (" + lines[i] + ") Tj";
+  }
+  return one_page_pdf({.content = content + " ET"});
+}
+
+// Within a paragraph, a line that wraps onto the next reads as a space (as nothing after a
+// hyphen); a paragraph's end, a block of short lines and wider spacing keep their line ends.
+TEST(PdfTextLayer, ALineWrapInsideAParagraphReadsAsASpace) {
+  const std::string full = "Nous vous confirmons que nous avons bien recu les pieces de la";
+  struct Case {
+    std::vector<std::string> lines;
+    int step;
+    int indent;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{full + " societe Transports", "Aubertin et Cie SARL."},
+       14,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la societe Transports "
+       "Aubertin et Cie SARL."},
+      {{full + " part de Me Catherine",
+        "Quere, domiciliee a Quimper depuis le mois de mars de la derniere annee au numero 21",
+        "chemin des Ecoliers."},
+       14,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la part de Me Catherine "
+       "Quere, domiciliee a Quimper depuis le mois de mars de la derniere annee au numero 21 "
+       "chemin des "
+       "Ecoliers."},
+      {{"Ecrire pour toute question sur ce dossier a francois.kerjean@mssante-",
+        "bzh.fr ou par telephone."},
+       14,
+       24,
+       "Ecrire pour toute question sur ce dossier a francois.kerjean@mssante-bzh.fr ou par "
+       "telephone."},
+      // The next line's first word would have fitted: the paragraph ended.
+      {{full + " societe Transports", "Aubertin.", "Le dossier est complet."},
+       14,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la societe Transports "
+       "Aubertin.\r\nLe dossier est complet."},
+      {{"Madame Marie Durand", "Directrice des ventes"},
+       14,
+       0,
+       "Madame Marie Durand\r\nDirectrice des ventes"},
+      {{full + " societe Transports", "Aubertin et Cie SARL."},
+       24,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la societe Transports\r\n"
+       "Aubertin et Cie SARL."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<PageChar> chars = chars_of(lines_page(c.lines, c.step, c.indent));
+    EXPECT_EQ(page_text_with_offsets(chars).text, c.text);
+    // Every character the file draws is still there with its box.
+    std::size_t drawn = 0;
+    for (const std::string& line : c.lines) drawn += line.size();
+    EXPECT_EQ(std::count_if(chars.begin(), chars.end(), [](const PageChar& ch) { return ch.box; }),
+              static_cast<std::ptrdiff_t>(drawn));
+  }
+  // The text read alone gives the same text.
+  Result<PdfDocument> document =
+      open_pdf_bytes(shared_engine(), lines_page({full + " societe Transports", "Aubertin."}));
+  ASSERT_TRUE(document);
+  const Result<std::string> alone = page_text(*document, 0);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(*alone, full + " societe Transports Aubertin.");
 }
 
 TEST(PdfTextLayer, AccentedFrenchText) {

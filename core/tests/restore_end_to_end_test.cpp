@@ -112,6 +112,15 @@ std::vector<ZipEntry> workbook_members() {
       {"Nom", "Courriel", "Jean Dupont", "jean.dupont@exemple.fr"});
 }
 
+// Texts written in the cells as type "str", without a formula.
+std::vector<ZipEntry> plain_string_workbook_members() {
+  return office::testing::workbook_members(
+      {{"Export",
+        "<c r=\"A1\" t=\"str\"><v>Monsieur Jean Dupont</v></c>"
+        "<c r=\"B1\" t=\"str\"><v>jean.dupont@exemple.fr</v></c>"}},
+      {});
+}
+
 std::vector<ZipEntry> presentation_members() {
   return {{"ppt/presentation.xml", "<p:presentation xmlns:p=\"urn:p\"/>"},
           {"ppt/slides/slide1.xml",
@@ -159,6 +168,10 @@ std::vector<Source> sources() {
                     .members = workbook_members(),
                     .values = {"Jean Dupont"}});
   }
+  list.push_back({.name = "Export.xlsx",
+                  .bytes = {},
+                  .members = plain_string_workbook_members(),
+                  .values = {"Jean Dupont", "jean.dupont@exemple.fr"}});
   for (const char* extension : {"pptx", "pptm"}) {
     list.push_back({.name = std::string("Diapo.") + extension,
                     .bytes = {},

@@ -64,8 +64,11 @@ DetectionRegexes build_detection_regexes() {
   // check names it here; the check, in pattern_starts.h, names its pattern back and holds the
   // texts the pattern must find through it.
   return DetectionRegexes{
+      // The local part holds letters of any script and begins at a word's start, never
+      // inside one ("léa.martin@…" whole, not ".martin@…").
       .email_address = text::Regex::compile_fixed(
-          R"((?i)\b[a-z0-9._%+\-]+@[a-z0-9.\-]+\.[a-z]{2,}\b)", starts::email_windows),
+          R"((?i)\b[\p{L}\p{N}_][\p{L}\p{M}\p{N}._%+\-]*@[a-z0-9.\-]+\.[a-z]{2,}\b)",
+          starts::email_windows),
       .phone_number = fixed(
           R"((?:(?:\+|\b00)33[\s.\-]?(?:\(0\)[\s.\-]?)?[1-9]|\b0[1-9])(?:(?:[.\-]|[ ]?\r?\n|[ ]))"
           R"(?\d{2}){4}\b)",
@@ -106,10 +109,10 @@ DetectionRegexes build_detection_regexes() {
                         starts::iso_date),
       .plate_number =
           fixed(R"(\b[A-HJ-NP-TV-Z]{2}[\- ]\d{3}[\- ][A-HJ-NP-TV-Z]{2}\b)", starts::plate_number),
-      .civil_title =
-          fixed(cat({R"(\b(?:M\.|Mme|Mlle|[Mm]onsieur|[Mm]adame|[Mm]ademoiselle|[Mm]a[îi]tre|Me|)"
-                     R"(Dr|[Dd]octeur|Pr|[Pp]rofesseur))",
-                     name_gap, R"(()", person_name, R"())"})),
+      .civil_title = fixed(
+          cat({R"(\b(?:M\.|Mme\.?|Mlle\.?|[Mm]onsieur|[Mm]adame|[Mm]ademoiselle|[Mm]a[îi]tre|)"
+               R"(Me\.?|Dr\.?|[Dd]octeur|Pr\.?|[Pp]rofesseur))",
+               name_gap, R"(()", person_name, R"())"})),
       .plural_titles =
           fixed(cat({R"(\b(?:[Mm]essieurs|[Mm]esdames|MM\.|Mmes|[Mm]aîtres|Mes|Drs))", name_gap,
                      R"(()", person_name, R"((?:[ ]*(?:,|et))", name_gap, person_name, R"()*))"})),

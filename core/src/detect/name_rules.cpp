@@ -28,6 +28,12 @@ constexpr std::array<std::string_view, 10> firm_filler_words{
     "et",      "cie",      "fils",     "associe",   "avocats",
     "conseil", "associes", "conseils", "associees", "partenaires"};
 
+// The civil titles, singular and plural, folded and without their dot.
+constexpr std::array<std::string_view, 21> title_words{
+    "m",         "mm",     "mme",      "mmes",         "mlle",   "mlles",      "monsieur",
+    "messieurs", "madame", "mesdames", "mademoiselle", "maitre", "maitres",    "me",
+    "mes",       "dr",     "drs",      "docteur",      "pr",     "professeur", "professeurs"};
+
 template <std::size_t N>
 bool folded_in(const std::array<std::string_view, N>& list, std::string_view word) {
   const std::string folded = text::fold_text(word);
@@ -78,6 +84,69 @@ RuleStatus push_person_groups(std::string_view text, std::vector<Finding>& findi
     if (!keep(slice(text, group))) return;
     push_finding(findings, text, group.start, group.end, Category::personne, reason);
   });
+}
+
+bool is_title_word(std::string_view word) {
+  if (word.ends_with('.')) word.remove_suffix(1);
+  return folded_in(title_words, word);
+}
+
+// The names a title match gives, up to the first title among them: that title opens a name
+// of its own, so the search goes on from there. Where it goes on.
+struct TitledNames {
+  std::string_view names;
+  std::size_t resume;
+};
+
+TitledNames names_before_title(std::string_view text, const text::RegexMatch& match) {
+  const text::Span group = *match.groups[0];
+  const std::string_view names = slice(text, group);
+  std::size_t previous_end = 0;
+  for (const Word& word : split_at_white_space(names)) {
+    if (is_title_word(word.text)) {
+      return {names.substr(0, previous_end), group.start + word.offset};
+    }
+    previous_end = word.offset + word.text.size();
+  }
+  return {names, match.whole.end};
+}
+
+// Calls `on_names` with the names of every match of a title pattern, each cut before the
+// next title it holds; the search then goes on from that title. Matches are taken from one
+// walk over the text while the cuts leave it in step, and searched for again after a cut
+// until a match of the walk comes back.
+template <typename OnNames>
+RuleStatus for_each_titled_match(const text::Regex& pattern, std::string_view text,
+                                 OnNames on_names) {
+  Result<std::vector<text::RegexMatch>> all = pattern.find_all(text);
+  if (!all) return fail(std::move(all.error()));
+  std::size_t next = 0;
+  std::optional<std::size_t> search_from;
+  for (;;) {
+    text::RegexMatch match;
+    if (!search_from) {
+      if (next == all->size()) return {};
+      match = (*all)[next++];
+    } else {
+      Result<std::optional<text::RegexMatch>> found = pattern.find(text, *search_from);
+      if (!found) return fail(std::move(found.error()));
+      if (!*found) return {};
+      match = std::move(**found);
+      while (next < all->size() && (*all)[next].whole.start < match.whole.start) ++next;
+      if (next < all->size() && (*all)[next].whole == match.whole) {
+        ++next;
+        search_from.reset();
+      }
+    }
+    const TitledNames cut = names_before_title(text, match);
+    const std::size_t base = match.groups[0]->start;
+    if (RuleStatus status = on_names(base, cut.names); !status) return status;
+    if (cut.resume != match.whole.end) {
+      search_from = cut.resume;
+    } else if (search_from) {
+      search_from = match.whole.end;
+    }
+  }
 }
 
 bool any_name(std::string_view) { return true; }
@@ -158,23 +227,23 @@ RuleStatus find_company_names_by_dotted_form(std::string_view text,
 }
 
 RuleStatus find_titled_names(std::string_view text, std::vector<Finding>& findings) {
-  return for_each_match(detection_regexes().civil_title, text, [&](const text::RegexMatch& match) {
-    const text::Span group = *match.groups[0];
-    push_titled_name(text, findings, group.start, slice(text, group));
-  });
+  return for_each_titled_match(detection_regexes().civil_title, text,
+                               [&](std::size_t base, std::string_view names) -> RuleStatus {
+                                 if (!names.empty()) push_titled_name(text, findings, base, names);
+                                 return {};
+                               });
 }
 
 RuleStatus find_plural_titled_names(std::string_view text, std::vector<Finding>& findings) {
-  return for_each_match(
-      detection_regexes().plural_titles, text, [&](const text::RegexMatch& match) -> RuleStatus {
-        const text::Span group = *match.groups[0];
-        const std::string_view names = slice(text, group);
+  return for_each_titled_match(
+      detection_regexes().plural_titles, text,
+      [&](std::size_t base, std::string_view names) -> RuleStatus {
         Result<std::vector<std::string_view>> pieces = title_separator().split(names);
         if (!pieces) return fail(std::move(pieces.error()));
         for (const std::string_view piece : *pieces) {
           if (piece.empty()) continue;
           const auto offset = static_cast<std::size_t>(piece.data() - names.data());
-          push_titled_name(text, findings, group.start + offset, piece);
+          push_titled_name(text, findings, base + offset, piece);
         }
         return {};
       });

@@ -148,8 +148,6 @@ bool digit_groups_at(const Reader& r, std::size_t i, std::span<const DigitGroup>
 
 std::size_t sequence_length(unsigned char lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
-// "\xC5\xBF" ("ſ") and "\xE2\x84\xAA" (the Kelvin sign) fold to "s" and "k" in the
-// e-mail pattern's class.
 bool is_local_part_ascii(unsigned char c) {
   return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '.' ||
          c == '_' || c == '%' || c == '+' || c == '-';
@@ -172,15 +170,10 @@ std::optional<text::Span> email_windows(std::string_view text, std::size_t from)
     std::size_t start = at_sign;
     while (start > from) {
       const std::string_view before = text.substr(from, start - from);
-      if (is_local_part_ascii(static_cast<unsigned char>(before.back()))) {
-        --start;
-      } else if (before.ends_with("\xC5\xBF")) {
-        start -= 2;
-      } else if (before.ends_with("\xE2\x84\xAA")) {
-        start -= 3;
-      } else {
-        break;
-      }
+      // A byte outside ASCII may belong to a letter of the local part: let it through.
+      const auto byte = static_cast<unsigned char>(before.back());
+      if (!is_local_part_ascii(byte) && byte < 0x80) break;
+      --start;
     }
     if (start < at_sign) return text::Span{start, at_sign - 1};
     after = at_sign + 1;

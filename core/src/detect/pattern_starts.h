@@ -24,9 +24,9 @@ namespace zephane::detect::starts {
 // DetectionRegexes::email_address: the local part before each "@", the only places where an
 // address can begin (a text::StartFinder).
 std::optional<text::Span> email_windows(std::string_view text, std::size_t from);
-inline constexpr std::string_view email_address_texts[] = {"jean.dupont@exemple.fr",
-                                                           "A_b%c+d-e9@x-y.fr", "\u017Fam@x.fr",
-                                                           "\u212Aim@x.fr", "JEAN@EXEMPLE.COM"};
+inline constexpr std::string_view email_address_texts[] = {
+    "jean.dupont@exemple.fr", "A_b%c+d-e9@x-y.fr",     "\u017Fam@x.fr",    "\u212Aim@x.fr",
+    "JEAN@EXEMPLE.COM",       "léa.martin@exemple.fr", "élodie@exemple.fr"};
 
 // DetectionRegexes::iban_number: two capitals, two digits.
 bool iban_number(std::string_view text, std::size_t at);

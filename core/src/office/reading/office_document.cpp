@@ -220,7 +220,7 @@ Result<OfficeDocument> read_package(std::string_view bytes, document::DocumentKi
                                 max_cell_text_bytes) > max_cell_text_bytes) {
       return fail(std::string(too_large_document_message));
     }
-    detail::formula_string_paragraphs(package.parts, package.sheets, package.paragraphs);
+    detail::string_cell_paragraphs(package.parts, package.sheets, package.paragraphs);
     detail::sensitive_number_paragraphs(package.entries, package.parts, package.sheets,
                                         package.paragraphs);
   }

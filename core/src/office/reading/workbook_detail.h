@@ -18,9 +18,10 @@ namespace zephane::office::detail {
 std::vector<SheetInfo> read_sheet_list(std::span<const ZipEntry> entries,
                                        std::span<const XmlPart> parts);
 
-// Appends one paragraph for each formula cell with a cached text result.
-void formula_string_paragraphs(std::span<const XmlPart> parts, std::span<const SheetInfo> sheets,
-                               std::vector<Paragraph>& paragraphs);
+// Appends one paragraph for each cell of type "str" with a text: a formula's cached result,
+// or a string written in the cell as many exporters write plain text.
+void string_cell_paragraphs(std::span<const XmlPart> parts, std::span<const SheetInfo> sheets,
+                            std::vector<Paragraph>& paragraphs);
 
 // Appends one paragraph, holding the number as displayed, for each number below the
 // header of a column that the column rules mark as sensitive.

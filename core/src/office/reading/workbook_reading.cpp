@@ -114,13 +114,13 @@ std::uint64_t cell_text_bytes(std::span<const XmlPart> parts, std::span<const Pa
   return total;
 }
 
-void formula_string_paragraphs(std::span<const XmlPart> parts, std::span<const SheetInfo> sheets,
-                               std::vector<Paragraph>& paragraphs) {
+void string_cell_paragraphs(std::span<const XmlPart> parts, std::span<const SheetInfo> sheets,
+                            std::vector<Paragraph>& paragraphs) {
   for (const SheetInfo& sheet : sheets) {
     if (!sheet.part) continue;
     const XmlPart& part = parts[*sheet.part];
     for (const CellRecord& cell : sheet_cells(part.events)) {
-      if (cell.has_formula && cell.cell_type == "str" && has_value_text(cell)) {
+      if (cell.cell_type == "str" && has_value_text(cell)) {
         paragraphs.push_back(cell_paragraph(part, *sheet.part, cell, cell.value));
       }
     }

@@ -24,7 +24,8 @@ std::optional<std::uint64_t> string_cell_paragraph(const CellRecord& cell, std::
                                                    const CellTextIndex& index,
                                                    std::span<const Paragraph> paragraphs) {
   std::optional<std::uint64_t> found;
-  if (cell.cell_type == "inlineStr") {
+  // A string written in the cell without a formula is text as an inline string is.
+  if (cell.cell_type == "inlineStr" || (cell.cell_type == "str" && !cell.has_formula)) {
     const auto entry = index.by_cell.find({part, cell.reference});
     if (entry != index.by_cell.end()) found = entry->second;
   } else if (cell.cell_type == "s") {

@@ -8,25 +8,11 @@
 #include <string.h>
 
 #include "internal.h"
-
-/* The gap rule. Between two characters in content order, a line ends when
-   the next baseline runs in another direction, lies more than half a font
-   size across from the previous one, or starts more than half a font size
-   before the previous character; on the same line, a space is generated
-   where the pen moves forward by more than LINE_SPACE_GAP font sizes and
-   neither character is white space. */
-#define SAME_DIRECTION_COSINE 0.996f /* about 5 degrees */
-#define LINE_CROSS_TOLERANCE 0.5f
-#define LINE_BACK_TOLERANCE 0.5f
-#define LINE_SPACE_GAP 0.15f
+#include "separations.h"
 
 enum { MODE_FILL = 1, MODE_STROKE = 2, MODE_CLIP = 4, MODE_IGNORE = 8 };
 
-typedef struct raw_char {
-  zpe_char out;
-  float end[2]; /* pen position after the character */
-  float dir[2]; /* unit baseline direction */
-} raw_char;
+typedef zpe_raw_char raw_char;
 
 typedef struct font_entry {
   fz_font *font; /* kept */
@@ -66,6 +52,11 @@ typedef struct capture_device {
   fz_matrix pending_ctm;
   unsigned pending_modes;
   uint32_t pending_text_object;
+  zpe_text_spacing pending_spacing;
+  /* The spacing of the text MuPDF holds: it hands text over only at the end
+     of a text object or a change of graphics state, so where the spacing
+     changes between two shows, the text shown before is handed over first. */
+  zpe_text_spacing shown_spacing;
 } capture_device;
 
 static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) {
@@ -82,6 +73,31 @@ static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) 
 static void on_begin_text(zpe_run *run) {
   capture_device *dev = run->hook_data;
   dev->text_objects++;
+}
+
+static float char_space_em(const zpe_text_spacing *spacing) {
+  return spacing->size != 0 ? spacing->char_space / spacing->size : 0;
+}
+
+static float word_space_em(const zpe_text_spacing *spacing) {
+  return spacing->size != 0 && spacing->one_byte ? spacing->word_space / spacing->size : 0;
+}
+
+static int same_spacing(const zpe_text_spacing *a, const zpe_text_spacing *b) {
+  return char_space_em(a) == char_space_em(b) && word_space_em(a) == word_space_em(b);
+}
+
+static void on_show(fz_context *ctx, pdf_processor *proc, zpe_run *run) {
+  capture_device *dev = run->hook_data;
+  if (same_spacing(&dev->shown_spacing, &run->spacing)) return;
+  zpe_flush_held_text(ctx, proc);
+  dev->shown_spacing = run->spacing;
+}
+
+/* How far the pen moves past a glyph's advance, in em of the glyph's matrix:
+   the character spacing, and the word spacing after a one-byte space. */
+static float spacing_after(const zpe_text_spacing *spacing, int ucs) {
+  return char_space_em(spacing) + (ucs == ' ' ? word_space_em(spacing) : 0);
 }
 
 static void on_select_font(zpe_run *run, pdf_font_desc *font) {
@@ -170,12 +186,15 @@ static void add_char(fz_context *ctx, capture_device *dev, const raw_char *c) {
   dev->chars[dev->count++] = *c;
 }
 
-/* The characters of one glyph: its advance is shared evenly among them. */
+/* The characters of one glyph: its advance is shared evenly among them, and
+   the pen ends past the last one by the text state's spacing. */
 static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_span *span,
-                            int first, int items, fz_matrix m, raw_char *proto) {
+                            int first, int items, fz_matrix m, raw_char *proto,
+                            const zpe_text_spacing *spacing) {
   const fz_text_item *item = &span->items[first];
   float advance =
       item->gid >= 0 ? fz_advance_glyph(ctx, span->font, item->gid, (int)span->wmode) : 0.0f;
+  float pen = advance + (span->wmode == 0 ? spacing_after(spacing, item->ucs) : 0.0f);
   int boxed = !dev->text_only || dev->tile_depth > 0;
   float ascent = 0, descent = 0;
   if (boxed) font_extent(ctx, span->font, &ascent, &descent);
@@ -193,7 +212,7 @@ static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_
       c.out.code_point = letter_at(ucs, j);
       if (boxed) set_box(&c, m, x0, x1, ascent, descent);
       fz_point origin = point_at(m, x0, 0);
-      fz_point end = point_at(m, x1, 0);
+      fz_point end = point_at(m, k + 1 == total ? pen : x1, 0);
       c.out.origin[0] = origin.x;
       c.out.origin[1] = origin.y;
       c.end[0] = end.x;
@@ -204,7 +223,7 @@ static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_
 }
 
 static void add_text(fz_context *ctx, capture_device *dev, const fz_text *text, fz_matrix ctm,
-                     int32_t mode, uint32_t text_object) {
+                     int32_t mode, uint32_t text_object, const zpe_text_spacing *spacing) {
   fz_matrix to_page = fz_concat(ctm, dev->to_displayed);
   for (const fz_text_span *span = text->head; span != NULL; span = span->next) {
     uint32_t font = dev->text_only ? 0 : font_index(ctx, dev, span->font);
@@ -241,7 +260,7 @@ static void add_text(fz_context *ctx, capture_device *dev, const fz_text *text, 
         if (proto.out.angle >= 360.0f) proto.out.angle = 0;
       }
 
-      add_glyph_chars(ctx, dev, span, i, items, m, &proto);
+      add_glyph_chars(ctx, dev, span, i, items, m, &proto, spacing);
       i += items;
     }
   }
@@ -253,7 +272,7 @@ static void flush_pending(fz_context *ctx, capture_device *dev) {
   dev->pending = NULL;
   fz_try(ctx) {
     add_text(ctx, dev, text, dev->pending_ctm, render_mode(dev->pending_modes),
-             dev->pending_text_object);
+             dev->pending_text_object, &dev->pending_spacing);
   }
   fz_always(ctx) { fz_drop_text(ctx, text); }
   fz_catch(ctx) { fz_rethrow(ctx); }
@@ -272,6 +291,7 @@ static void receive(fz_context *ctx, fz_device *device, const fz_text *text, fz_
   dev->pending_ctm = ctm;
   dev->pending_modes = mode;
   dev->pending_text_object = dev->text_objects > 0 ? dev->text_objects - 1 : 0;
+  dev->pending_spacing = dev->shown_spacing;
 }
 
 static void fill_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm,
@@ -392,33 +412,6 @@ static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displaye
 
 /* Building the list. */
 
-static int is_white_space(uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-typedef enum { SEPARATE_NONE, SEPARATE_SPACE, SEPARATE_LINE } separation;
-
-static separation separation_between(const raw_char *previous, const raw_char *next) {
-  float size = fmaxf(fmaxf(previous->out.font_size, next->out.font_size), 1.0f);
-  const float *dir = previous->dir;
-  if (dir[0] * next->dir[0] + dir[1] * next->dir[1] < SAME_DIRECTION_COSINE) return SEPARATE_LINE;
-  float dx = next->out.origin[0] - previous->out.origin[0];
-  float dy = next->out.origin[1] - previous->out.origin[1];
-  float across = dir[0] * dy - dir[1] * dx;
-  float along_start = dir[0] * dx + dir[1] * dy;
-  if (fabsf(across) > LINE_CROSS_TOLERANCE * size) return SEPARATE_LINE;
-  if (along_start < -LINE_BACK_TOLERANCE * size) return SEPARATE_LINE;
-  float gap = dir[0] * (next->out.origin[0] - previous->end[0]) +
-              dir[1] * (next->out.origin[1] - previous->end[1]);
-  if (gap > LINE_SPACE_GAP * size && !is_white_space(previous->out.code_point) &&
-      !is_white_space(next->out.code_point)) {
-    return SEPARATE_SPACE;
-  }
-  return SEPARATE_NONE;
-}
-
 typedef struct char_list_storage {
   zpe_char_list list; /* first, so the list's address is the storage's */
   zpe_char *chars;
@@ -470,18 +463,28 @@ static int fill_fonts(fz_context *ctx, const capture_device *dev, char_list_stor
   return 1;
 }
 
-/* The characters generated before character i, at most two; their count. */
-static size_t generated_before(const capture_device *dev, size_t i, uint32_t out[2]) {
-  if (i == 0) return 0;
-  switch (separation_between(&dev->chars[i - 1], &dev->chars[i])) {
-    case SEPARATE_LINE:
+static int is_hyphen(uint32_t c) { return c == '-' || c == 0x2010; }
+
+/* The characters generated before character i, at most two; their count. A
+   wrap reads as a space, or as nothing after a hyphen or a space, so a value
+   broken at a line's end reads whole. */
+static size_t generated_before(const capture_device *dev, const uint8_t *separations, size_t i,
+                               uint32_t out[2]) {
+  switch ((zpe_separation)separations[i]) {
+    case ZPE_SEPARATE_LINE:
       out[0] = '\r';
       out[1] = '\n';
       return 2;
-    case SEPARATE_SPACE:
+    case ZPE_SEPARATE_WRAP: {
+      uint32_t previous = dev->chars[i - 1].out.code_point;
+      if (is_hyphen(previous) || zpe_is_white_space(previous)) return 0;
       out[0] = ' ';
       return 1;
-    case SEPARATE_NONE:
+    }
+    case ZPE_SEPARATE_SPACE:
+      out[0] = ' ';
+      return 1;
+    case ZPE_SEPARATE_NONE:
       break;
   }
   return 0;
@@ -490,14 +493,19 @@ static size_t generated_before(const capture_device *dev, size_t i, uint32_t out
 static int fill_chars(const capture_device *dev, char_list_storage *storage) {
   /* At most two generated characters come before each real one. */
   storage->chars = malloc((dev->count * 3 + 1) * sizeof *storage->chars);
-  if (storage->chars == NULL) return 0;
+  uint8_t *separations = zpe_separations(dev->chars, dev->count);
+  if (storage->chars == NULL || separations == NULL) {
+    free(separations);
+    return 0;
+  }
   size_t count = 0;
   for (size_t i = 0; i < dev->count; i++) {
     uint32_t before[2];
-    size_t generated_count = generated_before(dev, i, before);
+    size_t generated_count = generated_before(dev, separations, i, before);
     for (size_t k = 0; k < generated_count; k++) storage->chars[count++] = generated(before[k]);
     storage->chars[count++] = dev->chars[i].out;
   }
+  free(separations);
   storage->list.count = count;
   storage->list.chars = storage->chars;
   return 1;
@@ -530,18 +538,21 @@ static zpe_bytes *build_text(fz_context *ctx, const capture_device *dev) {
   /* Four bytes at most for a character, and two generated before it. */
   zpe_bytes *bytes = malloc(sizeof *bytes);
   uint8_t *data = malloc(dev->count * 6 + 1);
-  if (bytes == NULL || data == NULL) {
+  uint8_t *separations = zpe_separations(dev->chars, dev->count);
+  if (bytes == NULL || data == NULL || separations == NULL) {
     free(bytes);
     free(data);
+    free(separations);
     fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
   }
   uint8_t *end = data;
   for (size_t i = 0; i < dev->count; i++) {
     uint32_t before[2];
-    size_t generated_count = generated_before(dev, i, before);
+    size_t generated_count = generated_before(dev, separations, i, before);
     for (size_t k = 0; k < generated_count; k++) *end++ = (uint8_t)before[k];
     end = put_utf8(end, dev->chars[i].out.code_point);
   }
+  free(separations);
   bytes->size = (size_t)(end - data);
   bytes->data = data;
   return bytes;
@@ -569,6 +580,7 @@ static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
   chars_pass *pass = data;
   pass->dev = new_capture_device(ctx, zpe_device_to_displayed(bounds), pass->text_only);
   run->hooks.begin_text = on_begin_text;
+  run->hooks.before_show = on_show;
   if (!pass->text_only) run->hooks.select_font = on_select_font;
   run->hook_data = pass->dev;
   return &pass->dev->super;

@@ -190,12 +190,16 @@ ZPE_EXPORT zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *docume
    visible, so text a viewer hides is extracted too; annotations are not read.
    Between two characters the engine generates "\r", "\n" where a line ends
    (the next baseline runs another way, lies more than half a font size
-   across, or starts more than half a font size back), else " " where the pen
-   moves on by more than 0.15 font size and neither character is white
-   space. Ligatures U+FB00 to U+FB06 come as their letters, sharing the
-   glyph's advance. Text of a tiling pattern comes from each cell it is drawn
-   in, or, when the pattern is drawn as a tile, once, from the cell nearest
-   the middle of what it fills. */
+   across, or starts more than half a font size back), but " " where a line
+   of a paragraph wraps onto the next one (nothing after a hyphen or a
+   space), else " " where the next character starts more than 0.15 font size
+   past the pen (after the glyph's advance with the text state's character
+   and word spacing, and beyond the line's letter spacing when its letters
+   are spaced one by one) and neither character is white space. Ligatures
+   U+FB00 to U+FB06 come as their letters, sharing the glyph's advance. Text
+   of a tiling pattern comes from each cell it is drawn in, or, when the
+   pattern is drawn as a tile, once, from the cell nearest the middle of what
+   it fills. */
 ZPE_EXPORT zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t page,
                                      zpe_char_list **out);
 ZPE_EXPORT void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list);

@@ -35,7 +35,21 @@ struct zpe_document {
 typedef struct zpe_run_hooks {
   void (*begin_text)(zpe_run *run);
   void (*select_font)(zpe_run *run, pdf_font_desc *font);
+  /* Before each operator that shows text (Tj, TJ, ', "), the text state set. */
+  void (*before_show)(fz_context *ctx, pdf_processor *proc, zpe_run *run);
 } zpe_run_hooks;
+
+/* The parts of the text state that move the pen after a glyph beyond its
+   advance: character spacing (Tc), word spacing (Tw, after a one-byte code
+   32 only) and the font size they are measured against. */
+typedef struct zpe_text_spacing {
+  float char_space;
+  float word_space;
+  float size;
+  int one_byte; /* the font's codes are single bytes */
+} zpe_text_spacing;
+
+#define ZPE_SPACING_DEPTH 64
 
 /* One run of page content: the hooks its operators call. */
 struct zpe_run {
@@ -45,6 +59,11 @@ struct zpe_run {
   void *hook_data;
   pdf_processor original; /* MuPDF's own operators of the hooked processors */
   int has_original;
+  /* The text state's spacing, saved and restored with the graphics state;
+     levels past ZPE_SPACING_DEPTH are counted, not kept. */
+  zpe_text_spacing spacing;
+  zpe_text_spacing saved_spacing[ZPE_SPACING_DEPTH];
+  int spacing_depth;
 };
 
 /* Errors. */
@@ -102,6 +121,9 @@ zpe_run *zpe_current_run(fz_context *ctx);
    content is drawn; with none, all of it is. Throws. */
 pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix ctm,
                                      const char *usage, fz_default_colorspaces *default_cs);
+/* Has MuPDF hand the text it holds to the device now, leaving every state as
+   it was (a save and a restore of the graphics state). Throws. */
+void zpe_flush_held_text(fz_context *ctx, pdf_processor *proc);
 /* Runs the page's content stream through such a processor. Throws. */
 void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, fz_device *dev,
                       fz_matrix ctm, const char *usage, fz_default_colorspaces *default_cs);

@@ -94,13 +94,36 @@ void zpe_stop_if_timed_out(fz_context *ctx) {
 
 static const pdf_processor *original(fz_context *ctx) { return &zpe_current_run(ctx)->original; }
 
+static void save_spacing(zpe_run *run) {
+  if (run->spacing_depth < ZPE_SPACING_DEPTH) {
+    run->saved_spacing[run->spacing_depth] = run->spacing;
+  }
+  run->spacing_depth++;
+}
+
+/* An unbalanced restore leaves the state as it is, as MuPDF does. */
+static void restore_spacing(zpe_run *run) {
+  if (run->spacing_depth == 0) return;
+  run->spacing_depth--;
+  if (run->spacing_depth < ZPE_SPACING_DEPTH) {
+    run->spacing = run->saved_spacing[run->spacing_depth];
+  }
+}
+
 static void hook_q(fz_context *ctx, pdf_processor *proc) {
   zpe_run_tick(ctx);
   original(ctx)->op_q(ctx, proc);
+  save_spacing(zpe_current_run(ctx));
 }
 
 static void hook_Q(fz_context *ctx, pdf_processor *proc) {
   zpe_run_tick(ctx);
+  original(ctx)->op_Q(ctx, proc);
+  restore_spacing(zpe_current_run(ctx));
+}
+
+void zpe_flush_held_text(fz_context *ctx, pdf_processor *proc) {
+  original(ctx)->op_q(ctx, proc);
   original(ctx)->op_Q(ctx, proc);
 }
 
@@ -169,32 +192,68 @@ static void hook_ET(fz_context *ctx, pdf_processor *proc) {
   original(ctx)->op_ET(ctx, proc);
 }
 
+static int has_one_byte_codes(const pdf_font_desc *font) {
+  const pdf_cmap *encoding = font->encoding;
+  if (encoding == NULL || encoding->codespace_len <= 0) return 0;
+  for (int i = 0; i < encoding->codespace_len; i++) {
+    if (encoding->codespace[i].n != 1) return 0;
+  }
+  return 1;
+}
+
 static void hook_Tf(fz_context *ctx, pdf_processor *proc, const char *name, pdf_font_desc *font,
                     float size) {
   zpe_run_tick(ctx);
   zpe_run *run = zpe_current_run(ctx);
   if (run->hooks.select_font != NULL && font != NULL) run->hooks.select_font(run, font);
   original(ctx)->op_Tf(ctx, proc, name, font, size);
+  run->spacing.size = size;
+  run->spacing.one_byte = font != NULL && has_one_byte_codes(font);
+}
+
+static void hook_Tc(fz_context *ctx, pdf_processor *proc, float char_space) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_Tc(ctx, proc, char_space);
+  zpe_current_run(ctx)->spacing.char_space = char_space;
+}
+
+static void hook_Tw(fz_context *ctx, pdf_processor *proc, float word_space) {
+  zpe_run_tick(ctx);
+  original(ctx)->op_Tw(ctx, proc, word_space);
+  zpe_current_run(ctx)->spacing.word_space = word_space;
+}
+
+static void before_show(fz_context *ctx, pdf_processor *proc) {
+  zpe_run *run = zpe_current_run(ctx);
+  if (run->hooks.before_show != NULL) run->hooks.before_show(ctx, proc, run);
 }
 
 static void hook_Tj(fz_context *ctx, pdf_processor *proc, char *str, size_t len) {
   zpe_run_tick(ctx);
+  before_show(ctx, proc);
   original(ctx)->op_Tj(ctx, proc, str, len);
 }
 
 static void hook_TJ(fz_context *ctx, pdf_processor *proc, pdf_obj *array) {
   zpe_run_tick(ctx);
+  before_show(ctx, proc);
   original(ctx)->op_TJ(ctx, proc, array);
 }
 
 static void hook_squote(fz_context *ctx, pdf_processor *proc, char *str, size_t len) {
   zpe_run_tick(ctx);
+  before_show(ctx, proc);
   original(ctx)->op_squote(ctx, proc, str, len);
 }
 
+/* The operator sets the word and character spacing before it shows. */
 static void hook_dquote(fz_context *ctx, pdf_processor *proc, float aw, float ac, char *str,
                         size_t len) {
   zpe_run_tick(ctx);
+  zpe_run *run = zpe_current_run(ctx);
+  run->spacing.word_space = aw;
+  run->spacing.char_space = ac;
+  before_show(ctx, proc);
   original(ctx)->op_dquote(ctx, proc, aw, ac, str, len);
 }
 
@@ -208,10 +267,15 @@ static void hook_Do_image(fz_context *ctx, pdf_processor *proc, const char *name
   original(ctx)->op_Do_image(ctx, proc, name, image);
 }
 
+/* A form runs inside a save and a restore of the graphics state. */
 static void hook_Do_form(fz_context *ctx, pdf_processor *proc, const char *name, pdf_obj *form,
                          pdf_obj *page_resources) {
   zpe_run_tick(ctx);
-  original(ctx)->op_Do_form(ctx, proc, name, form, page_resources);
+  zpe_run *run = zpe_current_run(ctx);
+  save_spacing(run);
+  fz_try(ctx) { original(ctx)->op_Do_form(ctx, proc, name, form, page_resources); }
+  fz_always(ctx) { restore_spacing(run); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
 static void hook_BI(fz_context *ctx, pdf_processor *proc, fz_image *image,
@@ -229,6 +293,9 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
     run->original = *proc;
     run->has_original = 1;
   }
+  /* Each processor starts from the default text state. */
+  memset(&run->spacing, 0, sizeof run->spacing);
+  run->spacing_depth = 0;
   /* MuPDF leaves out the operators its device has no use for (the image ones
      for a device that draws no image, so the image is not even decoded);
      those stay left out. */
@@ -248,6 +315,8 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
   HOOK(op_BT, hook_BT);
   HOOK(op_ET, hook_ET);
   HOOK(op_Tf, hook_Tf);
+  HOOK(op_Tc, hook_Tc);
+  HOOK(op_Tw, hook_Tw);
   HOOK(op_Tj, hook_Tj);
   HOOK(op_TJ, hook_TJ);
   HOOK(op_squote, hook_squote);
