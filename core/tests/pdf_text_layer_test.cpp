@@ -209,7 +209,8 @@ std::string lines_page(const std::vector<std::string>& lines, int step = 14, int
 }
 
 // Within a paragraph, a line that wraps onto the next reads as a space (as nothing after a
-// hyphen); a paragraph's end, a block of short lines and wider spacing keep their line ends.
+// hyphen); a paragraph's end, a block of short lines, a field label and wider spacing keep
+// their line ends.
 TEST(PdfTextLayer, ALineWrapInsideAParagraphReadsAsASpace) {
   const std::string full = "Nous vous confirmons que nous avons bien recu les pieces de la";
   struct Case {
@@ -249,6 +250,12 @@ TEST(PdfTextLayer, ALineWrapInsideAParagraphReadsAsASpace) {
        14,
        0,
        "Madame Marie Durand\r\nDirectrice des ventes"},
+      // A field label starts a line of its own, however full the line before it.
+      {{full + " Madame Claire", "Courriel : claire@exemple.fr", "Tel. : 01 02 03 04 05"},
+       14,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la Madame Claire\r\n"
+       "Courriel : claire@exemple.fr\r\nTel. : 01 02 03 04 05"},
       {{full + " societe Transports", "Aubertin et Cie SARL."},
        24,
        0,

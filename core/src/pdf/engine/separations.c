@@ -24,8 +24,10 @@
    after it, or WRAP_INDENT before it for a paragraph's indented first line);
    its first word would not have fitted on the line, with a space of
    WRAP_SPACE, before the right edge of the lines so joined (as a line is
-   filled); and those lines are at least WRAP_WIDTH wide, so a block of short
-   lines (an address, a list) keeps its line ends. */
+   filled); those lines are at least WRAP_WIDTH wide, so a block of short
+   lines (an address, a list) keeps its line ends; and the next line does not
+   open with a field label ("Courriel :", "Tél. :"), which starts a line of
+   its own however full the line before it is. */
 #define WRAP_STEP_MIN 0.8f
 #define WRAP_STEP_MAX 1.35f
 #define WRAP_ALIGN 0.5f
@@ -33,6 +35,7 @@
 #define WRAP_SPACE 0.2f
 #define WRAP_WIDTH 20.0f
 #define WRAP_SIZE_TOLERANCE 0.1f
+#define LABEL_WORD_MAX 24
 
 int zpe_is_white_space(uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -133,9 +136,25 @@ typedef struct text_line {
   float first_word;   /* where the first word's pen ends */
   float right;        /* the furthest pen of the lines it is joined with */
   int joined_to_next; /* the next line continues its block */
+  int opens_label;    /* its first word is followed by a colon */
 } text_line;
 
 static float along(const float dir[2], const float p[2]) { return dir[0] * p[0] + dir[1] * p[1]; }
+
+/* The characters [first, end) open with one word of at most LABEL_WORD_MAX
+   characters, then a colon, with or without white space before it. */
+static int opens_with_label(const zpe_raw_char *chars, size_t first, size_t end,
+                            const uint8_t *separations) {
+  size_t i = first;
+  while (i < end && i - first < LABEL_WORD_MAX && chars[i].out.code_point != ':' &&
+         !zpe_is_white_space(chars[i].out.code_point) &&
+         (i == first || separations[i] != ZPE_SEPARATE_SPACE)) {
+    i++;
+  }
+  if (i == first) return 0;
+  while (i < end && zpe_is_white_space(chars[i].out.code_point)) i++;
+  return i < end && chars[i].out.code_point == ':';
+}
 
 static void measure_line(const zpe_raw_char *chars, size_t first, size_t end,
                          const uint8_t *separations, text_line *line) {
@@ -161,6 +180,7 @@ static void measure_line(const zpe_raw_char *chars, size_t first, size_t end,
   }
   line->right = line->end;
   line->joined_to_next = 0;
+  line->opens_label = opens_with_label(chars, first, end, separations);
 }
 
 /* The next line lies one line below, starts where this one does and shows
@@ -178,7 +198,7 @@ static int continues_block(const text_line *line, const text_line *next) {
 }
 
 static int wraps_onto_next(const text_line *line, const text_line *next, float left) {
-  if (!line->joined_to_next) return 0;
+  if (!line->joined_to_next || next->opens_label) return 0;
   if (line->right - left < WRAP_WIDTH * line->size) return 0;
   float first_word = next->first_word - next->start;
   return line->end + WRAP_SPACE * line->size + first_word > line->right;
