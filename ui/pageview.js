@@ -178,6 +178,7 @@ function pageMark(d, rect, page, scale, first) {
     title: markTooltip(d),
     attrs: { 'data-id': d.id },
   });
+  redrawable(mark, d, () => pageMark(d, rect, page, scale, first));
   paint(mark, d.category);
   const percent = (value, of) => `${(value / of) * 100}%`;
   mark.style.left = percent(rect.x, page.width);
@@ -210,17 +211,54 @@ function renderZones() {
     const layer = element.querySelector('.marks');
     const scale = (element.clientWidth || BASE_W) / page.width;
     const marks = [];
-    for (const d of state.analysis.detections) {
-      if (d.page !== page.index) continue;
+    for (const d of indexOf(state.analysis).byPage.get(page.index) ?? []) {
       d.rects.forEach((rect, i) => marks.push(pageMark(d, rect, page, scale, i === 0)));
     }
     layer.replaceChildren(...marks);
   }
 }
 
+const redraws = new WeakMap();
+
+/** What a mark's look depends on besides its detection's place. */
+function markLook(d) {
+  return `${isOn(d)} ${state.view} ${state.mode} ${showsLabel(d) ? (state.pseudo.get(d.key) ?? '') : ''}`;
+}
+
+/**
+ * Keeps how to draw a mark again and the look it was drawn with, so that a change of the
+ * ticks redraws only the marks whose look changed.
+ */
+function redrawable(element, d, draw) {
+  redraws.set(element, { look: markLook(d), d, draw });
+  return element;
+}
+
+/** Draws again the marks and highlights whose look changed, and the sheet tabs and text beside. */
+function refreshMarks() {
+  for (const element of $('pages').querySelectorAll('[data-id]')) {
+    const kept = redraws.get(element);
+    if (kept && kept.look !== markLook(kept.d)) element.replaceWith(kept.draw());
+  }
+  const frame = $('pages').querySelector('.textdoc.sheet');
+  if (!frame || !isSheetView()) return;
+  for (const button of frame.querySelectorAll('.sheet-tab')) {
+    const k = Number(button.dataset.sheet);
+    button.firstChild.textContent = sheetShownName(k);
+    const count = sheetCount(k);
+    let badge = button.querySelector('.count');
+    if (count > 0 && !badge) badge = button.appendChild(el('span', { className: 'count' }));
+    if (badge) badge.textContent = String(count);
+    if (count === 0) badge?.remove();
+  }
+  // In the preview a sheet's treated name shows in the text beside the grid.
+  const former = frame.querySelector('.outside');
+  if (former && state.view === 'apercu') former.replaceWith(outsideText(detectionsByBlock()));
+}
+
 /** @returns {Detection | undefined} */
 function detectionById(id) {
-  return state.analysis?.detections.find((d) => d.id === id);
+  return state.analysis ? indexOf(state.analysis).byId.get(id) : undefined;
 }
 
 /** Replays the flash of a mark or highlight from its start. */
@@ -234,7 +272,7 @@ function flash(element) {
 
 /** The categories of a page's ticked detections, each once, in their order, and their number. */
 function pageDots(page) {
-  const ticked = state.analysis.detections.filter((d) => d.page === page && isOn(d));
+  const ticked = (indexOf(state.analysis).byPage.get(page) ?? []).filter((d) => isOn(d));
   return { categories: [...new Set(ticked.map((d) => d.category))], count: ticked.length };
 }
 

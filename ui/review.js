@@ -51,11 +51,17 @@ function isDoubt(d, analysis = state.analysis) {
 const fromUser = (d) => d.reason.startsWith('Ajouté par vous');
 const handMade = (d) => d.category === 'manuel' || d.category === 'zone';
 
+const prefixes = new WeakMap();
+
 /** The prefix of a pseudonym label: the key's upper-case head, else the category's. */
 function pseudoPrefix(d) {
-  const head = d.key.split(':')[0];
-  if (/^[A-Z_]+$/.test(head)) return head;
-  return PSEUDO_PREFIX[d.category] ?? 'DONNEE';
+  let prefix = prefixes.get(d);
+  if (prefix === undefined) {
+    const head = d.key.split(':')[0];
+    prefix = /^[A-Z_]+$/.test(head) ? head : (PSEUDO_PREFIX[d.category] ?? 'DONNEE');
+    prefixes.set(d, prefix);
+  }
+  return prefix;
 }
 
 /** The labels the export will give, numbered per prefix in order of first ticked occurrence. */
@@ -81,7 +87,7 @@ function blockLabel(d) {
     const sheet = state.analysis.sheets[Number(d.cell.slice(0, bang))];
     return `${sheet?.name ?? ''} ! ${d.cell.slice(bang + 1)}`;
   }
-  const block = state.analysis.blocks.find((b) => b.index === d.block);
+  const block = indexOf(state.analysis).blocks.get(d.block);
   if (sheets && block) {
     if (block.label === SHEET_NAMES) return "nom d'onglet";
     const cell = cellOfBlock(block.index, d);
@@ -105,12 +111,12 @@ function placeOf(d) {
 
 function toggle(d) {
   state.overrides.set(sig(d), !isOn(d));
-  renderAll();
+  renderAll({ ticks: true });
 }
 
 function setTicks(detections, on) {
   for (const d of detections) state.overrides.set(sig(d), on);
-  renderAll();
+  renderAll({ ticks: true });
 }
 
 /** Ticks them all unless all are ticked, then unticks them all. */
@@ -217,10 +223,6 @@ function tickBox(detections) {
     flipAll(detections);
   });
   return box;
-}
-
-function groupKey(d) {
-  return isDoubt(d) ? 'doute' : d.category;
 }
 
 function entityKey(d) {
@@ -359,9 +361,76 @@ function entityRow(key, occurrences, doubt) {
   return rows;
 }
 
-function groupElement(key, detections) {
-  const entities = gather(detections, entityKey);
-  const ticked = [...entities.values()].filter((list) => list.some((d) => isOn(d))).length;
+// An unfolded group shows its entities a slice at a time, the next slice when the end of the
+// list comes near: a group of 20,000 addresses would take seconds to draw whole.
+const GROUP_SLICE = 200;
+const shownEntities = new Map();
+let sliceObserver = null;
+
+/** The groups of an analysis, each with its entities: they change only with the analysis. */
+function groupsOf(analysis) {
+  const index = indexOf(analysis);
+  if (!index.groups) {
+    index.groups = new Map();
+    const byGroup = gather(analysis.detections, (d) => (isDoubt(d, analysis) ? 'doute' : d.category));
+    for (const key of CATEGORY_ORDER) {
+      const detections = byGroup.get(key);
+      if (detections) index.groups.set(key, { detections, entities: [...gather(detections, entityKey)] });
+    }
+  }
+  return index.groups;
+}
+
+function entityRows([entity, occurrences], doubt) {
+  return occurrences.length === 1
+    ? [itemRow(occurrences[0], false, doubt)]
+    : entityRow(entity, occurrences, doubt);
+}
+
+/** Appends the group's next slice of entities to its body, with a mark to watch for more. */
+function appendSlice(body, key, group, count) {
+  body.querySelector('.more')?.remove();
+  const from = body.childElementCount;
+  const to = Math.min(group.entities.length, count);
+  const doubt = key === 'doute';
+  for (const entity of group.entities.slice(from, to)) body.append(...entityRows(entity, doubt));
+  body.dataset.entities = String(to);
+  if (to >= group.entities.length) return;
+  const more = el('div', { className: 'more' });
+  body.append(more);
+  sliceObserver.observe(more);
+}
+
+function fillBody(body, key, group) {
+  body.replaceChildren();
+  body.dataset.entities = '0';
+  appendSlice(body, key, group, shownEntities.get(key) ?? GROUP_SLICE);
+}
+
+function watchSlices() {
+  sliceObserver?.disconnect();
+  sliceObserver = new IntersectionObserver(
+    (entries) => {
+      for (const entry of entries) {
+        if (!entry.isIntersecting) continue;
+        sliceObserver.unobserve(entry.target);
+        const body = entry.target.parentElement;
+        const key = body?.parentElement?.dataset.group;
+        const group = key && groupsOf(state.analysis).get(key);
+        if (!group) continue;
+        const count = Number(body.dataset.entities) + GROUP_SLICE;
+        shownEntities.set(key, count);
+        entry.target.remove();
+        appendSlice(body, key, group, count);
+      }
+    },
+    { root: $('sidebar'), rootMargin: '400px 0px' },
+  );
+}
+
+function groupElement(key, group) {
+  const { detections, entities } = group;
+  const ticked = entities.filter(([, list]) => list.some((d) => isOn(d))).length;
   const head = el(
     'div',
     { className: 'group-head' },
@@ -374,28 +443,26 @@ function groupElement(key, detections) {
     }),
     el('span', {
       className: 'group-count',
-      text: `${ticked}/${entities.size}`,
-      title: `${entities.size} élément(s) différent(s), ${detections.length} occurrence(s) dans le document`,
+      text: `${ticked}/${entities.length}`,
+      title: `${entities.length} élément(s) différent(s), ${detections.length} occurrence(s) dans le document`,
     }),
   );
-  const doubt = key === 'doute';
   const body = el('div', { className: 'group-body' });
-  for (const [entity, occurrences] of entities) {
-    if (occurrences.length === 1) body.append(itemRow(occurrences[0], false, doubt));
-    else body.append(...entityRow(entity, occurrences, doubt));
-  }
-  const group = el('div', {
+  if (!state.closed.has(key)) fillBody(body, key, group);
+  const element = el('div', {
     className: state.closed.has(key) ? 'group closed' : 'group',
     attrs: { 'data-group': key },
   });
-  paint(group, key);
-  group.append(head, body);
+  paint(element, key);
+  element.append(head, body);
   head.addEventListener('click', () => {
     if (state.closed.has(key)) state.closed.delete(key);
     else state.closed.add(key);
-    group.classList.toggle('closed', state.closed.has(key));
+    const closed = state.closed.has(key);
+    if (!closed && body.dataset.entities === undefined) fillBody(body, key, group);
+    element.classList.toggle('closed', closed);
   });
-  return group;
+  return element;
 }
 
 function renderGroups() {
@@ -409,11 +476,9 @@ function renderGroups() {
     );
     return;
   }
-  const groups = gather(detections, groupKey);
+  watchSlices();
   $('groups').replaceChildren(
-    ...CATEGORY_ORDER.filter((key) => groups.has(key)).map((key) =>
-      groupElement(key, groups.get(key)),
-    ),
+    ...[...groupsOf(state.analysis)].map(([key, group]) => groupElement(key, group)),
   );
 }
 
@@ -447,7 +512,7 @@ function bindReviewPanel() {
     for (const d of state.analysis.detections) {
       state.overrides.set(sig(d), d.category === 'date' ? isOn(d) : !isDoubt(d));
     }
-    renderAll();
+    renderAll({ ticks: true });
   });
   $('allOff').addEventListener('click', () => {
     if (state.analysis) setTicks(state.analysis.detections, false);

@@ -60,7 +60,7 @@ function tabStatus(tab) {
   const uncertain =
     analysis.ocr_pages.length > 0 ||
     IMAGE_EXT.includes(extOf(tab.doc.path)) ||
-    analysis.detections.some((d) => doubtWhy(d) !== '');
+    indexOf(analysis).doubtful;
   return uncertain ? 'check' : 'ok';
 }
 

@@ -49,22 +49,14 @@ function inCellPart(d, cell) {
  * @returns {?{sheet: number, row: number, col: number}}
  */
 function cellOfBlock(block, d) {
-  for (const [sheet, view] of state.analysis.sheets.entries()) {
-    const cell = view.cells.find((c) => c.block === block && (!d || inCellPart(d, c)));
-    if (cell) return { sheet, row: cell.row, col: cell.col };
-  }
-  return null;
+  const shown = indexOf(state.analysis).cellsOfBlock.get(block) ?? [];
+  const found = shown.find(({ cell }) => !d || inCellPart(d, cell));
+  return found ? { sheet: found.sheet, row: found.cell.row, col: found.cell.col } : null;
 }
 
 /** The detections of each block, those chosen as whole cells left out, in analysis order. */
 function detectionsByBlock() {
-  const byBlock = new Map();
-  for (const d of state.analysis.detections) {
-    if (d.block == null || d.cell != null) continue;
-    if (!byBlock.has(d.block)) byBlock.set(d.block, []);
-    byBlock.get(d.block).push(d);
-  }
-  return byBlock;
+  return indexOf(state.analysis).byBlock;
 }
 
 function highlight(d, text) {
@@ -76,7 +68,7 @@ function highlight(d, text) {
     attrs: { 'data-id': d.id },
   });
   paint(element, d.category);
-  return element;
+  return redrawable(element, d, () => highlight(d, text));
 }
 
 /**
@@ -165,7 +157,7 @@ function readRows(tab, sheet, page, first, last) {
 
 /** The n-th block labelled with the sheets' names is the n-th sheet's name. */
 function nameBlock(sheet) {
-  return state.analysis.blocks.filter((block) => block.label === SHEET_NAMES)[sheet];
+  return indexOf(state.analysis).nameBlocks[sheet];
 }
 
 /** A sheet's name as the tab shows it: in the preview, masked when its name is treated. */
@@ -173,9 +165,7 @@ function sheetShownName(sheet) {
   const view = state.analysis.sheets[sheet];
   const block = nameBlock(sheet);
   if (state.view !== 'apercu' || !block) return view.name;
-  const ticked = state.analysis.detections.filter(
-    (d) => d.block === block.index && d.cell == null && isOn(d),
-  );
+  const ticked = (indexOf(state.analysis).byBlock.get(block.index) ?? []).filter((d) => isOn(d));
   if (ticked.length === 0) return view.name;
   const fallback = `Onglet ${sheet + 1}`;
   if (state.mode === 'masquer') return fallback;
@@ -245,7 +235,7 @@ function cellHighlight(d, cell) {
     attrs: { 'data-id': d.id },
   });
   paint(element, d.category);
-  return element;
+  return redrawable(element, d, () => cellHighlight(d, cell));
 }
 
 function inRange(range, sheet, row, col) {
@@ -260,12 +250,11 @@ function inRange(range, sheet, row, col) {
 }
 
 function gridCell(cell, marks, byBlock) {
-  const blocks = state.analysis.blocks;
   if (!cell) return el('td');
   const picked = marks.picked.get(colName(cell.col) + cell.row);
   if (picked) return el('td', { className: 'picked' }, cellHighlight(picked, cell));
   if (cell.block == null) return el('td', { className: 'num', text: cell.text });
-  const block = blocks.find((b) => b.index === cell.block);
+  const block = indexOf(state.analysis).blocks.get(cell.block);
   const detections = byBlock.get(cell.block) ?? [];
   if (cell.start != null) {
     const part = el(
@@ -337,11 +326,14 @@ function sheetCount(sheet) {
   const blocks = new Set(state.analysis.sheets[sheet].cells.map((cell) => cell.block));
   const name = nameBlock(sheet);
   if (name) blocks.add(name.index);
-  return state.analysis.detections.filter((d) => {
-    if (!isOn(d)) return false;
-    if (d.cell != null) return d.cell.startsWith(`${sheet}!`);
-    return d.block != null && blocks.has(d.block);
-  }).length;
+  let count = 0;
+  for (const block of blocks) {
+    for (const d of indexOf(state.analysis).byBlock.get(block) ?? []) if (isOn(d)) count++;
+  }
+  for (const d of state.analysis.detections) {
+    if (d.cell?.startsWith(`${sheet}!`) && isOn(d)) count++;
+  }
+  return count;
 }
 
 function sheetTabs(shown) {
@@ -358,13 +350,22 @@ function sheetTabs(shown) {
       if (view.hidden) button.append(el('span', { className: 'hidden-mark', text: 'masqué' }));
       const count = sheetCount(k);
       if (count > 0) button.append(el('span', { className: 'count', text: String(count) }));
+      button.addEventListener('click', () => {
+        setSheet(k);
+        renderText();
+        $('viewer').scrollTop = 0;
+      });
       return button;
     }),
   );
 }
 
-/** The blocks no cell shows, grouped under their labels. */
+/**
+ * The blocks no cell shows, grouped under their labels. Every line of a delimited file is a
+ * row of its table, shown by the pager even when it is not read yet: none lies outside.
+ */
 function outsideText(byBlock) {
+  if (state.analysis.format === 'csv') return null;
   const shownBlocks = new Set(
     state.analysis.sheets.flatMap((view) => view.cells.map((cell) => cell.block)),
   );
@@ -481,13 +482,6 @@ function renderSheet(frame) {
   frame.replaceChildren(...nodes);
   const table = frame.querySelector('.grid');
   if (table) bindCellSelection(table, grid);
-  for (const button of frame.querySelectorAll('.sheet-tab')) {
-    button.addEventListener('click', () => {
-      setSheet(Number(button.dataset.sheet));
-      renderText();
-      $('viewer').scrollTop = 0;
-    });
-  }
 }
 
 function bindTextView() {
