@@ -483,19 +483,8 @@ function renderGroups() {
 }
 
 /** Brings a detection's mark or highlight into view and flashes it. */
-function focusDetection(d) {
-  if (isSheetView()) {
-    const sheet =
-      d.cell != null
-        ? Number(d.cell.slice(0, d.cell.indexOf('!')))
-        : d.block != null
-          ? cellOfBlock(d.block, d)?.sheet
-          : undefined;
-    if (sheet !== undefined && sheet !== sheetIdx()) {
-      setSheet(sheet);
-      renderText();
-    }
-  }
+async function focusDetection(d) {
+  if (isSheetView()) await showPlaceOf(d);
   const target = $('pages').querySelector(`[data-id="${CSS.escape(d.id)}"]`);
   if (!target) return;
   const inGrid = target.closest('.grid') !== null;

@@ -86,6 +86,7 @@ function newTab(opened) {
     sheetPage: new Map(),
     pageCells: new Map(),
     rowFilter: false,
+    rowsDrawn: null,
     cellSel: null,
   };
 }

@@ -141,7 +141,7 @@ const rowReads = new Map();
 /** Reads a page of rows once; the view is drawn again when it comes. */
 function readRows(tab, sheet, page, first, last) {
   const key = `${tab.id}:${sheet}:${page}`;
-  if (rowReads.has(key)) return;
+  if (rowReads.has(key)) return rowReads.get(key);
   const reading = invoke('cellules_onglet', { onglet: sheet, debut: first, fin: last }).then(
     (cells) => {
       tab.pageCells.set(`${sheet}:${page}`, cells);
@@ -153,6 +153,88 @@ function readRows(tab, sheet, page, first, last) {
     },
   );
   rowReads.set(key, reading);
+  return reading;
+}
+
+/** The last row of a sheet, and the rows of one of its pages. */
+function sheetTotal(view) {
+  return Math.max(view.total_rows, view.rows);
+}
+
+function pageRows(view, page) {
+  const first = page * PAGE_ROWS + 1;
+  return { first, last: Math.min(sheetTotal(view), first + PAGE_ROWS - 1) };
+}
+
+/** The sheet and row of a detection among the cells read so far, or null. */
+function knownPlace(tab, d) {
+  if (d.cell != null) {
+    const bang = d.cell.indexOf('!');
+    return { sheet: Number(d.cell.slice(0, bang)), row: Number(d.cell.slice(bang + 1).replace(/^[A-Z]+/, '')) };
+  }
+  if (d.block == null) return null;
+  const shown = cellOfBlock(d.block, d);
+  if (shown) return shown;
+  for (const [key, cells] of tab.pageCells) {
+    const cell = cells.find((c) => c.block === d.block && inCellPart(d, c));
+    if (cell) return { sheet: Number(key.split(':')[0]), row: cell.row };
+  }
+  // Each line of a delimited file is a row, the block of row n being n - 1.
+  if (state.analysis.format === 'csv') return { sheet: 0, row: d.block + 1 };
+  return null;
+}
+
+/**
+ * Where a workbook's detection lies past the rows read: the rest of each sheet is read at
+ * once, kept as its pages of rows, and searched.
+ */
+async function readPlace(tab, d) {
+  const shown = sheetIdx();
+  const order = [shown, ...state.analysis.sheets.keys()].filter((k, i, all) => all.indexOf(k) === i);
+  for (const sheet of order) {
+    const view = state.analysis.sheets[sheet];
+    const pages = Math.ceil(sheetTotal(view) / PAGE_ROWS);
+    const missing = [];
+    for (let page = 1; page < pages; page++) if (!tab.pageCells.has(`${sheet}:${page}`)) missing.push(page);
+    if (missing.length === 0) continue;
+    const from = pageRows(view, missing[0]).first;
+    const cells = await invoke('cellules_onglet', { onglet: sheet, debut: from, fin: sheetTotal(view) });
+    for (const page of missing) {
+      const { first, last } = pageRows(view, page);
+      tab.pageCells.set(`${sheet}:${page}`, cells.filter((c) => c.row >= first && c.row <= last));
+    }
+    const place = knownPlace(tab, d);
+    if (place) return place;
+  }
+  return null;
+}
+
+/** Shows the sheet, the page and the row of a detection, reading its page when needed. */
+async function showPlaceOf(d) {
+  const tab = shownTab();
+  let place = knownPlace(tab, d);
+  if (!place) {
+    try {
+      place = await readPlace(tab, d);
+    } catch (message) {
+      errorModal('Lecture impossible', message);
+      return;
+    }
+  }
+  if (!place || tab.id !== state.active) return;
+  const view = state.analysis.sheets[place.sheet];
+  const headerRow = view.cells.length > 0 ? Math.min(...view.cells.map((c) => c.row)) : 1;
+  const page = place.row === headerRow ? (tab.sheetPage.get(place.sheet) ?? 0) : Math.floor((place.row - 1) / PAGE_ROWS);
+  if (place.sheet !== sheetIdx() || page !== (tab.sheetPage.get(place.sheet) ?? 0)) {
+    setSheet(place.sheet);
+    tab.sheetPage.set(place.sheet, page);
+    renderText();
+    if (page > 0) {
+      const { first, last } = pageRows(view, page);
+      await readRows(tab, place.sheet, page, first, last);
+    }
+  }
+  drawRowsThrough(place.row);
 }
 
 /** The n-th block labelled with the sheets' names is the n-th sheet's name. */
@@ -298,7 +380,7 @@ function gridTable(grid, marks, byBlock, tab) {
   if (tab.rowFilter) {
     rows = rows.filter((row) => row === grid.headerRow || marks.dataRows.has(row));
   }
-  const body = rows.map((row) => {
+  const gridRow = (row) => {
     const cells = columns.map((col) => {
       const td = gridCell(at.get(`${row}:${col}`), marks, byBlock);
       td.dataset.row = String(row);
@@ -317,8 +399,48 @@ function gridTable(grid, marks, byBlock, tab) {
       }),
       ...cells,
     );
-  });
-  return el('table', { className: 'grid' }, el('thead', {}, head), el('tbody', {}, ...body));
+  };
+  const body = el('tbody');
+  drawRowsInSlices(body, rows, gridRow, tab, `${grid.index}:${grid.page}:${tab.rowFilter}`);
+  return el('table', { className: 'grid' }, el('thead', {}, head), body);
+}
+
+// A page of 1,000 rows is drawn a slice at a time, the next slice when the viewer comes near
+// the end of what is drawn: turning a page or filtering the rows draws only what shows.
+const GRID_SLICE = 100;
+let gridObserver = null;
+let drawRowsThrough = () => {};
+
+/** Draws the rows a slice at a time; as many as last time when the same rows are drawn again. */
+function drawRowsInSlices(body, rows, gridRow, tab, key) {
+  let drawn = 0;
+  const more = el('tr', { className: 'more' }, el('td', { attrs: { colspan: '2' } }));
+  const drawUpTo = (count) => {
+    more.remove();
+    const end = Math.min(rows.length, count);
+    const fragment = document.createDocumentFragment();
+    for (; drawn < end; drawn++) fragment.append(gridRow(rows[drawn]));
+    body.append(fragment);
+    tab.rowsDrawn = { key, count: drawn };
+    if (drawn < rows.length) {
+      body.append(more);
+      gridObserver.observe(more);
+    }
+  };
+  gridObserver?.disconnect();
+  gridObserver = new IntersectionObserver(
+    (entries) => {
+      if (!entries.some((entry) => entry.isIntersecting)) return;
+      gridObserver.unobserve(more);
+      drawUpTo(drawn + GRID_SLICE);
+    },
+    { root: $('viewer'), rootMargin: '800px 0px' },
+  );
+  drawRowsThrough = (row) => {
+    const at = rows.indexOf(row);
+    if (at >= drawn) drawUpTo(at + GRID_SLICE);
+  };
+  drawUpTo(tab.rowsDrawn?.key === key ? tab.rowsDrawn.count : GRID_SLICE);
 }
 
 /** Ticked detections of a sheet: its whole cells, and those in its cells' or name's blocks. */

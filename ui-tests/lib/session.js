@@ -226,6 +226,19 @@ class Session {
     return plain(await this.page.locator(selector).first().textContent());
   }
 
+  /** Scrolls the viewer down until the sheet grid has drawn every row of its page. */
+  async scrollGridToEnd() {
+    await this.page.waitForFunction(
+      () => {
+        const viewer = document.getElementById('viewer');
+        viewer.scrollTop = viewer.scrollHeight;
+        return document.querySelector('.grid tr.more') === null;
+      },
+      null,
+      { polling: 50 },
+    );
+  }
+
   /** The calls of a command the page made so far. */
   callsOf(command) {
     return this.calls.filter((call) => call.command === command);
