@@ -445,7 +445,11 @@ function drawRowsInSlices(body, rows, gridRow, tab, key) {
 
 /** Ticked detections of a sheet: its whole cells, and those in its cells' or name's blocks. */
 function sheetCount(sheet) {
-  const blocks = new Set(state.analysis.sheets[sheet].cells.map((cell) => cell.block));
+  // Every line of a delimited file is a row of its one table, read or not.
+  const blocks =
+    state.analysis.format === 'csv'
+      ? new Set(indexOf(state.analysis).byBlock.keys())
+      : new Set(state.analysis.sheets[sheet].cells.map((cell) => cell.block));
   const name = nameBlock(sheet);
   if (name) blocks.add(name.index);
   let count = 0;

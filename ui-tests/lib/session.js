@@ -203,14 +203,18 @@ class Session {
     return this.page;
   }
 
-  /** Opens a file through the open dialog, as a user does, and waits until it is shown. */
-  async open(file) {
+  /**
+   * Opens a file through the open dialog, as a user does, and waits until it is shown (a
+   * long document may be given longer than the default `timeout`).
+   */
+  async open(file, { timeout } = {}) {
     this.answerDialog('open', [file]);
     const home = await this.page.locator('#btnOpen2').isVisible();
     await this.page.click(home ? '#btnOpen2' : '#tabAdd');
     await this.page.waitForFunction(
       (name) => state.doc?.name === name && document.getElementById('busy').hidden,
       path.basename(file),
+      { timeout },
     );
     await this.settle();
   }
