@@ -55,7 +55,9 @@ function applyZoom(keepPosition = true) {
   if (ratio !== null) viewer.scrollTop = ratio * viewer.scrollHeight;
   if (state.analysis && isPdf()) {
     renderZones();
-    for (const element of pages.querySelectorAll('.page[data-rw]')) loadPage(element);
+    for (const element of pages.querySelectorAll('.page[data-rw]')) {
+      if (near.has(element)) askSoon(element, waiting.pages, loadPage);
+    }
   }
 }
 
@@ -95,6 +97,11 @@ async function loadPage(element) {
   const id = state.active;
   const url = await render(id, Number(element.dataset.page), width);
   const image = element.querySelector('img');
+  if (!near.has(element)) {
+    // Scrolled past while its image was drawn: shown from the cache if it comes back.
+    if (element.dataset.rw === String(width)) delete element.dataset.rw;
+    return;
+  }
   if (!url || id !== state.active || !element.isConnected) return;
   if (Number(image.dataset.width ?? 0) > width) return;
   image.dataset.width = String(width);
@@ -102,18 +109,54 @@ async function loadPage(element) {
   image.hidden = false;
 }
 
-function observeNearViewer(root, margin, onNear) {
-  const observer = new IntersectionObserver(
+// Pages and thumbnails near the view, and the images waiting to be asked. A fast scroll
+// passes hundreds of pages: only those still near when the host is free are asked, the
+// latest come first, pages before thumbnails, a few at a time.
+const near = new Set();
+const waiting = { pages: [], thumbs: [] };
+const RENDERS_AT_ONCE = 2;
+let rendering = 0;
+
+function askSoon(element, queue, load) {
+  queue.push({ element, load });
+  pumpRenders();
+}
+
+function pumpRenders() {
+  while (rendering < RENDERS_AT_ONCE) {
+    const next = takeNear(waiting.pages) ?? takeNear(waiting.thumbs);
+    if (!next) return;
+    rendering++;
+    Promise.resolve(next.load(next.element)).finally(() => {
+      rendering--;
+      pumpRenders();
+    });
+  }
+}
+
+function takeNear(queue) {
+  while (queue.length > 0) {
+    const next = queue.pop();
+    if (near.has(next.element) && next.element.isConnected) return next;
+  }
+  return undefined;
+}
+
+/** Watches elements near the view; `load` is asked, in turn, for those that stay near. */
+function observeNearViewer(root, margin, queue, load) {
+  return new IntersectionObserver(
     (entries) => {
       for (const entry of entries) {
-        if (!entry.isIntersecting) continue;
-        observer.unobserve(entry.target);
-        onNear(entry.target);
+        if (!entry.isIntersecting) {
+          near.delete(entry.target);
+          continue;
+        }
+        near.add(entry.target);
+        askSoon(entry.target, queue, load);
       }
     },
     { root, rootMargin: `${margin}px 0px` },
   );
-  return observer;
 }
 
 function pageImage() {
@@ -127,7 +170,8 @@ function buildPages() {
   pageObserver?.disconnect();
   const container = $('pages');
   container.replaceChildren();
-  pageObserver = observeNearViewer($('viewer'), 600, loadPage);
+  waiting.pages.length = 0;
+  pageObserver = observeNearViewer($('viewer'), 600, waiting.pages, loadPage);
   const pages = state.analysis.pages;
   for (const page of pages) {
     const label = el('div', {
@@ -285,10 +329,12 @@ function buildThumbs() {
   column.hidden = !isPdf() || pages.length < 2;
   if (column.hidden) return;
   const id = state.active;
-  thumbObserver = observeNearViewer(column, 300, async (thumb) => {
-    const url = await render(id, Number(thumb.dataset.page), THUMB_W);
-    if (!url || id !== state.active || !thumb.isConnected) return;
+  waiting.thumbs.length = 0;
+  thumbObserver = observeNearViewer(column, 300, waiting.thumbs, async (thumb) => {
     const image = thumb.querySelector('img');
+    if (!image.hidden) return;
+    const url = await render(id, Number(thumb.dataset.page), THUMB_W);
+    if (!url || id !== state.active || !thumb.isConnected || !near.has(thumb)) return;
     image.src = url;
     image.hidden = false;
   });
