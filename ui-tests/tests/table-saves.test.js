@@ -1,0 +1,156 @@
+// A table that is not saved stays within reach: a cancelled or failed save brings back the
+// result it was started from, after a single export, an export of several documents and a
+// batch.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, test } = require('node:test');
+const { startSession, closeBrowser } = require('../lib/session');
+const { sessionWith } = require('../lib/outputs');
+const { textPdf, writeFixture, testFolder, LETTER } = require('../lib/fixtures');
+
+after(closeBrowser);
+
+const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
+const buttons = (page) => page.locator('#modalActions button').allTextContents();
+const heading = (session) => session.text('#modalBody h2');
+
+/**
+ * Cancels an encrypted save of the table started by `button` in each way a user can, then
+ * makes it fail: each time the result titled `title` comes back with the same buttons.
+ */
+async function cancelEncryptedSaves(session, button, title, failing) {
+  const { page } = session;
+  const kept = await buttons(page);
+  const back = async (what) => {
+    await page.waitForSelector(`#modalBody h2:text-is("${title}")`);
+    assert.deepEqual(await buttons(page), kept, what);
+  };
+  await page.click(`#modalActions >> text=${button}`);
+  assert.equal(await heading(session), 'Protéger la table de correspondance');
+  await page.click('#modalActions >> text=Annuler');
+  await back('after "Annuler" in the password dialog');
+
+  const fill = async () => {
+    await page.click(`#modalActions >> text=${button}`);
+    await page.fill('#modalBody input[type=password] >> nth=0', 'mot-de-passe-1');
+    await page.fill('#modalBody input[type=password] >> nth=1', 'mot-de-passe-1');
+  };
+  await fill();
+  session.answerDialog('save', null);
+  await page.click('#modalActions >> text=Continuer');
+  await back('after the save dialog is cancelled');
+
+  await fill();
+  session.answerDialog('save', failing);
+  await page.click('#modalActions >> text=Continuer');
+  await page.waitForSelector('#modalBody h2:text-is("Enregistrement impossible")', {
+    timeout: 60000,
+  });
+  await page.click('#modalActions >> text=Fermer');
+  await back('after the save fails');
+}
+
+/** Saves the table for good from the result, and checks the file is written. */
+async function saveEncrypted(session, button, table) {
+  const { page } = session;
+  await page.click(`#modalActions >> text=${button}`);
+  await page.fill('#modalBody input[type=password] >> nth=0', 'mot-de-passe-2');
+  await page.fill('#modalBody input[type=password] >> nth=1', 'mot-de-passe-2');
+  session.answerDialog('save', table);
+  await page.click('#modalActions >> text=Continuer');
+  await page.waitForSelector('#modalBody h2:text-is("Table de correspondance enregistrée")', {
+    timeout: 60000,
+  });
+  assert.ok(fs.statSync(table).size > 0);
+  assert.ok(!fs.readFileSync(table).includes(Buffer.from('BERTRAND')), 'the table is encrypted');
+}
+
+test('a single export: the unsaved table is offered again after each cancelled save', async (t) => {
+  const { docs, session, page } = await sessionWith(t, (docs) => [docs.text('lettre.txt')]);
+  await page.click('#modeSwitch [data-value=pseudonymiser]');
+  const output = path.join(docs.folder, 'lettre-pseudonymise.txt');
+  // A folder where the table should go: the automatic saving fails, and so does a save there.
+  const failing = path.join(docs.folder, 'lettre-pseudonymise-table.zptable');
+  fs.mkdirSync(failing);
+  await page.click('#btnExport');
+  await page.fill('#modalBody input[type=password] >> nth=0', 'premier-essai');
+  await page.fill('#modalBody input[type=password] >> nth=1', 'premier-essai');
+  session.answerDialog('save', output);
+  await page.click('#modalActions >> text=Choisir le fichier…');
+  await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
+  await idle(page);
+  assert.match(await session.text('#modalBody .note'), /^La table de correspondance n'a pas pu/);
+
+  await cancelEncryptedSaves(session, 'Enregistrer avec mot de passe…', 'Nouveau fichier créé', failing);
+
+  // A plain save that fails brings the result back too.
+  session.answerDialog('message', 'Yes');
+  session.answerDialog('save', failing);
+  await page.click('#modalActions >> text=Sans mot de passe (CSV)…');
+  await page.waitForSelector('#modalBody h2:text-is("Enregistrement impossible")');
+  await page.click('#modalActions >> text=Fermer');
+  await page.waitForSelector('#modalBody h2:text-is("Nouveau fichier créé")');
+  await session.screenshot('table-save-single-back');
+
+  await saveEncrypted(session, 'Enregistrer avec mot de passe…', path.join(docs.folder, 'lettre-table.zptable'));
+});
+
+test('an export of several documents with one table: a cancelled save keeps its result', async (t) => {
+  const { docs, session, page } = await sessionWith(t, (docs) => [
+    docs.text('lettre.txt'),
+    docs.text('lettre (2).txt'),
+  ]);
+  await page.click('#modeSwitch [data-value=pseudonymiser]');
+  await page.click('#btnExportAll');
+  await page.click('#modalActions >> text=Continuer avec 2 documents');
+  // The common table, which the dialog keeps out of sight, is the one saved from the result.
+  await page.evaluate(() => {
+    const common = document.querySelector('#modalBody input[value=commune]');
+    common.checked = true;
+    common.dispatchEvent(new Event('change', { bubbles: true }));
+  });
+  const out = path.join(docs.folder, 'lot');
+  fs.mkdirSync(out);
+  session.answerDialog('open', out);
+  await page.click('#modalActions >> text=Choisir où enregistrer…');
+  await page.waitForSelector('#modalBody >> text=Nouveaux fichiers créés');
+  await idle(page);
+  const stem = `${out}/export-${new Date().toISOString().slice(0, 10)}`;
+  const failing = `${stem}-table.zptable`;
+  fs.mkdirSync(failing);
+
+  await cancelEncryptedSaves(session, 'Enregistrer avec mot de passe…', 'Nouveaux fichiers créés', failing);
+  await session.screenshot('table-save-several-back');
+  await saveEncrypted(session, 'Enregistrer avec mot de passe…', path.join(out, 'commune.zptable'));
+});
+
+test('a batch: cancelling "Enregistrer la table chiffrée…" brings "Lot terminé" back', async (t) => {
+  const folder = testFolder(t);
+  writeFixture(folder, 'lettre.pdf', textPdf([LETTER]));
+  const dest = path.join(folder, 'sortie');
+  fs.mkdirSync(dest);
+  const session = await startSession(t);
+  const { page } = session;
+  await page.evaluate(() => {
+    document.getElementById('btnBatch').hidden = false;
+  });
+  await page.click('#btnBatch');
+  await page.waitForSelector('#modalBody h2:text-is("Traitement par lot")');
+  session.answerDialog('open', [path.join(folder, 'lettre.pdf')]);
+  await page.click('text=Ajouter des fichiers…');
+  await page.click('#modalBody [data-value=pseudonymiser]');
+  session.answerDialog('open', dest);
+  await page.click('text=Choisir…');
+  await page.waitForFunction((d) => document.querySelector('.batch-row b')?.title === d, dest);
+  await page.click('text=Traiter 1 document(s)');
+  await page.waitForSelector('#modalBody h2:text-is("Lot terminé")', { timeout: 60000 });
+  const failing = path.join(folder, 'occupe.zptable');
+  fs.mkdirSync(failing);
+
+  await cancelEncryptedSaves(session, 'Enregistrer la table chiffrée…', 'Lot terminé', failing);
+  await session.screenshot('table-save-batch-back');
+  await saveEncrypted(session, 'Enregistrer la table chiffrée…', path.join(folder, 'lot.zptable'));
+});
