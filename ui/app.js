@@ -172,7 +172,19 @@ const OPEN_EXT = Object.freeze([
   'md',
   ...IMAGE_EXT,
 ]);
-const RESTORE_EXT = Object.freeze(['pdf', 'docx', 'xlsx', 'pptx', 'txt', 'csv', 'tsv', 'md']);
+const RESTORE_EXT = Object.freeze([
+  'pdf',
+  'docx',
+  'docm',
+  'xlsx',
+  'xlsm',
+  'pptx',
+  'pptm',
+  'txt',
+  'csv',
+  'tsv',
+  'md',
+]);
 const FORMAT_NAME = Object.freeze({
   pdf: 'PDF',
   docx: 'Word',

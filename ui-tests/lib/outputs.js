@@ -30,6 +30,23 @@ function workFolder(t) {
       fs.rmSync(extra, { recursive: true });
       return file;
     },
+    /** The Word letter as a document with macros, `.docm`, as Word saves one. */
+    macroDocx: (name) => {
+      const file = path.join(folder, name);
+      fs.copyFileSync(path.join(APP_FIXTURES, 'convocation.docx'), file);
+      const extra = fs.mkdtempSync(path.join(folder, 'part-'));
+      const types = execFileSync('unzip', ['-p', file, '[[]Content_Types].xml'], { encoding: 'utf8' });
+      fs.writeFileSync(
+        path.join(extra, '[Content_Types].xml'),
+        types.replace(
+          'application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml',
+          'application/vnd.ms-word.document.macroEnabled.main+xml',
+        ),
+      );
+      execFileSync('zip', ['-q', file, '[Content_Types].xml'], { cwd: extra });
+      fs.rmSync(extra, { recursive: true });
+      return file;
+    },
     sub: (name) => {
       const sub = path.join(folder, name);
       fs.mkdirSync(sub);
