@@ -177,8 +177,13 @@ function renderSummary() {
   box.replaceChildren(el('b', { text: notice.bold }), ' ', notice.rest);
 }
 
+// The analysis's own warning about pages read by OCR, which the reliability notice says.
+const OCR_WARNING = 'Page(s) lue(s) par OCR';
+
 function renderWarnings() {
-  const warnings = state.analysis.warnings;
+  const warnings = state.analysis.warnings.filter(
+    (text) => !(state.analysis.ocr_pages.length > 0 && text.startsWith(OCR_WARNING)),
+  );
   $('warnings').hidden = warnings.length === 0;
   $('warnings').replaceChildren(...warnings.map((text) => el('p', { text })));
 }
@@ -285,7 +290,7 @@ function itemRow(d, sub, doubt) {
     { className: `item${on ? '' : ' off'}${sub ? ' sub' : ''}`, title: d.reason },
     tickBox([d]),
     text,
-    el('span', { className: 'place', text: placeOf(d) }),
+    placeLabel(placeOf(d)),
   );
   if (d.category === 'manuel') {
     row.append(
@@ -301,6 +306,10 @@ function itemRow(d, sub, doubt) {
   }
   row.addEventListener('click', () => focusDetection(d));
   return row;
+}
+
+function placeLabel(text) {
+  return el('span', { className: 'place', text, title: text });
 }
 
 /** Page numbers from 1, distinct, in order; more than three as the first and the last. */
@@ -348,7 +357,7 @@ function entityRow(key, occurrences, doubt) {
     caret,
     tickBox(occurrences),
     text,
-    el('span', { className: 'place', text: isPdf() ? pagesText(occurrences) : '' }),
+    placeLabel(isPdf() ? pagesText(occurrences) : ''),
   );
   if (doubt || fromUser(first)) row.append(categoryButton(occurrences));
   row.addEventListener('click', () => {
@@ -463,6 +472,12 @@ function groupElement(key, group) {
     element.classList.toggle('closed', closed);
   });
   return element;
+}
+
+/** Unfolds the groups of new selections, so that the user sees where they went. */
+function openGroupsOf(detections) {
+  for (const d of detections) state.closed.delete(isDoubt(d) ? 'doute' : d.category);
+  renderGroups();
 }
 
 function renderGroups() {

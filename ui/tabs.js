@@ -125,6 +125,7 @@ async function openLot(paths) {
     `${tabs} documents ouverts.` +
       (check > 0 ? ` ${check} sont à vérifier en priorité (pastille orange sur l'onglet).` : '') +
       ` Quand tout est prêt, cliquez sur « Exporter les ${tabs} documents ».`,
+    { whole: true },
   );
 }
 

@@ -30,6 +30,11 @@ test('a pasted text is restored with the open document table, counted live and c
   await page.click('#modalBody >> text=Coller un texte…');
   assert.equal(await session.text('#modalBody h2'), "Retrouver les vraies informations d'un texte");
   await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+  // Its examples are labels that the restoring does recognise.
+  assert.equal(
+    await page.getAttribute('#modalBody textarea', 'placeholder'),
+    'Collez ici le texte qui contient des étiquettes comme [PERSONNE_1]… Elles sont reconnues même un peu modifiées (« [personne_1] », « PERSONNE-1 »).',
+  );
   const rows = await page.locator('.rs-t').allTextContents();
   assert.deepEqual(rows, [
     `lettre.txt — document ouvert${labels.length} étiquette(s)ouverte`,
