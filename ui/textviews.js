@@ -156,6 +156,11 @@ function readRows(tab, sheet, page, first, last) {
   return reading;
 }
 
+/** The header row of a sheet: its first row with a cell (row 1 when it has none). */
+function headerRowOf(view) {
+  return view.cells.length > 0 ? Math.min(...view.cells.map((c) => c.row)) : 1;
+}
+
 /** The last row of a sheet, and the rows of one of its pages. */
 function sheetTotal(view) {
   return Math.max(view.total_rows, view.rows);
@@ -182,6 +187,12 @@ function knownPlace(tab, d) {
   // Each line of a delimited file is a row, the block of row n being n - 1.
   if (state.analysis.format === 'csv') return { sheet: 0, row: d.block + 1 };
   return null;
+}
+
+/** Whether a detection lies in cells that may be read later: the rest of a sheet. */
+function inUnreadCells(d) {
+  const block = d.block == null ? undefined : indexOf(state.analysis).blocks.get(d.block);
+  return block !== undefined && isCellText(block);
 }
 
 /**
@@ -213,7 +224,7 @@ async function readPlace(tab, d) {
 async function showPlaceOf(d) {
   const tab = shownTab();
   let place = knownPlace(tab, d);
-  if (!place) {
+  if (!place && inUnreadCells(d)) {
     try {
       place = await readPlace(tab, d);
     } catch (message) {
@@ -223,13 +234,14 @@ async function showPlaceOf(d) {
   }
   if (!place || tab.id !== state.active) return;
   const view = state.analysis.sheets[place.sheet];
-  const headerRow = view.cells.length > 0 ? Math.min(...view.cells.map((c) => c.row)) : 1;
-  const page = place.row === headerRow ? (tab.sheetPage.get(place.sheet) ?? 0) : Math.floor((place.row - 1) / PAGE_ROWS);
-  if (place.sheet !== sheetIdx() || page !== (tab.sheetPage.get(place.sheet) ?? 0)) {
+  const shownPage = tab.sheetPage.get(place.sheet) ?? 0;
+  // The header row shows on every page.
+  const page = place.row === headerRowOf(view) ? shownPage : Math.floor((place.row - 1) / PAGE_ROWS);
+  if (place.sheet !== sheetIdx() || page !== shownPage) {
     setSheet(place.sheet);
     tab.sheetPage.set(place.sheet, page);
     renderText();
-    if (page > 0) {
+    if (page > 0 && !tab.pageCells.has(`${place.sheet}:${page}`)) {
       const { first, last } = pageRows(view, page);
       await readRows(tab, place.sheet, page, first, last);
     }
@@ -262,11 +274,10 @@ function sheetShownName(sheet) {
 /** What the grid of one sheet needs: the cells shown and the ranks of rows and columns. */
 function sheetGrid(tab, index) {
   const sheet = state.analysis.sheets[index];
-  const headerRow = sheet.cells.length > 0 ? Math.min(...sheet.cells.map((c) => c.row)) : 1;
-  const total = Math.max(sheet.total_rows, sheet.rows);
+  const headerRow = headerRowOf(sheet);
+  const total = sheetTotal(sheet);
   const page = tab.sheetPage.get(index) ?? 0;
-  const first = page * PAGE_ROWS + 1;
-  const last = Math.min(total, first + PAGE_ROWS - 1);
+  const { first, last } = pageRows(sheet, page);
   const grid = { sheet, index, headerRow, total, page, first, last };
   if (page === 0) return { ...grid, cells: sheet.cells, rows: sheet.rows, cols: sheet.cols };
   const cells = tab.pageCells.get(`${index}:${page}`);
@@ -486,17 +497,28 @@ function sheetTabs(shown) {
   );
 }
 
+/** Whether a block holds the text of cells: the shared strings, or a sheet's own strings. */
+function isCellText(block) {
+  return block.label === 'Cellules' || /^Feuille \d+$/.test(block.label);
+}
+
 /**
- * The blocks no cell shows, grouped under their labels. Every line of a delimited file is a
- * row of its table, shown by the pager even when it is not read yet: none lies outside.
+ * The blocks no cell shows, grouped under their labels. Rows past the first page are shown
+ * by the pager even before they are read, not here: every line of a delimited file, and a
+ * sheet's own strings while a sheet has rows past its first page.
  */
 function outsideText(byBlock) {
   if (state.analysis.format === 'csv') return null;
   const shownBlocks = new Set(
     state.analysis.sheets.flatMap((view) => view.cells.map((cell) => cell.block)),
   );
+  const paged = state.analysis.sheets.some((view) => view.total_rows > view.rows);
   const blocks = state.analysis.blocks.filter(
-    (block) => !shownBlocks.has(block.index) && !isBlank(block.text) && block.label !== 'Cellules',
+    (block) =>
+      !shownBlocks.has(block.index) &&
+      !isBlank(block.text) &&
+      block.label !== 'Cellules' &&
+      !(paged && isCellText(block)),
   );
   if (blocks.length === 0) return null;
   const nameBlocks = state.analysis.blocks.filter((block) => block.label === SHEET_NAMES);
