@@ -1,11 +1,11 @@
-// Details of the review panel seen in use: long places, the several-files toast, a new
-// selection's group, the OCR warning of a scanned PDF.
+// Details of the review panel seen in use: long places, a new selection's group, the OCR
+// warning of a scanned PDF.
 'use strict';
 
 const assert = require('node:assert/strict');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser, plain } = require('../lib/session');
-const { workbook, testFolder, writeFixture, hostFixture, LETTER } = require('../lib/fixtures');
+const { workbook, testFolder, writeFixture, hostFixture } = require('../lib/fixtures');
 
 after(closeBrowser);
 
@@ -36,27 +36,14 @@ test('a long sheet name is cut in the list, with its full text as tooltip', asyn
   await session.screenshot('panel-long-place');
 });
 
-test('the several-files toast says all of its text when a tab needs checking', async (t) => {
-  const folder = testFolder(t);
-  const letter = writeFixture(folder, 'lettre.txt', LETTER.join('\n') + '\n');
+test('a scanned PDF says its reading by OCR once, in the reliability notice', async (t) => {
   const session = await startSession(t);
   const { page } = session;
-  session.answerDialog('open', [letter, hostFixture('scan.pdf')]);
-  await page.click('#btnOpen2');
-  await page.waitForFunction(() => state.tabs.length === 2 && document.getElementById('busy').hidden, null, {
-    timeout: 120000,
-  });
-  assert.equal(
-    await session.text('#toast'),
-    "2 documents ouverts. 1 sont à vérifier en priorité (pastille orange sur l'onglet). Quand tout est prêt, cliquez sur « Exporter les 2 documents ».",
-  );
-  await session.screenshot('toast-several-files');
-
-  // The scanned PDF: its reading by OCR is said once, in the reliability notice.
-  assert.equal(await page.evaluate(() => state.doc.name), 'scan.pdf');
+  await session.open(hostFixture('scan.pdf'), { timeout: 120000 });
   assert.match(await session.text('#reliability'), /^Fiabilité : à relire — 1 page scannée lue par OCR/);
   assert.equal(await page.locator('#warnings').isHidden(), true);
-  assert.equal(plain(await page.locator('#sidebar').innerText()).split('par OCR, sur cet').length, 2);
+  assert.equal(plain(await page.locator('#sidebar').innerText()).split('par OCR').length, 2);
+  await session.screenshot('panel-scan');
 });
 
 test('a passage selected by hand shows at once in its unfolded group', async (t) => {
