@@ -266,7 +266,8 @@ const redraws = new WeakMap();
 
 /** What a mark's look depends on besides its detection's place. */
 function markLook(d) {
-  return `${isOn(d)} ${state.view} ${state.mode} ${showsLabel(d) ? (state.pseudo.get(d.key) ?? '') : ''}`;
+  const label = showsLabel(d) ? (state.pseudo.get(d.key) ?? '') : '';
+  return `${isOn(d)} ${state.view} ${state.mode} ${label}`;
 }
 
 /**

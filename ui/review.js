@@ -381,10 +381,13 @@ function groupsOf(analysis) {
   const index = indexOf(analysis);
   if (!index.groups) {
     index.groups = new Map();
-    const byGroup = gather(analysis.detections, (d) => (isDoubt(d, analysis) ? 'doute' : d.category));
+    const byGroup = gather(analysis.detections, (d) =>
+      isDoubt(d, analysis) ? 'doute' : d.category,
+    );
     for (const key of CATEGORY_ORDER) {
       const detections = byGroup.get(key);
-      if (detections) index.groups.set(key, { detections, entities: [...gather(detections, entityKey)] });
+      if (!detections) continue;
+      index.groups.set(key, { detections, entities: [...gather(detections, entityKey)] });
     }
   }
   return index.groups;
@@ -399,7 +402,8 @@ function entityRows([entity, occurrences], doubt) {
 /** Appends the group's next slice of entities to its body, with a mark to watch for more. */
 function appendSlice(body, key, group, count) {
   body.querySelector('.more')?.remove();
-  const from = body.childElementCount;
+  // An entity with its occurrences unfolded takes several rows: count entities, not rows.
+  const from = Number(body.dataset.entities);
   const to = Math.min(group.entities.length, count);
   const doubt = key === 'doute';
   for (const entity of group.entities.slice(from, to)) body.append(...entityRows(entity, doubt));

@@ -175,7 +175,8 @@ function pageRows(view, page) {
 function knownPlace(tab, d) {
   if (d.cell != null) {
     const bang = d.cell.indexOf('!');
-    return { sheet: Number(d.cell.slice(0, bang)), row: Number(d.cell.slice(bang + 1).replace(/^[A-Z]+/, '')) };
+    const row = Number(d.cell.slice(bang + 1).replace(/^[A-Z]+/, ''));
+    return { sheet: Number(d.cell.slice(0, bang)), row };
   }
   if (d.block == null) return null;
   const shown = cellOfBlock(d.block, d);
@@ -201,15 +202,21 @@ function inUnreadCells(d) {
  */
 async function readPlace(tab, d) {
   const shown = sheetIdx();
-  const order = [shown, ...state.analysis.sheets.keys()].filter((k, i, all) => all.indexOf(k) === i);
+  const order = [...new Set([shown, ...state.analysis.sheets.keys()])];
   for (const sheet of order) {
     const view = state.analysis.sheets[sheet];
     const pages = Math.ceil(sheetTotal(view) / PAGE_ROWS);
     const missing = [];
-    for (let page = 1; page < pages; page++) if (!tab.pageCells.has(`${sheet}:${page}`)) missing.push(page);
+    for (let page = 1; page < pages; page++) {
+      if (!tab.pageCells.has(`${sheet}:${page}`)) missing.push(page);
+    }
     if (missing.length === 0) continue;
     const from = pageRows(view, missing[0]).first;
-    const cells = await invoke('cellules_onglet', { onglet: sheet, debut: from, fin: sheetTotal(view) });
+    const cells = await invoke('cellules_onglet', {
+      onglet: sheet,
+      debut: from,
+      fin: sheetTotal(view),
+    });
     for (const page of missing) {
       const { first, last } = pageRows(view, page);
       tab.pageCells.set(`${sheet}:${page}`, cells.filter((c) => c.row >= first && c.row <= last));
@@ -236,7 +243,8 @@ async function showPlaceOf(d) {
   const view = state.analysis.sheets[place.sheet];
   const shownPage = tab.sheetPage.get(place.sheet) ?? 0;
   // The header row shows on every page.
-  const page = place.row === headerRowOf(view) ? shownPage : Math.floor((place.row - 1) / PAGE_ROWS);
+  const page =
+    place.row === headerRowOf(view) ? shownPage : Math.floor((place.row - 1) / PAGE_ROWS);
   if (place.sheet !== sheetIdx() || page !== shownPage) {
     setSheet(place.sheet);
     tab.sheetPage.set(place.sheet, page);

@@ -2,19 +2,16 @@
 // The page at the sizes users have: a workbook of 20,000 rows and a CSV file of 20,000 lines,
 // 40,000 detections each, opened in the page against the real host. It prints how long the
 // page works from the host's answer to the tab shown, and for each change (a click on a
-// highlight, "rien", "Suivantes ›", the row filter, a group's tick box) from the click to the
-// next frame drawn, the host's own time for a page of rows left out.
+// highlight, "rien", "Suivantes ›", the row filter, a group's tick box, unfolding a group of
+// 20,000 addresses) from the click to the next frame drawn, the host's own time for a page
+// of rows left out.
 // Run from the repository after `scripts/build test` and `cd ui-tests && npm ci`:
 //   node bench/interface/interface_bench.js
 'use strict';
 
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const ui = path.resolve(__dirname, '../../ui-tests/lib');
-const { startSession, closeBrowser } = require(path.join(ui, 'session'));
-const { writeFixture } = require(path.join(ui, 'fixtures'));
-const { longWorkbook, longCsv } = require(path.join(ui, 'big-fixtures'));
+const { writeFixture } = require('../../ui-tests/lib/fixtures');
+const { longWorkbook, longCsv } = require('../../ui-tests/lib/big-fixtures');
+const { openInPage, runBench } = require('../page_session');
 
 const ROWS = 20000;
 const SHOW_GOAL = 1500;
@@ -70,18 +67,12 @@ async function change(page, selector, waitFor = null) {
 }
 
 async function measure(file, label) {
-  const cleanups = [];
-  const session = await startSession({ after: (fn) => cleanups.push(fn) });
-  const { page } = session;
-  page.setDefaultTimeout(600000);
-  await page.evaluate(TIMING);
-  session.answerDialog('open', [file]);
-  await page.click('#btnOpen2');
-  await page.waitForFunction(
+  const { session, page, end, open } = await openInPage(
+    file,
     () => state.doc && document.querySelector('.grid') && document.getElementById('busy').hidden,
-    null,
-    { polling: 50 },
   );
+  await page.evaluate(TIMING);
+  await open();
   const shown =
     (await page.evaluate(() => window.__drawn())) -
     (await page.evaluate(() => window.__answeredAt.get('ouvrir_document')));
@@ -101,39 +92,30 @@ async function measure(file, label) {
     ['row filter on', '#rowFilter'],
     ['row filter off', '#rowFilter'],
     ['a group\'s tick box', '#groups .group-head input'],
+    ['the addresses\' group unfolded', '#groups .group[data-group="email"] .group-name'],
+    ['click on a highlight, the group unfolded', '.grid .hl'],
   ];
   for (const [name, selector, until] of steps) {
     rows.push([`${label}: ${name}`, await change(page, selector, until ?? null), CHANGE_GOAL]);
   }
-  for (const fn of cleanups) await fn();
+  await end();
   return { rows, detections };
 }
 
-async function main() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-bench-'));
-  try {
-    const workbook = writeFixture(folder, 'clients.xlsx', longWorkbook(ROWS));
-    const csv = writeFixture(folder, 'clients.csv', longCsv(ROWS));
-    const results = [await measure(workbook, 'workbook'), await measure(csv, 'CSV')];
-    console.log(`${'measure'.padEnd(52)} ${'page (ms)'.padStart(10)}  goal (ms)`);
-    let met = true;
-    for (const { rows, detections } of results) {
-      console.log(`(${detections} detections)`);
-      for (const [name, ms, goal] of rows) {
-        met &&= ms <= goal;
-        console.log(
-          `${name.padEnd(52)} ${ms.toFixed(0).padStart(10)}  ≤ ${goal}${ms <= goal ? '' : '  MISSED'}`,
-        );
-      }
+runBench(async (folder) => {
+  const workbook = writeFixture(folder, 'clients.xlsx', longWorkbook(ROWS));
+  const csv = writeFixture(folder, 'clients.csv', longCsv(ROWS));
+  const results = [await measure(workbook, 'workbook'), await measure(csv, 'CSV')];
+  console.log(`${'measure'.padEnd(52)} ${'page (ms)'.padStart(10)}  goal (ms)`);
+  let met = true;
+  for (const { rows, detections } of results) {
+    console.log(`(${detections} detections)`);
+    for (const [name, ms, goal] of rows) {
+      met &&= ms <= goal;
+      console.log(
+        `${name.padEnd(52)} ${ms.toFixed(0).padStart(10)}  ≤ ${goal}${ms <= goal ? '' : '  MISSED'}`,
+      );
     }
-    console.log(met ? 'every goal met' : 'some goals missed');
-  } finally {
-    await closeBrowser();
-    fs.rmSync(folder, { recursive: true, force: true });
   }
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
+  console.log(met ? 'every goal met' : 'some goals missed');
 });

@@ -9,12 +9,8 @@
 //   node bench/page_view/page_view_bench.js
 'use strict';
 
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const ui = path.resolve(__dirname, '../../ui-tests/lib');
-const { startSession, closeBrowser } = require(path.join(ui, 'session'));
-const { textPdf, writeFixture } = require(path.join(ui, 'fixtures'));
+const { textPdf, writeFixture } = require('../../ui-tests/lib/fixtures');
+const { openInPage, runBench } = require('../page_session');
 
 const PAGES = 200;
 const SHOWN_GOAL = 500;
@@ -23,7 +19,7 @@ const RUNS = 3;
 const lines = (n) =>
   Array.from({ length: 40 }, (_, i) => `Page ${n}, ligne ${i + 1} : Madame Claire BERTRAND, 12 rue des Lilas.`);
 
-/** Resolves, in the page, once every page in the viewer shows its image; gives the time. */
+/** Resolves once every page in the viewer shows its image. */
 const inViewShown = (page) =>
   page.waitForFunction(
     () => {
@@ -39,14 +35,11 @@ const inViewShown = (page) =>
   );
 
 async function scrollRun(file) {
-  const cleanups = [];
-  const session = await startSession({ after: (fn) => cleanups.push(fn) });
-  const { page } = session;
-  session.answerDialog('open', [file]);
-  await page.click('#btnOpen2');
-  await page.waitForFunction(() => state.doc && document.getElementById('busy').hidden, null, {
-    timeout: 120000,
-  });
+  const { session, page, end, open } = await openInPage(
+    file,
+    () => state.doc && document.getElementById('busy').hidden,
+  );
+  await open();
   await session.settle();
   const before = session.callsOf('rendu_page').length;
   const started = Date.now();
@@ -91,46 +84,35 @@ async function scrollRun(file) {
   }
   const direct = Date.now() - directStart;
   await session.host.invoke('fermer_document', { id: reopened.id });
-  for (const fn of cleanups) await fn();
+  await end();
   return { calls: calls.length, elapsed, direct, endShown, jumpShown, jumpCalls };
 }
 
-async function main() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zephane-bench-'));
-  try {
-    const pages = Array.from({ length: PAGES }, (_, i) => lines(i + 1));
-    const file = writeFixture(folder, 'deux-cents-pages.pdf', textPdf(pages));
-    const runs = [];
-    for (let i = 0; i < RUNS; i++) runs.push(await scrollRun(file));
+runBench(async (folder) => {
+  const pages = Array.from({ length: PAGES }, (_, i) => lines(i + 1));
+  const file = writeFixture(folder, 'deux-cents-pages.pdf', textPdf(pages));
+  const runs = [];
+  for (let i = 0; i < RUNS; i++) runs.push(await scrollRun(file));
+  console.log(
+    'run  calls down  page (ms)  direct (ms)  ratio  end to shown (ms)  calls jump  jump to shown (ms)',
+  );
+  for (const [i, run] of runs.entries()) {
     console.log(
-      'run  calls down  page (ms)  direct (ms)  ratio  end to shown (ms)  calls jump  jump to shown (ms)',
+      `${i + 1}    ${String(run.calls).padStart(10)}  ${String(run.elapsed).padStart(9)}  ` +
+        `${String(run.direct).padStart(11)}  ${(run.elapsed / run.direct).toFixed(2).padStart(5)}  ` +
+        `${String(run.endShown).padStart(17)}  ${String(run.jumpCalls).padStart(10)}  ` +
+        `${String(run.jumpShown).padStart(18)}`,
     );
-    for (const [i, run] of runs.entries()) {
-      console.log(
-        `${i + 1}    ${String(run.calls).padStart(10)}  ${String(run.elapsed).padStart(9)}  ` +
-          `${String(run.direct).padStart(11)}  ${(run.elapsed / run.direct).toFixed(2).padStart(5)}  ` +
-          `${String(run.endShown).padStart(17)}  ${String(run.jumpCalls).padStart(10)}  ` +
-          `${String(run.jumpShown).padStart(18)}`,
-      );
-    }
-    const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-    const ratio = median(runs.map((run) => run.elapsed / run.direct));
-    const shown = median(runs.flatMap((run) => [run.endShown, run.jumpShown]));
-    console.log(
-      `median ratio ${ratio.toFixed(2)} (goal: ≤ 1.2, the page asks only what stays near the view ` +
-        `and adds little to the renders themselves; ${PAGES} pages, thumbnails included)`,
-    );
-    console.log(
-      `median time from a scroll's end to the pages in view shown: ${shown} ms ` +
-        `(goal: ≤ ${SHOWN_GOAL} ms)`,
-    );
-  } finally {
-    await closeBrowser();
-    fs.rmSync(folder, { recursive: true, force: true });
   }
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
+  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const ratio = median(runs.map((run) => run.elapsed / run.direct));
+  const shown = median(runs.flatMap((run) => [run.endShown, run.jumpShown]));
+  console.log(
+    `median ratio ${ratio.toFixed(2)} (goal: ≤ 1.2, the page asks only what stays near the view ` +
+      `and adds little to the renders themselves; ${PAGES} pages, thumbnails included)`,
+  );
+  console.log(
+    `median time from a scroll's end to the pages in view shown: ${shown} ms ` +
+      `(goal: ≤ ${SHOWN_GOAL} ms)`,
+  );
 });

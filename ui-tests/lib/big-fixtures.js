@@ -1,8 +1,8 @@
 // Documents at the sizes users have, made when a journey or a benchmark needs them rather
-// than kept in the repository: a long workbook, a long CSV file, a long PDF.
+// than kept in the repository: a long workbook and a long CSV file.
 'use strict';
 
-const { textPdf, workbook } = require('./fixtures');
+const { workbook } = require('./fixtures');
 
 const FIRST_NAMES = ['Claire', 'Louis', 'Inès', 'Marc', 'Sophie', 'Hugo', 'Léa', 'Paul'];
 
@@ -26,16 +26,4 @@ function longCsv(lines) {
   return all.map((fields) => fields.join(';')).join('\n') + '\n';
 }
 
-/** A PDF of `pages` text pages, each with its own people and numbers. */
-function longPdf(pages) {
-  return textPdf(
-    Array.from({ length: pages }, (_, p) =>
-      Array.from({ length: 30 }, (_, i) => {
-        const [, mail, phone] = personRow(p * 30 + i + 1);
-        return `Page ${p + 1}, ligne ${i + 1} : ${mail}, ${phone}.`;
-      }),
-    ),
-  );
-}
-
-module.exports = { longWorkbook, longCsv, longPdf, personRow };
+module.exports = { longWorkbook, longCsv, personRow };

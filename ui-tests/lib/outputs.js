@@ -35,7 +35,9 @@ function workFolder(t) {
       const file = path.join(folder, name);
       fs.copyFileSync(path.join(APP_FIXTURES, 'convocation.docx'), file);
       const extra = fs.mkdtempSync(path.join(folder, 'part-'));
-      const types = execFileSync('unzip', ['-p', file, '[[]Content_Types].xml'], { encoding: 'utf8' });
+      const types = execFileSync('unzip', ['-p', file, '[[]Content_Types].xml'], {
+        encoding: 'utf8',
+      });
       fs.writeFileSync(
         path.join(extra, '[Content_Types].xml'),
         types.replace(

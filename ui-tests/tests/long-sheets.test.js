@@ -40,7 +40,7 @@ const outsideHeadings = (page) =>
   page.$$eval('.textdoc .outside .block-label', (heads) => heads.map((head) => head.textContent));
 
 for (const kind of ['xlsx', 'csv']) {
-  test(`a ${kind} file of 20,000 rows: each row once, through the pager, up to the last`, async (t) => {
+  test(`a ${kind} file of 20,000 rows: each row once, by the pager, up to the last`, async (t) => {
     const folder = testFolder(t);
     const file = writeFixture(
       folder,
@@ -69,7 +69,8 @@ for (const kind of ['xlsx', 'csv']) {
       'a row of a later page is not shown on the first',
     );
     if (kind === 'csv') {
-      assert.equal(await session.text('.sheet-tab .count'), String(2 * ROWS), 'the table counts all its rows');
+      const count = await session.text('.sheet-tab .count');
+      assert.equal(count, String(2 * ROWS), 'the table counts all its rows');
     }
     await session.screenshot(`long-${kind}-first-page`);
 
@@ -93,7 +94,8 @@ for (const kind of ['xlsx', 'csv']) {
       document.querySelector('.pager-text')?.textContent.replace(/\s/g, ' ').includes('20 001 à'),
     );
     assert.equal(await session.text('.pager-text'), 'Lignes 20 001 à 20 001 sur 20 001');
-    assert.equal(await page.locator('.pager button', { hasText: 'Suivantes ›' }).isDisabled(), true);
+    const next = page.locator('.pager button', { hasText: 'Suivantes ›' });
+    assert.equal(await next.isDisabled(), true);
     await page.waitForSelector('.grid .hl.flash');
     assert.equal(plain(await page.locator('.grid .hl.flash').textContent()), last);
     assert.equal((await rowNumbers(page)).at(-1), '20001');

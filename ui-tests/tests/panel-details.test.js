@@ -40,7 +40,10 @@ test('a scanned PDF says its reading by OCR once, in the reliability notice', as
   const session = await startSession(t);
   const { page } = session;
   await session.open(hostFixture('scan.pdf'), { timeout: 120000 });
-  assert.match(await session.text('#reliability'), /^Fiabilité : à relire — 1 page scannée lue par OCR/);
+  assert.match(
+    await session.text('#reliability'),
+    /^Fiabilité : à relire — 1 page scannée lue par OCR/,
+  );
   assert.equal(await page.locator('#warnings').isHidden(), true);
   assert.equal(plain(await page.locator('#sidebar').innerText()).split('par OCR').length, 2);
   await session.screenshot('panel-scan');

@@ -280,7 +280,9 @@ test('a dropped table opens the text screen; a dropped document goes to the open
 });
 
 test('a .docm that the export wrote is restored from the window, chosen or dropped', async (t) => {
-  const { docs, session, page } = await sessionWith(t, (docs) => [docs.macroDocx('convocation.docm')]);
+  const { docs, session, page } = await sessionWith(t, (docs) => [
+    docs.macroDocx('convocation.docm'),
+  ]);
   const output = path.join(docs.folder, 'convocation-pseudonymise.docm');
   await exportWithTable(session, output, 'mot-de-passe');
   await page.click('#modalActions >> text=Fermer');
@@ -309,7 +311,10 @@ test('a .docm that the export wrote is restored from the window, chosen or dropp
   await idle(page);
   await session.screenshot('restore-docm');
   const restored = path.join(docs.folder, 'convocation-restaure.docm');
-  assert.match(await session.text('.rs-result'), /^C'est fait convocation-restaure\.docm — \d+ étiquette\(s\) remplacée\(s\)\.$/);
+  assert.match(
+    await session.text('.rs-result'),
+    /^C'est fait convocation-restaure\.docm — \d+ étiquette\(s\) remplacée\(s\)\.$/,
+  );
   assert.match(body(restored), /Rémi Castagnet/);
 
   // Dropped on the open restore screen, the .docm goes to its document screen.

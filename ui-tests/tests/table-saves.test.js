@@ -84,7 +84,8 @@ test('a single export: the unsaved table is offered again after each cancelled s
   await idle(page);
   assert.match(await session.text('#modalBody .note'), /^La table de correspondance n'a pas pu/);
 
-  await cancelEncryptedSaves(session, 'Enregistrer avec mot de passe…', 'Nouveau fichier créé', failing);
+  const button = 'Enregistrer avec mot de passe…';
+  await cancelEncryptedSaves(session, button, 'Nouveau fichier créé', failing);
 
   // A plain save that fails brings the result back too.
   session.answerDialog('message', 'Yes');
@@ -95,10 +96,10 @@ test('a single export: the unsaved table is offered again after each cancelled s
   await page.waitForSelector('#modalBody h2:text-is("Nouveau fichier créé")');
   await session.screenshot('table-save-single-back');
 
-  await saveEncrypted(session, 'Enregistrer avec mot de passe…', path.join(docs.folder, 'lettre-table.zptable'));
+  await saveEncrypted(session, button, path.join(docs.folder, 'lettre-table.zptable'));
 });
 
-test('an export of several documents with one table: a cancelled save keeps its result', async (t) => {
+test('several documents with one table: a cancelled save keeps their result', async (t) => {
   const { docs, session, page } = await sessionWith(t, (docs) => [
     docs.text('lettre.txt'),
     docs.text('lettre (2).txt'),
@@ -122,12 +123,13 @@ test('an export of several documents with one table: a cancelled save keeps its 
   const failing = `${stem}-table.zptable`;
   fs.mkdirSync(failing);
 
-  await cancelEncryptedSaves(session, 'Enregistrer avec mot de passe…', 'Nouveaux fichiers créés', failing);
+  const button = 'Enregistrer avec mot de passe…';
+  await cancelEncryptedSaves(session, button, 'Nouveaux fichiers créés', failing);
   await session.screenshot('table-save-several-back');
-  await saveEncrypted(session, 'Enregistrer avec mot de passe…', path.join(out, 'commune.zptable'));
+  await saveEncrypted(session, button, path.join(out, 'commune.zptable'));
 });
 
-test('a batch: cancelling "Enregistrer la table chiffrée…" brings "Lot terminé" back', async (t) => {
+test('a batch: a cancelled "Enregistrer la table chiffrée…" brings "Lot terminé" back', async (t) => {
   const folder = testFolder(t);
   writeFixture(folder, 'lettre.pdf', textPdf([LETTER]));
   const dest = path.join(folder, 'sortie');
@@ -150,7 +152,8 @@ test('a batch: cancelling "Enregistrer la table chiffrée…" brings "Lot termin
   const failing = path.join(folder, 'occupe.zptable');
   fs.mkdirSync(failing);
 
-  await cancelEncryptedSaves(session, 'Enregistrer la table chiffrée…', 'Lot terminé', failing);
+  const button = 'Enregistrer la table chiffrée…';
+  await cancelEncryptedSaves(session, button, 'Lot terminé', failing);
   await session.screenshot('table-save-batch-back');
-  await saveEncrypted(session, 'Enregistrer la table chiffrée…', path.join(folder, 'lot.zptable'));
+  await saveEncrypted(session, button, path.join(folder, 'lot.zptable'));
 });
