@@ -16,6 +16,9 @@ after(closeBrowser);
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 const buttons = (page) => page.locator('#modalActions button').allTextContents();
 const heading = (session) => session.text('#modalBody h2');
+// The table's key derivation is made to be slow: beside the long-sheet journeys a busy
+// machine can take a minute over it.
+const DERIVING = { timeout: 120000 };
 
 /**
  * Cancels an encrypted save of the table started by `button` in each way a user can, then
@@ -46,9 +49,7 @@ async function cancelEncryptedSaves(session, button, title, failing) {
   await fill();
   session.answerDialog('save', failing);
   await page.click('#modalActions >> text=Continuer');
-  await page.waitForSelector('#modalBody h2:text-is("Enregistrement impossible")', {
-    timeout: 60000,
-  });
+  await page.waitForSelector('#modalBody h2:text-is("Enregistrement impossible")', DERIVING);
   await page.click('#modalActions >> text=Fermer');
   await back('after the save fails');
 }
@@ -61,9 +62,10 @@ async function saveEncrypted(session, button, table) {
   await page.fill('#modalBody input[type=password] >> nth=1', 'mot-de-passe-2');
   session.answerDialog('save', table);
   await page.click('#modalActions >> text=Continuer');
-  await page.waitForSelector('#modalBody h2:text-is("Table de correspondance enregistrée")', {
-    timeout: 60000,
-  });
+  await page.waitForSelector(
+    '#modalBody h2:text-is("Table de correspondance enregistrée")',
+    DERIVING,
+  );
   assert.ok(fs.statSync(table).size > 0);
   assert.ok(!fs.readFileSync(table).includes(Buffer.from('BERTRAND')), 'the table is encrypted');
 }
