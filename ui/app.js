@@ -568,6 +568,7 @@ function indexOf(analysis) {
     nameBlocks: analysis.blocks.filter((block) => block.label === SHEET_NAMES),
     doubtful: false,
     groups: null,
+    allCellText: null,
   };
   for (const d of analysis.detections) {
     index.byId.set(d.id, d);

@@ -464,17 +464,25 @@ function drawRowsInSlices(body, rows, gridRow, tab, key) {
 
 /** Ticked detections of a sheet: its whole cells, and those in its cells' or name's blocks. */
 function sheetCount(sheet) {
-  // Every line of a delimited file is a row of its one table, read or not.
+  const index = indexOf(state.analysis);
+  // Every line of a delimited file is a row of its one table, read or not, and all the cell
+  // text of a workbook of one sheet is that sheet's.
+  const csv = state.analysis.format === 'csv';
+  index.allCellText ??= new Set(
+    [...index.byBlock.keys()].filter((block) => {
+      const shown = index.blocks.get(block);
+      return csv || (shown !== undefined && isCellText(shown));
+    }),
+  );
   const blocks =
-    state.analysis.format === 'csv'
-      ? new Set(indexOf(state.analysis).byBlock.keys())
+    csv || state.analysis.sheets.length === 1
+      ? index.allCellText
       : new Set(state.analysis.sheets[sheet].cells.map((cell) => cell.block));
-  const name = nameBlock(sheet);
-  if (name) blocks.add(name.index);
+  const ticked = (block) => (index.byBlock.get(block) ?? []).filter((d) => isOn(d)).length;
   let count = 0;
-  for (const block of blocks) {
-    for (const d of indexOf(state.analysis).byBlock.get(block) ?? []) if (isOn(d)) count++;
-  }
+  for (const block of blocks) count += ticked(block);
+  const name = nameBlock(sheet);
+  if (name && !blocks.has(name.index)) count += ticked(name.index);
   for (const d of state.analysis.detections) {
     if (d.cell?.startsWith(`${sheet}!`) && isOn(d)) count++;
   }

@@ -68,10 +68,8 @@ for (const kind of ['xlsx', 'csv']) {
       0,
       'a row of a later page is not shown on the first',
     );
-    if (kind === 'csv') {
-      const count = await session.text('.sheet-tab .count');
-      assert.equal(count, String(2 * ROWS), 'the table counts all its rows');
-    }
+    const count = await session.text('.sheet-tab .count');
+    assert.equal(count, String(2 * ROWS), 'the sheet counts all its rows, read or not');
     await session.screenshot(`long-${kind}-first-page`);
 
     // The next page, read through the host, shows the header row then rows 1,001 to 2,000.
