@@ -110,8 +110,16 @@ async function settleUntil(session, check) {
   }
 }
 
-/** Exports the shown document in pseudonymisation mode, its table encrypted with `password`. */
-async function exportWithTable(session, output, password) {
+/**
+ * Exports the shown document in pseudonymisation mode, its table encrypted with `password`;
+ * resolves once `until` shows (by default, the table saved).
+ */
+async function exportWithTable(
+  session,
+  output,
+  password,
+  { until = '#modalBody .table-saved' } = {},
+) {
   const { page } = session;
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   await page.click('#btnExport');
@@ -119,7 +127,7 @@ async function exportWithTable(session, output, password) {
   await page.fill('#modalBody input[type=password] >> nth=1', password);
   session.answerDialog('save', output);
   await page.click('#modalActions >> text=Choisir le fichier…');
-  await page.waitForSelector('#modalBody .table-saved');
+  await page.waitForSelector(until);
 }
 
 module.exports = {

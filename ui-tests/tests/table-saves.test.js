@@ -8,17 +8,33 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
-const { sessionWith } = require('../lib/outputs');
+const { sessionWith, exportWithTable } = require('../lib/outputs');
 const { textPdf, writeFixture, testFolder, LETTER } = require('../lib/fixtures');
 
 after(closeBrowser);
 
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 const buttons = (page) => page.locator('#modalActions button').allTextContents();
-const heading = (session) => session.text('#modalBody h2');
 // The table's key derivation is made to be slow: beside the long-sheet journeys a busy
 // machine can take a minute over it.
 const DERIVING = { timeout: 120000 };
+
+/** Presses `button` of the result and types `password` twice in the dialog it opens. */
+async function askPassword(page, button, password) {
+  await page.click(`#modalActions >> text=${button}`);
+  await page.waitForSelector('#modalBody h2:text-is("Protéger la table de correspondance")');
+  const fields = page.locator('#modalBody input[type=password]');
+  const typed = () => fields.evaluateAll((inputs) => inputs.map((i) => i.value));
+  // The dialog puts the focus in its first field 30 ms after it opens: the second field's
+  // text typed within them goes to the first, and is typed again.
+  for (let attempt = 0; attempt < 3; attempt++) {
+    await fields.nth(0).fill(password);
+    await fields.nth(1).fill(password);
+    const [first, second] = await typed();
+    if (first === password && second === password) break;
+  }
+  assert.deepEqual(await typed(), [password, password]);
+}
 
 /**
  * Cancels an encrypted save of the table started by `button` in each way a user can, then
@@ -31,16 +47,11 @@ async function cancelEncryptedSaves(session, button, title, failing) {
     await page.waitForSelector(`#modalBody h2:text-is("${title}")`);
     assert.deepEqual(await buttons(page), kept, what);
   };
-  await page.click(`#modalActions >> text=${button}`);
-  assert.equal(await heading(session), 'Protéger la table de correspondance');
+  await askPassword(page, button, 'mot-de-passe-1');
   await page.click('#modalActions >> text=Annuler');
   await back('after "Annuler" in the password dialog');
 
-  const fill = async () => {
-    await page.click(`#modalActions >> text=${button}`);
-    await page.fill('#modalBody input[type=password] >> nth=0', 'mot-de-passe-1');
-    await page.fill('#modalBody input[type=password] >> nth=1', 'mot-de-passe-1');
-  };
+  const fill = () => askPassword(page, button, 'mot-de-passe-1');
   await fill();
   session.answerDialog('save', null);
   await page.click('#modalActions >> text=Continuer');
@@ -57,9 +68,7 @@ async function cancelEncryptedSaves(session, button, title, failing) {
 /** Saves the table for good from the result, and checks the file is written. */
 async function saveEncrypted(session, button, table) {
   const { page } = session;
-  await page.click(`#modalActions >> text=${button}`);
-  await page.fill('#modalBody input[type=password] >> nth=0', 'mot-de-passe-2');
-  await page.fill('#modalBody input[type=password] >> nth=1', 'mot-de-passe-2');
+  await askPassword(page, button, 'mot-de-passe-2');
   session.answerDialog('save', table);
   await page.click('#modalActions >> text=Continuer');
   await page.waitForSelector(
@@ -72,17 +81,13 @@ async function saveEncrypted(session, button, table) {
 
 test('a single export: the unsaved table is offered again after each cancelled save', async (t) => {
   const { docs, session, page } = await sessionWith(t, (docs) => [docs.text('lettre.txt')]);
-  await page.click('#modeSwitch [data-value=pseudonymiser]');
   const output = path.join(docs.folder, 'lettre-pseudonymise.txt');
   // A folder where the table should go: the automatic saving fails, and so does a save there.
   const failing = path.join(docs.folder, 'lettre-pseudonymise-table.zptable');
   fs.mkdirSync(failing);
-  await page.click('#btnExport');
-  await page.fill('#modalBody input[type=password] >> nth=0', 'premier-essai');
-  await page.fill('#modalBody input[type=password] >> nth=1', 'premier-essai');
-  session.answerDialog('save', output);
-  await page.click('#modalActions >> text=Choisir le fichier…');
-  await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
+  await exportWithTable(session, output, 'premier-essai', {
+    until: '#modalBody >> text=Nouveau fichier créé',
+  });
   await idle(page);
   assert.match(await session.text('#modalBody .note'), /^La table de correspondance n'a pas pu/);
 
