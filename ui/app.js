@@ -172,7 +172,19 @@ const OPEN_EXT = Object.freeze([
   'md',
   ...IMAGE_EXT,
 ]);
-const RESTORE_EXT = Object.freeze(['pdf', 'docx', 'xlsx', 'pptx', 'txt', 'csv', 'tsv', 'md']);
+const RESTORE_EXT = Object.freeze([
+  'pdf',
+  'docx',
+  'docm',
+  'xlsx',
+  'xlsm',
+  'pptx',
+  'pptm',
+  'txt',
+  'csv',
+  'tsv',
+  'md',
+]);
 const FORMAT_NAME = Object.freeze({
   pdf: 'PDF',
   docx: 'Word',
@@ -459,13 +471,20 @@ function putTerm(text, cat = 'terme') {
 
 /* ── Detections ──────────────────────────────────────────────────────────────────────── */
 
+const signatures = new WeakMap();
+
 /**
  * A detection's signature: its place, which stays the same across re-analyses.
  * @param {Detection} d
  */
 function sig(d) {
-  const place = `${d.page}:${d.block ?? ''}:${d.char_start}:${d.char_end}`;
-  return d.cell == null ? place : `${place}:${d.cell}`;
+  let signature = signatures.get(d);
+  if (signature === undefined) {
+    const place = `${d.page}:${d.block ?? ''}:${d.char_start}:${d.char_end}`;
+    signature = d.cell == null ? place : `${place}:${d.cell}`;
+    signatures.set(d, signature);
+  }
+  return signature;
 }
 
 /**
@@ -529,6 +548,47 @@ function doubtWhy(d) {
 
 /* ── Page elements ───────────────────────────────────────────────────────────────────── */
 
+const indexes = new WeakMap();
+
+/**
+ * What every redraw reads of an analysis, found once per analysis object: detections by id,
+ * by block and by page, blocks by index, the cells that show each block, whether any
+ * detection is doubtful. A sheet of 20,000 rows is redrawn at each click: none of this may
+ * walk the whole analysis again.
+ */
+function indexOf(analysis) {
+  let index = indexes.get(analysis);
+  if (index) return index;
+  index = {
+    byId: new Map(),
+    byBlock: new Map(),
+    byPage: new Map(),
+    blocks: new Map(analysis.blocks.map((block) => [block.index, block])),
+    cellsOfBlock: new Map(),
+    nameBlocks: analysis.blocks.filter((block) => block.label === SHEET_NAMES),
+    doubtful: false,
+    groups: null,
+    allCellText: null,
+  };
+  for (const d of analysis.detections) {
+    index.byId.set(d.id, d);
+    if (!index.byPage.has(d.page)) index.byPage.set(d.page, []);
+    index.byPage.get(d.page).push(d);
+    if (!index.doubtful && doubtWhy(d) !== '') index.doubtful = true;
+    if (d.block == null || d.cell != null) continue;
+    if (!index.byBlock.has(d.block)) index.byBlock.set(d.block, []);
+    index.byBlock.get(d.block).push(d);
+  }
+  for (const [sheet, view] of (analysis.sheets ?? []).entries()) {
+    for (const cell of view.cells) {
+      if (cell.block == null) continue;
+      if (!index.cellsOfBlock.has(cell.block)) index.cellsOfBlock.set(cell.block, []);
+      index.cellsOfBlock.get(cell.block).push({ sheet, cell });
+    }
+  }
+  indexes.set(analysis, index);
+  return index;
+}
 const $ = (id) => document.getElementById(id);
 
 /**
@@ -547,8 +607,11 @@ function el(tag, props = {}, ...children) {
 
 /* ── Redraw and re-search ────────────────────────────────────────────────────────────── */
 
-/** The one redraw after any change of the ticks, the mode or the analysis. */
-function renderAll() {
+/**
+ * The one redraw after any change of the ticks, the mode or the analysis. A change of the
+ * ticks alone redraws the marks in place: the view around them stays as it is.
+ */
+function renderAll({ ticks = false } = {}) {
   if (!state.doc) return;
   computePseudonyms();
   $('btnTable').hidden = state.mode !== 'pseudonymiser';
@@ -556,7 +619,8 @@ function renderAll() {
   renderChips();
   renderWarnings();
   renderGroups();
-  renderZones();
+  if (ticks) refreshMarks();
+  else renderZones();
   renderThumbs();
   renderDocBlock();
   if (state.tabs.length > 0) renderTabs();

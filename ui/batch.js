@@ -353,7 +353,7 @@ function batchResult(s, mode, dest = batch.dest) {
         label: 'Enregistrer la table chiffrée…',
         primary: true,
         stay: true,
-        run: () => saveEncryptedTable(stem),
+        run: () => saveTableFrom(saveEncryptedTable, stem, () => batchResult(s, mode, dest)),
       },
     );
   } else {

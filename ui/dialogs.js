@@ -86,9 +86,11 @@ function errorModal(title, text) {
 const TOAST_MAX = 140;
 let toastTimer = 0;
 
-function toast(message) {
+/** Shows a message for a moment, cut when long unless it is `whole`: the page's own counts. */
+function toast(message, { whole = false } = {}) {
   const chars = [...message];
-  const shown = chars.length > TOAST_MAX ? chars.slice(0, TOAST_MAX - 3).join('') + '…' : message;
+  const shown =
+    !whole && chars.length > TOAST_MAX ? chars.slice(0, TOAST_MAX - 3).join('') + '…' : message;
   $('toast').textContent = shown;
   $('toast').hidden = false;
   clearTimeout(toastTimer);

@@ -364,14 +364,19 @@ function showResult(answer, saved, { mode, kind }) {
         '. Enregistrez-la maintenant, protégée par un mot de passe : sans elle, impossible de retrouver les vraies informations.',
     ),
   );
+  const again = () => showResult(answer, saved, { mode, kind });
   modal(content, [
     {
       label: 'Enregistrer avec mot de passe…',
       primary: true,
       stay: true,
-      run: () => saveEncryptedTable(stem),
+      run: () => saveTableFrom(saveEncryptedTable, stem, again),
     },
-    { label: 'Sans mot de passe (CSV)…', stay: true, run: () => saveCsvTable(stem) },
+    {
+      label: 'Sans mot de passe (CSV)…',
+      stay: true,
+      run: () => saveTableFrom(saveCsvTable, stem, again),
+    },
     { label: 'Fermer' },
   ]);
 }
@@ -563,7 +568,7 @@ function showLotResult(items, request) {
       label: 'Enregistrer avec mot de passe…',
       primary: true,
       stay: true,
-      run: () => saveEncryptedTable(stem),
+      run: () => saveTableFrom(saveEncryptedTable, stem, () => showLotResult(items, request)),
     });
   }
   const blocked = items.filter((item) => item.bloque);

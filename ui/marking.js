@@ -234,6 +234,7 @@ async function textSelection(event) {
       fin,
     });
     setAnalysis(analysis);
+    openGroupsOf(detectionsOf(analysis, ids));
     if (ids.length > 0) chooseCategory(detectionsOf(analysis, ids), pointOf(event));
   } catch (message) {
     errorModal('Sélection impossible', message);
@@ -409,6 +410,7 @@ async function startFrame(event, element) {
     });
     setAnalysis(analysis);
     const added = detectionsOf(analysis, ids);
+    openGroupsOf(added);
     if (added.length === 0) toast('Rien sous la sélection : glissez sur le texte, ou tracez un cadre autour.');
     else if (added[0].category === 'zone') toast('Zone sans texte ajoutée : elle sera noircie, image comprise.');
     else chooseCategory(added, releasePoint);
@@ -661,6 +663,7 @@ async function sendCells(sheet, refs, categorie, regle, message) {
       regle,
     });
     setAnalysis(analysis);
+    openGroupsOf(detectionsOf(analysis, ids));
     toast(message(ids));
   } catch (text) {
     errorModal('Choix des cellules impossible', text);

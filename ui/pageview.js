@@ -55,7 +55,9 @@ function applyZoom(keepPosition = true) {
   if (ratio !== null) viewer.scrollTop = ratio * viewer.scrollHeight;
   if (state.analysis && isPdf()) {
     renderZones();
-    for (const element of pages.querySelectorAll('.page[data-rw]')) loadPage(element);
+    for (const element of pages.querySelectorAll('.page[data-rw]')) {
+      if (near.has(element)) askSoon(element, waiting.pages, loadPage);
+    }
   }
 }
 
@@ -95,6 +97,11 @@ async function loadPage(element) {
   const id = state.active;
   const url = await render(id, Number(element.dataset.page), width);
   const image = element.querySelector('img');
+  if (!near.has(element)) {
+    // Scrolled past while its image was drawn: shown from the cache if it comes back.
+    if (element.dataset.rw === String(width)) delete element.dataset.rw;
+    return;
+  }
   if (!url || id !== state.active || !element.isConnected) return;
   if (Number(image.dataset.width ?? 0) > width) return;
   image.dataset.width = String(width);
@@ -102,18 +109,54 @@ async function loadPage(element) {
   image.hidden = false;
 }
 
-function observeNearViewer(root, margin, onNear) {
-  const observer = new IntersectionObserver(
+// Pages and thumbnails near the view, and the images waiting to be asked. A fast scroll
+// passes hundreds of pages: only those still near when the host is free are asked, the
+// latest come first, pages before thumbnails, a few at a time.
+const near = new Set();
+const waiting = { pages: [], thumbs: [] };
+const RENDERS_AT_ONCE = 2;
+let rendering = 0;
+
+function askSoon(element, queue, load) {
+  queue.push({ element, load });
+  pumpRenders();
+}
+
+function pumpRenders() {
+  while (rendering < RENDERS_AT_ONCE) {
+    const next = takeNear(waiting.pages) ?? takeNear(waiting.thumbs);
+    if (!next) return;
+    rendering++;
+    Promise.resolve(next.load(next.element)).finally(() => {
+      rendering--;
+      pumpRenders();
+    });
+  }
+}
+
+function takeNear(queue) {
+  while (queue.length > 0) {
+    const next = queue.pop();
+    if (near.has(next.element) && next.element.isConnected) return next;
+  }
+  return undefined;
+}
+
+/** Watches elements near the view; `load` is asked, in turn, for those that stay near. */
+function observeNearViewer(root, margin, queue, load) {
+  return new IntersectionObserver(
     (entries) => {
       for (const entry of entries) {
-        if (!entry.isIntersecting) continue;
-        observer.unobserve(entry.target);
-        onNear(entry.target);
+        if (!entry.isIntersecting) {
+          near.delete(entry.target);
+          continue;
+        }
+        near.add(entry.target);
+        askSoon(entry.target, queue, load);
       }
     },
     { root, rootMargin: `${margin}px 0px` },
   );
-  return observer;
 }
 
 function pageImage() {
@@ -127,7 +170,8 @@ function buildPages() {
   pageObserver?.disconnect();
   const container = $('pages');
   container.replaceChildren();
-  pageObserver = observeNearViewer($('viewer'), 600, loadPage);
+  waiting.pages.length = 0;
+  pageObserver = observeNearViewer($('viewer'), 600, waiting.pages, loadPage);
   const pages = state.analysis.pages;
   for (const page of pages) {
     const label = el('div', {
@@ -178,6 +222,7 @@ function pageMark(d, rect, page, scale, first) {
     title: markTooltip(d),
     attrs: { 'data-id': d.id },
   });
+  redrawable(mark, d, () => pageMark(d, rect, page, scale, first));
   paint(mark, d.category);
   const percent = (value, of) => `${(value / of) * 100}%`;
   mark.style.left = percent(rect.x, page.width);
@@ -210,17 +255,55 @@ function renderZones() {
     const layer = element.querySelector('.marks');
     const scale = (element.clientWidth || BASE_W) / page.width;
     const marks = [];
-    for (const d of state.analysis.detections) {
-      if (d.page !== page.index) continue;
+    for (const d of indexOf(state.analysis).byPage.get(page.index) ?? []) {
       d.rects.forEach((rect, i) => marks.push(pageMark(d, rect, page, scale, i === 0)));
     }
     layer.replaceChildren(...marks);
   }
 }
 
+const redraws = new WeakMap();
+
+/** What a mark's look depends on besides its detection's place. */
+function markLook(d) {
+  const label = showsLabel(d) ? (state.pseudo.get(d.key) ?? '') : '';
+  return `${isOn(d)} ${state.view} ${state.mode} ${label}`;
+}
+
+/**
+ * Keeps how to draw a mark again and the look it was drawn with, so that a change of the
+ * ticks redraws only the marks whose look changed.
+ */
+function redrawable(element, d, draw) {
+  redraws.set(element, { look: markLook(d), d, draw });
+  return element;
+}
+
+/** Draws again the marks and highlights whose look changed, and the sheet tabs and text beside. */
+function refreshMarks() {
+  for (const element of $('pages').querySelectorAll('[data-id]')) {
+    const kept = redraws.get(element);
+    if (kept && kept.look !== markLook(kept.d)) element.replaceWith(kept.draw());
+  }
+  const frame = $('pages').querySelector('.textdoc.sheet');
+  if (!frame || !isSheetView()) return;
+  for (const button of frame.querySelectorAll('.sheet-tab')) {
+    const k = Number(button.dataset.sheet);
+    button.firstChild.textContent = sheetShownName(k);
+    const count = sheetCount(k);
+    let badge = button.querySelector('.count');
+    if (count > 0 && !badge) badge = button.appendChild(el('span', { className: 'count' }));
+    if (badge) badge.textContent = String(count);
+    if (count === 0) badge?.remove();
+  }
+  // In the preview a sheet's treated name shows in the text beside the grid.
+  const former = frame.querySelector('.outside');
+  if (former && state.view === 'apercu') former.replaceWith(outsideText(detectionsByBlock()));
+}
+
 /** @returns {Detection | undefined} */
 function detectionById(id) {
-  return state.analysis?.detections.find((d) => d.id === id);
+  return state.analysis ? indexOf(state.analysis).byId.get(id) : undefined;
 }
 
 /** Replays the flash of a mark or highlight from its start. */
@@ -234,7 +317,7 @@ function flash(element) {
 
 /** The categories of a page's ticked detections, each once, in their order, and their number. */
 function pageDots(page) {
-  const ticked = state.analysis.detections.filter((d) => d.page === page && isOn(d));
+  const ticked = (indexOf(state.analysis).byPage.get(page) ?? []).filter((d) => isOn(d));
   return { categories: [...new Set(ticked.map((d) => d.category))], count: ticked.length };
 }
 
@@ -247,10 +330,12 @@ function buildThumbs() {
   column.hidden = !isPdf() || pages.length < 2;
   if (column.hidden) return;
   const id = state.active;
-  thumbObserver = observeNearViewer(column, 300, async (thumb) => {
-    const url = await render(id, Number(thumb.dataset.page), THUMB_W);
-    if (!url || id !== state.active || !thumb.isConnected) return;
+  waiting.thumbs.length = 0;
+  thumbObserver = observeNearViewer(column, 300, waiting.thumbs, async (thumb) => {
     const image = thumb.querySelector('img');
+    if (!image.hidden) return;
+    const url = await render(id, Number(thumb.dataset.page), THUMB_W);
+    if (!url || id !== state.active || !thumb.isConnected || !near.has(thumb)) return;
     image.src = url;
     image.hidden = false;
   });

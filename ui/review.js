@@ -51,11 +51,17 @@ function isDoubt(d, analysis = state.analysis) {
 const fromUser = (d) => d.reason.startsWith('Ajouté par vous');
 const handMade = (d) => d.category === 'manuel' || d.category === 'zone';
 
+const prefixes = new WeakMap();
+
 /** The prefix of a pseudonym label: the key's upper-case head, else the category's. */
 function pseudoPrefix(d) {
-  const head = d.key.split(':')[0];
-  if (/^[A-Z_]+$/.test(head)) return head;
-  return PSEUDO_PREFIX[d.category] ?? 'DONNEE';
+  let prefix = prefixes.get(d);
+  if (prefix === undefined) {
+    const head = d.key.split(':')[0];
+    prefix = /^[A-Z_]+$/.test(head) ? head : (PSEUDO_PREFIX[d.category] ?? 'DONNEE');
+    prefixes.set(d, prefix);
+  }
+  return prefix;
 }
 
 /** The labels the export will give, numbered per prefix in order of first ticked occurrence. */
@@ -81,7 +87,7 @@ function blockLabel(d) {
     const sheet = state.analysis.sheets[Number(d.cell.slice(0, bang))];
     return `${sheet?.name ?? ''} ! ${d.cell.slice(bang + 1)}`;
   }
-  const block = state.analysis.blocks.find((b) => b.index === d.block);
+  const block = indexOf(state.analysis).blocks.get(d.block);
   if (sheets && block) {
     if (block.label === SHEET_NAMES) return "nom d'onglet";
     const cell = cellOfBlock(block.index, d);
@@ -105,12 +111,12 @@ function placeOf(d) {
 
 function toggle(d) {
   state.overrides.set(sig(d), !isOn(d));
-  renderAll();
+  renderAll({ ticks: true });
 }
 
 function setTicks(detections, on) {
   for (const d of detections) state.overrides.set(sig(d), on);
-  renderAll();
+  renderAll({ ticks: true });
 }
 
 /** Ticks them all unless all are ticked, then unticks them all. */
@@ -171,8 +177,13 @@ function renderSummary() {
   box.replaceChildren(el('b', { text: notice.bold }), ' ', notice.rest);
 }
 
+// The analysis's own warning about pages read by OCR, which the reliability notice says.
+const OCR_WARNING = 'Page(s) lue(s) par OCR';
+
 function renderWarnings() {
-  const warnings = state.analysis.warnings;
+  const warnings = state.analysis.warnings.filter(
+    (text) => !(state.analysis.ocr_pages.length > 0 && text.startsWith(OCR_WARNING)),
+  );
   $('warnings').hidden = warnings.length === 0;
   $('warnings').replaceChildren(...warnings.map((text) => el('p', { text })));
 }
@@ -217,10 +228,6 @@ function tickBox(detections) {
     flipAll(detections);
   });
   return box;
-}
-
-function groupKey(d) {
-  return isDoubt(d) ? 'doute' : d.category;
 }
 
 function entityKey(d) {
@@ -283,7 +290,7 @@ function itemRow(d, sub, doubt) {
     { className: `item${on ? '' : ' off'}${sub ? ' sub' : ''}`, title: d.reason },
     tickBox([d]),
     text,
-    el('span', { className: 'place', text: placeOf(d) }),
+    placeLabel(placeOf(d)),
   );
   if (d.category === 'manuel') {
     row.append(
@@ -299,6 +306,10 @@ function itemRow(d, sub, doubt) {
   }
   row.addEventListener('click', () => focusDetection(d));
   return row;
+}
+
+function placeLabel(text) {
+  return el('span', { className: 'place', text, title: text });
 }
 
 /** Page numbers from 1, distinct, in order; more than three as the first and the last. */
@@ -346,7 +357,7 @@ function entityRow(key, occurrences, doubt) {
     caret,
     tickBox(occurrences),
     text,
-    el('span', { className: 'place', text: isPdf() ? pagesText(occurrences) : '' }),
+    placeLabel(isPdf() ? pagesText(occurrences) : ''),
   );
   if (doubt || fromUser(first)) row.append(categoryButton(occurrences));
   row.addEventListener('click', () => {
@@ -359,9 +370,80 @@ function entityRow(key, occurrences, doubt) {
   return rows;
 }
 
-function groupElement(key, detections) {
-  const entities = gather(detections, entityKey);
-  const ticked = [...entities.values()].filter((list) => list.some((d) => isOn(d))).length;
+// An unfolded group shows its entities a slice at a time, the next slice when the end of the
+// list comes near: a group of 20,000 addresses would take seconds to draw whole.
+const GROUP_SLICE = 200;
+const shownEntities = new Map();
+let sliceObserver = null;
+
+/** The groups of an analysis, each with its entities: they change only with the analysis. */
+function groupsOf(analysis) {
+  const index = indexOf(analysis);
+  if (!index.groups) {
+    index.groups = new Map();
+    const byGroup = gather(analysis.detections, (d) =>
+      isDoubt(d, analysis) ? 'doute' : d.category,
+    );
+    for (const key of CATEGORY_ORDER) {
+      const detections = byGroup.get(key);
+      if (!detections) continue;
+      index.groups.set(key, { detections, entities: [...gather(detections, entityKey)] });
+    }
+  }
+  return index.groups;
+}
+
+function entityRows([entity, occurrences], doubt) {
+  return occurrences.length === 1
+    ? [itemRow(occurrences[0], false, doubt)]
+    : entityRow(entity, occurrences, doubt);
+}
+
+/** Appends the group's next slice of entities to its body, with a mark to watch for more. */
+function appendSlice(body, key, group, count) {
+  body.querySelector('.more')?.remove();
+  // An entity with its occurrences unfolded takes several rows: count entities, not rows.
+  const from = Number(body.dataset.entities);
+  const to = Math.min(group.entities.length, count);
+  const doubt = key === 'doute';
+  for (const entity of group.entities.slice(from, to)) body.append(...entityRows(entity, doubt));
+  body.dataset.entities = String(to);
+  if (to >= group.entities.length) return;
+  const more = el('div', { className: 'more' });
+  body.append(more);
+  sliceObserver.observe(more);
+}
+
+function fillBody(body, key, group) {
+  body.replaceChildren();
+  body.dataset.entities = '0';
+  appendSlice(body, key, group, shownEntities.get(key) ?? GROUP_SLICE);
+}
+
+function watchSlices() {
+  sliceObserver?.disconnect();
+  sliceObserver = new IntersectionObserver(
+    (entries) => {
+      for (const entry of entries) {
+        if (!entry.isIntersecting) continue;
+        sliceObserver.unobserve(entry.target);
+        const body = entry.target.parentElement;
+        const key = body?.parentElement?.dataset.group;
+        const group = key && groupsOf(state.analysis).get(key);
+        if (!group) continue;
+        const count = Number(body.dataset.entities) + GROUP_SLICE;
+        shownEntities.set(key, count);
+        entry.target.remove();
+        appendSlice(body, key, group, count);
+      }
+    },
+    { root: $('sidebar'), rootMargin: '400px 0px' },
+  );
+}
+
+function groupElement(key, group) {
+  const { detections, entities } = group;
+  const ticked = entities.filter(([, list]) => list.some((d) => isOn(d))).length;
   const head = el(
     'div',
     { className: 'group-head' },
@@ -374,28 +456,32 @@ function groupElement(key, detections) {
     }),
     el('span', {
       className: 'group-count',
-      text: `${ticked}/${entities.size}`,
-      title: `${entities.size} élément(s) différent(s), ${detections.length} occurrence(s) dans le document`,
+      text: `${ticked}/${entities.length}`,
+      title: `${entities.length} élément(s) différent(s), ${detections.length} occurrence(s) dans le document`,
     }),
   );
-  const doubt = key === 'doute';
   const body = el('div', { className: 'group-body' });
-  for (const [entity, occurrences] of entities) {
-    if (occurrences.length === 1) body.append(itemRow(occurrences[0], false, doubt));
-    else body.append(...entityRow(entity, occurrences, doubt));
-  }
-  const group = el('div', {
+  if (!state.closed.has(key)) fillBody(body, key, group);
+  const element = el('div', {
     className: state.closed.has(key) ? 'group closed' : 'group',
     attrs: { 'data-group': key },
   });
-  paint(group, key);
-  group.append(head, body);
+  paint(element, key);
+  element.append(head, body);
   head.addEventListener('click', () => {
     if (state.closed.has(key)) state.closed.delete(key);
     else state.closed.add(key);
-    group.classList.toggle('closed', state.closed.has(key));
+    const closed = state.closed.has(key);
+    if (!closed && body.dataset.entities === undefined) fillBody(body, key, group);
+    element.classList.toggle('closed', closed);
   });
-  return group;
+  return element;
+}
+
+/** Unfolds the groups of new selections, so that the user sees where they went. */
+function openGroupsOf(detections) {
+  for (const d of detections) state.closed.delete(isDoubt(d) ? 'doute' : d.category);
+  renderGroups();
 }
 
 function renderGroups() {
@@ -409,28 +495,15 @@ function renderGroups() {
     );
     return;
   }
-  const groups = gather(detections, groupKey);
+  watchSlices();
   $('groups').replaceChildren(
-    ...CATEGORY_ORDER.filter((key) => groups.has(key)).map((key) =>
-      groupElement(key, groups.get(key)),
-    ),
+    ...[...groupsOf(state.analysis)].map(([key, group]) => groupElement(key, group)),
   );
 }
 
 /** Brings a detection's mark or highlight into view and flashes it. */
-function focusDetection(d) {
-  if (isSheetView()) {
-    const sheet =
-      d.cell != null
-        ? Number(d.cell.slice(0, d.cell.indexOf('!')))
-        : d.block != null
-          ? cellOfBlock(d.block, d)?.sheet
-          : undefined;
-    if (sheet !== undefined && sheet !== sheetIdx()) {
-      setSheet(sheet);
-      renderText();
-    }
-  }
+async function focusDetection(d) {
+  if (isSheetView()) await showPlaceOf(d);
   const target = $('pages').querySelector(`[data-id="${CSS.escape(d.id)}"]`);
   if (!target) return;
   const inGrid = target.closest('.grid') !== null;
@@ -447,7 +520,7 @@ function bindReviewPanel() {
     for (const d of state.analysis.detections) {
       state.overrides.set(sig(d), d.category === 'date' ? isOn(d) : !isDoubt(d));
     }
-    renderAll();
+    renderAll({ ticks: true });
   });
   $('allOff').addEventListener('click', () => {
     if (state.analysis) setTicks(state.analysis.detections, false);

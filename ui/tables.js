@@ -157,7 +157,10 @@ function askPassword(title, text, confirm, mainLabel) {
   });
 }
 
-/** Saves the last export's table, encrypted, under a path that begins with `stem`. */
+/**
+ * Saves the last export's table, encrypted, under a path that begins with `stem`. Answers
+ * whether it was saved; a refusal is shown, and closed by the user, before the answer.
+ */
 async function saveEncryptedTable(stem) {
   const password = await askPassword(
     'Protéger la table de correspondance',
@@ -169,16 +172,19 @@ async function saveEncryptedTable(stem) {
     true,
     'Continuer',
   );
-  if (password == null) return;
+  if (password == null) return false;
   const path = await saveDialog({ defaultPath: `${stem}-table.zptable`, filters: [TABLE_FILTER] });
-  if (path == null) return;
-  const saved = await busyInvoke(
-    'Chiffrement de la table…',
-    'enregistrer_table',
-    { destination: path, motDePasse: password },
-    'Enregistrement impossible',
-  );
-  if (!saved) return;
+  if (path == null) return false;
+  busy('Chiffrement de la table…');
+  try {
+    await invoke('enregistrer_table', { destination: path, motDePasse: password });
+  } catch (message) {
+    busy();
+    await errorModal('Enregistrement impossible', message);
+    return false;
+  } finally {
+    busy();
+  }
   modal(
     [
       el('h2', { text: 'Table de correspondance enregistrée' }),
@@ -192,28 +198,38 @@ async function saveEncryptedTable(stem) {
     ],
     [{ label: 'Fermer', primary: true }],
   );
+  return true;
 }
 
-/** Saves the last export's table as CSV, once the user agrees. */
+/** Saves the last export's table as CSV, once the user agrees; answers whether it was saved. */
 async function saveCsvTable(stem) {
   const go = await askDialog(
     'Sans mot de passe, toute personne qui ouvre ce fichier peut lire les vraies informations. Il est plus sûr de le protéger par un mot de passe. Continuer quand même ?',
     { title: 'Zephane', kind: 'warning', okLabel: 'Continuer', cancelLabel: 'Annuler' },
   );
-  if (!go) return;
+  if (!go) return false;
   const path = await saveAs(`${stem}-table.csv`, 'CSV', 'csv');
-  if (path == null) return;
+  if (path == null) return false;
   try {
     await invoke('enregistrer_table', { destination: path, motDePasse: null });
   } catch (message) {
-    errorModal('Enregistrement impossible', message);
-    return;
+    await errorModal('Enregistrement impossible', message);
+    return false;
   }
   await messageDialog('Table de correspondance enregistrée, sans mot de passe.', {
     title: 'Zephane',
     kind: 'info',
     okLabel: 'OK',
   });
+  return true;
+}
+
+/**
+ * Saves the last export's table in the way `save` does; a cancelled or failed save brings
+ * back, with `back`, the result it was started from, so that its table stays within reach.
+ */
+async function saveTableFrom(save, stem, back) {
+  if (!(await save(stem))) back();
 }
 
 /** The recent tables, most recent first: {path, document, used}. */
@@ -552,7 +568,7 @@ function restoreText(picked, typedText = '') {
     attrs: {
       spellcheck: 'false',
       placeholder:
-        'Collez ici le texte qui contient des étiquettes comme [PERSONNE_1]… Elles sont reconnues même un peu modifiées (« Personne 1 », « [personne_1] »).',
+        'Collez ici le texte qui contient des étiquettes comme [PERSONNE_1]… Elles sont reconnues même un peu modifiées (« [personne_1] », « PERSONNE-1 »).',
     },
   });
   area.value = typedText;

@@ -60,7 +60,7 @@ function tabStatus(tab) {
   const uncertain =
     analysis.ocr_pages.length > 0 ||
     IMAGE_EXT.includes(extOf(tab.doc.path)) ||
-    analysis.detections.some((d) => doubtWhy(d) !== '');
+    indexOf(analysis).doubtful;
   return uncertain ? 'check' : 'ok';
 }
 
@@ -86,6 +86,7 @@ function newTab(opened) {
     sheetPage: new Map(),
     pageCells: new Map(),
     rowFilter: false,
+    rowsDrawn: null,
     cellSel: null,
   };
 }
@@ -124,6 +125,7 @@ async function openLot(paths) {
     `${tabs} documents ouverts.` +
       (check > 0 ? ` ${check} sont à vérifier en priorité (pastille orange sur l'onglet).` : '') +
       ` Quand tout est prêt, cliquez sur « Exporter les ${tabs} documents ».`,
+    { whole: true },
   );
 }
 

@@ -49,22 +49,14 @@ function inCellPart(d, cell) {
  * @returns {?{sheet: number, row: number, col: number}}
  */
 function cellOfBlock(block, d) {
-  for (const [sheet, view] of state.analysis.sheets.entries()) {
-    const cell = view.cells.find((c) => c.block === block && (!d || inCellPart(d, c)));
-    if (cell) return { sheet, row: cell.row, col: cell.col };
-  }
-  return null;
+  const shown = indexOf(state.analysis).cellsOfBlock.get(block) ?? [];
+  const found = shown.find(({ cell }) => !d || inCellPart(d, cell));
+  return found ? { sheet: found.sheet, row: found.cell.row, col: found.cell.col } : null;
 }
 
 /** The detections of each block, those chosen as whole cells left out, in analysis order. */
 function detectionsByBlock() {
-  const byBlock = new Map();
-  for (const d of state.analysis.detections) {
-    if (d.block == null || d.cell != null) continue;
-    if (!byBlock.has(d.block)) byBlock.set(d.block, []);
-    byBlock.get(d.block).push(d);
-  }
-  return byBlock;
+  return indexOf(state.analysis).byBlock;
 }
 
 function highlight(d, text) {
@@ -76,7 +68,7 @@ function highlight(d, text) {
     attrs: { 'data-id': d.id },
   });
   paint(element, d.category);
-  return element;
+  return redrawable(element, d, () => highlight(d, text));
 }
 
 /**
@@ -149,7 +141,7 @@ const rowReads = new Map();
 /** Reads a page of rows once; the view is drawn again when it comes. */
 function readRows(tab, sheet, page, first, last) {
   const key = `${tab.id}:${sheet}:${page}`;
-  if (rowReads.has(key)) return;
+  if (rowReads.has(key)) return rowReads.get(key);
   const reading = invoke('cellules_onglet', { onglet: sheet, debut: first, fin: last }).then(
     (cells) => {
       tab.pageCells.set(`${sheet}:${page}`, cells);
@@ -161,11 +153,113 @@ function readRows(tab, sheet, page, first, last) {
     },
   );
   rowReads.set(key, reading);
+  return reading;
+}
+
+/** The header row of a sheet: its first row with a cell (row 1 when it has none). */
+function headerRowOf(view) {
+  return view.cells.length > 0 ? Math.min(...view.cells.map((c) => c.row)) : 1;
+}
+
+/** The last row of a sheet, and the rows of one of its pages. */
+function sheetTotal(view) {
+  return Math.max(view.total_rows, view.rows);
+}
+
+function pageRows(view, page) {
+  const first = page * PAGE_ROWS + 1;
+  return { first, last: Math.min(sheetTotal(view), first + PAGE_ROWS - 1) };
+}
+
+/** The sheet and row of a detection among the cells read so far, or null. */
+function knownPlace(tab, d) {
+  if (d.cell != null) {
+    const bang = d.cell.indexOf('!');
+    const row = Number(d.cell.slice(bang + 1).replace(/^[A-Z]+/, ''));
+    return { sheet: Number(d.cell.slice(0, bang)), row };
+  }
+  if (d.block == null) return null;
+  const shown = cellOfBlock(d.block, d);
+  if (shown) return shown;
+  for (const [key, cells] of tab.pageCells) {
+    const cell = cells.find((c) => c.block === d.block && inCellPart(d, c));
+    if (cell) return { sheet: Number(key.split(':')[0]), row: cell.row };
+  }
+  // Each line of a delimited file is a row, the block of row n being n - 1.
+  if (state.analysis.format === 'csv') return { sheet: 0, row: d.block + 1 };
+  return null;
+}
+
+/** Whether a detection lies in cells that may be read later: the rest of a sheet. */
+function inUnreadCells(d) {
+  const block = d.block == null ? undefined : indexOf(state.analysis).blocks.get(d.block);
+  return block !== undefined && isCellText(block);
+}
+
+/**
+ * Where a workbook's detection lies past the rows read: the rest of each sheet is read at
+ * once, kept as its pages of rows, and searched.
+ */
+async function readPlace(tab, d) {
+  const shown = sheetIdx();
+  const order = [...new Set([shown, ...state.analysis.sheets.keys()])];
+  for (const sheet of order) {
+    const view = state.analysis.sheets[sheet];
+    const pages = Math.ceil(sheetTotal(view) / PAGE_ROWS);
+    const missing = [];
+    for (let page = 1; page < pages; page++) {
+      if (!tab.pageCells.has(`${sheet}:${page}`)) missing.push(page);
+    }
+    if (missing.length === 0) continue;
+    const from = pageRows(view, missing[0]).first;
+    const cells = await invoke('cellules_onglet', {
+      onglet: sheet,
+      debut: from,
+      fin: sheetTotal(view),
+    });
+    for (const page of missing) {
+      const { first, last } = pageRows(view, page);
+      tab.pageCells.set(`${sheet}:${page}`, cells.filter((c) => c.row >= first && c.row <= last));
+    }
+    const place = knownPlace(tab, d);
+    if (place) return place;
+  }
+  return null;
+}
+
+/** Shows the sheet, the page and the row of a detection, reading its page when needed. */
+async function showPlaceOf(d) {
+  const tab = shownTab();
+  let place = knownPlace(tab, d);
+  if (!place && inUnreadCells(d)) {
+    try {
+      place = await readPlace(tab, d);
+    } catch (message) {
+      errorModal('Lecture impossible', message);
+      return;
+    }
+  }
+  if (!place || tab.id !== state.active) return;
+  const view = state.analysis.sheets[place.sheet];
+  const shownPage = tab.sheetPage.get(place.sheet) ?? 0;
+  // The header row shows on every page.
+  const page =
+    place.row === headerRowOf(view) ? shownPage : Math.floor((place.row - 1) / PAGE_ROWS);
+  if (place.sheet !== sheetIdx() || page !== shownPage) {
+    setSheet(place.sheet);
+    tab.sheetPage.set(place.sheet, page);
+    renderText();
+    if (page > 0 && !tab.pageCells.has(`${place.sheet}:${page}`)) {
+      const { first, last } = pageRows(view, page);
+      await readRows(tab, place.sheet, page, first, last);
+    }
+  }
+  drawRowsThrough(place.row);
 }
 
 /** The n-th block labelled with the sheets' names is the n-th sheet's name. */
 function nameBlock(sheet) {
-  return state.analysis.blocks.filter((block) => block.label === SHEET_NAMES)[sheet];
+  return indexOf(state.analysis).nameBlocks[sheet];
 }
 
 /** A sheet's name as the tab shows it: in the preview, masked when its name is treated. */
@@ -173,9 +267,7 @@ function sheetShownName(sheet) {
   const view = state.analysis.sheets[sheet];
   const block = nameBlock(sheet);
   if (state.view !== 'apercu' || !block) return view.name;
-  const ticked = state.analysis.detections.filter(
-    (d) => d.block === block.index && d.cell == null && isOn(d),
-  );
+  const ticked = (indexOf(state.analysis).byBlock.get(block.index) ?? []).filter((d) => isOn(d));
   if (ticked.length === 0) return view.name;
   const fallback = `Onglet ${sheet + 1}`;
   if (state.mode === 'masquer') return fallback;
@@ -190,11 +282,10 @@ function sheetShownName(sheet) {
 /** What the grid of one sheet needs: the cells shown and the ranks of rows and columns. */
 function sheetGrid(tab, index) {
   const sheet = state.analysis.sheets[index];
-  const headerRow = sheet.cells.length > 0 ? Math.min(...sheet.cells.map((c) => c.row)) : 1;
-  const total = Math.max(sheet.total_rows, sheet.rows);
+  const headerRow = headerRowOf(sheet);
+  const total = sheetTotal(sheet);
   const page = tab.sheetPage.get(index) ?? 0;
-  const first = page * PAGE_ROWS + 1;
-  const last = Math.min(total, first + PAGE_ROWS - 1);
+  const { first, last } = pageRows(sheet, page);
   const grid = { sheet, index, headerRow, total, page, first, last };
   if (page === 0) return { ...grid, cells: sheet.cells, rows: sheet.rows, cols: sheet.cols };
   const cells = tab.pageCells.get(`${index}:${page}`);
@@ -245,7 +336,7 @@ function cellHighlight(d, cell) {
     attrs: { 'data-id': d.id },
   });
   paint(element, d.category);
-  return element;
+  return redrawable(element, d, () => cellHighlight(d, cell));
 }
 
 function inRange(range, sheet, row, col) {
@@ -260,12 +351,11 @@ function inRange(range, sheet, row, col) {
 }
 
 function gridCell(cell, marks, byBlock) {
-  const blocks = state.analysis.blocks;
   if (!cell) return el('td');
   const picked = marks.picked.get(colName(cell.col) + cell.row);
   if (picked) return el('td', { className: 'picked' }, cellHighlight(picked, cell));
   if (cell.block == null) return el('td', { className: 'num', text: cell.text });
-  const block = blocks.find((b) => b.index === cell.block);
+  const block = indexOf(state.analysis).blocks.get(cell.block);
   const detections = byBlock.get(cell.block) ?? [];
   if (cell.start != null) {
     const part = el(
@@ -309,7 +399,7 @@ function gridTable(grid, marks, byBlock, tab) {
   if (tab.rowFilter) {
     rows = rows.filter((row) => row === grid.headerRow || marks.dataRows.has(row));
   }
-  const body = rows.map((row) => {
+  const gridRow = (row) => {
     const cells = columns.map((col) => {
       const td = gridCell(at.get(`${row}:${col}`), marks, byBlock);
       td.dataset.row = String(row);
@@ -328,20 +418,75 @@ function gridTable(grid, marks, byBlock, tab) {
       }),
       ...cells,
     );
-  });
-  return el('table', { className: 'grid' }, el('thead', {}, head), el('tbody', {}, ...body));
+  };
+  const body = el('tbody');
+  drawRowsInSlices(body, rows, gridRow, tab, `${grid.index}:${grid.page}:${tab.rowFilter}`);
+  return el('table', { className: 'grid' }, el('thead', {}, head), body);
+}
+
+// A page of 1,000 rows is drawn a slice at a time, the next slice when the viewer comes near
+// the end of what is drawn: turning a page or filtering the rows draws only what shows.
+const GRID_SLICE = 100;
+let gridObserver = null;
+let drawRowsThrough = () => {};
+
+/** Draws the rows a slice at a time; as many as last time when the same rows are drawn again. */
+function drawRowsInSlices(body, rows, gridRow, tab, key) {
+  let drawn = 0;
+  const more = el('tr', { className: 'more' }, el('td', { attrs: { colspan: '2' } }));
+  const drawUpTo = (count) => {
+    more.remove();
+    const end = Math.min(rows.length, count);
+    const fragment = document.createDocumentFragment();
+    for (; drawn < end; drawn++) fragment.append(gridRow(rows[drawn]));
+    body.append(fragment);
+    tab.rowsDrawn = { key, count: drawn };
+    if (drawn < rows.length) {
+      body.append(more);
+      gridObserver.observe(more);
+    }
+  };
+  gridObserver?.disconnect();
+  gridObserver = new IntersectionObserver(
+    (entries) => {
+      if (!entries.some((entry) => entry.isIntersecting)) return;
+      gridObserver.unobserve(more);
+      drawUpTo(drawn + GRID_SLICE);
+    },
+    { root: $('viewer'), rootMargin: '800px 0px' },
+  );
+  drawRowsThrough = (row) => {
+    const at = rows.indexOf(row);
+    if (at >= drawn) drawUpTo(at + GRID_SLICE);
+  };
+  drawUpTo(tab.rowsDrawn?.key === key ? tab.rowsDrawn.count : GRID_SLICE);
 }
 
 /** Ticked detections of a sheet: its whole cells, and those in its cells' or name's blocks. */
 function sheetCount(sheet) {
-  const blocks = new Set(state.analysis.sheets[sheet].cells.map((cell) => cell.block));
+  const index = indexOf(state.analysis);
+  // Every line of a delimited file is a row of its one table, read or not, and all the cell
+  // text of a workbook of one sheet is that sheet's.
+  const csv = state.analysis.format === 'csv';
+  index.allCellText ??= new Set(
+    [...index.byBlock.keys()].filter((block) => {
+      const shown = index.blocks.get(block);
+      return csv || (shown !== undefined && isCellText(shown));
+    }),
+  );
+  const blocks =
+    csv || state.analysis.sheets.length === 1
+      ? index.allCellText
+      : new Set(state.analysis.sheets[sheet].cells.map((cell) => cell.block));
+  const ticked = (block) => (index.byBlock.get(block) ?? []).filter((d) => isOn(d)).length;
+  let count = 0;
+  for (const block of blocks) count += ticked(block);
   const name = nameBlock(sheet);
-  if (name) blocks.add(name.index);
-  return state.analysis.detections.filter((d) => {
-    if (!isOn(d)) return false;
-    if (d.cell != null) return d.cell.startsWith(`${sheet}!`);
-    return d.block != null && blocks.has(d.block);
-  }).length;
+  if (name && !blocks.has(name.index)) count += ticked(name.index);
+  for (const d of state.analysis.detections) {
+    if (d.cell?.startsWith(`${sheet}!`) && isOn(d)) count++;
+  }
+  return count;
 }
 
 function sheetTabs(shown) {
@@ -358,18 +503,38 @@ function sheetTabs(shown) {
       if (view.hidden) button.append(el('span', { className: 'hidden-mark', text: 'masqué' }));
       const count = sheetCount(k);
       if (count > 0) button.append(el('span', { className: 'count', text: String(count) }));
+      button.addEventListener('click', () => {
+        setSheet(k);
+        renderText();
+        $('viewer').scrollTop = 0;
+      });
       return button;
     }),
   );
 }
 
-/** The blocks no cell shows, grouped under their labels. */
+/** Whether a block holds the text of cells: the shared strings, or a sheet's own strings. */
+function isCellText(block) {
+  return block.label === 'Cellules' || /^Feuille \d+$/.test(block.label);
+}
+
+/**
+ * The blocks no cell shows, grouped under their labels. Rows past the first page are shown
+ * by the pager even before they are read, not here: every line of a delimited file, and a
+ * sheet's own strings while a sheet has rows past its first page.
+ */
 function outsideText(byBlock) {
+  if (state.analysis.format === 'csv') return null;
   const shownBlocks = new Set(
     state.analysis.sheets.flatMap((view) => view.cells.map((cell) => cell.block)),
   );
+  const paged = state.analysis.sheets.some((view) => view.total_rows > view.rows);
   const blocks = state.analysis.blocks.filter(
-    (block) => !shownBlocks.has(block.index) && !isBlank(block.text) && block.label !== 'Cellules',
+    (block) =>
+      !shownBlocks.has(block.index) &&
+      !isBlank(block.text) &&
+      block.label !== 'Cellules' &&
+      !(paged && isCellText(block)),
   );
   if (blocks.length === 0) return null;
   const nameBlocks = state.analysis.blocks.filter((block) => block.label === SHEET_NAMES);
@@ -481,13 +646,6 @@ function renderSheet(frame) {
   frame.replaceChildren(...nodes);
   const table = frame.querySelector('.grid');
   if (table) bindCellSelection(table, grid);
-  for (const button of frame.querySelectorAll('.sheet-tab')) {
-    button.addEventListener('click', () => {
-      setSheet(Number(button.dataset.sheet));
-      renderText();
-      $('viewer').scrollTop = 0;
-    });
-  }
 }
 
 function bindTextView() {

@@ -30,8 +30,10 @@ class CommandHarness {
   explicit CommandHarness(
       Engine engine = Engine::loaded,
       std::optional<std::filesystem::path> documents_folder = std::nullopt,
-      std::optional<std::filesystem::path> resources = std::filesystem::path(ZEPHANE_RESOURCES))
-      : harness_(std::move(documents_folder), std::move(resources)) {
+      std::optional<std::filesystem::path> resources = std::filesystem::path(ZEPHANE_RESOURCES),
+      std::optional<std::filesystem::path> home = std::nullopt)
+      : harness_(std::move(documents_folder), std::move(resources), program_commands(),
+                 unreachable_updates(), std::move(home)) {
     const std::vector<std::filesystem::path> folders{
         engine == Engine::loaded ? pdf::reported_program_path()->parent_path() / "pdf"
                                  : std::filesystem::path(ZEPHANE_APP_FIXTURES)};

@@ -115,16 +115,18 @@ class DispatchHarness {
   explicit DispatchHarness(UpdateSettings updates)
       : DispatchHarness(std::nullopt, std::nullopt, program_commands(), std::move(updates)) {}
 
-  // With these as the user's Documents folder and the program's resources folder.
+  // With these as the user's Documents folder, the program's resources folder and the
+  // user's home folder.
   DispatchHarness(std::optional<std::filesystem::path> documents,
                   std::optional<std::filesystem::path> resources,
                   std::span<const Command> commands = program_commands(),
-                  UpdateSettings updates = unreachable_updates())
+                  UpdateSettings updates = unreachable_updates(),
+                  std::optional<std::filesystem::path> home = std::nullopt)
       : user_state_(data_folder()),
         dispatcher_(std::make_unique<Dispatcher>(
             commands, state_, user_state_,
-            Folders{data_folder(), std::move(documents), std::move(resources)}, links_,
-            std::move(updates))) {}
+            Folders{data_folder(), std::move(documents), std::move(resources), std::move(home)},
+            links_, std::move(updates))) {}
 
   std::filesystem::path data_folder() const { return folder_.path() / "data"; }
   AppState& state() { return state_; }

@@ -49,17 +49,19 @@ TEST(OutputName, NextToTheSourceNamedByModeAndNumberedPastWhatExists) {
   EXPECT_FALSE(std::filesystem::exists(dossiers + "/Contrat-masque 3.pdf"));
 }
 
-TEST(OutputName, TheSampleGoesToTheDocumentsFolderWhenThereIsOne) {
+// The sample lies among the program's files, where an installed system lets nobody write.
+TEST(OutputName, TheSampleGoesToTheDocumentsFolderElseToTheHomeFolder) {
   TempFolder documents;
-  CommandHarness with_documents(Engine::loaded, documents.path());
+  TempFolder home;
+  CommandHarness with_documents(Engine::loaded, documents.path(), ZEPHANE_RESOURCES, home.path());
   ASSERT_TRUE(with_documents.call("ouvrir_exemple").ok);
   EXPECT_EQ(proposal(with_documents, "masquer"),
             (documents.path() / "Exemple fictif-masque.pdf").string());
 
-  CommandHarness without_documents;
+  CommandHarness without_documents(Engine::loaded, std::nullopt, ZEPHANE_RESOURCES, home.path());
   ASSERT_TRUE(without_documents.call("ouvrir_exemple").ok);
   EXPECT_EQ(proposal(without_documents, "pseudonymiser"),
-            std::string(ZEPHANE_RESOURCES) + "/exemple/Exemple fictif-pseudonymise.pdf");
+            (home.path() / "Exemple fictif-pseudonymise.pdf").string());
 }
 
 }  // namespace

@@ -151,8 +151,11 @@ function zipStored(members) {
 const xmlEscape = (text) =>
   text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 
-/** A workbook of one sheet: `rows` is a list of rows, each a list of texts (empty: no cell). */
-function workbook(rows) {
+/**
+ * A workbook of one sheet, named `sheet`: `rows` is a list of rows, each a list of texts
+ * (empty: no cell).
+ */
+function workbook(rows, sheet = 'Feuil1') {
   const strings = [];
   const cells = rows.map((row, r) => {
     const values = row
@@ -188,7 +191,7 @@ function workbook(rows) {
     [
       'xl/workbook.xml',
       `${XML}<workbook xmlns="${MAIN}" xmlns:r="${RELS}"><sheets>` +
-        '<sheet name="Feuil1" sheetId="1" r:id="rId1"/></sheets></workbook>',
+        `<sheet name="${xmlEscape(sheet)}" sheetId="1" r:id="rId1"/></sheets></workbook>`,
     ],
     [
       'xl/_rels/workbook.xml.rels',

@@ -30,6 +30,25 @@ function workFolder(t) {
       fs.rmSync(extra, { recursive: true });
       return file;
     },
+    /** The Word letter as a document with macros, `.docm`, as Word saves one. */
+    macroDocx: (name) => {
+      const file = path.join(folder, name);
+      fs.copyFileSync(path.join(APP_FIXTURES, 'convocation.docx'), file);
+      const extra = fs.mkdtempSync(path.join(folder, 'part-'));
+      const types = execFileSync('unzip', ['-p', file, '[[]Content_Types].xml'], {
+        encoding: 'utf8',
+      });
+      fs.writeFileSync(
+        path.join(extra, '[Content_Types].xml'),
+        types.replace(
+          'application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml',
+          'application/vnd.ms-word.document.macroEnabled.main+xml',
+        ),
+      );
+      execFileSync('zip', ['-q', file, '[Content_Types].xml'], { cwd: extra });
+      fs.rmSync(extra, { recursive: true });
+      return file;
+    },
     sub: (name) => {
       const sub = path.join(folder, name);
       fs.mkdirSync(sub);
@@ -91,8 +110,16 @@ async function settleUntil(session, check) {
   }
 }
 
-/** Exports the shown document in pseudonymisation mode, its table encrypted with `password`. */
-async function exportWithTable(session, output, password) {
+/**
+ * Exports the shown document in pseudonymisation mode, its table encrypted with `password`;
+ * resolves once `until` shows (by default, the table saved).
+ */
+async function exportWithTable(
+  session,
+  output,
+  password,
+  { until = '#modalBody .table-saved' } = {},
+) {
   const { page } = session;
   await page.click('#modeSwitch [data-value=pseudonymiser]');
   await page.click('#btnExport');
@@ -100,7 +127,7 @@ async function exportWithTable(session, output, password) {
   await page.fill('#modalBody input[type=password] >> nth=1', password);
   session.answerDialog('save', output);
   await page.click('#modalActions >> text=Choisir le fichier…');
-  await page.waitForSelector('#modalBody .table-saved');
+  await page.waitForSelector(until);
 }
 
 module.exports = {

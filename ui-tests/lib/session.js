@@ -203,14 +203,18 @@ class Session {
     return this.page;
   }
 
-  /** Opens a file through the open dialog, as a user does, and waits until it is shown. */
-  async open(file) {
+  /**
+   * Opens a file through the open dialog, as a user does, and waits until it is shown (a
+   * long document may be given longer than the default `timeout`).
+   */
+  async open(file, { timeout } = {}) {
     this.answerDialog('open', [file]);
     const home = await this.page.locator('#btnOpen2').isVisible();
     await this.page.click(home ? '#btnOpen2' : '#tabAdd');
     await this.page.waitForFunction(
       (name) => state.doc?.name === name && document.getElementById('busy').hidden,
       path.basename(file),
+      { timeout },
     );
     await this.settle();
   }
@@ -224,6 +228,19 @@ class Session {
   /** The text of the first element matching `selector`, French spaces made plain. */
   async text(selector) {
     return plain(await this.page.locator(selector).first().textContent());
+  }
+
+  /** Scrolls the viewer down until the sheet grid has drawn every row of its page. */
+  async scrollGridToEnd() {
+    await this.page.waitForFunction(
+      () => {
+        const viewer = document.getElementById('viewer');
+        viewer.scrollTop = viewer.scrollHeight;
+        return document.querySelector('.grid tr.more') === null;
+      },
+      null,
+      { polling: 50 },
+    );
   }
 
   /** The calls of a command the page made so far. */

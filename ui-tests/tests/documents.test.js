@@ -271,12 +271,12 @@ test('an image tab is marked for checking until the user looks at it', async (t)
   await page.waitForFunction(
     () => state.tabs.length === 2 && document.getElementById('busy').hidden,
   );
-  const toast = await session.text('#toast');
-  assert.equal([...toast].length, 138, 'a long toast is cut');
-  assert.ok(
-    toast.startsWith('2 documents ouverts. 1 sont à vérifier en priorité (pastille orange sur '),
+  // Longer than other toasts may be, it is said whole.
+  assert.equal(
+    await session.text('#toast'),
+    "2 documents ouverts. 1 sont à vérifier en priorité (pastille orange sur l'onglet). Quand tout est prêt, cliquez sur « Exporter les 2 documents ».",
   );
-  assert.ok(toast.endsWith('…'));
+  await session.screenshot('toast-several-files');
   const dots = () =>
     page.$$eval('#tabStrip .dot', (list) =>
       list.map((dot) => [dot.className, dot.getAttribute('aria-label')]),

@@ -438,7 +438,7 @@ test('three tabs go to one folder, the blocked one is forced, and one output is 
     filters: [
       {
         name: 'Document pseudonymisé',
-        extensions: ['pdf', 'docx', 'xlsx', 'pptx', 'txt', 'csv', 'tsv', 'md'],
+        extensions: ['pdf', 'docx', 'docm', 'xlsx', 'xlsm', 'pptx', 'pptm', 'txt', 'csv', 'tsv', 'md'],
       },
     ],
   });

@@ -633,8 +633,8 @@ test('a manual selection removed with × leaves the list, and the output keeps i
   await page.waitForFunction(() => !document.querySelector('.float-menu'));
   await session.idle();
   assert.equal(await session.text('#toast'), 'Ajout : « rondel » — 0 occurrence(s) dans le document.');
+  // The new selection's group is open already.
   const group = page.locator('#groups .group[data-group="manuel"]');
-  await group.locator('.group-name').click();
   assert.equal(await group.locator('.item').count(), 1);
   assert.deepEqual(
     await group.locator('.item .mini').evaluateAll((buttons) => buttons.map((b) => [b.textContent, b.title])),

@@ -2,6 +2,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, test } = require('node:test');
@@ -29,6 +30,11 @@ test('a pasted text is restored with the open document table, counted live and c
   await page.click('#modalBody >> text=Coller un texte…');
   assert.equal(await session.text('#modalBody h2'), "Retrouver les vraies informations d'un texte");
   await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+  // Its examples are labels that the restoring does recognise.
+  assert.equal(
+    await page.getAttribute('#modalBody textarea', 'placeholder'),
+    'Collez ici le texte qui contient des étiquettes comme [PERSONNE_1]… Elles sont reconnues même un peu modifiées (« [personne_1] », « PERSONNE-1 »).',
+  );
   const rows = await page.locator('.rs-t').allTextContents();
   assert.deepEqual(rows, [
     `lettre.txt — document ouvert${labels.length} étiquette(s)ouverte`,
@@ -174,14 +180,14 @@ test('the document screen names its output, refuses other formats and warns of a
     'le 04/03/2026',
   ]);
 
-  const pptm = docs.text('diapos.pptm');
-  session.answerDialog('open', pptm);
+  const odt = docs.text('diapos.odt');
+  session.answerDialog('open', odt);
   await page.click('#btnRestore');
   await page.click('#modalBody >> text=Choisir le document…');
   await page.waitForSelector('#modalBody >> text=Impossible de traiter ce fichier');
   assert.equal(
     await session.text('#modalBody .error-text'),
-    'Zephane ne sait pas remettre les informations dans un fichier .pptm.\nIl accepte les PDF, Word, Excel, PowerPoint et fichiers texte.',
+    'Zephane ne sait pas remettre les informations dans un fichier .odt.\nIl accepte les PDF, Word, Excel, PowerPoint et fichiers texte.',
   );
   assert.equal(session.callsOf('chercher_table').length, 0);
   await page.click('#modalActions >> text=Fermer');
@@ -271,4 +277,50 @@ test('a dropped table opens the text screen; a dropped document goes to the open
   await page.waitForSelector('#tabStrip .tab');
   await idle(page);
   assert.equal(await session.text('#tabStrip .tab .name'), 'lettre.txt');
+});
+
+test('a .docm that the export wrote is restored from the window, chosen or dropped', async (t) => {
+  const { docs, session, page } = await sessionWith(t, (docs) => [
+    docs.macroDocx('convocation.docm'),
+  ]);
+  const output = path.join(docs.folder, 'convocation-pseudonymise.docm');
+  await exportWithTable(session, output, 'mot-de-passe');
+  await page.click('#modalActions >> text=Fermer');
+  const body = (file) =>
+    execFileSync('unzip', ['-p', file, 'word/document.xml'], { encoding: 'utf8' });
+  assert.equal(body(output).includes('Castagnet'), false, 'the export hid the name');
+
+  session.answerDialog('open', output);
+  await page.click('#btnRestore');
+  await page.click('#modalBody >> text=Choisir le document…');
+  assert.deepEqual(session.asked.at(-1).args.filters, [
+    {
+      name: 'Document pseudonymisé',
+      extensions: ['pdf', 'docx', 'docm', 'xlsx', 'xlsm', 'pptx', 'pptm', 'txt', 'csv', 'tsv', 'md'],
+    },
+  ]);
+  await page.waitForSelector('.rs-found');
+  assert.equal(
+    await session.text('.rs-found'),
+    '✓Table de correspondance trouvée : convocation-pseudonymise-table.zptableelle était à côté du document',
+  );
+  await page.fill('.rs-pw input', 'mot-de-passe');
+  await page.click('#modalActions >> text=Retrouver les informations');
+  // The table's key derivation is made to be slow: a busy machine can take seconds over it.
+  await page.waitForSelector('.rs-result .badge', { timeout: 60000 });
+  await idle(page);
+  await session.screenshot('restore-docm');
+  const restored = path.join(docs.folder, 'convocation-restaure.docm');
+  assert.match(
+    await session.text('.rs-result'),
+    /^C'est fait convocation-restaure\.docm — \d+ étiquette\(s\) remplacée\(s\)\.$/,
+  );
+  assert.match(body(restored), /Rémi Castagnet/);
+
+  // Dropped on the open restore screen, the .docm goes to its document screen.
+  await page.click('#modalActions >> text=Retour');
+  await session.drop([output]);
+  await page.waitForSelector("#modalBody >> text=Retrouver les vraies informations d'un document");
+  assert.equal(await page.locator('#tabStrip .tab').count(), 1, 'no tab is opened for it');
+  await page.click('#modalActions >> text=Fermer');
 });

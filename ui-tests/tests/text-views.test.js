@@ -61,6 +61,7 @@ test('a workbook: hidden sheet, pages of 1,000 rows read through the host, row f
   ]);
   assert.equal(await session.text('.pager-text'), 'Lignes 1 à 1 000 sur 2 500');
   assert.equal(await page.locator('.pager button', { hasText: '‹ Précédentes' }).isDisabled(), true);
+  await session.scrollGridToEnd();
   assert.equal(await page.locator('.grid tbody tr').count(), 1000);
   assert.equal(await session.text('.grid thead th.col >> nth=0'), 'A');
   await session.screenshot('sheet-view');

@@ -60,7 +60,7 @@ Result<std::string> rendu_page(const RenduPageArguments& arguments, CommandConte
 Result<std::string> nom_par_defaut(const NomParDefautArguments& arguments,
                                    CommandContext& context) {
   return with_slot(context.state.documents, [&](DocumentSet& documents) -> Result<std::string> {
-    auto proposal = propose_output_name(documents, arguments.mode, context.folders.documents);
+    auto proposal = propose_output_name(documents, arguments.mode, context.folders);
     if (!proposal) return fail(std::move(proposal.error()));
     std::string answer;
     text::append_json_string(answer, *proposal);

@@ -20,6 +20,7 @@ Folders user_folders() {
     const std::filesystem::path canonical = std::filesystem::canonical(*reported, error);
     if (!error) folders.resources = resources_folder_of(canonical);
   }
+  if (const char* home = g_get_home_dir()) folders.home = std::filesystem::path(home);
   return folders;
 }
 

@@ -11,6 +11,7 @@ struct Folders {
   std::filesystem::path data;                      // the application's data folder
   std::optional<std::filesystem::path> documents;  // the user's Documents folder
   std::optional<std::filesystem::path> resources;  // the files installed with the program
+  std::optional<std::filesystem::path> home;       // the user's home folder
 };
 
 // The resources folder of the program file at `program`: <folder>/../share/zephane when

@@ -175,7 +175,7 @@ Folders folders_under(const std::filesystem::path& root) {
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  Folders folders{data / application_id, documents, std::nullopt};
+  Folders folders{data / application_id, documents, std::nullopt, root};
   if (const auto reported = pdf::reported_program_path()) {
     std::error_code error;
     const std::filesystem::path canonical = std::filesystem::canonical(*reported, error);
