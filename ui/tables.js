@@ -110,9 +110,14 @@ function showCurrentTable() {
   modal(content, [{ label: 'Fermer', primary: true }]);
 }
 
-/** Focuses a field once the dialog has settled. */
+/** Focuses a field once the dialog has settled, unless another of its fields has the focus. */
 function focusSoon(field) {
-  setTimeout(() => field.focus(), 30);
+  setTimeout(() => {
+    const typing = document.activeElement;
+    const elsewhere =
+      typing !== field && typing?.matches?.('input, textarea') && $('modal').contains(typing);
+    if (!elsewhere) field.focus();
+  }, 30);
 }
 
 /** The password dialog: the typed password, or null when cancelled. */

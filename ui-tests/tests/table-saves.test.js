@@ -25,14 +25,8 @@ async function askPassword(page, button, password) {
   await page.waitForSelector('#modalBody h2:text-is("Protéger la table de correspondance")');
   const fields = page.locator('#modalBody input[type=password]');
   const typed = () => fields.evaluateAll((inputs) => inputs.map((i) => i.value));
-  // The dialog puts the focus in its first field 30 ms after it opens: the second field's
-  // text typed within them goes to the first, and is typed again.
-  for (let attempt = 0; attempt < 3; attempt++) {
-    await fields.nth(0).fill(password);
-    await fields.nth(1).fill(password);
-    const [first, second] = await typed();
-    if (first === password && second === password) break;
-  }
+  await fields.nth(0).fill(password);
+  await fields.nth(1).fill(password);
   assert.deepEqual(await typed(), [password, password]);
 }
 
