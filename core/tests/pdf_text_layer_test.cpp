@@ -234,6 +234,12 @@ TEST(PdfTextLayer, ALineWrapInsideAParagraphReadsAsASpace) {
        "Quere, domiciliee a Quimper depuis le mois de mars de la derniere annee au numero 21 "
        "chemin des "
        "Ecoliers."},
+      // One and a half line spacing, as word processors commonly write.
+      {{full + " part de Me Catherine", "Quere."},
+       18,
+       0,
+       "Nous vous confirmons que nous avons bien recu les pieces de la part de Me Catherine "
+       "Quere."},
       {{"Ecrire pour toute question sur ce dossier a francois.kerjean@mssante-",
         "bzh.fr ou par telephone."},
        14,

@@ -19,17 +19,16 @@
 #define LINE_SPACE_GAP 0.15f
 
 /* A line wraps onto the next one, in font sizes of the line: the next line
-   lies one single-spaced line below (WRAP_STEP_MIN to WRAP_STEP_MAX), in the
-   same size and direction, starting where the line starts (up to WRAP_ALIGN
-   after it, or WRAP_INDENT before it for a paragraph's indented first line);
-   its first word would not have fitted on the line, with a space of
-   WRAP_SPACE, before the right edge of the lines so joined (as a line is
-   filled); those lines are at least WRAP_WIDTH wide, so a block of short
-   lines (an address, a list) keeps its line ends; and the next line does not
-   open with a field label ("Courriel :", "Tél. :"), which starts a line of
-   its own however full the line before it is. */
+   lies one line below, single to one and a half spaced (WRAP_STEP_MIN to
+   WRAP_STEP_MAX), in the same size and direction, starting where the line
+   starts (up to WRAP_ALIGN after it, or WRAP_INDENT before it for a paragraph's indented first
+   line); its first word would not have fitted on the line, with a space of WRAP_SPACE, before the
+   right edge of the lines so joined (as a line is filled); those lines are at least WRAP_WIDTH
+   wide, so a block of short lines (an address, a list) keeps its line ends; and the next line does
+   not open with a field label ("Courriel :", "Tél. :"), which starts a line of its own however full
+   the line before it is. */
 #define WRAP_STEP_MIN 0.8f
-#define WRAP_STEP_MAX 1.35f
+#define WRAP_STEP_MAX 1.8f
 #define WRAP_ALIGN 0.5f
 #define WRAP_INDENT 4.0f
 #define WRAP_SPACE 0.2f
