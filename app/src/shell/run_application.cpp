@@ -40,7 +40,6 @@ int startup_failure(const std::string& line) {
 }  // namespace
 
 int run_application() {
-  const std::jthread preparation = analysis_preparation();
   ApplicationBuilder builder;
   builder.with_dialogs();
 
@@ -51,8 +50,13 @@ int run_application() {
   auto* links = new DesktopLinkOpener();
   auto* dispatcher = new Dispatcher(program_commands(), *state, *user_state, folders, *links);
 
-  builder.on_startup(
-      [state, resources = folders.resources] { pdf::load_pdf_engine(state->engine, resources); });
+  // Started once GTK is up, not before: its accessibility bridge may fork a helper, and a
+  // child forked while this thread holds an allocator's lock waits on that lock for good.
+  std::jthread preparation;
+  builder.on_startup([state, resources = folders.resources, &preparation] {
+    preparation = analysis_preparation();
+    pdf::load_pdf_engine(state->engine, resources);
+  });
   builder.on_command(
       [dispatcher](std::string_view name, Json arguments, Responder responder, EventSink& events) {
         dispatcher->dispatch(name, std::move(arguments), std::move(responder), events);

@@ -149,9 +149,22 @@ def probe_results(home):
     return dict(item.split("=", 1) for item in version.split(";")[1:])
 
 
+# Every program started, so that a failed run leaves none behind.
+STARTED = []
+
+
 def start(program, home):
-    return subprocess.Popen([program], env=user_environment(home), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
+    process = subprocess.Popen([program], env=user_environment(home), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True, start_new_session=True)
+    STARTED.append(process)
+    return process
+
+
+def end_started_programs():
+    for process in STARTED:
+        if process.poll() is None:
+            os.killpg(process.pid, 9)
+            process.wait()
 
 
 def test_program_window(screen, program, home, output):
@@ -236,3 +249,5 @@ if __name__ == "__main__":
     except Failure as failure:
         print(f"window test: {failure}", file=sys.stderr)
         sys.exit(1)
+    finally:
+        end_started_programs()
