@@ -46,7 +46,7 @@ bool read_side_by_side(const PdfEngine& engine, std::string_view bytes, const Pd
                        std::size_t count, std::size_t threads, const PageTaker& take);
 
 // The threads read_side_by_side is worth for `pages` pages in this process: as many as
-// the processors it may run on, at most four, and none fed fewer than eight pages; one
+// the processors it may run on, at most four, and none fed fewer than five pages; one
 // means reading them one by one.
 std::size_t reading_threads(std::size_t pages);
 
