@@ -11,7 +11,10 @@ ouvrir` of the same file with the interface's default terms (the host's answer f
 call to its JSON, in a process of its own).
 Printed, as medians: the time from the open call to the document shown divided by the
 host's answer time (goal 1.5), and the CPU time the web process used meanwhile divided by
-the program's (goal 1.0). Not a test: nothing here passes or fails.
+the program's (goal 1.0). A PDF of 3 pages, whose answer is small, is measured beside
+without goals: the time from its answer in the page to its first page shown is what the
+window needs to draw any first page, set against the room the goal leaves the 300-page PDF
+after its host's answer. Not a test: nothing here passes or fails.
 """
 
 import os
@@ -28,6 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DOCUMENTS = [("workbook, 20,000 rows", "clients.xlsx"),
              ("CSV, 20,000 lines", "personnes.csv"),
              ("PDF, 300 pages", "trois-cents-pages.pdf")]
+FLOOR_DOCUMENT = ("PDF, 3 pages (no goal)", "trois-pages.pdf")
 SHOWN_GOAL = 1.5
 CPU_GOAL = 1.0
 TIMEOUT = 600
@@ -161,7 +165,7 @@ def main():
         for path in (staging, home, work):
             os.makedirs(path)
         subprocess.run(["node", os.path.join(HERE, "documents.js"), staging], check=True)
-        for label, name in DOCUMENTS:
+        for label, name in [*DOCUMENTS, FLOOR_DOCUMENT]:
             document = os.path.join(staging, name)
             shown, answered, ratios_shown, ratios_cpu, hosts = [], [], [], [], []
             for _ in range(rounds):
@@ -180,9 +184,14 @@ def main():
           f"{'shown / host':>14}{'web CPU / program CPU':>23}")
     met = True
     for label, shown, answered, host, ratio, cpu in results:
-        met &= ratio <= SHOWN_GOAL and cpu <= CPU_GOAL
+        if label != FLOOR_DOCUMENT[0]:
+            met &= ratio <= SHOWN_GOAL and cpu <= CPU_GOAL
         print(f"{label:<24}{shown:>10.2f}{answered:>20.2f}{host:>10.2f}"
               f"{ratio:>14.2f}{cpu:>23.2f}")
+    floor, long_pdf = results[-1], results[-2]
+    print(f"a first page drawn once its answer is in the page: {floor[1] - floor[2]:.2f} s "
+          f"(PDF of 3 pages); the shown goal leaves the PDF of 300 pages "
+          f"{(SHOWN_GOAL - 1) * long_pdf[3]:.2f} s after its host's answer")
     print(f"goals: shown / host <= {SHOWN_GOAL}, web CPU / program CPU <= {CPU_GOAL}, "
           f"medians of {rounds}: {'every goal met' if met else 'some goals missed'}")
 
