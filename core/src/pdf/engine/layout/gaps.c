@@ -1,0 +1,186 @@
+/* The page's evidence from its gaps: where a gap on a line parts two
+ * regions. A drawn rule crosses it; or it is WIDE_GAP wide; or it is
+ * GUTTER_GAP wide and a line near it has such a gap overlapping it (a
+ * gutter running down the page); or the next word starts where the next
+ * region starts on other lines near it (left edges that recur row after
+ * row). In a line set in one advance for every character (a listing, a
+ * text file printed as it was typed), a gap of two such cells counts as a
+ * gutter's width. */
+
+#include <math.h>
+#include <stdlib.h>
+
+#include "page_layout.h"
+
+#define WIDE_GAP 4.0f
+#define GUTTER_GAP 1.5f
+#define GUTTER_OVERLAP 0.5f
+#define GUTTER_REACH 6.0f
+/* A gap that is ALIGNED_GAP wide parts two regions when the next word
+   starts within ALIGN_TOLERANCE of where a gutter ends on a line near it,
+   or of where ALIGNED_LINES gaps near it end. */
+#define ALIGNED_GAP 1.0f
+#define ALIGN_TOLERANCE 0.15f
+#define ALIGNED_LINES 2
+/* A line of at least MONO_CHARS characters whose advances differ by at most
+   MONO_TOLERANCE of theirs is set in cells; MONO_GAP cells make a gutter. */
+#define MONO_CHARS 4
+#define MONO_TOLERANCE 0.02f
+#define MONO_GAP 1.8f
+
+typedef struct gap {
+  size_t at; /* the first character after it */
+  int direction;
+  float base, size;
+  float left, right;
+  uint8_t wide;    /* as wide as a gutter */
+  uint8_t parts;   /* parts two regions */
+  uint8_t aligned; /* gaps near it ending where it ends, up to ALIGNED_LINES */
+} gap;
+
+typedef struct gap_list {
+  gap *items;
+  size_t count, capacity;
+} gap_list;
+
+static int add_gap(gap_list *list, gap g) {
+  if (list->count == list->capacity) {
+    size_t capacity = list->capacity ? list->capacity * 2 : 64;
+    gap *items = realloc(list->items, capacity * sizeof *items);
+    if (items == NULL) return 0;
+    list->items = items;
+    list->capacity = capacity;
+  }
+  list->items[list->count++] = g;
+  return 1;
+}
+
+/* The advance of every shown character of [head, end) when they share one,
+   else 0. */
+static float cell_of(const page_layout *page, const float dir[2], size_t head, size_t end) {
+  float low = INFINITY, high = -INFINITY;
+  size_t shown = 0;
+  for (size_t i = head; i < end; i++) {
+    if (!zpe_shows(page, i)) continue;
+    const zpe_raw_char *c = &page->chars[i];
+    float advance = zpe_along(dir, c->end) - zpe_along(dir, c->out.origin);
+    low = fminf(low, advance);
+    high = fmaxf(high, advance);
+    shown++;
+  }
+  if (shown < MONO_CHARS || !(high > 0) || high - low > MONO_TOLERANCE * high) return 0;
+  return high;
+}
+
+/* The gaps between the words of the line [first, end) that may part two
+   regions. */
+static int line_gaps(page_layout *page, size_t first, size_t end, gap_list *gaps) {
+  const zpe_raw_char *chars = page->chars;
+  size_t head = first;
+  while (head < end && !zpe_shows(page, head)) head++;
+  if (head == end) return 1;
+  int k = zpe_direction_of(page, chars[head].dir);
+  if (k < 0) return 1;
+  const float *dir = page->directions[k].dir;
+  float base = zpe_across(dir, chars[head].out.origin);
+  float cell = cell_of(page, dir, head, end);
+  size_t last = head; /* the last shown character, whose pen ends its word */
+  for (size_t i = head + 1; i < end; i++) {
+    if (!zpe_shows(page, i)) continue;
+    if (page->separations[i] == ZPE_SEPARATE_SPACE || last + 1 != i) {
+      float stop = zpe_along(dir, chars[last].end), start = zpe_along(dir, chars[i].out.origin);
+      float size = fmaxf(fmaxf(chars[last].out.font_size, chars[i].out.font_size), 1.0f);
+      float width = start - stop;
+      int crossed = page->sides[k].count > 0 && zpe_side_in_gap(page, k, stop, start, base, size);
+      int wide = width >= GUTTER_GAP * size || (cell > 0 && width >= MONO_GAP * cell);
+      if (crossed || wide || width >= ALIGNED_GAP * size) {
+        gap g = {i,    k,     base,          size,
+                 stop, start, (uint8_t)wide, (uint8_t)(crossed || width >= WIDE_GAP * size),
+                 0};
+        if (!add_gap(gaps, g)) return 0;
+      }
+    }
+    last = i;
+  }
+  return 1;
+}
+
+static int compare_gaps(const void *a, const void *b) {
+  const gap *x = a, *y = b;
+  if (x->direction != y->direction)
+    return (x->direction > y->direction) - (x->direction < y->direction);
+  return (x->base < y->base) - (x->base > y->base);
+}
+
+static int ends_with(const gap *g, const gap *h) {
+  return fabsf(g->right - h->right) <= ALIGN_TOLERANCE * fminf(g->size, h->size);
+}
+
+/* The gap after gaps[j] on a line near gaps[i] and below it (j = i for the
+   first); `count` when there is none. */
+static size_t next_below(const gap *gaps, size_t count, size_t i, size_t j) {
+  const gap *g = &gaps[i];
+  for (j++; j < count && j - i <= MAX_SCAN; j++) {
+    const gap *h = &gaps[j];
+    if (h->direction != g->direction || g->base - h->base > GUTTER_REACH * g->size) break;
+    if (g->base - h->base >= ROW_BAND * g->size) return j;
+  }
+  return count;
+}
+
+/* Gaps that recur on lines near each other part regions as a gutter does:
+   wide ones that overlap, then those that end where ALIGNED_LINES others
+   end, or where a gutter ends. 0 when memory runs out. */
+static int mark_gutters(gap *gaps, size_t count) {
+  if (count == 0) return 1;
+  qsort(gaps, count, sizeof *gaps, compare_gaps);
+  for (size_t i = 0; i < count; i++) {
+    gap *g = &gaps[i];
+    for (size_t j = next_below(gaps, count, i, i); j < count; j = next_below(gaps, count, i, j)) {
+      gap *h = &gaps[j];
+      if (g->wide && h->wide &&
+          fminf(g->right, h->right) - fmaxf(g->left, h->left) >= GUTTER_OVERLAP * g->size) {
+        g->parts = h->parts = 1;
+      }
+      if (ends_with(g, h)) {
+        if (g->aligned < ALIGNED_LINES) g->aligned++;
+        if (h->aligned < ALIGNED_LINES) h->aligned++;
+      }
+    }
+  }
+  uint8_t *gutter = malloc(count);
+  if (gutter == NULL) return 0;
+  for (size_t i = 0; i < count; i++) {
+    gutter[i] = gaps[i].parts;
+    if (gaps[i].aligned >= ALIGNED_LINES) gaps[i].parts = 1;
+  }
+  for (size_t i = 0; i < count; i++) {
+    for (size_t j = next_below(gaps, count, i, i); j < count; j = next_below(gaps, count, i, j)) {
+      if (!ends_with(&gaps[i], &gaps[j])) continue;
+      if (gutter[j]) gaps[i].parts = 1;
+      if (gutter[i]) gaps[j].parts = 1;
+    }
+  }
+  free(gutter);
+  return 1;
+}
+
+int zpe_part_regions(page_layout *page) {
+  gap_list gaps = {NULL, 0, 0};
+  int ok = 1;
+  size_t first = 0;
+  for (size_t i = 1; ok && i <= page->count; i++) {
+    if (i == page->count || page->separations[i] == ZPE_SEPARATE_LINE) {
+      ok = line_gaps(page, first, i, &gaps);
+      first = i;
+    }
+  }
+  if (ok) ok = mark_gutters(gaps.items, gaps.count);
+  if (ok) {
+    for (size_t i = 0; i < gaps.count; i++) {
+      if (gaps.items[i].parts) page->separations[gaps.items[i].at] = ZPE_SEPARATE_LINE;
+    }
+  }
+  free(gaps.items);
+  return ok;
+}
