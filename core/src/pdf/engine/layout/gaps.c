@@ -2,8 +2,9 @@
  * regions. A drawn rule crosses it; or it is WIDE_GAP wide; or it is
  * GUTTER_GAP wide and a line near it has such a gap overlapping it (a
  * gutter running down the page); or the next word starts where the next
- * region starts on other lines near it (left edges that recur row after
- * row). In a line set in one advance for every character (a listing, a
+ * region starts on other lines near it, or where they start (left edges
+ * that recur row after row: a table's column, the text beside a margin's
+ * numbers). In a line set in one advance for every character (a listing, a
  * text file printed as it was typed), a gap of two such cells counts as a
  * gutter's width. */
 
@@ -36,6 +37,7 @@ typedef struct gap {
   uint8_t wide;    /* as wide as a gutter */
   uint8_t parts;   /* parts two regions */
   uint8_t aligned; /* gaps near it ending where it ends, up to ALIGNED_LINES */
+  uint8_t line_start; /* no gap: where a line starts, which gaps may end at */
 } gap;
 
 typedef struct gap_list {
@@ -84,6 +86,10 @@ static int line_gaps(page_layout *page, size_t first, size_t end, gap_list *gaps
   const float *dir = page->directions[k].dir;
   float base = zpe_across(dir, chars[head].out.origin);
   float cell = cell_of(page, dir, head, end);
+  float head_size = fmaxf(chars[head].out.font_size, 1.0f);
+  gap line_start = {SIZE_MAX, k, base, head_size, -INFINITY,
+                    zpe_along(dir, chars[head].out.origin), 0, 0, 0, 1};
+  if (!add_gap(gaps, line_start)) return 0;
   size_t last = head; /* the last shown character, whose pen ends its word */
   for (size_t i = head + 1; i < end; i++) {
     if (!zpe_shows(page, i)) continue;
@@ -94,9 +100,8 @@ static int line_gaps(page_layout *page, size_t first, size_t end, gap_list *gaps
       int crossed = page->sides[k].count > 0 && zpe_side_in_gap(page, k, stop, start, base, size);
       int wide = width >= GUTTER_GAP * size || (cell > 0 && width >= MONO_GAP * cell);
       if (crossed || wide || width >= ALIGNED_GAP * size) {
-        gap g = {i,    k,     base,          size,
-                 stop, start, (uint8_t)wide, (uint8_t)(crossed || width >= WIDE_GAP * size),
-                 0};
+        gap g = {i, k, base, size, stop, start, (uint8_t)wide, 0, 0, 0};
+        g.parts = (uint8_t)(crossed || width >= WIDE_GAP * size);
         if (!add_gap(gaps, g)) return 0;
       }
     }
@@ -138,6 +143,7 @@ static int mark_gutters(gap *gaps, size_t count) {
     gap *g = &gaps[i];
     for (size_t j = next_below(gaps, count, i, i); j < count; j = next_below(gaps, count, i, j)) {
       gap *h = &gaps[j];
+      if (g->line_start && h->line_start) continue;
       if (g->wide && h->wide &&
           fminf(g->right, h->right) - fmaxf(g->left, h->left) >= GUTTER_OVERLAP * g->size) {
         g->parts = h->parts = 1;
@@ -152,13 +158,13 @@ static int mark_gutters(gap *gaps, size_t count) {
   if (gutter == NULL) return 0;
   for (size_t i = 0; i < count; i++) {
     gutter[i] = gaps[i].parts;
-    if (gaps[i].aligned >= ALIGNED_LINES) gaps[i].parts = 1;
+    if (gaps[i].aligned >= ALIGNED_LINES && !gaps[i].line_start) gaps[i].parts = 1;
   }
   for (size_t i = 0; i < count; i++) {
     for (size_t j = next_below(gaps, count, i, i); j < count; j = next_below(gaps, count, i, j)) {
       if (!ends_with(&gaps[i], &gaps[j])) continue;
-      if (gutter[j]) gaps[i].parts = 1;
-      if (gutter[i]) gaps[j].parts = 1;
+      if (gutter[j] && !gaps[i].line_start) gaps[i].parts = 1;
+      if (gutter[i] && !gaps[j].line_start) gaps[j].parts = 1;
     }
   }
   free(gutter);
@@ -178,7 +184,8 @@ int zpe_part_regions(page_layout *page) {
   if (ok) ok = mark_gutters(gaps.items, gaps.count);
   if (ok) {
     for (size_t i = 0; i < gaps.count; i++) {
-      if (gaps.items[i].parts) page->separations[gaps.items[i].at] = ZPE_SEPARATE_LINE;
+      const gap *g = &gaps.items[i];
+      if (g->parts && !g->line_start) page->separations[g->at] = ZPE_SEPARATE_LINE;
     }
   }
   free(gaps.items);

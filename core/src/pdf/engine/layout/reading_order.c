@@ -71,6 +71,7 @@ typedef struct cell_key {
   size_t stack; /* the rank of its stack */
   size_t seq;   /* its place in its stack */
   size_t first; /* the piece it starts at */
+  float bottom; /* the baseline of its last line */
 } cell_key;
 
 static int compare_cells(const void *a, const void *b) {
@@ -89,6 +90,9 @@ typedef struct reading {
   size_t *members;    /* stacks of each group, by group root */
   uint8_t *by_rows;   /* the group is read row by row, by group root */
 } reading;
+
+/* A line lies at most LINE_STEP below the one before it. */
+#define LINE_STEP 1.8f
 
 /* What shows nothing comes after everything else. */
 #define NOTHING_SHOWN MAX_DIRECTIONS
@@ -196,7 +200,9 @@ static int compare_starts(const void *a, const void *b) {
 }
 
 /* The row of each cell of the groups read row by row: a row starts where
-   cells of two stacks or more start on one baseline. */
+   cells of two stacks or more start on one baseline, and where a cell
+   starts further than a line below every cell of the row (a heading under a
+   table). */
 static int number_rows(const reading *r, cell_key *cells, size_t count) {
   const page_layout *page = r->page;
   cell_start *starts = malloc((count ? count : 1) * sizeof *starts);
@@ -210,6 +216,7 @@ static int number_rows(const reading *r, cell_key *cells, size_t count) {
   }
   qsort(starts, m, sizeof *starts, compare_starts);
   size_t row = 0;
+  float row_bottom = INFINITY;
   for (size_t k = 0; k < m;) {
     /* The cells starting on one baseline. */
     size_t end = k + 1;
@@ -219,11 +226,19 @@ static int number_rows(const reading *r, cell_key *cells, size_t count) {
       if (starts[end].stack != starts[k].stack) several = 1;
       end++;
     }
-    if (k == 0 || starts[k].group != starts[k - 1].group) row = 0;
-    if (several) row++;
+    if (k == 0 || starts[k].group != starts[k - 1].group) {
+      row = 0;
+      row_bottom = INFINITY;
+    }
+    if (several || row_bottom - starts[k].base > LINE_STEP * starts[k].size) {
+      row++;
+      row_bottom = INFINITY;
+    }
     for (size_t j = k; j < end; j++) {
-      cells[starts[j].cell].row = row;
-      cells[starts[j].cell].x = page->stacks[starts[j].stack].start;
+      cell_key *cell = &cells[starts[j].cell];
+      cell->row = row;
+      cell->x = page->stacks[starts[j].stack].start;
+      row_bottom = fminf(row_bottom, cell->bottom);
     }
     k = end;
   }
@@ -244,7 +259,13 @@ static int list_cells(reading *r, cell_key **out, size_t *out_count) {
       size_t i = page->by_stack[k];
       if (page->wraps[i] != ZPE_SEPARATE_LINE) continue;
       size_t g = page->stacks[s].group;
-      cells[count++] = (cell_key){r->unit_rank[g], 0, 0, r->stack_rank[s], k, i};
+      size_t last = k + 1;
+      while (last < page->stack_first[s + 1] &&
+             page->wraps[page->by_stack[last]] != ZPE_SEPARATE_LINE) {
+        last++;
+      }
+      float bottom = page->pieces[page->by_stack[last - 1]].base;
+      cells[count++] = (cell_key){r->unit_rank[g], 0, 0, r->stack_rank[s], k, i, bottom};
     }
   }
   int ok = number_rows(r, cells, count);
