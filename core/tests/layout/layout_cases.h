@@ -122,8 +122,8 @@ class Page {
       std::free(gaps);
     }
     std::vector<std::size_t> order(chars_.size());
-    const zpe_page_shapes shapes = {rules_.data(), rules_.size(), bands_.data(), bands_.size(),
-                                    {page_[0], page_[1]}, drawn_order_};
+    const zpe_page_shapes shapes = {rules_.data(), rules_.size(),        bands_.data(),
+                                    bands_.size(), {page_[0], page_[1]}, drawn_order_};
     if (!zpe_read_regions(chars_.data(), chars_.size(), separations.data(), &shapes,
                           order.data())) {
       return "(out of memory)";

@@ -12,8 +12,9 @@
 namespace zephane::pdf::layout_testing {
 namespace {
 
-const std::vector<std::string> names = {"M. Paul LEROUX",   "Mme Anne VIDAL",   "M. Yves CARADEC",
-                                        "Mme Rozenn TANGUY", "M. Loïc BERNARD", "Mme Sophie GUÉGAN"};
+const std::vector<std::string> names = {"M. Paul LEROUX",  "Mme Anne VIDAL",
+                                        "M. Yves CARADEC", "Mme Rozenn TANGUY",
+                                        "M. Loïc BERNARD", "Mme Sophie GUÉGAN"};
 
 struct ValueColumn {
   const char* kind;

@@ -55,6 +55,8 @@ static float stack_edge(const page_layout *page, size_t line_index) {
   return edge;
 }
 
+float zpe_column_edge(const page_layout *page, size_t line) { return stack_edge(page, line); }
+
 float zpe_right_edge(const page_layout *page, size_t line, size_t next) {
   const piece *p = &page->pieces[line];
   float edge =

@@ -189,10 +189,15 @@ int zpe_make_stacks(page_layout *page);
 /* edges.c: the right edge the line may run to before it wraps onto the next
    one; INFINITY when nothing sets it. */
 float zpe_right_edge(const page_layout *page, size_t line, size_t next);
+/* The edge the column's other lines set for the line. */
+float zpe_column_edge(const page_layout *page, size_t line);
 
 /* wraps.c: the separation before each piece from the one above it in its
    stack. */
 int zpe_mark_wraps(page_layout *page);
+/* The separation between the last line of a column and the first line of
+   the next column of its page. */
+zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line, size_t next);
 
 /* reading_order.c: the characters region by region, and the separation
    before each. */

@@ -93,6 +93,8 @@ typedef struct reading {
 
 /* A line lies at most LINE_STEP below the one before it. */
 #define LINE_STEP 1.8f
+#define COLUMN_LINES 4
+#define COLUMN_SPREAD 0.1f
 
 /* What shows nothing comes after everything else. */
 #define NOTHING_SHOWN MAX_DIRECTIONS
@@ -296,16 +298,57 @@ static void emit_loose(page_layout *page, size_t *order, size_t *out, size_t fir
   }
 }
 
-static void emit_cells(page_layout *page, const cell_key *cells, size_t count, size_t *order) {
-  size_t out = 0;
+/* The stacks are two columns of a page side by side: each of
+   COLUMN_LINES lines at least, as wide as the other within COLUMN_SPREAD,
+   the second on the right, starting at the top of their group, the first
+   ending at its bottom. */
+static int next_column(const page_layout *page, size_t s, size_t t, size_t last_line) {
+  const stack *a = &page->stacks[s], *b = &page->stacks[t];
+  const size_t a_lines = page->stack_first[s + 1] - page->stack_first[s];
+  const size_t b_lines = page->stack_first[t + 1] - page->stack_first[t];
+  if (a->group != b->group || a_lines < COLUMN_LINES || b_lines < COLUMN_LINES ||
+      !(b->start > a->start)) {
+    return 0;
+  }
+  float a_width = a->stops[0] - a->start, b_width = b->stops[0] - b->start;
+  if (fabsf(a_width - b_width) > COLUMN_SPREAD * fmaxf(a_width, b_width)) return 0;
+  const float bottom = page->pieces[page->by_stack[last_line]].base;
+  for (size_t u = 0; u < page->piece_count; u++) {
+    const stack *c = &page->stacks[u];
+    if (page->pieces[u].stack != u || c->group != a->group || c->count == 0) continue;
+    if (c->top - b->top > ROW_BAND * b->size) return 0;
+    float lowest = page->pieces[page->by_stack[page->stack_first[u + 1] - 1]].base;
+    if (bottom - lowest > LINE_STEP * a->size) return 0;
+  }
+  return 1;
+}
+
+/* The separation before the cell: a line's end, unless the cell opens the
+   next column of a page read column by column and the previous cell ended
+   the column before it, which may wrap onto it. */
+static uint8_t before_cell(const reading *r, const cell_key *previous, size_t previous_last,
+                           const cell_key *cell) {
+  const page_layout *page = r->page;
+  const size_t s = page->pieces[previous->first].stack, t = page->pieces[cell->first].stack;
+  if (s == t || r->by_rows[page->stacks[s].group] || cell->seq != page->stack_first[t] ||
+      previous_last + 1 != page->stack_first[s + 1] || !next_column(page, s, t, previous_last)) {
+    return ZPE_SEPARATE_LINE;
+  }
+  return (uint8_t)zpe_wrap_to_next_column(page, page->by_stack[previous_last], cell->first);
+}
+
+static void emit_cells(const reading *r, const cell_key *cells, size_t count, size_t *order) {
+  page_layout *page = r->page;
+  size_t out = 0, previous_last = 0;
   for (size_t c = 0; c < count; c++) {
     const size_t s = page->pieces[cells[c].first].stack;
     const size_t end = page->stack_first[s + 1];
+    const uint8_t opening =
+        c > 0 ? before_cell(r, &cells[c - 1], previous_last, &cells[c]) : ZPE_SEPARATE_NONE;
     size_t k = cells[c].seq;
     do {
       const piece *p = &page->pieces[page->by_stack[k]];
-      uint8_t before =
-          k == cells[c].seq ? (uint8_t)ZPE_SEPARATE_LINE : page->wraps[p - page->pieces];
+      uint8_t before = k == cells[c].seq ? opening : page->wraps[p - page->pieces];
       if (out == 0) before = ZPE_SEPARATE_NONE;
       emit(page, order, &out, p->head, p->tail, before);
       k++;
@@ -315,6 +358,7 @@ static void emit_cells(page_layout *page, const cell_key *cells, size_t count, s
       emit_loose(page, order, &out, p->first, p->head);
       emit_loose(page, order, &out, p->tail, p->end);
     }
+    previous_last = k - 1;
   }
 }
 
@@ -326,7 +370,7 @@ int zpe_order_regions(page_layout *page, size_t *order) {
   size_t count = 0;
   int ok = r.stack_rank != NULL && r.unit_rank != NULL && r.members != NULL && r.by_rows != NULL &&
            rank_regions(&r) && choose_row_reading(&r) && list_cells(&r, &cells, &count);
-  if (ok) emit_cells(page, cells, count, order);
+  if (ok) emit_cells(&r, cells, count, order);
   free(cells);
   free(r.stack_rank);
   free(r.unit_rank);

@@ -10,7 +10,8 @@
  * date) and a rule drawn in characters. A column whose lines are each one
  * value is a column of rows: the stacks beside it break their lines where
  * its rows start, unless it only counts the lines beside it (1, 2, 3 in a
- * margin). Every other line's end stays one. */
+ * margin). The last line of a column goes on at the top of the next
+ * column of its page in the same way. Every other line's end stays one. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -45,12 +46,9 @@ static int could_go_on(const piece *line, const piece *next) {
   return !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
 }
 
-/* What separates the line from the next one of its stack: a line's end, or
-   a wrap. */
-static zpe_separation wrap_between(const page_layout *page, size_t line_index, size_t next_index) {
-  const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
-  if (!continues(line, next) || !could_go_on(line, next)) return ZPE_SEPARATE_LINE;
-  float edge = zpe_right_edge(page, line_index, next_index);
+/* What separates the line from the next one when the line may run to
+   `edge`: a line's end, a wrap, or a join. */
+static zpe_separation wrap_at_edge(const piece *line, const piece *next, float edge) {
   if (isinf(edge)) return ZPE_SEPARATE_LINE;
   if (!(line->stop + WRAP_SPACE * line->size + next->first_word > edge)) return ZPE_SEPARATE_LINE;
   if (line->ends_open || line->ends_broken) return ZPE_SEPARATE_JOIN;
@@ -66,6 +64,24 @@ static zpe_separation wrap_between(const page_layout *page, size_t line_index, s
     return ZPE_SEPARATE_JOIN;
   }
   return ZPE_SEPARATE_WRAP;
+}
+
+/* What separates the line from the next one of its stack. */
+static zpe_separation wrap_between(const page_layout *page, size_t line_index, size_t next_index) {
+  const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
+  if (!continues(line, next) || !could_go_on(line, next)) return ZPE_SEPARATE_LINE;
+  return wrap_at_edge(line, next, zpe_right_edge(page, line_index, next_index));
+}
+
+zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_index,
+                                       size_t next_index) {
+  const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
+  if (line->direction < 0 || next->direction != line->direction ||
+      fabsf(next->size - line->size) > WRAP_SIZE_TOLERANCE * line->size ||
+      !could_go_on(line, next)) {
+    return ZPE_SEPARATE_LINE;
+  }
+  return wrap_at_edge(line, next, zpe_column_edge(page, line_index));
 }
 
 /* Each line of the stack is a row: after a heading, its lines are values
