@@ -31,6 +31,15 @@ static float cell_edge(const page_layout *page, const piece *line, const piece *
   return right->lo - padding;
 }
 
+/* The line is its column's only word that runs past the others. */
+static int runs_past(const page_layout *page, size_t line_index) {
+  const stack *s = &page->stacks[page->pieces[line_index].stack];
+  const float *stops = s->column_stops;
+  const size_t *widest = s->column_widest;
+  return stops[0] > stops[1] + EDGE_TOLERANCE * page->pieces[line_index].size &&
+         page->pieces[widest[0]].one_word;
+}
+
 static float stack_edge(const page_layout *page, size_t line_index) {
   const piece *line = &page->pieces[line_index];
   const stack *s = &page->stacks[line->stack];
@@ -38,7 +47,7 @@ static float stack_edge(const page_layout *page, size_t line_index) {
   const float *stops = s->column_stops;
   const size_t *widest = s->column_widest;
   if (!s->beside && stops[0] - s->start < WRAP_WIDTH * line->size) return INFINITY;
-  int first = stops[0] > stops[1] + tolerance && page->pieces[widest[0]].one_word;
+  int first = runs_past(page, line_index);
   if (first && widest[0] == line_index) return INFINITY;
   float others = -INFINITY;
   int reaching = 0;
@@ -55,17 +64,22 @@ static float stack_edge(const page_layout *page, size_t line_index) {
   return edge;
 }
 
-float zpe_column_edge(const page_layout *page, size_t line) { return stack_edge(page, line); }
+line_edge zpe_column_edge(const page_layout *page, size_t line) {
+  const stack *s = &page->stacks[page->pieces[line].stack];
+  line_edge edge = {stack_edge(page, line), INFINITY,
+                    runs_past(page, line) && s->column_widest[0] == line};
+  return edge;
+}
 
-float zpe_right_edge(const page_layout *page, size_t line, size_t next) {
+line_edge zpe_right_edge(const page_layout *page, size_t line, size_t next) {
   const piece *p = &page->pieces[line];
-  float edge =
-      page->sides[p->direction].count > 0 ? cell_edge(page, p, &page->pieces[next]) : INFINITY;
-  edge = fminf(edge, stack_edge(page, line));
+  line_edge edge = zpe_column_edge(page, line);
+  if (page->sides[p->direction].count > 0) edge.border = cell_edge(page, p, &page->pieces[next]);
+  edge.edge = fminf(edge.edge, edge.border);
   /* A line that runs past the margin says nothing of it. */
-  if (isinf(edge) && !page->stacks[p->stack].beside &&
+  if (isinf(edge.edge) && !page->stacks[p->stack].beside &&
       p->stop <= page->right_margin[p->direction] + EDGE_TOLERANCE * p->size) {
-    edge = page->right_margin[p->direction];
+    edge.edge = page->right_margin[p->direction];
   }
   return edge;
 }

@@ -187,10 +187,16 @@ void zpe_measure_margins(page_layout *page);
 int zpe_make_stacks(page_layout *page);
 
 /* edges.c: the right edge the line may run to before it wraps onto the next
-   one; INFINITY when nothing sets it. */
-float zpe_right_edge(const page_layout *page, size_t line, size_t next);
-/* The edge the column's other lines set for the line. */
-float zpe_column_edge(const page_layout *page, size_t line);
+   one, INFINITY when nothing sets it; the border of its cell, INFINITY
+   without one; and whether it is its column's only word that runs past the
+   others, which goes on on the next line only as a word cut short. */
+typedef struct line_edge {
+  float edge, border;
+  int runs_past;
+} line_edge;
+line_edge zpe_right_edge(const page_layout *page, size_t line, size_t next);
+/* The same, from the column's other lines alone. */
+line_edge zpe_column_edge(const page_layout *page, size_t line);
 
 /* wraps.c: the separation before each piece from the one above it in its
    stack. */

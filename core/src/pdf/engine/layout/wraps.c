@@ -46,21 +46,29 @@ static int could_go_on(const piece *line, const piece *next) {
   return !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
 }
 
-/* What separates the line from the next one when the line may run to
-   `edge`: a line's end, a wrap, or a join. */
-static zpe_separation wrap_at_edge(const piece *line, const piece *next, float edge) {
-  if (isinf(edge)) return ZPE_SEPARATE_LINE;
-  if (!(line->stop + WRAP_SPACE * line->size + next->first_word > edge)) return ZPE_SEPARATE_LINE;
-  if (line->ends_open || line->ends_broken) return ZPE_SEPARATE_JOIN;
-  /* A word is broken where it does not fit: an address's "@" or "." or "-"
-     opening the next line, or a word alone on its line that even the next
-     letter would not have fitted after. */
+/* A word cut where it did not fit: after a hyphen, inside an e-mail, or
+   before an address's "@", "." or "-" opening the next line. */
+static int cut_short(const piece *line, const piece *next) {
+  if (line->ends_open || line->ends_broken) return 1;
   int joiner = next->first_code == '@' || next->first_code == '.' || next->first_code == '-' ||
                next->first_code == '_';
-  if (joiner && next->second_code != 0 && !zpe_is_white_space(next->second_code)) {
-    return ZPE_SEPARATE_JOIN;
+  return joiner && next->second_code != 0 && !zpe_is_white_space(next->second_code);
+}
+
+/* What separates the line from the next one: a line's end, a wrap, or a
+   join. */
+static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_edge edge) {
+  if (edge.runs_past) return cut_short(line, next) ? ZPE_SEPARATE_JOIN : ZPE_SEPARATE_LINE;
+  if (isinf(edge.edge)) return ZPE_SEPARATE_LINE;
+  if (!(line->stop + WRAP_SPACE * line->size + next->first_word > edge.edge)) {
+    return ZPE_SEPARATE_LINE;
   }
-  if (line->one_word && line->stop + next->first_advance > edge && !is_capital(next->first_code)) {
+  if (cut_short(line, next)) return ZPE_SEPARATE_JOIN;
+  /* A word alone on its line that even the next letter would not have
+     fitted after, before the cell's border or else the column's edge. */
+  float border = isinf(edge.border) ? edge.edge : edge.border;
+  if (line->one_word && line->stop + next->first_advance > border &&
+      !is_capital(next->first_code)) {
     return ZPE_SEPARATE_JOIN;
   }
   return ZPE_SEPARATE_WRAP;
