@@ -2,7 +2,7 @@
  * next line: the border of the cell the line stands in; else the furthest
  * end of the other lines of its stack, when the stack is wide or stands
  * beside another (there, EDGE_LINES of them reach it, else it lies where
- * the next column starts); else, for a block that no other line sets, the
+ * the next column starts, when that is near); else, for a block that no other line sets, the
  * page's margin (margins.c). A line that passes the others by more than
  * EDGE_TOLERANCE sets no edge for them: a word too long for its column
  * runs past it. */
@@ -14,6 +14,9 @@
 #define WRAP_WIDTH 20.0f
 #define EDGE_TOLERANCE 1.0f
 #define EDGE_LINES 2
+/* A stack beside another is bounded by it when at most BOUNDING_GAP lies
+   between them. */
+#define BOUNDING_GAP 4.0f
 /* The padding the text keeps from a cell's left border, kept from its right
    one too, is at most PADDING_MAX. */
 #define PADDING_MAX 1.0f
@@ -46,7 +49,11 @@ static float stack_edge(const page_layout *page, size_t line_index) {
   const float tolerance = EDGE_TOLERANCE * line->size;
   const float *stops = s->column_stops;
   const size_t *widest = s->column_widest;
-  if (!s->beside && stops[0] - s->start < WRAP_WIDTH * line->size) return INFINITY;
+  /* Blocks far apart (a letter's sender and its addressee) bound nothing of
+     each other. */
+  int bounded = s->beside && (s->right_bound - stops[0] <= BOUNDING_GAP * line->size ||
+                              s->start - s->left_bound <= BOUNDING_GAP * line->size);
+  if (!bounded && stops[0] - s->start < WRAP_WIDTH * line->size) return INFINITY;
   int first = runs_past(page, line_index);
   if (first && widest[0] == line_index) return INFINITY;
   float others = -INFINITY;
@@ -58,7 +65,7 @@ static float stack_edge(const page_layout *page, size_t line_index) {
   }
   if (isinf(others) || line->stop > others + tolerance) return INFINITY;
   float edge = fmaxf(others, line->stop);
-  if (s->beside && reaching < EDGE_LINES && !isinf(s->right_bound)) {
+  if (bounded && reaching < EDGE_LINES && !isinf(s->right_bound)) {
     edge = fmaxf(edge, s->right_bound - BESIDE_GAP * line->size);
   }
   return edge;

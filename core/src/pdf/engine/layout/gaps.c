@@ -186,6 +186,7 @@ static int alike(const line_span *a, const line_span *b) {
    crosses them. */
 static void mark_spaces(gap *gaps, line_list *lines) {
   line_span *l = lines->items;
+  if (lines->count == 0) return;
   qsort(l, lines->count, sizeof *l, compare_lines);
   for (size_t i = 0; i < lines->count; i++) {
     if (l[i].justified || l[i].spaces != 1) continue;

@@ -47,8 +47,25 @@ static int is_letter(uint32_t c) {
   return 1;
 }
 
+/* The civil titles that open a titled name, as code points. */
+#define TITLE_MAX 13
+static const uint32_t titles[][TITLE_MAX] = {
+    {'M', '.'},
+    {'M', 'm', 'e'},
+    {'M', 'l', 'l', 'e'},
+    {'M', 'a', 'd', 'a', 'm', 'e'},
+    {'M', 'o', 'n', 's', 'i', 'e', 'u', 'r'},
+    {'M', 'a', 'd', 'e', 'm', 'o', 'i', 's', 'e', 'l', 'l', 'e'},
+    {'M', 'e'},
+    {'M', 'a', 0xEE, 't', 'r', 'e'},
+    {'D', 'r'},
+    {'D', 'o', 'c', 't', 'e', 'u', 'r'},
+    {'P', 'r'},
+};
+
 /* What one word holds. */
 typedef struct word {
+  size_t first_char; /* where it starts among the page's characters */
   size_t length, letters, digits;
   size_t at;        /* its characters before its last "@", or SIZE_MAX */
   size_t after_dot; /* letters after its last "." following the "@" */
@@ -143,7 +160,10 @@ static void read_words(const page_layout *page, const piece *p, words *ws) {
       open = 0;
       if (!zpe_shows(page, i)) continue;
     }
-    if (!open) start_word(&w, c);
+    if (!open) {
+      start_word(&w, c);
+      w.first_char = i;
+    }
     open = 1;
     add_to_word(&w, c);
     if (ws->count < LABEL_WORDS && ws->label_chars < LABEL_CHARS) {
@@ -178,9 +198,24 @@ static line_kind kind_of(const words *ws) {
   return LINE_WORDS;
 }
 
+/* The word is one of the civil titles. */
+static int is_title(const page_layout *page, const word *w) {
+  for (size_t t = 0; t < sizeof titles / sizeof *titles; t++) {
+    size_t k = 0;
+    while (k < TITLE_MAX && titles[t][k] != 0 && k < w->length &&
+           page->chars[w->first_char + k].out.code_point == titles[t][k]) {
+      k++;
+    }
+    if (k == w->length && (k == TITLE_MAX || titles[t][k] == 0)) return 1;
+  }
+  return 0;
+}
+
 void zpe_tell_words(const page_layout *page, piece *p) {
   words ws;
   read_words(page, p, &ws);
+  p->opens_title = (uint8_t)(ws.count > 1 && is_title(page, &ws.first_word));
+  p->ends_capitalised = (uint8_t)(is_capital(ws.last.first) && ws.last.letters > 1);
   p->kind = (uint8_t)kind_of(&ws);
   p->opens_label = (uint8_t)(ws.label && is_capital(ws.first_word.first));
   p->ends_label = (uint8_t)(ws.last.last == ':');

@@ -67,13 +67,15 @@ typedef struct piece {
   float first_word;    /* the width of its first word */
   float first_advance; /* of its first character */
   uint32_t first_code, second_code;
-  uint8_t kind;        /* line_kind */
-  uint8_t one_word;    /* nothing but white space after its first word */
-  uint8_t opens_label; /* it opens with a field label ("Courriel :") */
-  uint8_t ends_open;   /* it ends with a hyphen */
-  uint8_t ends_label;  /* it ends with a colon */
-  uint8_t ends_broken; /* its last word is a value cut short ("jean@", "jean.dupont@exem") */
-  int32_t number;      /* the number it holds alone, of at most three digits; else -1 */
+  uint8_t kind;             /* line_kind */
+  uint8_t one_word;         /* nothing but white space after its first word */
+  uint8_t opens_label;      /* it opens with a field label ("Courriel :") */
+  uint8_t opens_title;      /* it opens with a civil title ("Mme", "M.") before a name */
+  uint8_t ends_capitalised; /* its last word starts with a capital */
+  uint8_t ends_open;        /* it ends with a hyphen */
+  uint8_t ends_label;       /* it ends with a colon */
+  uint8_t ends_broken;      /* its last word is a value cut short ("jean@", "jean.dupont@exem") */
+  int32_t number;           /* the number it holds alone, of at most three digits; else -1 */
   size_t stack;
 } piece;
 
@@ -95,6 +97,7 @@ typedef struct stack {
   float column_stops[KEPT_STOPS];
   size_t column_widest[KEPT_STOPS];
   float right_bound; /* where the nearest stack beside it on its right starts */
+  float left_bound;  /* where the nearest stack beside it on its left ends */
   int beside;        /* another stack stands beside it */
   size_t group;      /* the stacks side by side with it, and theirs: one table */
   int rows;          /* each of its lines is a row of its own (wraps.c) */

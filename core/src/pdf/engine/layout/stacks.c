@@ -126,8 +126,10 @@ static void mark_beside(page_layout *page, size_t *group) {
       join(group, x->stack, y->stack);
       if (y->start > x->start) {
         a->right_bound = fminf(a->right_bound, y->start);
+        b->left_bound = fmaxf(b->left_bound, x->stop);
       } else {
         b->right_bound = fminf(b->right_bound, x->start);
+        a->left_bound = fmaxf(a->left_bound, y->stop);
       }
     }
   }
@@ -221,6 +223,7 @@ static int measure_stacks(page_layout *page) {
     page->pieces[i].stack = zpe_root_of(page->parent, i);
     stack *s = &page->stacks[i];
     s->right_bound = INFINITY;
+    s->left_bound = -INFINITY;
     for (int k = 0; k < KEPT_STOPS; k++) {
       s->stops[k] = -INFINITY;
       s->widest[k] = SIZE_MAX;

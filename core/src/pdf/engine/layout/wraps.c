@@ -40,9 +40,11 @@ static int continues(const piece *line, const piece *next) {
   return shift <= WRAP_ALIGN * line->size && shift >= -WRAP_INDENT * line->size;
 }
 
-/* The words on both sides could be one sentence. */
+/* The words on both sides could be one sentence: not a name after a name,
+   a label, a value after a value, nor a rule drawn in characters. */
 static int could_go_on(const piece *line, const piece *next) {
   if (next->opens_label || line->kind == LINE_DRAWN || next->kind == LINE_DRAWN) return 0;
+  if (next->opens_title && line->ends_capitalised) return 0;
   return !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
 }
 
