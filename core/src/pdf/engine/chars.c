@@ -416,34 +416,27 @@ typedef struct rule_walk {
   int curved;
 } rule_walk;
 
-static void add_band(rule_walk *walk, fz_rect box) {
-  capture_device *dev = walk->dev;
-  if (dev->band_count == MAX_BANDS) return;
-  dev->bands =
-      zpe_grow(walk->ctx, dev->bands, &dev->band_capacity, dev->band_count + 1, sizeof *dev->bands);
-  zpe_rule *band = &dev->bands[dev->band_count++];
-  band->box[0] = box.x0;
-  band->box[1] = box.y0;
-  band->box[2] = box.x1;
-  band->box[3] = box.y1;
+/* Appends the box to a list that holds at most `most`. */
+static void append_box(fz_context *ctx, zpe_rule **list, size_t *count, size_t *capacity,
+                       size_t most, fz_rect box) {
+  if (*count == most) return;
+  *list = zpe_grow(ctx, *list, capacity, *count + 1, sizeof **list);
+  zpe_rule *added = &(*list)[(*count)++];
+  added->box[0] = box.x0;
+  added->box[1] = box.y0;
+  added->box[2] = box.x1;
+  added->box[3] = box.y1;
 }
 
 static void add_rule(rule_walk *walk, fz_rect box) {
   capture_device *dev = walk->dev;
   float width = box.x1 - box.x0, height = box.y1 - box.y0;
   if (fmaxf(width, height) < RULE_LENGTH_MIN) return;
-  if (fminf(width, height) > RULE_THICKNESS_MAX) {
-    if (walk->shows) add_band(walk, box);
-    return;
+  if (fminf(width, height) <= RULE_THICKNESS_MAX) {
+    append_box(walk->ctx, &dev->rules, &dev->rule_count, &dev->rule_capacity, MAX_RULES, box);
+  } else if (walk->shows) {
+    append_box(walk->ctx, &dev->bands, &dev->band_count, &dev->band_capacity, MAX_BANDS, box);
   }
-  if (dev->rule_count == MAX_RULES) return;
-  dev->rules =
-      zpe_grow(walk->ctx, dev->rules, &dev->rule_capacity, dev->rule_count + 1, sizeof *dev->rules);
-  zpe_rule *rule = &dev->rules[dev->rule_count++];
-  rule->box[0] = box.x0;
-  rule->box[1] = box.y0;
-  rule->box[2] = box.x1;
-  rule->box[3] = box.y1;
 }
 
 static void add_segment(rule_walk *walk, fz_point a, fz_point b) {
