@@ -43,6 +43,7 @@ typedef struct text_direction {
 typedef struct framed_rule {
   float lo, hi;    /* along */
   float low, high; /* across */
+  int band_edge;   /* the edge of a filled band, not a drawn line */
 } framed_rule;
 
 typedef struct framed_rules {

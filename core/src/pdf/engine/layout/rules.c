@@ -27,7 +27,7 @@ static int compare_rows(const void *a, const void *b) {
 static framed_rule framed(const float dir[2], const zpe_rule *rule) {
   const float *b = rule->box;
   const float corners[4][2] = {{b[0], b[1]}, {b[2], b[1]}, {b[0], b[3]}, {b[2], b[3]}};
-  framed_rule r = {INFINITY, -INFINITY, INFINITY, -INFINITY};
+  framed_rule r = {INFINITY, -INFINITY, INFINITY, -INFINITY, 0};
   for (int k = 0; k < 4; k++) {
     float a = zpe_along(dir, corners[k]), c = zpe_across(dir, corners[k]);
     r.lo = fminf(r.lo, a);
@@ -48,13 +48,14 @@ static void frame_rules(const float dir[2], const zpe_page_shapes *shapes, frame
   }
 }
 
-/* A band's upper and lower edges bound rows; its sides bound nothing: a
-   highlighted word is no cell. */
+/* A band's upper and lower edges bound rows where they run under the whole
+   of them; its sides bound nothing: a highlighted word is no cell, and
+   leaves its paragraph whole. */
 static void frame_bands(const float dir[2], const zpe_page_shapes *shapes, framed_rules *rows) {
   for (size_t i = 0; i < shapes->band_count; i++) {
     framed_rule r = framed(dir, &shapes->bands[i]);
     if (r.hi - r.lo < RULE_LENGTH || r.high - r.low <= RULE_THICKNESS) continue;
-    framed_rule low = {r.lo, r.hi, r.low, r.low}, high = {r.lo, r.hi, r.high, r.high};
+    framed_rule low = {r.lo, r.hi, r.low, r.low, 1}, high = {r.lo, r.hi, r.high, r.high, 1};
     rows->items[rows->count++] = low;
     rows->items[rows->count++] = high;
   }
@@ -126,7 +127,11 @@ int zpe_row_rule_between(const page_layout *page, int direction, float above, fl
   for (size_t i = first_rule_from(rows, below, 1);
        i < rows->count && rows->items[i].low < above && scanned < MAX_SCAN; i++, scanned++) {
     const framed_rule *row = &rows->items[i];
-    if (row->high <= above && fminf(row->hi, right) > fmaxf(row->lo, left)) return 1;
+    if (row->high > above) continue;
+    if (row->band_edge ? row->lo <= left + RULE_REACH && row->hi >= right - RULE_REACH
+                       : fminf(row->hi, right) > fmaxf(row->lo, left)) {
+      return 1;
+    }
   }
   return 0;
 }
