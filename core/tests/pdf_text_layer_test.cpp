@@ -119,12 +119,13 @@ TEST(PdfTextLayer, GapRuleForGeneratedCharacters) {
     std::size_t generated;
   };
   const Case cases[] = {
-      {"[(a) -100 (b)] TJ", "ab", 0},                         // a tenth of an em is kerning
-      {"[(a) -200 (b)] TJ", "a b", 1},                        // a fifth of an em is a word space
-      {"(a) Tj 3 Ts (b) Tj", "ab", 0},                        // a raised letter stays on its line
-      {"(a) Tj 0 -14 Td (b) Tj", "a\r\nb", 2},                // the next line
-      {"(abc) Tj -30 0 Td (d) Tj", "abc\r\nd", 2},            // back before the line's start
-      {"(a ) Tj 50 0 Td (b) Tj", "a b", 0},                   // the file's own space is enough
+      {"[(a) -100 (b)] TJ", "ab", 0},           // a tenth of an em is kerning
+      {"[(a) -200 (b)] TJ", "a b", 1},          // a fifth of an em is a word space
+      {"(a) Tj 3 Ts (b) Tj", "ab", 0},          // a raised letter stays on its line
+      {"(a) Tj 0 -14 Td (b) Tj", "a\r\nb", 2},  // the next line
+      {"(abc) Tj -30 0 Td (d) Tj", "d\r\nabc",
+       2},                                   // back before the line's start, read from the left
+      {"(a ) Tj 50 0 Td (b) Tj", "a b", 0},  // the file's own space is enough
       {"(a) Tj ET BT /F1 12 Tf 86 700 Td (b) Tj", "a b", 1},  // another text object, same line
   };
   for (const Case& c : cases) {
@@ -266,6 +267,12 @@ TEST(PdfTextLayer, ALineWrapInsideAParagraphReadsAsASpace) {
        24,
        0,
        full + " societe Transports\r\nAubertin et Cie SARL.\r\n" + edge},
+      // A paragraph's only long line: the page's margin, as far from its right side as the
+      // text is from its left, sets the edge.
+      {{full + " societe Transports", "Aubertin et Cie SARL."},
+       14,
+       0,
+       full + " societe Transports Aubertin et Cie SARL."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -310,11 +317,10 @@ TEST(PdfTextLayer, ALineEndsWhereItsTextDoesNotWrap) {
       // Short lines of one length: no other line sets an edge they would fill.
       {{"Madame Agnes Morel", "Direction juridique", "Cabinet Le Port"},
        "Madame Agnes Morel\r\nDirection juridique\r\nCabinet Le Port"},
-      // The only long line of its page sets the edge alone.
-      {{"Nous vous confirmons que nous avons bien recu les pieces de la societe Transports",
-        "Aubertin et Cie SARL."},
-       "Nous vous confirmons que nous avons bien recu les pieces de la societe "
-       "Transports\r\nAubertin et Cie SARL."},
+      // The only long line of its page: the page's margin sets its edge, which the next
+      // line's first word would not have passed.
+      {{"Nous vous confirmons que nous avons bien recu les pieces de la societe", "Transports."},
+       "Nous vous confirmons que nous avons bien recu les pieces de la societe\r\nTransports."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

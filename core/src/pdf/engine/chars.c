@@ -1,7 +1,8 @@
 /* The characters of a page: a device that receives every piece of text the
- * content draws, in content order, and the list made from it with the
- * generated spaces and line ends; or the text alone, the same characters
- * without their boxes and fonts. */
+ * content draws, in content order, with the rules and bands it draws; and
+ * the list made from it, read region by region with the generated spaces
+ * and line ends; or the text alone, the same characters without their
+ * boxes and fonts. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -69,9 +70,13 @@ typedef struct capture_device {
   zpe_text_spacing shown_spacing;
   marked_span marked[MAX_MARKED_DEPTH];
   int marked_depth; /* may exceed MAX_MARKED_DEPTH: spans past it are not followed */
-  /* The rules drawn on the page, which border the cells of its tables. */
+  /* The rules drawn on the page, which border the cells of its tables, and
+     the areas it fills, which band their rows. */
   zpe_rule *rules;
   size_t rule_count, rule_capacity;
+  zpe_rule *bands;
+  size_t band_count, band_capacity;
+  float page[2]; /* the displayed page's width and height */
 } capture_device;
 
 static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) {
@@ -390,36 +395,48 @@ static void ignore_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz
 }
 
 /* Rules: lines stroked along the page's axes and thin rectangles filled,
-   at most MAX_RULES of them (a page with more is a drawing, not a table). */
+   at most MAX_RULES of them (a page with more is a drawing, not a table);
+   bands: wider rectangles filled in a colour that shows on white, at most
+   MAX_BANDS of them. */
 #define RULE_THICKNESS_MAX 4.0f
 #define RULE_LENGTH_MIN 4.0f
 #define MAX_RULES 8192
+#define MAX_BANDS 4096
+#define WHITE_MIN 0.97f
 
 typedef struct rule_walk {
   capture_device *dev;
   fz_context *ctx;
   fz_matrix to_page;
   int stroked;
+  int shows;        /* a fill in a colour that shows on white */
   float half_width; /* of a stroked line, on the page */
   fz_point start, current;
   fz_rect shape; /* of the filled subpath so far */
   int curved;
 } rule_walk;
 
+/* Appends the box to a list that holds at most `most`. */
+static void append_box(fz_context *ctx, zpe_rule **list, size_t *count, size_t *capacity,
+                       size_t most, fz_rect box) {
+  if (*count == most) return;
+  *list = zpe_grow(ctx, *list, capacity, *count + 1, sizeof **list);
+  zpe_rule *added = &(*list)[(*count)++];
+  added->box[0] = box.x0;
+  added->box[1] = box.y0;
+  added->box[2] = box.x1;
+  added->box[3] = box.y1;
+}
+
 static void add_rule(rule_walk *walk, fz_rect box) {
   capture_device *dev = walk->dev;
   float width = box.x1 - box.x0, height = box.y1 - box.y0;
-  if (!(fminf(width, height) <= RULE_THICKNESS_MAX && fmaxf(width, height) >= RULE_LENGTH_MIN)) {
-    return;
+  if (fmaxf(width, height) < RULE_LENGTH_MIN) return;
+  if (fminf(width, height) <= RULE_THICKNESS_MAX) {
+    append_box(walk->ctx, &dev->rules, &dev->rule_count, &dev->rule_capacity, MAX_RULES, box);
+  } else if (walk->shows) {
+    append_box(walk->ctx, &dev->bands, &dev->band_count, &dev->band_capacity, MAX_BANDS, box);
   }
-  if (dev->rule_count == MAX_RULES) return;
-  dev->rules =
-      zpe_grow(walk->ctx, dev->rules, &dev->rule_capacity, dev->rule_count + 1, sizeof *dev->rules);
-  zpe_rule *rule = &dev->rules[dev->rule_count++];
-  rule->box[0] = box.x0;
-  rule->box[1] = box.y0;
-  rule->box[2] = box.x1;
-  rule->box[3] = box.y1;
 }
 
 static void add_segment(rule_walk *walk, fz_point a, fz_point b) {
@@ -486,7 +503,7 @@ static const fz_path_walker rule_walker = {walk_move, walk_line, walk_curve, wal
                                            NULL,      NULL,      NULL,       walk_rect};
 
 static void add_rules(fz_context *ctx, capture_device *dev, const fz_path *path, fz_matrix ctm,
-                      const fz_stroke_state *stroke) {
+                      const fz_stroke_state *stroke, int shows) {
   zpe_run_tick(ctx);
   if (dev->rule_count == MAX_RULES) return;
   rule_walk walk;
@@ -495,20 +512,29 @@ static void add_rules(fz_context *ctx, capture_device *dev, const fz_path *path,
   walk.ctx = ctx;
   walk.to_page = fz_concat(ctm, dev->to_displayed);
   walk.stroked = stroke != NULL;
+  walk.shows = shows;
   walk.half_width = stroke != NULL ? stroke->linewidth * fz_matrix_expansion(walk.to_page) / 2 : 0;
   walk.shape = fz_empty_rect;
   fz_walk_path(ctx, path, &rule_walker, &walk);
   end_shape(&walk);
 }
 
+/* A colour that shows on the white of a page. */
+static int shows_on_white(fz_context *ctx, fz_colorspace *cs, const float *color,
+                          fz_color_params params) {
+  if (cs == NULL || color == NULL) return 0;
+  float rgb[3];
+  fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, NULL, params);
+  return rgb[0] < WHITE_MIN || rgb[1] < WHITE_MIN || rgb[2] < WHITE_MIN;
+}
+
 static void fill_path(fz_context *ctx, fz_device *dev, const fz_path *path, int even_odd,
                       fz_matrix ctm, fz_colorspace *cs, const float *color, float alpha,
                       fz_color_params params) {
   (void)even_odd;
-  (void)cs;
-  (void)color;
-  (void)params;
-  if (alpha > 0) add_rules(ctx, (capture_device *)dev, path, ctm, NULL);
+  if (alpha > 0) {
+    add_rules(ctx, (capture_device *)dev, path, ctm, NULL, shows_on_white(ctx, cs, color, params));
+  }
 }
 
 static void stroke_path(fz_context *ctx, fz_device *dev, const fz_path *path,
@@ -517,7 +543,7 @@ static void stroke_path(fz_context *ctx, fz_device *dev, const fz_path *path,
   (void)cs;
   (void)color;
   (void)params;
-  if (alpha > 0) add_rules(ctx, (capture_device *)dev, path, ctm, stroke);
+  if (alpha > 0) add_rules(ctx, (capture_device *)dev, path, ctm, stroke, 0);
 }
 
 /* The pattern's cells repeat over what it fills; its text is read from the
@@ -582,9 +608,10 @@ static void drop_capture(fz_context *ctx, fz_device *device) {
   free(dev->fonts);
   free(dev->chars);
   free(dev->rules);
+  free(dev->bands);
 }
 
-static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displayed, int text_only) {
+static capture_device *new_capture_device(fz_context *ctx, fz_rect bounds, int text_only) {
   capture_device *dev = fz_new_derived_device(ctx, capture_device);
   dev->super.fill_text = fill_text;
   dev->super.stroke_text = stroke_text;
@@ -597,7 +624,9 @@ static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displaye
   dev->super.end_tile = end_tile;
   dev->super.close_device = close_capture;
   dev->super.drop_device = drop_capture;
-  dev->to_displayed = to_displayed;
+  dev->to_displayed = zpe_device_to_displayed(bounds);
+  dev->page[0] = bounds.x1 - bounds.x0;
+  dev->page[1] = bounds.y1 - bounds.y0;
   dev->text_only = text_only;
   return dev;
 }
@@ -675,34 +704,49 @@ static size_t generated_before(const uint8_t *separations, size_t i, uint32_t ou
   return 0;
 }
 
-/* What the text layer generates before each character; NULL when memory
-   runs out. */
-static uint8_t *page_separations(const capture_device *dev) {
-  uint8_t *separations = zpe_gap_separations(dev->chars, dev->count);
-  if (separations != NULL &&
-      !zpe_read_regions(dev->chars, dev->count, separations, dev->rules, dev->rule_count, NULL)) {
-    free(separations);
-    return NULL;
+/* The page read region by region: the order of its characters and what
+   the text layer generates before each. 0 when memory runs out. */
+typedef struct page_reading {
+  uint8_t *separations;
+  size_t *order;
+} page_reading;
+
+static void drop_reading(page_reading *reading) {
+  free(reading->separations);
+  free(reading->order);
+}
+
+static int read_page(const capture_device *dev, page_reading *reading) {
+  reading->separations = zpe_gap_separations(dev->chars, dev->count);
+  reading->order = malloc((dev->count ? dev->count : 1) * sizeof *reading->order);
+  const zpe_page_shapes shapes = {
+      dev->rules, dev->rule_count, dev->bands, dev->band_count, {dev->page[0], dev->page[1]}, 1};
+  if (reading->separations == NULL || reading->order == NULL ||
+      !zpe_read_regions(dev->chars, dev->count, reading->separations, &shapes, reading->order)) {
+    drop_reading(reading);
+    return 0;
   }
-  return separations;
+  return 1;
 }
 
 static int fill_chars(const capture_device *dev, char_list_storage *storage) {
   /* At most two generated characters come before each real one. */
   storage->chars = malloc((dev->count * 3 + 1) * sizeof *storage->chars);
-  uint8_t *separations = page_separations(dev);
-  if (storage->chars == NULL || separations == NULL) {
-    free(separations);
+  page_reading reading;
+  if (!read_page(dev, &reading)) return 0;
+  if (storage->chars == NULL) {
+    drop_reading(&reading);
     return 0;
   }
   size_t count = 0;
-  for (size_t i = 0; i < dev->count; i++) {
+  for (size_t k = 0; k < dev->count; k++) {
+    size_t i = reading.order[k];
     uint32_t before[2];
-    size_t generated_count = generated_before(separations, i, before);
-    for (size_t k = 0; k < generated_count; k++) storage->chars[count++] = generated(before[k]);
+    size_t generated_count = generated_before(reading.separations, i, before);
+    for (size_t g = 0; g < generated_count; g++) storage->chars[count++] = generated(before[g]);
     storage->chars[count++] = dev->chars[i].out;
   }
-  free(separations);
+  drop_reading(&reading);
   storage->list.count = count;
   storage->list.chars = storage->chars;
   return 1;
@@ -735,21 +779,21 @@ static zpe_bytes *build_text(fz_context *ctx, const capture_device *dev) {
   /* Four bytes at most for a character, and two generated before it. */
   zpe_bytes *bytes = malloc(sizeof *bytes);
   uint8_t *data = malloc(dev->count * 6 + 1);
-  uint8_t *separations = page_separations(dev);
-  if (bytes == NULL || data == NULL || separations == NULL) {
+  page_reading reading;
+  if (bytes == NULL || data == NULL || !read_page(dev, &reading)) {
     free(bytes);
     free(data);
-    free(separations);
     fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
   }
   uint8_t *end = data;
-  for (size_t i = 0; i < dev->count; i++) {
+  for (size_t k = 0; k < dev->count; k++) {
+    size_t i = reading.order[k];
     uint32_t before[2];
-    size_t generated_count = generated_before(separations, i, before);
-    for (size_t k = 0; k < generated_count; k++) *end++ = (uint8_t)before[k];
+    size_t generated_count = generated_before(reading.separations, i, before);
+    for (size_t g = 0; g < generated_count; g++) *end++ = (uint8_t)before[g];
     end = put_utf8(end, dev->chars[i].out.code_point);
   }
-  free(separations);
+  drop_reading(&reading);
   bytes->size = (size_t)(end - data);
   bytes->data = data;
   return bytes;
@@ -775,7 +819,7 @@ static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
                               fz_matrix user_to_device, void *data) {
   (void)user_to_device;
   chars_pass *pass = data;
-  pass->dev = new_capture_device(ctx, zpe_device_to_displayed(bounds), pass->text_only);
+  pass->dev = new_capture_device(ctx, bounds, pass->text_only);
   run->hooks.begin_text = on_begin_text;
   run->hooks.before_show = on_show;
   run->hooks.begin_marked = on_begin_marked;

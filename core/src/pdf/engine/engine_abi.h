@@ -191,22 +191,27 @@ ZPE_EXPORT zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document,
 ZPE_EXPORT zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t page,
                                         zpe_page_info *out);
 
-/* The page's characters in content order. All optional content counts as
-   visible, so text a viewer hides is extracted too; annotations are not read.
+/* The page's characters, read as a person reads the page: region by region
+   (a column, a table's cell, from the page's own evidence: gaps that recur
+   down the page, left edges that recur row after row, drawn rules and
+   filled bands, the page's margins), a table row by row when its rows
+   show, each region from its top. All optional content counts as visible,
+   so text a viewer hides is extracted too; annotations are not read.
    Between two characters the engine generates "\r", "\n" where a line ends
    (the next baseline runs another way, lies more than half a font size
-   across, or starts more than half a font size back) or where a gap on a
-   line parts two regions of the page (a drawn rule crosses it, or it is
-   wide and recurs on a line near it), but " " where a line wraps onto the
-   next one inside its region, a column or a table's cell (nothing after a
-   hyphen or a space, or inside a word), else " " where the next character
-   starts more than 0.15 font size past the pen (after the glyph's advance
-   with the text state's character and word spacing, and beyond the line's
-   letter spacing when its letters are spaced one by one) and neither
-   character is white space. A line wraps when the next one starts where it
-   starts, one line below, and its first word would not have fitted before
-   the region's right edge: the border of the cell, or where its other lines
-   end. Ligatures
+   across, or starts more than half a font size back), between regions, and
+   where a gap on a line parts two regions; but " " where a line wraps onto
+   the next one inside its region (nothing after a hyphen, inside a word or
+   inside an e-mail cut short), else " " where the next character starts
+   more than 0.15 font size past the pen (after the glyph's advance with the
+   text state's character and word spacing, and beyond the line's letter
+   spacing when its letters are spaced one by one) and neither character is
+   white space. A line wraps when the next one starts where it starts, one
+   line below, the words on both sides could be one sentence (not a value
+   under a value, nor a field label), and its first word would not have
+   fitted before the region's right edge: the border of the cell, where its
+   column's other lines end, or the page's margin. White space at either end
+   of a line's part comes at the end of its region. Ligatures
    U+FB00 to U+FB06 come as their letters, sharing the glyph's advance; a
    glyph alone in marked content whose /ActualText is one character (a
    browser's soft hyphen drawn as a space) comes as that character. Text
