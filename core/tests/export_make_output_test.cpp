@@ -118,8 +118,8 @@ TEST(MakeOutput, PlanOfBothModes) {
 std::vector<document::Detection> ocr_detections(std::initializer_list<std::uint16_t> pages) {
   std::vector<document::Detection> detections;
   for (const std::uint16_t page : pages) {
-    document::Detection d = in_block("o" + std::to_string(detections.size()), 0, 0, "Dupont",
-                                     Category::personne, "PERSONNE:dupont");
+    document::Detection d = in_block(std::string("o") += std::to_string(detections.size()), 0, 0,
+                                     "Dupont", Category::personne, "PERSONNE:dupont");
     d.block.reset();
     d.page = page;
     d.ocr = true;

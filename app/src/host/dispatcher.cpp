@@ -72,8 +72,9 @@ Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventS
     Result<std::string> answer = command.run(Call{command.name, arguments, context});
     return answer ? Reply::answer(std::move(*answer)) : Reply::error(std::move(answer.error()));
   } catch (const std::exception& error) {
-    return Reply::error("Erreur interne : la commande « " + std::string(command.name) +
-                        " » a échoué (" + error.what() + ").");
+    return Reply::error(
+        with_detail("Erreur interne : la commande « " + std::string(command.name) + " » a échoué.",
+                    error.what()));
   } catch (...) {
     return Reply::error("Erreur interne : la commande « " + std::string(command.name) +
                         " » a échoué.");

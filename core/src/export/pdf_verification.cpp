@@ -1,9 +1,11 @@
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "export/match_text.h"
 #include "export/raw_content.h"
+#include "export/side_work.h"
 #include "zephane/export/verification.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/step_error.h"
@@ -110,10 +112,14 @@ Result<Verification> verify_pdf_output(pdf::PdfEngine& engine, std::string_view 
   const Result<pdf::PdfDocument> document = pdf::open_pdf_bytes(engine, bytes);
   if (!document) return fail(document.error());
   const WholeWordSearch search(values);
+  // The raw content is searched while the pages' texts are read: both go through the whole
+  // file, and neither needs the other.
+  std::future<std::vector<bool>> raw_search =
+      detail::side_work([&] { return found_in_raw_content(bytes, values, search); });
   const Result<std::vector<std::vector<std::size_t>>> pages =
       pages_holding(engine, bytes, *document, search, values.size());
   if (!pages) return fail(pages.error());
-  const std::vector<bool> in_raw = found_in_raw_content(bytes, values, search);
+  const std::vector<bool> in_raw = raw_search.get();
 
   Verification verification;
   verification.checked_values = values.size();

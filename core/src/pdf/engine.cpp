@@ -36,9 +36,7 @@ std::string engine_failure_text(zpe_status status) {
 std::string engine_failure(const EngineApi& api, const zpe_engine* engine, zpe_status status) {
   std::string text = engine_failure_text(status);
   if (status != ZPE_ERR_INTERNAL && status != ZPE_ERR_IMAGE_WRITE) return text;
-  const std::string_view diagnostic = api.last_error(engine);
-  if (!diagnostic.empty()) text += " (" + std::string(diagnostic) + ")";
-  return text;
+  return with_detail(std::move(text), api.last_error(engine));
 }
 
 std::string taken_bytes(const EngineApi& api, zpe_engine* engine, zpe_bytes* raw) {

@@ -158,11 +158,16 @@ struct ReadPages {
 };
 
 std::string left_out_warning(std::size_t first, std::size_t count, const std::string& cause) {
+  const DetailedText described = split_detail(cause);
   const std::string number = std::to_string(first + 1);
-  const std::string start = "Page " + number + " impossible à charger (" + cause + ") : ";
-  if (first + 1 == count) return start + "elle n'a pas été analysée.";
-  return start + "les pages " + number + " à " + std::to_string(count) +
-         " n'ont pas été analysées.";
+  std::string warning =
+      "Page " + number + " impossible à charger (" + std::string(described.text) + ") : ";
+  if (first + 1 == count) {
+    warning += "elle n'a pas été analysée.";
+  } else {
+    warning += "les pages " + number + " à " + std::to_string(count) + " n'ont pas été analysées.";
+  }
+  return with_detail(std::move(warning), described.detail);
 }
 
 // The pages taken in order up to the first one that cannot be loaded, and the scans among
