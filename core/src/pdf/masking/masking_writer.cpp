@@ -121,7 +121,7 @@ Result<void> edit(PdfDocument& document, std::size_t page, const PageEdit& reque
 
 // A page's characters, as page_chars reads them.
 struct CharsReading {
-  Result<void> read;
+  Result<PageDamage> read;
   std::vector<PageChar> chars;
 };
 
