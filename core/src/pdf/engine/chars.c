@@ -145,6 +145,9 @@ static void on_string(fz_context *ctx, zpe_run *run, pdf_font_desc *font,
   capture_device *dev = run->hook_data;
   if (font->wmode != 0 || font->font == NULL) return;
   if (dev->shown_first == dev->shown_count) dev->shown_first = dev->shown_count = 0;
+  /* At most one glyph a byte. */
+  dev->shown =
+      zpe_grow(ctx, dev->shown, &dev->shown_capacity, dev->shown_count + size, sizeof *dev->shown);
   unsigned char *at = (unsigned char *)bytes;
   unsigned char *end = at + size;
   while (at < end) {
@@ -153,8 +156,6 @@ static void on_string(fz_context *ctx, zpe_run *run, pdf_font_desc *font,
     at += length > 0 ? length : 1;
     int cid = pdf_lookup_cmap(font->encoding, code);
     if (cid < 0) continue;
-    dev->shown =
-        zpe_grow(ctx, dev->shown, &dev->shown_capacity, dev->shown_count + 1, sizeof *dev->shown);
     shown_glyph *glyph = &dev->shown[dev->shown_count++];
     glyph->font = font->font;
     glyph->gid = pdf_font_cid_to_gid(ctx, font, cid);
