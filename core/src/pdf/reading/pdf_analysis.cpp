@@ -376,48 +376,38 @@ std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound 
   return detections;
 }
 
+// "{prefix} : {pages}. {advice}", when some page is named.
+void add_pages_warning(std::vector<std::string>& warnings, std::string_view prefix,
+                       std::span<const std::uint64_t> pages, std::string_view advice) {
+  if (pages.empty()) return;
+  warnings.push_back(std::string(prefix) + " : " + format_page_list(pages) + ". " +
+                     std::string(advice));
+}
+
 std::vector<std::string> page_warnings(const document::Analysis& analysis,
                                        const std::vector<ReadPage>& pages) {
+  std::vector<std::uint64_t> ocr, without_text, unreadable_font, incomplete;
+  for (const std::uint16_t index : analysis.ocr_pages) ocr.push_back(index + 1u);
+  for (const ReadPage& page : pages) {
+    const std::uint64_t number = page.info.index + 1u;
+    if (!page.has_visible_char) without_text.push_back(number);
+    if (page.damage.unreadable_font) unreadable_font.push_back(number);
+    if (page.damage.incomplete_content) incomplete.push_back(number);
+  }
   std::vector<std::string> warnings;
-  if (!analysis.ocr_pages.empty()) {
-    std::vector<std::uint64_t> numbers;
-    for (const std::uint16_t index : analysis.ocr_pages) numbers.push_back(index + 1u);
-    warnings.push_back(std::string(ocr_pages_prefix) + " : " + format_page_list(numbers) +
-                       ". La lecture d'une image peut manquer ou mal lire une donnée : relisez "
-                       "chaque page et tracez un cadre sur ce qui manque. Sur ces pages, le "
-                       "masquage noircit l'image et ne peut pas être annulé.");
-  }
-  std::vector<std::uint64_t> without_text;
-  for (const ReadPage& page : pages) {
-    if (!page.has_visible_char) {
-      without_text.push_back(page.info.index + 1u);
-    }
-  }
-  if (!without_text.empty()) {
-    warnings.push_back(std::string(pages_without_text_prefix) + " : " +
-                       format_page_list(without_text) +
-                       ". Aucun texte n'y a été reconnu : tracez des zones à la main si besoin.");
-  }
-  std::vector<std::uint64_t> unreadable_font;
-  std::vector<std::uint64_t> incomplete;
-  for (const ReadPage& page : pages) {
-    if (page.damage.unreadable_font) unreadable_font.push_back(page.info.index + 1u);
-    if (page.damage.incomplete_content) incomplete.push_back(page.info.index + 1u);
-  }
-  if (!unreadable_font.empty()) {
-    warnings.push_back(std::string(unreadable_font_prefix) + " : " +
-                       format_page_list(unreadable_font) +
-                       ". Leur texte a été lu d'après les largeurs et la table des caractères de "
-                       "la police, comme le font les autres lecteurs de PDF, mais il peut "
-                       "s'afficher mal : relisez ces pages avant d'exporter.");
-  }
-  if (!incomplete.empty()) {
-    warnings.push_back(std::string(incomplete_content_prefix) + " : " +
-                       format_page_list(incomplete) +
-                       ". Une partie de leur contenu est endommagée et n'a pas pu être lue : ce "
-                       "qui s'y trouve n'a pas été analysé. Relisez ces pages vous-même avant "
-                       "d'exporter.");
-  }
+  add_pages_warning(warnings, ocr_pages_prefix, ocr,
+                    "La lecture d'une image peut manquer ou mal lire une donnée : relisez chaque "
+                    "page et tracez un cadre sur ce qui manque. Sur ces pages, le masquage "
+                    "noircit l'image et ne peut pas être annulé.");
+  add_pages_warning(warnings, pages_without_text_prefix, without_text,
+                    "Aucun texte n'y a été reconnu : tracez des zones à la main si besoin.");
+  add_pages_warning(warnings, unreadable_font_prefix, unreadable_font,
+                    "Leur texte a été lu d'après les largeurs et la table des caractères de la "
+                    "police, comme le font les autres lecteurs de PDF, mais il peut s'afficher "
+                    "mal : relisez ces pages avant d'exporter.");
+  add_pages_warning(warnings, incomplete_content_prefix, incomplete,
+                    "Une partie de leur contenu est endommagée et n'a pas pu être lue : ce qui s'y "
+                    "trouve n'a pas été analysé. Relisez ces pages vous-même avant d'exporter.");
   return warnings;
 }
 
