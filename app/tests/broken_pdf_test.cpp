@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -267,13 +268,23 @@ TEST(BrokenPdf, ADamagedPseudonymisedPdfIsNotRestored) {
           .text,
       "PDF illisible : page 30 : absente de l'arbre des pages du fichier (fichier "
       "endommagé)");
-  // The opening reads what it can of the page and names it.
-  const Json opened_damaged = answer_of(commands.call("ouvrir_document", {{"path", content}}));
-  bool named = false;
-  for (const Json& warning : opened_damaged["analysis"]["warnings"]) {
-    named = named || warning.get<std::string>().starts_with("Page(s) lue(s) en partie : 2. ");
-  }
-  EXPECT_TRUE(named) << opened_damaged["analysis"]["warnings"].dump();
+  // The opening reads what it can of the page and names it, and, in a file so damaged, names
+  // the page the tree lost.
+  const fs::path both = folder.write(
+      "les-deux.pdf",
+      pdf::testing::with_page_content_damaged(pdf::testing::with_last_page_out_of_tree(whole), 1));
+  const Json opened_damaged = answer_of(commands.call("ouvrir_document", {{"path", both}}));
+  const Json& warnings = opened_damaged["analysis"]["warnings"];
+  const auto warns = [&](std::string_view start) {
+    return std::ranges::any_of(
+        warnings, [&](const Json& w) { return w.get<std::string>().starts_with(start); });
+  };
+  EXPECT_EQ(opened_damaged["analysis"]["pages"].size(), 29u);
+  EXPECT_TRUE(warns("Page(s) lue(s) en partie : 2. ")) << warnings.dump();
+  EXPECT_TRUE(
+      warns("Page 30 absente de l'arbre des pages du fichier (fichier endommagé) : elle "
+            "n'a pas été analysée."))
+      << warnings.dump();
   // The file whole restores every label of its thirty pages.
   const Json report = answer_of(commands.call(
       "restaurer_fichier", {{"source", pseudonymised}, {"destination", folder.path() / "r.pdf"}}));
