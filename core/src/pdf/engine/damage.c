@@ -1,8 +1,9 @@
 /* What of a page could not be read whole while its characters were read.
- * Both checks read again what MuPDF already read, so they are made only
- * where MuPDF warned: a font's program when a warning came while the
- * document was read, once for the document, and the page's content when one
- * came while this page was. */
+ * Both checks read again what MuPDF already read, so they are made only in
+ * a document MuPDF warned about: MuPDF reads a font and its character maps
+ * once for the document, and warns of their damage then only, whichever
+ * page it reads them for. A font's program is looked at once for the
+ * document, each stream a page draws once too. */
 
 #include "internal.h"
 
@@ -40,6 +41,6 @@ int zpe_font_program_readable(fz_context *ctx, zpe_document *document, pdf_font_
 }
 
 int zpe_run_content_whole(fz_context *ctx, zpe_run *run, zpe_document *document) {
-  if (!zpe_run_warned(run) || run->page == NULL) return 1;
+  if (run->page == NULL || !document->warned) return 1;
   return zpe_page_content_whole(ctx, document->pdf, run->page->obj, &document->streams);
 }

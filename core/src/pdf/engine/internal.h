@@ -100,7 +100,6 @@ struct zpe_run {
      levels past ZPE_RESOURCES_DEPTH are counted, not kept. */
   pdf_obj *resources[ZPE_RESOURCES_DEPTH];
   int resources_depth;
-  unsigned warnings_at_start; /* the engine's count when the run began */
   /* The page zpe_pass_page runs and its document, or NULL. */
   pdf_page *page;
   zpe_document *document;
@@ -125,7 +124,7 @@ int zpe_opens_without_password(fz_context *ctx, pdf_document *pdf);
 int zpe_font_program_readable(fz_context *ctx, zpe_document *document, pdf_font_desc *font,
                               pdf_obj *dict);
 /* Whether the content of the run's page is whole (zpe_page_content_whole),
-   looked at only when MuPDF warned during the run. Throws. */
+   looked at only when MuPDF warned while it read the document. Throws. */
 int zpe_run_content_whole(fz_context *ctx, zpe_run *run, zpe_document *document);
 
 /* Frees what the document holds beside MuPDF's document. */
@@ -233,8 +232,6 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
    drawn is, when MuPDF loaded `font` from it; NULL when the name was looked
    up elsewhere (a pattern's or a glyph's resources). */
 pdf_obj *zpe_font_dictionary(fz_context *ctx, zpe_run *run, const char *name, pdf_font_desc *font);
-/* Whether MuPDF warned since the run began. */
-int zpe_run_warned(const zpe_run *run);
 /* Has MuPDF hand the text it holds to the device now, leaving every state as
    it was (a save and a restore of the graphics state). Throws. */
 void zpe_flush_held_text(fz_context *ctx, pdf_processor *proc);

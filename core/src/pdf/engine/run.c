@@ -73,11 +73,8 @@ void zpe_run_begin(zpe_engine *engine, zpe_run *run) {
   zpe_begin(engine);
   memset(run, 0, sizeof *run);
   run->engine = engine;
-  run->warnings_at_start = engine->warnings;
   engine->run = run;
 }
-
-int zpe_run_warned(const zpe_run *run) { return run->engine->warnings != run->warnings_at_start; }
 
 static void push_resources(zpe_run *run, pdf_obj *resources) {
   if (run->resources_depth < ZPE_RESOURCES_DEPTH) {
