@@ -75,6 +75,20 @@ inline std::string with_page_content_damaged(std::string pdf, std::size_t index)
   return pdf;
 }
 
+// `pdf` with the middle byte of its first font's /ToUnicode map turned into its complement.
+inline std::string with_unicode_map_damaged(std::string pdf) {
+  static const std::regex map("/ToUnicode\\s+(\\d+) 0 R");
+  std::smatch found;
+  if (!std::regex_search(pdf, found, map)) {
+    ADD_FAILURE() << "no /ToUnicode map";
+    return pdf;
+  }
+  const StreamData data = stream_of_object(pdf, found[1]);
+  const std::size_t at = (data.start + data.end) / 2;
+  pdf[at] = static_cast<char>(~pdf[at]);
+  return pdf;
+}
+
 // `pdf` whose page tree no longer gives its last page, though the page's dictionary stays in
 // the file: the last kid of the tree's root is blanked and its count lowered.
 inline std::string with_last_page_out_of_tree(std::string pdf) {

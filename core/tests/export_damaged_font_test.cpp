@@ -21,6 +21,7 @@
 #include "export_test_support.h"
 #include "pdf_readers.h"
 #include "zephane/export/batch_item.h"
+#include "zephane/export/make_output.h"
 #include "zephane/pdf/pdf_analysis.h"
 #include "zephane/pdf/text_layer.h"
 
@@ -127,6 +128,28 @@ TEST(DamagedFont, AnIntactLetterIsNamedNowhere) {
     ASSERT_TRUE(analysis) << analysis.error();
     EXPECT_EQ(analysis->warnings, std::vector<std::string>()) << fixture;
   }
+}
+
+// A damaged Unicode map leaves the characters unnamed, here as in other readers: the page is
+// named as read in part, and its copy, which keeps the map, is never verified clean.
+TEST(DamagedFont, ADamagedUnicodeMapIsNamedAndNeverVerifiedClean) {
+  const document::OpenedInput input{
+      pdf::testing::with_unicode_map_damaged(contacts("contacts-chromium.pdf")), "pdf",
+      document::PdfInput{}, false};
+  const Result<document::Analysis> analysis = pdf::analyse_pdf(shared_engine(), input.bytes, {});
+  ASSERT_TRUE(analysis) << analysis.error();
+  ASSERT_FALSE(analysis->warnings.empty());
+  EXPECT_TRUE(analysis->warnings.back().starts_with("Page(s) lue(s) en partie : 1. "))
+      << analysis->warnings.back();
+
+  PseudonymState state;
+  const Result<ExportOutcome> outcome = make_output(shared_engine(), input, analysis->detections,
+                                                    {}, document::ExportMode::masquer, state);
+  ASSERT_TRUE(outcome) << outcome.error();
+  EXPECT_FALSE(outcome->verification.ok);
+  EXPECT_EQ(outcome->verification.problems,
+            std::vector<std::string>{
+                "Le texte de la page 1 n'a pas pu être lu en entier : son contenu est endommagé."});
 }
 
 std::string case_id(const ::testing::TestParamInfo<Case>& param) {
