@@ -1,8 +1,9 @@
 #pragma once
 
 // PDFs damaged as a failing disk, an interrupted copy or a careless tool leave them: one byte
-// changed inside a font program or a page's content stream, a page left out of the page
-// tree, an empty cross-reference section appended that names itself as the one before it.
+// changed inside a font program, a Unicode map or a page's content stream, a page left out
+// of the page tree, an empty cross-reference section appended that names itself as the one
+// before it.
 // Each keeps every other byte where it was.
 
 #include <gtest/gtest.h>
@@ -10,43 +11,51 @@
 #include <cstddef>
 #include <regex>
 #include <string>
+#include <string_view>
 
 namespace zephane::pdf::testing {
 
-// The data of the stream of object `number`: its first byte and its end.
-struct StreamData {
-  std::size_t start = 0;
-  std::size_t end = 0;
-};
-
-inline StreamData stream_of_object(const std::string& pdf, const std::string& number) {
+// `pdf` with the byte at `fraction` of the data of the stream of object `number` turned into
+// its complement.
+inline std::string with_stream_damaged(std::string pdf, const std::string& number,
+                                       double fraction) {
   const std::regex object("(^|[^0-9])" + number + " 0 obj\\s*<<");
   std::smatch found;
   if (!std::regex_search(pdf, found, object)) {
     ADD_FAILURE() << "no object " << number;
-    return {};
+    return pdf;
   }
-  const std::size_t keyword = pdf.find("stream", static_cast<std::size_t>(found.position()));
-  std::size_t start = keyword + 6;
+  std::size_t start = pdf.find("stream", static_cast<std::size_t>(found.position())) + 6;
   if (pdf[start] == '\r') ++start;
   if (pdf[start] == '\n') ++start;
-  return {start, pdf.find("endstream", start)};
+  const std::size_t size = pdf.find("endstream", start) - start;
+  const std::size_t at = start + static_cast<std::size_t>(fraction * static_cast<double>(size));
+  pdf[at] = static_cast<char>(~pdf[at]);
+  return pdf;
+}
+
+// The first group of `pattern`'s first match in `pdf`: the number of the object it names.
+inline std::string object_named(const std::string& pdf, const std::regex& pattern,
+                                std::string_view what) {
+  std::smatch found;
+  if (!std::regex_search(pdf, found, pattern)) {
+    ADD_FAILURE() << "no " << what;
+    return "0";
+  }
+  return found[1];
 }
 
 // `pdf` with the byte at `fraction` of the data of its first embedded font program (the stream
 // with a /Length1, as TrueType programs have) turned into its complement.
-inline std::string with_font_program_damaged(std::string pdf, double fraction) {
+inline std::string with_font_program_damaged(const std::string& pdf, double fraction) {
   static const std::regex program("(\\d+) 0 obj\\s*<<[^>]*/Length1");
-  std::smatch found;
-  if (!std::regex_search(pdf, found, program)) {
-    ADD_FAILURE() << "no font program";
-    return pdf;
-  }
-  const StreamData data = stream_of_object(pdf, found[1]);
-  const auto at =
-      data.start + static_cast<std::size_t>(fraction * static_cast<double>(data.end - data.start));
-  pdf[at] = static_cast<char>(~pdf[at]);
-  return pdf;
+  return with_stream_damaged(pdf, object_named(pdf, program, "font program"), fraction);
+}
+
+// `pdf` with the middle byte of its first font's /ToUnicode map turned into its complement.
+inline std::string with_unicode_map_damaged(const std::string& pdf) {
+  static const std::regex map("/ToUnicode\\s+(\\d+) 0 R");
+  return with_stream_damaged(pdf, object_named(pdf, map, "/ToUnicode map"), 0.5);
 }
 
 // The number of the content stream of page `index` (from 0, the page dictionaries taken in
@@ -68,25 +77,8 @@ inline std::string content_of_page(const std::string& pdf, std::size_t index) {
 
 // `pdf` with the middle byte of the content stream of page `index` (content_of_page) turned
 // into its complement: its decompression fails there.
-inline std::string with_page_content_damaged(std::string pdf, std::size_t index) {
-  const StreamData data = stream_of_object(pdf, content_of_page(pdf, index));
-  const std::size_t at = (data.start + data.end) / 2;
-  pdf[at] = static_cast<char>(~pdf[at]);
-  return pdf;
-}
-
-// `pdf` with the middle byte of its first font's /ToUnicode map turned into its complement.
-inline std::string with_unicode_map_damaged(std::string pdf) {
-  static const std::regex map("/ToUnicode\\s+(\\d+) 0 R");
-  std::smatch found;
-  if (!std::regex_search(pdf, found, map)) {
-    ADD_FAILURE() << "no /ToUnicode map";
-    return pdf;
-  }
-  const StreamData data = stream_of_object(pdf, found[1]);
-  const std::size_t at = (data.start + data.end) / 2;
-  pdf[at] = static_cast<char>(~pdf[at]);
-  return pdf;
+inline std::string with_page_content_damaged(const std::string& pdf, std::size_t index) {
+  return with_stream_damaged(pdf, content_of_page(pdf, index), 0.5);
 }
 
 // `pdf` whose page tree no longer gives its last page, though the page's dictionary stays in
