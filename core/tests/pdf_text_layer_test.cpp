@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_pdfs.h"
 #include "hostile_pdfs.h"
 #include "pdf/reading/kept_page.h"
 #include "pdf_test_support.h"
@@ -1021,6 +1022,35 @@ TEST(PdfTextLayer, EncryptedFilesThatNeedNoPasswordOpen) {
   const Result<PdfDocument> unreadable = open_pdf_bytes(shared_engine(), broken);
   ASSERT_FALSE(unreadable);
   EXPECT_TRUE(unreadable.error().starts_with("PDF illisible : ")) << unreadable.error();
+}
+
+// An empty cross-reference section appended that names itself as the one before it hides
+// the encryption dictionary from the table: the table rebuilt from the objects finds it,
+// and the pages read as those of the file whole, or the file asks for its password.
+TEST(PdfTextLayer, AnEncryptedFileBehindASelfPointingSectionReadsAsWhole) {
+  const std::string pdf = one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET"});
+  const std::optional<std::string> restricted =
+      encrypted(pdf, "--encrypt '' proprio 256 --print=none --modify=none --");
+  ASSERT_TRUE(restricted) << "qpdf could not encrypt";
+  const std::string self_pointing = testing::with_empty_self_pointing_section(*restricted);
+  EXPECT_EQ(text_of(self_pointing), "Jean Dupont");
+  // With the catalogue named, the table gives the page, its content unreadable without the
+  // encryption: the rebuilt table's reading is chosen for its content.
+  const std::size_t size = self_pointing.find(" /Prev ");
+  ASSERT_NE(size, std::string::npos);
+  const std::size_t catalogue = restricted->find("/Root", restricted->rfind("trailer"));
+  const std::string root =
+      restricted->substr(catalogue, restricted->find(" R", catalogue) + 2 - catalogue);
+  std::string named = self_pointing;
+  named.insert(size, " " + root);
+  EXPECT_EQ(text_of(named), "Jean Dupont");
+
+  const std::optional<std::string> protected_file = encrypted(pdf, "--encrypt secret owner 256 --");
+  ASSERT_TRUE(protected_file);
+  EXPECT_EQ(
+      open_pdf_bytes(shared_engine(), testing::with_empty_self_pointing_section(*protected_file))
+          .error(),
+      "Ce PDF est protégé par un mot de passe.");
 }
 
 TEST(PdfTextLayer, AnOwnerPasswordAloneDoesNotStopReading) {

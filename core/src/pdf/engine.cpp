@@ -236,6 +236,18 @@ Result<bool> PdfDocument::content_whole(std::size_t page) const {
   return whole != 0;
 }
 
+Result<std::optional<std::size_t>> PdfDocument::lost_page() const {
+  std::int32_t lost = -1;
+  const zpe_status status = impl_->api().lost_page(impl_->engine, impl_->document, &lost);
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
+  if (lost < 0) return std::optional<std::size_t>();
+  return std::optional<std::size_t>(static_cast<std::size_t>(lost));
+}
+
+bool PdfDocument::warned() const {
+  return impl_->api().warned(impl_->engine, impl_->document) != 0;
+}
+
 Result<std::uint32_t> PdfDocument::remove_annotations(std::size_t page) {
   std::uint32_t removed = 0;
   const zpe_status status = impl_->api().remove_annotations(impl_->engine, impl_->document,

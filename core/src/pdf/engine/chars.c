@@ -19,6 +19,10 @@ typedef zpe_raw_char raw_char;
 typedef struct font_entry {
   fz_font *font; /* kept */
   uint32_t flags;
+  /* Where a Tf selected it: its descriptor (kept by the run) and the font
+     dictionary it was loaded from (kept), NULL when not known. */
+  pdf_font_desc *desc;
+  pdf_obj *dict;
 } font_entry;
 
 /* A tiling pattern being drawn: MuPDF runs its cell once, where the pattern
@@ -41,6 +45,21 @@ typedef struct marked_span {
 } marked_span;
 
 #define MAX_MARKED_DEPTH 32
+
+/* A glyph as the content shows it, with its advance by the font's widths
+   (/Widths, /W), in em. MuPDF places glyphs by those widths but gives only
+   the advance of the font program, which a damaged program makes nothing or
+   absurd; the glyphs it hands over later are matched against these in
+   order. */
+typedef struct shown_glyph {
+  fz_font *font;
+  int gid;
+  float advance;
+} shown_glyph;
+
+/* How far ahead of the first glyph not yet handed over a glyph MuPDF hands
+   over is looked for, past glyphs it never drew. */
+#define SHOWN_GLYPH_WINDOW 16
 
 typedef struct capture_device {
   fz_device super;
@@ -77,6 +96,9 @@ typedef struct capture_device {
   zpe_rule *bands;
   size_t band_count, band_capacity;
   float page[2]; /* the displayed page's width and height */
+  /* Glyphs shown, from the first not yet handed over. */
+  shown_glyph *shown;
+  size_t shown_first, shown_count, shown_capacity;
 } capture_device;
 
 static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) {
@@ -85,8 +107,9 @@ static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) 
   }
   dev->fonts =
       zpe_grow(ctx, dev->fonts, &dev->font_capacity, dev->font_count + 1, sizeof *dev->fonts);
-  dev->fonts[dev->font_count].font = fz_keep_font(ctx, font);
-  dev->fonts[dev->font_count].flags = 0;
+  font_entry *entry = &dev->fonts[dev->font_count];
+  memset(entry, 0, sizeof *entry);
+  entry->font = fz_keep_font(ctx, font);
   return (uint32_t)dev->font_count++;
 }
 
@@ -120,11 +143,58 @@ static float spacing_after(const zpe_text_spacing *spacing, int ucs) {
   return char_space_em(spacing) + (ucs == ' ' ? word_space_em(spacing) : 0);
 }
 
-static void on_select_font(zpe_run *run, pdf_font_desc *font) {
+/* Each code of the string as MuPDF decodes it, one glyph for each code its
+   encoding maps to a character. */
+static void on_string(fz_context *ctx, zpe_run *run, pdf_font_desc *font,
+                      const unsigned char *bytes, size_t size) {
+  capture_device *dev = run->hook_data;
+  if (font->wmode != 0 || font->font == NULL) return;
+  if (dev->shown_first == dev->shown_count) dev->shown_first = dev->shown_count = 0;
+  /* At most one glyph a byte. */
+  dev->shown =
+      zpe_grow(ctx, dev->shown, &dev->shown_capacity, dev->shown_count + size, sizeof *dev->shown);
+  unsigned char *at = (unsigned char *)bytes;
+  unsigned char *end = at + size;
+  while (at < end) {
+    unsigned int code = 0;
+    int length = pdf_decode_cmap(font->encoding, at, end, &code);
+    at += length > 0 ? length : 1;
+    int cid = pdf_lookup_cmap(font->encoding, code);
+    if (cid < 0) continue;
+    shown_glyph *glyph = &dev->shown[dev->shown_count++];
+    glyph->font = font->font;
+    glyph->gid = pdf_font_cid_to_gid(ctx, font, cid);
+    glyph->advance = (float)pdf_lookup_hmtx(ctx, font, cid).w * 0.001f;
+  }
+}
+
+/* The advance of a glyph MuPDF hands over: by the widths of the font it was
+   shown in, or, for a glyph no show accounts for, its font program's. */
+static float glyph_advance(fz_context *ctx, capture_device *dev, const fz_text_span *span,
+                           int gid) {
+  if (span->wmode == 0) {
+    size_t last = dev->shown_first + SHOWN_GLYPH_WINDOW;
+    if (last > dev->shown_count) last = dev->shown_count;
+    for (size_t i = dev->shown_first; i < last; i++) {
+      if (dev->shown[i].font == span->font && dev->shown[i].gid == gid) {
+        dev->shown_first = i + 1;
+        return dev->shown[i].advance;
+      }
+    }
+  }
+  return fz_advance_glyph(ctx, span->font, gid, (int)span->wmode);
+}
+
+static void on_select_font(fz_context *ctx, zpe_run *run, const char *name, pdf_font_desc *font) {
   capture_device *dev = run->hook_data;
   if (font->font == NULL) return;
-  uint32_t index = font_index(run->engine->ctx, dev, font->font);
-  dev->fonts[index].flags = (uint32_t)font->flags;
+  const uint32_t index = font_index(ctx, dev, font->font);
+  font_entry *entry = &dev->fonts[index];
+  entry->flags = (uint32_t)font->flags;
+  if (entry->desc == NULL) {
+    entry->desc = font;
+    entry->dict = pdf_keep_obj(ctx, zpe_font_dictionary(ctx, run, name, font));
+  }
 }
 
 static int32_t render_mode(unsigned modes) {
@@ -255,8 +325,7 @@ static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_
                             int first, int items, fz_matrix m, raw_char *proto,
                             const zpe_text_spacing *spacing) {
   const fz_text_item *item = &span->items[first];
-  float advance =
-      item->gid >= 0 ? fz_advance_glyph(ctx, span->font, item->gid, (int)span->wmode) : 0.0f;
+  float advance = item->gid >= 0 ? glyph_advance(ctx, dev, span, item->gid) : 0.0f;
   float pen = advance + (span->wmode == 0 ? spacing_after(spacing, item->ucs) : 0.0f);
   int boxed = !dev->text_only || dev->tile_depth > 0;
   float ascent = 0, descent = 0;
@@ -604,11 +673,15 @@ static void close_capture(fz_context *ctx, fz_device *dev) {
 static void drop_capture(fz_context *ctx, fz_device *device) {
   capture_device *dev = (capture_device *)device;
   fz_drop_text(ctx, dev->pending);
-  for (size_t i = 0; i < dev->font_count; i++) fz_drop_font(ctx, dev->fonts[i].font);
+  for (size_t i = 0; i < dev->font_count; i++) {
+    fz_drop_font(ctx, dev->fonts[i].font);
+    pdf_drop_obj(ctx, dev->fonts[i].dict);
+  }
   free(dev->fonts);
   free(dev->chars);
   free(dev->rules);
   free(dev->bands);
+  free(dev->shown);
 }
 
 static capture_device *new_capture_device(fz_context *ctx, fz_rect bounds, int text_only) {
@@ -813,7 +886,23 @@ typedef struct chars_pass {
   int text_only;
   char_list_storage *storage; /* the list */
   zpe_bytes *text;            /* or the text */
+  uint32_t damage;
 } chars_pass;
+
+/* What of the page could not be read whole: its content first, before the
+   fonts' checks add warnings of their own. */
+static uint32_t page_damage(fz_context *ctx, zpe_run *run, const capture_device *dev) {
+  uint32_t damage = 0;
+  if (!zpe_run_content_whole(ctx, run, run->document)) damage |= ZPE_DAMAGE_CONTENT;
+  for (size_t i = 0; i < dev->font_count; i++) {
+    const font_entry *font = &dev->fonts[i];
+    if (font->desc != NULL &&
+        !zpe_font_program_readable(ctx, run->document, font->desc, font->dict)) {
+      damage |= ZPE_DAMAGE_FONT;
+    }
+  }
+  return damage;
+}
 
 static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
                               fz_matrix user_to_device, void *data) {
@@ -824,19 +913,21 @@ static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
   run->hooks.before_show = on_show;
   run->hooks.begin_marked = on_begin_marked;
   run->hooks.end_marked = on_end_marked;
+  run->hooks.show_string = on_string;
   if (!pass->text_only) run->hooks.select_font = on_select_font;
   run->hook_data = pass->dev;
   return &pass->dev->super;
 }
 
 static void finish_chars(fz_context *ctx, zpe_run *run, fz_device *dev, void *data) {
-  (void)run;
   (void)dev;
   chars_pass *pass = data;
+  pass->damage = page_damage(ctx, run, pass->dev);
   if (pass->text_only) {
     pass->text = build_text(ctx, pass->dev);
   } else {
     pass->storage = build_list(ctx, pass->dev);
+    pass->storage->list.damage = pass->damage;
   }
 }
 
@@ -844,7 +935,7 @@ zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t pa
                           zpe_char_list **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  chars_pass chars = {NULL, 0, NULL, NULL};
+  chars_pass chars = {NULL, 0, NULL, NULL, 0};
   const zpe_page_pass pass = {start_chars, NULL, finish_chars, &chars};
   zpe_status status = zpe_pass_page(engine, document, page, &pass);
   if (status == ZPE_OK) {
@@ -860,15 +951,17 @@ void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list) {
   free_storage((char_list_storage *)list);
 }
 
-zpe_status zpe_page_text(zpe_engine *engine, zpe_document *document, int32_t page,
-                         zpe_bytes **out) {
+zpe_status zpe_page_text(zpe_engine *engine, zpe_document *document, int32_t page, zpe_bytes **out,
+                         uint32_t *damage) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  chars_pass text = {NULL, 1, NULL, NULL};
+  if (damage != NULL) *damage = 0;
+  chars_pass text = {NULL, 1, NULL, NULL, 0};
   const zpe_page_pass pass = {start_chars, NULL, finish_chars, &text};
   zpe_status status = zpe_pass_page(engine, document, page, &pass);
   if (status == ZPE_OK) {
     *out = text.text;
+    if (damage != NULL) *damage = text.damage;
   } else {
     zpe_bytes_free(engine, text.text);
   }

@@ -131,6 +131,16 @@ typedef struct zpe_char {
   uint32_t font;       /* index into zpe_char_list.fonts; ZPE_NONE when generated */
 } zpe_char;
 
+/* What of a page could not be read whole, as bits. */
+/* A font whose program MuPDF could not read (damaged, or named but not in
+   the file): its characters are placed by the font's widths and read by its
+   character maps all the same, but it may not draw them. */
+#define ZPE_DAMAGE_FONT 1u
+/* Content the page draws (a content stream, a form, a font's character
+   map) that does not decode to its end, or an object it names that is not
+   there: what the page shows past the damage is not read. */
+#define ZPE_DAMAGE_CONTENT 2u
+
 /* The characters of one page in content order, generated spaces and line
    ends included. Owned by the caller; release with zpe_char_list_free. */
 typedef struct zpe_char_list {
@@ -138,6 +148,7 @@ typedef struct zpe_char_list {
   const zpe_char *chars;
   size_t font_count;
   const zpe_font *fonts;
+  uint32_t damage; /* ZPE_DAMAGE_* */
 } zpe_char_list;
 
 /* An 8-bit RGBA image, rows from the top; owned by the caller, release with
@@ -178,8 +189,10 @@ ZPE_EXPORT void zpe_set_memory_limit(zpe_engine *engine, uint64_t bytes);
    /Length should have given; an encryption dictionary that cannot be read
    gives ZPE_ERR_SECURITY. Damaged files are read as far as they can be:
    when the cross-reference data looks faulty, the table rebuilt from the
-   objects is used if it finds more pages, or as many and more of the
-   objects the catalogue names; when the page tree gives fewer pages that
+   objects is used if it finds the encryption dictionary the table lost,
+   more pages, as many with more of their content whole, or as many and
+   more of the objects the catalogue names; when the page tree gives fewer
+   pages that
    load than the file holds page dictionaries, those make the tree, in the
    order of their object numbers. */
 ZPE_EXPORT zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size,
@@ -224,9 +237,11 @@ ZPE_EXPORT void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list);
 
 /* The text of zpe_page_chars' characters, the generated ones included, as
    UTF-8 (a code point that is no scalar value as U+FFFD), read without the
-   characters' boxes and fonts. Release with zpe_bytes_free. */
+   characters' boxes and fonts. `damage`, when not NULL, receives
+   ZPE_DAMAGE_CONTENT when the page's content could not be read whole (fonts
+   are not looked at). Release with zpe_bytes_free. */
 ZPE_EXPORT zpe_status zpe_page_text(zpe_engine *engine, zpe_document *document, int32_t page,
-                                    zpe_bytes **out);
+                                    zpe_bytes **out, uint32_t *damage);
 
 /* Renders the displayed page scaled to exactly width x height pixels, over
    white, with annotations and form widgets, optional content as a viewer
@@ -408,10 +423,23 @@ ZPE_EXPORT zpe_status zpe_read_layout(zpe_engine *engine, const zpe_placed_char 
 
 /* Whether the page's content is in the file whole: every object its content
    streams and resources reach is there, and every stream among them but
-   images decodes to its end. `whole` receives 1 or 0; a page that cannot be
-   loaded gives ZPE_ERR_PAGE. */
+   images and font programs decodes to its end (a decoding that fails, or
+   that MuPDF warns about, counts as not whole). `whole` receives 1 or 0; a
+   page that cannot be loaded gives ZPE_ERR_PAGE. */
 ZPE_EXPORT zpe_status zpe_page_whole(zpe_engine *engine, zpe_document *document, int32_t page,
                                      int32_t *whole);
+
+/* A page the file holds that its page tree lost: the place, counted from 0,
+   of the first page dictionary the tree does not give among those the
+   file's objects hold, in the order of their numbers (the order a writer
+   numbers pages in); -1 when the tree gives them all. Reads every object of
+   the file. */
+ZPE_EXPORT zpe_status zpe_lost_page(zpe_engine *engine, zpe_document *document, int32_t *page);
+
+/* Whether MuPDF warned about what it read of the document so far (its
+   cross-reference data, a page, a stream or a font): what the file holds
+   may then not be whole. Never fails; 0 for NULL. */
+ZPE_EXPORT int32_t zpe_warned(zpe_engine *engine, zpe_document *document);
 
 #ifdef __cplusplus
 }

@@ -38,6 +38,8 @@
   X(repaired)            \
   X(open_in_place)       \
   X(read_layout)         \
-  X(page_whole)
+  X(page_whole)          \
+  X(lost_page)           \
+  X(warned)
 
 #endif

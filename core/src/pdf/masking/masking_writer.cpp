@@ -122,7 +122,7 @@ Result<void> edit(PdfDocument& document, std::size_t page, const PageEdit& reque
 // A masked page as its edit needs it, made from the page's characters: which of them are
 // sensitive, the zones drawn over them and the edit that removes them.
 struct MaskedPage {
-  Result<void> read;  // the characters
+  Result<PageDamage> read;  // the characters
   std::vector<PageChar> chars;
   std::vector<std::uint64_t> sensitive;
   std::size_t zones = 0;
