@@ -117,7 +117,7 @@ const std::vector<std::string> scanned_row_values = {"Paul LEROUX",
                                                      "laure.peron@exemple.fr",
                                                      "tanguy.riou@exemple.fr",
                                                      "FR76 3000 6000 0112 3456 7890 189"};
-const std::vector<std::string> numbered_values = {"Catherine Le Floc",
+const std::vector<std::string> numbered_values = {"Catherine Le Floc'h",
                                                   "Jean-Yves Moal",
                                                   "Claire Vidal",
                                                   "Nolwenn Le Dantec",

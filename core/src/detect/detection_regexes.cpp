@@ -47,15 +47,18 @@ DetectionRegexes build_detection_regexes() {
   // One capital and an apostrophe may open a word of a name: D'ALMEIDA, N'Doye, O'Neil.
   const std::string elided_initial = cat({R"((?:[)", upper_letters, R"(]['’])?)"});
   // A word hyphenated at a line's end ("Trégou‐" over "ët") reads with its soft hyphen or
-  // typographic hyphen inside: it goes on in small letters after them.
+  // typographic hyphen inside: it goes on in small letters after them. A Breton name keeps
+  // its apostrophe inside (Guivarc'h, GUIVARC'H).
   const std::string small_letters =
-      cat({R"([)", lower_letters, R"(]+(?:[\x{AD}\x{2010}]+[)", lower_letters, R"(]+)?)"});
+      cat({R"([)", lower_letters, R"(]+(?:[\x{AD}\x{2010}]+[)", lower_letters, R"(]+)?(?:['’][)",
+           lower_letters, R"(]+)?)"});
+  const std::string capitals =
+      cat({R"([)", upper_letters, R"(]{2,}(?:['’][)", upper_letters, R"(]+)?)"});
   const std::string name_word =
       cat({R"((?:)", elided_initial, R"([)", upper_letters, R"(])", small_letters, R"((?:-[)",
-           upper_letters, R"(])", small_letters, R"()?|)", elided_initial, R"([)", upper_letters,
-           R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
-  const std::string caps_word =
-      cat({elided_initial, R"([)", upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?)"});
+           upper_letters, R"(])", small_letters, R"()?|)", elided_initial, capitals, R"((?:-)",
+           capitals, R"()?))"});
+  const std::string caps_word = cat({elided_initial, capitals, R"((?:-)", capitals, R"()?)"});
   const std::string person_name =
       cat({name_word, R"((?:)", name_gap, R"((?:(?:de|du|des|d'|le|la))", name_gap, R"()?)",
            name_word, R"(){0,3})"});
