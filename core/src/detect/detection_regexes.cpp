@@ -99,11 +99,13 @@ DetectionRegexes build_detection_regexes() {
       .siren_number = fixed(R"((?i)\b(?:siren|rcs)\b[^\d\n]{0,25}(\d{3}[ ]?\d{3}[ ]?\d{3})\b)"),
       .street = fixed(cat({R"((?i)\b\d{1,4})", pieces::street_after_number, R"([^\n,;:()]{2,45})"}),
                       starts::street),
+      // Every word of the city is taken (La Rochelle, Bourg en Bresse, Villeneuve d'Ascq): a
+      // small word only before a capital one, so that the sentence after it stays out.
       .postcode_city = fixed(
           cat({R"(\b(?:F-)?\d{5}[ ]+[)", upper_letters, R"(][)", lower_letters, upper_letters,
-               R"('’\-]+(?:[ \-](?:[)", upper_letters, R"(][)", lower_letters, upper_letters,
-               R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*?(?:[ ]+[Cc][Ee][Dd][Ee][Xx](?:[ ]\d{1,2})?))"
-               R"(?\b)"}),
+               R"('’\-]+(?:[ \-](?:(?:sur|sous|en|le|la|les|de|du)[ \-]|d')?(?!(?i)cedex\b)[)",
+               upper_letters, R"(][)", lower_letters, upper_letters,
+               R"('’\-]+)*(?:[ ]+[Cc][Ee][Dd][Ee][Xx](?:[ ]\d{1,2})?)?\b)"}),
           starts::postcode_city),
       .numeric_date =
           fixed(R"(\b(?:0?[1-9]|[12]\d|3[01])[/.\-](?:0?[1-9]|1[0-2])[/.\-](?:19|20)\d{2}\b)",
