@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "command/first_screen.h"
 #include "zephane/document/analysis_json.h"
 #include "zephane/text/json_literals.h"
 
@@ -100,6 +101,37 @@ TEST(Opening, TheAnswerIsTheCompactTextOfItsMembers) {
                                "\"analysis\":" +
                                analysis + "}");
   }
+}
+
+// Beside a long answer, the first screen the window's page draws before the rest: the same
+// answer, its analysis reduced to the first rows; a short answer crosses whole.
+TEST(Opening, ALongAnswerHasItsFirstScreenBesideItAndAShortOneNone) {
+  TempFolder folder;
+  std::string lines = "Nom;Courriel;Téléphone\n";
+  for (int n = 1; n <= 5000; ++n) {
+    const std::string phone = std::to_string(10000000 + n);
+    lines += "Client " + std::to_string(n) + ";client" + std::to_string(n) + "@exemple.fr;06 " +
+             phone.substr(0, 2) + " " + phone.substr(2, 2) + " " + phone.substr(4, 2) + " " +
+             phone.substr(6, 2) + "\n";
+  }
+  CommandHarness commands;
+  const Reply opened = commands.call("ouvrir_document", {{"path", folder.write("a.csv", lines)}});
+  ASSERT_TRUE(opened.ok) << opened.text;
+  ASSERT_GT(opened.text.size(), long_answer_bytes);
+  ASSERT_TRUE(opened.first_screen);
+  const Json whole = Json::parse(opened.text);
+  Json first = Json::parse(*opened.first_screen);
+  EXPECT_EQ(first["analysis"]["sheets"][0]["cells"].back()["row"], 120);
+  EXPECT_LT(first["analysis"]["detections"].size(), whole["analysis"]["detections"].size());
+  first["analysis"] = whole["analysis"];
+  EXPECT_EQ(first, whole) << "the same answer but for its analysis";
+
+  const Reply reopened = commands.call("ouvrir_document", {{"path", folder.path() / "a.csv"}});
+  EXPECT_FALSE(reopened.first_screen) << "a file open already shows its tab again";
+  const Reply short_one =
+      commands.call("ouvrir_document", {{"path", folder.write("b.pdf", text_pdf("Court"))}});
+  ASSERT_TRUE(short_one.ok);
+  EXPECT_FALSE(short_one.first_screen);
 }
 
 TEST(Opening, TheSameFileUnderAnotherSpellingIsFoundOpen) {

@@ -68,9 +68,14 @@ Reply Dispatcher::run(const Command& command, Json& arguments, EventSink& events
 Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventSink& events,
                            CallTurn& turn) {
   try {
-    CommandContext context{state_, user_state_, folders_, events, links_, updates_, turn};
+    std::optional<std::string> first_screen;
+    CommandContext context{state_, user_state_, folders_, events,
+                           links_, updates_,    turn,     first_screen};
     Result<std::string> answer = command.run(Call{command.name, arguments, context});
-    return answer ? Reply::answer(std::move(*answer)) : Reply::error(std::move(answer.error()));
+    if (!answer) return Reply::error(std::move(answer.error()));
+    Reply reply = Reply::answer(std::move(*answer));
+    reply.first_screen = std::move(first_screen);
+    return reply;
   } catch (const std::exception& error) {
     return Reply::error("Erreur interne : la commande « " + std::string(command.name) +
                         " » a échoué (" + error.what() + ").");

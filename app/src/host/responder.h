@@ -3,15 +3,18 @@
 // The one answer a call gets, and the channel that carries it back to the caller.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace zephane::app {
 
-// An answer is a JSON text; an error is one French message shown as it is.
+// An answer is a JSON text; an error is one French message shown as it is. A long
+// opening's answer has its first screen beside it, for the page to draw first.
 struct Reply {
   bool ok = false;
   std::string text;
+  std::optional<std::string> first_screen{};
 
   static Reply answer(std::string json) { return {true, std::move(json)}; }
   static Reply error(std::string message) { return {false, std::move(message)}; }

@@ -22,7 +22,9 @@
 //       "drag-drop"), which the host sends back as the window sends it to the page
 // Each output line is one JSON object:
 //   {"ready": true, "version": "0.6.0"}     once, when the host takes calls
-//   {"id": ID, "answer": VALUE}             the call's answer
+//   {"id": ID, "answer": VALUE}             the call's answer, with "first_screen": VALUE
+//                                           after it for an opened document's long answer
+//                                           (command/first_screen.h)
 //   {"id": ID, "error": "texte"}            the call's French error
 //   {"event": NAME, "payload": VALUE}       a host event ("lot-progression", the drags)
 //   {"dialog_request": N, "command": C, "args": {...}}   a dialog the test must answer
@@ -39,6 +41,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -275,7 +278,10 @@ class Host {
   Responder responder_for(const Json& id) {
     outstanding_.add();
     return Responder([this, id_text = json_text(id)](Reply reply) {
-      if (reply.ok) {
+      if (reply.ok && reply.first_screen) {
+        output_.line({R"({"id":)", id_text, R"(,"answer":)", reply.text, R"(,"first_screen":)",
+                      *reply.first_screen, "}"});
+      } else if (reply.ok) {
         output_.line({R"({"id":)", id_text, R"(,"answer":)", reply.text, "}"});
       } else {
         output_.line({R"({"id":)", id_text, R"(,"error":)", json_text(Json(reply.text)), "}"});
