@@ -125,7 +125,7 @@ async function loadPage(element) {
 // Pages and thumbnails near the view, and the images waiting to be asked. A fast scroll
 // passes hundreds of pages: only those still near when the host is free are asked, the
 // latest come first, pages before thumbnails, a few at a time.
-const near = new Set();
+const near = new WeakSet();
 const waiting = { pages: [], thumbs: [] };
 const RENDERS_AT_ONCE = 2;
 let rendering = 0;
@@ -184,6 +184,18 @@ function pageImage() {
   const image = el('img', { attrs: { alt: '', draggable: 'false' } });
   image.hidden = true;
   return image;
+}
+
+/** Stops watching the pages and thumbnails that were shown, and the images still to ask. */
+function forgetPages() {
+  pageObserver?.disconnect();
+  pageObserver = null;
+  thumbObserver?.disconnect();
+  thumbObserver = null;
+  waiting.pages.length = 0;
+  waiting.thumbs.length = 0;
+  thumbsToFill = null;
+  thumbBuilds++;
 }
 
 /** Rebuilds the page container with one element per page of the shown analysis. */

@@ -79,15 +79,21 @@ class Host {
     this.process.stdin.write(JSON.stringify(message) + '\n');
   }
 
-  /** Sends a bridge message {module, command, args}; resolves with {ok, value} or {ok, error}. */
+  /**
+   * Sends a bridge message {module, command, args}; resolves with {ok, value} or {ok, error},
+   * with `first`, an opened document's first screen, beside the value of a long answer.
+   */
   post(message) {
     const id = this.next++;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
       this.write({ id, ...message });
-    }).then((reply) =>
-      'error' in reply ? { ok: false, error: reply.error } : { ok: true, value: reply.answer },
-    );
+    }).then((reply) => {
+      if ('error' in reply) return { ok: false, error: reply.error };
+      return 'first_screen' in reply
+        ? { ok: true, value: reply.answer, first: reply.first_screen }
+        : { ok: true, value: reply.answer };
+    });
   }
 
   /** A program command: its answer, or a rejection with its French message. */

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""A workbook of 20,000 rows in the real window under Xvfb: the sheet shows, and a click on a
-detection changes the count of detections to treat.
+"""A workbook of 20,000 rows in the real window under Xvfb, opened as a person opens it: a
+click on "Ouvrir des documents…", its path typed in the open dialog, Return. The sheet shows
+before the rest of its answer is read, a click on a detection changes the count of
+detections to treat, and at the window's smallest size the sheet's pager stays in view.
 
 Usage (under an X server without window manager, as xvfb-run gives):
     large_workbook_test.py <program> <output folder>
 The program is the window with the interface and app/tests/window/large_workbook.js, which
-opens the workbook put in the program's working folder and reports what the page shows.
-The screenshot goes to the output folder.
+reports what the page shows. The screenshots go to the output folder.
 """
 
 import json
@@ -14,9 +15,10 @@ import os
 import re
 import sys
 import tempfile
+import time
 
 import openpyxl
-from Xlib import X
+from Xlib import XK, X
 from Xlib.ext import xtest
 
 from window_test import (Failure, Screen, check, run_as_main, screenshot, start, state_file,
@@ -71,6 +73,38 @@ def click(screen, window, x, y):
     screen.display.sync()
 
 
+def key(screen, name, modifier=None):
+    """A key pressed and released, with a modifier key held ("Shift_L", "Control_L")."""
+    keycode = lambda keysym: screen.display.keysym_to_keycode(XK.string_to_keysym(keysym))
+    if modifier:
+        xtest.fake_input(screen.display, X.KeyPress, keycode(modifier))
+    xtest.fake_input(screen.display, X.KeyPress, keycode(name))
+    xtest.fake_input(screen.display, X.KeyRelease, keycode(name))
+    if modifier:
+        xtest.fake_input(screen.display, X.KeyRelease, keycode(modifier))
+    screen.display.sync()
+
+
+def type_text(screen, text):
+    names = {"/": "slash", ".": "period", "-": "minus", "_": "underscore"}
+    for char in text:
+        key(screen, names.get(char, char), "Shift_L" if char.isupper() or char == "_" else None)
+
+
+def open_through_dialog(screen, window, ready, path, process):
+    """The file chosen as a person does: the button, the path typed in the dialog, Return."""
+    click(screen, window, int(ready["x"]), int(ready["y"]))
+    wait_for("the open dialog", lambda: screen.dialog_of(window), process=process)
+    # Its list is filled and its focus given before a person types.
+    time.sleep(0.5)
+    key(screen, "l", "Control_L")
+    time.sleep(0.3)
+    type_text(screen, path)
+    time.sleep(0.3)
+    key(screen, "Return")
+    wait_for("the dialog closed", lambda: screen.dialog_of(window) is None, process=process)
+
+
 def main():
     program, output = os.path.abspath(sys.argv[1]), sys.argv[2]
     os.makedirs(output, exist_ok=True)
@@ -80,8 +114,12 @@ def main():
         accept_terms(home)
         process = start(program, home, cwd=work)
         window = wait_for("the window", screen.main_window, process=process)
+        ready = wait_for("the page ready", lambda: page_report(home, "pret"), process=process)
+        open_through_dialog(screen, window, ready, os.path.join(work, "clients.xlsx"), process)
         opened = wait_for("the sheet shown", lambda: page_report(home, "ouvert"),
                           timeout=OPENING_TIMEOUT, process=process)
+        check(opened["premier_ecran"] == "true",
+              "the sheet did not show before the rest of its answer was read")
         check(opened["compte"] == str(2 * ROWS),
               f"the sheet shows {opened['compte']} detections to treat, not {2 * ROWS}")
         check(opened["lignes"].replace("\u202f", " ") == "Lignes 1 à 1 000 sur 20 001",
@@ -93,6 +131,12 @@ def main():
         check(clicked["compte"] == str(2 * ROWS - 1),
               f"after the click the sheet shows {clicked['compte']} detections to treat")
         screenshot(os.path.join(output, "large-workbook-clicked.png"))
+        window.configure(width=980, height=620)
+        screen.display.sync()
+        smaller = wait_for("the window made smaller", lambda: page_report(home, "reduit"),
+                           process=process)
+        check(smaller["pager"] == "true", "at 980 x 620 the sheet's pager is out of view")
+        screenshot(os.path.join(output, "large-workbook-980.png"))
         screen.close(window)
         process.wait(timeout=60)
     print("large workbook window test: passed")
