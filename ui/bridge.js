@@ -4,14 +4,16 @@
 //
 //   zephaneTransport.post({module, command, args}, early) -> Promise of {ok: true, value} or
 //     {ok: false, error}, the error being the host's French text; `early`, when given, may be
-//     called before with the first screen of an opened document's long answer
+//     called before with the first screen of an opened document's long answer, the rest of
+//     which is read once what it returns has settled
 //   window.__zephaneEvent(event, payload) is defined here; the host calls it for each event
 //
 //   zephane.invoke(name, args, early)  a program command; resolves with its JSON answer,
 //                                rejects with its French error text. For a long answer of
 //                                ouvrir_document or ouvrir_exemple, `early(first)` may be
 //                                called before, with the same answer holding only what the
-//                                first screen shows of the document's analysis
+//                                first screen shows of the document's analysis; the rest
+//                                waits for the promise it gives
 //   zephane.listen(event, fn)    fn(payload) for each host event of that name; returns the
 //                                function that stops listening. Events: "lot-progression",
 //                                and the file drags "drag-enter", "drag-leave" and

@@ -96,9 +96,14 @@ function render(id, page, width) {
 function askFirstPage() {
   const first = state.analysis.pages[0];
   const width = parseFloat($('pages').style.getPropertyValue('--pw'));
-  if (first && width > 0) {
-    render(state.active, first.index, renderWidth(width, window.devicePixelRatio));
-  }
+  if (!first || !(width > 0)) return;
+  render(state.active, first.index, renderWidth(width, window.devicePixelRatio));
+}
+
+/** Loads the first page's image now; resolves once it shows, or once there is none to show. */
+function showFirstPage() {
+  const element = $('pages').querySelector('.page');
+  return element ? loadPage(element) : Promise.resolve();
 }
 
 /** Asks the page's image at the width its element now needs, unless it has one as wide. */
@@ -145,7 +150,8 @@ function pumpRenders() {
       pumpRenders();
     });
   }
-  if (rendering === 0 && thumbsToFill) {
+  // The thumbnails wait for the rest of an opening's answer, then for the pages in view.
+  if (rendering === 0 && thumbsToFill && !openingUnderWay()) {
     afterNextFrame(thumbsToFill);
     thumbsToFill = null;
   }

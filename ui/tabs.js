@@ -162,9 +162,7 @@ async function openDocument(call, busyText) {
   try {
     let opened;
     try {
-      opened = await call((screen) => {
-        first ??= showFirstScreen(screen);
-      });
+      opened = await call((screen) => (first ??= showFirstScreen(screen)));
     } catch (message) {
       await dropTab(await first);
       busy();
@@ -193,7 +191,8 @@ async function openDocument(call, busyText) {
 /**
  * Shows the first screen of a long answer in a new tab, before the rest comes: the busy
  * indicator gives way to the document, still holding the pointer off until the rest is drawn.
- * Resolves with the tab, or null for a document open already.
+ * Resolves with the tab, or null for a document open already, once a PDF's first page shows
+ * its image and the panel is drawn: the rest is read after that.
  */
 async function showFirstScreen(screen) {
   if (screen.already) return null;
@@ -202,15 +201,21 @@ async function showFirstScreen(screen) {
   state.tabs.push(tab);
   completing = tab;
   await showTab(tab.id, true);
-  busyUnseen();
+  if (isPdf()) await showFirstPage();
   await nextFrame();
-  if (tab.id === state.active) renderPanel();
+  if (tab.id === state.active) showPanel();
   return tab;
 }
 
+/** Draws the side panel of the tab shown and shows it. */
+function showPanel() {
+  renderPanel();
+  $('sidebar').classList.remove('later');
+}
+
 /**
- * Gives the tab shown first its whole analysis, read a slice at a time, and draws the panel,
- * then, a frame later, the document again with all of it.
+ * Gives the tab shown first its whole analysis, read a slice at a time, and draws its counts
+ * and its list, then, a frame later, the document again with all of it.
  */
 async function completeTab(tab, opened) {
   await prepareAnalysis(opened.analysis);
@@ -222,10 +227,14 @@ async function completeTab(tab, opened) {
   state.analysis = opened.analysis;
   $('btnExport').disabled = false;
   labelPseudonyms();
-  renderPanel();
+  // What waited for the rest: the counts and the list.
+  renderSummary();
+  renderGroups();
+  renderTabs();
   await nextFrame();
   renderZones();
   renderThumbs();
+  pumpRenders();
 }
 
 /**
@@ -303,6 +312,8 @@ async function showTab(id, fresh = false) {
   $('docName').title = $('docName').textContent;
   $('empty').hidden = true;
   $('sidebar').hidden = false;
+  // A fresh tab's panel shows once drawn: until then it held the former tab's.
+  $('sidebar').classList.toggle('later', fresh);
   $('zoombar').hidden = false;
   // The rest of an opening's answer is needed for an export.
   $('btnExport').disabled = Boolean(tab.partial);
@@ -313,17 +324,24 @@ async function showTab(id, fresh = false) {
   // nothing: found after the document is drawn, it laid the whole view out once more.
   buildThumbs();
   applyZoom(false);
-  if (fresh) $('viewer').scrollTop = 0;
+  if (fresh) {
+    // The first page's image asked before anything is drawn: the host draws it meanwhile.
+    if (isPdf()) askFirstPage();
+    // The panel's place and the zoom in one frame, the document in the next: one frame for
+    // all of it stood still for a tenth of a second. A first screen's veil goes in the first.
+    $('viewer').scrollTop = 0;
+    if (tab.partial) busyUnseen();
+    await nextFrame();
+    if (ticket !== showing) return;
+  }
   labelPseudonyms();
   if (isPdf()) {
-    // The pages first and the first page's image asked: the host draws it meanwhile.
     buildPages();
-    if (fresh) askFirstPage();
   } else {
     buildTextView();
   }
   // A first screen's panel comes a frame after it.
-  if (!tab.partial) renderPanel();
+  if (!tab.partial) showPanel();
   renderThumbs();
   if (!fresh) $('viewer').scrollTop = tab.scroll;
   if ((tab.settings ?? '') !== settingsKey()) await applyTerms();

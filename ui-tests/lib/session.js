@@ -37,13 +37,13 @@ const MIME = {
 
 // The test's side of the bridge: each message goes to the binding, which forwards it. A long
 // answer with a first screen comes as the window's does: the first screen, handed to the
-// caller's `early`, then the rest, asked of a second binding.
+// caller's `early`, then, once the page has drawn it, the rest, asked of a second binding.
 const TRANSPORT = `globalThis.zephaneTransport = {
   post: async (message, early) => {
     const reply = await window.zephaneHostPost(message);
     if (reply.rest === undefined) return reply;
     try {
-      early?.(reply.first);
+      await early?.(reply.first);
     } catch (error) {
       console.error(error);
     }

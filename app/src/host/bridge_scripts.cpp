@@ -12,12 +12,12 @@ std::string_view transport_script() {
     return { value: JSON.parse(reply.value), rest: reply.rest };
   };
   // A long answer, read a part at a time so that the page draws between them: its first
-  // screen first when it has one, then the answer with its long lists empty, then the lists'
-  // slices, each put at the end of its list.
+  // screen first when it has one, the rest once the page has drawn it, the answer with its
+  // long lists empty, then the lists' slices, each put at the end of its list.
   const partsOf = async (reply, early) => {
     if (reply.first !== undefined && early) {
       try {
-        early(JSON.parse(reply.first));
+        await early(JSON.parse(reply.first));
       } catch (error) {
         console.error(error);
       }
