@@ -1,17 +1,22 @@
 // PDFs as users' files are: cut short by a copy that stopped, with cross-reference
-// sections that loop or name themselves, with a broken page tree, with damaged streams, or
-// with only their attachments encrypted. Those in which no page can be found are refused at
-// opening and at restoring; those whose pages other readers or a walk of their objects find
-// are read with them; a damaged file is never restored as if it were whole.
+// sections that loop or name themselves, with a broken page tree, with damaged streams or
+// font programs, or with only their attachments encrypted. Those in which no page can be
+// found are refused at opening and at restoring; those whose pages other readers or a walk
+// of their objects find are read with them; a damaged file is never restored as if it were
+// whole, and its opening names the pages it could not read whole. The contacts letters come
+// from core/tests/fixtures/letter/ (export_damaged_font_test.cpp says how they were made).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 
+#include "damaged_pdfs.h"
 #include "produced_files.h"
 
 namespace zephane::app::testing {
@@ -234,6 +239,9 @@ TEST(BrokenPdf, ADamagedPseudonymisedPdfIsNotRestored) {
   const std::vector<Case> cases = {
       {"cut at half", whole.substr(0, whole.size() / 2)},
       {"every stream damaged", with_every_stream_damaged(whole)},
+      {"a content stream that fails to decompress",
+       pdf::testing::with_page_content_damaged(whole, 1)},
+      {"a page the tree lost", pdf::testing::with_last_page_out_of_tree(whole)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,10 +253,136 @@ TEST(BrokenPdf, ADamagedPseudonymisedPdfIsNotRestored) {
     EXPECT_TRUE(restoring.text.starts_with(unreadable)) << restoring.text;
     EXPECT_FALSE(fs::exists(restored));
   }
+  // Each names the page that cannot be restored whole.
+  const fs::path content =
+      folder.write("contenu.pdf", pdf::testing::with_page_content_damaged(whole, 1));
+  EXPECT_EQ(commands
+                .call("restaurer_fichier",
+                      {{"source", content}, {"destination", folder.path() / "r2.pdf"}})
+                .text,
+            "PDF illisible : page 2 : contenu incomplet (fichier endommagé ou tronqué)");
+  const fs::path lost = folder.write("perdue.pdf", pdf::testing::with_last_page_out_of_tree(whole));
+  EXPECT_EQ(
+      commands
+          .call("restaurer_fichier", {{"source", lost}, {"destination", folder.path() / "r30.pdf"}})
+          .text,
+      "PDF illisible : page 30 : absente de l'arbre des pages du fichier (fichier "
+      "endommagé)");
+  // The opening reads what it can of the page and names it, and, in a file so damaged, names
+  // the page the tree lost.
+  const fs::path both = folder.write(
+      "les-deux.pdf",
+      pdf::testing::with_page_content_damaged(pdf::testing::with_last_page_out_of_tree(whole), 1));
+  const Json opened_damaged = answer_of(commands.call("ouvrir_document", {{"path", both}}));
+  const Json& warnings = opened_damaged["analysis"]["warnings"];
+  const auto warns = [&](std::string_view start) {
+    return std::ranges::any_of(
+        warnings, [&](const Json& w) { return w.get<std::string>().starts_with(start); });
+  };
+  EXPECT_EQ(opened_damaged["analysis"]["pages"].size(), 29u);
+  EXPECT_TRUE(warns("Page(s) lue(s) en partie : 2. ")) << warnings.dump();
+  EXPECT_TRUE(
+      warns("Page 30 absente de l'arbre des pages du fichier (fichier endommagé) : elle "
+            "n'a pas été analysée."))
+      << warnings.dump();
   // The file whole restores every label of its thirty pages.
   const Json report = answer_of(commands.call(
       "restaurer_fichier", {{"source", pseudonymised}, {"destination", folder.path() / "r.pdf"}}));
   EXPECT_EQ(report["replaced"], 60);
+}
+
+// The ids of every detection of an opening's analysis.
+Json every_id(const Json& opened) {
+  Json ids = Json::array();
+  for (const Json& detection : opened["analysis"]["detections"]) ids.push_back(detection["id"]);
+  return ids;
+}
+
+// The e-mail addresses of the contacts letters that pdftotext reads, in any order.
+std::set<std::string> emails_in(const std::string& text) {
+  static const std::regex email("[a-z.]+@exemple\\.fr");
+  std::set<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), email);
+       it != std::sregex_iterator(); ++it) {
+    found.insert(it->str());
+  }
+  return found;
+}
+
+// A letter whose font program lost a byte reads as the intact one: every address is found,
+// both modes leave none readable, the opening names the page, and the pseudonymised copy,
+// which keeps the damaged font, restores whole.
+TEST(BrokenPdf, ALetterWithADamagedFontProgramIsReadNamedAndLeavesNoValue) {
+  for (const auto& [fixture, place] :
+       {std::pair{"contacts-chromium.pdf", 0.45}, std::pair{"contacts-soffice.pdf", 0.35}}) {
+    SCOPED_TRACE(fixture);
+    TempFolder folder;
+    const std::string intact = read_file(core_fixture(std::string("letter/") + fixture));
+    const std::set<std::string> emails = emails_in(pdf::testing::pdftotext_of(intact));
+    ASSERT_EQ(emails.size(), 20u);
+    const fs::path damaged =
+        folder.write("contacts.pdf", pdf::testing::with_font_program_damaged(intact, place));
+    CommandHarness commands;
+    const Json opened = answer_of(commands.call("ouvrir_document", {{"path", damaged}}));
+    EXPECT_EQ(opened["analysis"]["warnings"].size(), 1u);
+    EXPECT_TRUE(opened["analysis"]["warnings"][0].get<std::string>().starts_with(
+        "Page(s) dont une police est illisible : 1. "));
+    std::size_t found = 0;
+    for (const Json& detection : opened["analysis"]["detections"]) {
+      if (detection["category"] == "email") ++found;
+    }
+    EXPECT_EQ(found, emails.size());
+
+    for (const char* mode : {"masquer", "pseudonymiser"}) {
+      SCOPED_TRACE(mode);
+      const fs::path output = folder.path() / (std::string(mode) + ".pdf");
+      const Json exported = answer_of(commands.call(
+          "exporter", {{"ids", every_id(opened)}, {"mode", mode}, {"destination", output}}));
+      EXPECT_EQ(exported["verification"]["ok"], true);
+      const std::string text = pdf::testing::pdftotext_of(read_file(output));
+      EXPECT_EQ(emails_in(text), std::set<std::string>()) << text;
+      for (const char* surname : {"Girard", "Lefebvre", "Masson"}) {
+        EXPECT_EQ(text.find(surname), std::string::npos) << surname;
+      }
+      if (std::string(mode) == "pseudonymiser") {
+        answer_of(commands.call("utiliser_table_document", {{"document", "pseudonymiser.pdf"},
+                                                            {"entries", exported["table"]}}));
+        const fs::path restored = folder.path() / "restaure.pdf";
+        const Json report = answer_of(
+            commands.call("restaurer_fichier", {{"source", output}, {"destination", restored}}));
+        EXPECT_EQ(report["replaced"], opened["analysis"]["detections"].size());
+        EXPECT_EQ(emails_in(pdf::testing::pdftotext_of(read_file(restored))), emails);
+      }
+    }
+  }
+}
+
+// A file encrypted with the empty user password and restrictions, an empty section appended
+// that names itself as the one before it: it opens as the file whole, and its masked copy
+// leaves no address readable.
+TEST(BrokenPdf, AnEncryptedPdfBehindASelfPointingSectionReadsAsWhole) {
+  TempFolder folder;
+  const fs::path plain = core_fixture("letter/contacts-chromium.pdf");
+  const fs::path restricted = folder.path() / "restreint.pdf";
+  pdf::testing::command_output("qpdf --encrypt '' proprio 256 --print=none --modify=none -- " +
+                               quoted(plain) + " " + quoted(restricted) + " 2>&1");
+  ASSERT_TRUE(fs::exists(restricted));
+  const fs::path damaged = folder.write(
+      "endommage.pdf", pdf::testing::with_empty_self_pointing_section(read_file(restricted)));
+  CommandHarness commands;
+  const Json whole = answer_of(commands.call("ouvrir_document", {{"path", restricted}}));
+  const Json opened = answer_of(commands.call("ouvrir_document", {{"path", damaged}}));
+  EXPECT_EQ(opened["analysis"]["pages"], whole["analysis"]["pages"]);
+  EXPECT_EQ(opened["analysis"]["detections"].size(), whole["analysis"]["detections"].size());
+  EXPECT_GE(opened["analysis"]["detections"].size(), 60u);
+
+  const fs::path output = folder.path() / "masque.pdf";
+  const Json exported = answer_of(commands.call(
+      "exporter", {{"ids", every_id(opened)}, {"mode", "masquer"}, {"destination", output}}));
+  EXPECT_EQ(exported["verification"]["ok"], true);
+  const std::string text = pdf::testing::pdftotext_of(read_file(output));
+  EXPECT_NE(text.find("courriel"), std::string::npos) << text;
+  EXPECT_EQ(emails_in(text), std::set<std::string>()) << text;
 }
 
 TEST(BrokenPdf, APdfWhoseAttachmentsAloneAreEncryptedOpensWithoutAPassword) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "produced_files.h"
@@ -81,11 +82,25 @@ TEST(Destination, ALinkIsFollowedWhatIsNoFileRefusedAndAReplacedFileKeepsItsMode
   EXPECT_TRUE(fs::is_empty(directory));
 }
 
+constexpr uid_t nobody = 65534;
+
+// The answer of the pseudonymised export of `source` onto `file`, made as another user when
+// this process runs as root; none when the system lets no process become another user. The
+// program and its document are opened first: the other user may not read the build tree.
+// Root comes back before the program ends, so that it removes the folders it made as root.
+std::optional<std::string> export_as_another_user(const fs::path& source, const fs::path& file) {
+  CommandHarness commands;
+  const Json ids = detection_ids(commands, source);
+  const bool as_root = ::geteuid() == 0;
+  if (as_root && (::setegid(nobody) != 0 || ::seteuid(nobody) != 0)) return std::nullopt;
+  const Reply reply = export_pseudonymised(commands, ids, file);
+  if (as_root && (::seteuid(0) != 0 || ::setegid(0) != 0)) return std::nullopt;
+  return (reply.ok ? "ok " : "") + reply.text;
+}
+
 // Writing into a read-only file is refused to every user but root, so the export is made as
-// another user. The program and its document are opened first: the other user may not read
-// the build tree.
+// another user, in a child process.
 TEST(Destination, AReadOnlyFileIsRefusedAsWritingIntoItIs) {
-  constexpr uid_t nobody = 65534;
   TempFolder folder;
   const fs::path source = folder.write("note.txt", read_file(app_fixture("note.txt")));
   const fs::path file = folder.write("lecture-seule.txt", "à garder");
@@ -102,17 +117,14 @@ TEST(Destination, AReadOnlyFileIsRefusedAsWritingIntoItIs) {
   if (child == 0) {
     // The child never returns into the test: its failures are the answer it writes.
     ::close(answer[0]);
-    std::string text;
+    std::optional<std::string> text;
     try {
-      CommandHarness commands;
-      const Json ids = detection_ids(commands, source);
-      if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(77);
-      const Reply reply = export_pseudonymised(commands, ids, file);
-      text = (reply.ok ? "ok " : "") + reply.text;
+      text = export_as_another_user(source, file);
     } catch (const std::exception& error) {
       text = error.what();
     }
-    (void)!::write(answer[1], text.data(), text.size());
+    if (!text) ::_exit(77);
+    (void)!::write(answer[1], text->data(), text->size());
     ::_exit(0);
   }
   ::close(answer[1]);

@@ -256,8 +256,9 @@ TEST(Dispatcher, TurnsAnExceptionIntoOneInternalErrorAndPoisonsTheLockHeld) {
   for (const char* name : {"en_direct", "en_tache"}) {
     SCOPED_TRACE(name);
     DispatchHarness harness(throwing_commands);
-    EXPECT_EQ(harness.call(name).reply, Reply::error("Erreur interne : la commande « " +
-                                                     std::string(name) + " » a échoué (cassé)."));
+    EXPECT_EQ(harness.call(name).reply,
+              Reply::error("Erreur interne : la commande « " + std::string(name) +
+                           " » a échoué.\n\nDétail : cassé"));
     const auto documents = harness.state().documents.lock();
     EXPECT_TRUE(documents.poisoned());
     EXPECT_EQ(documents->last_id, 7u);

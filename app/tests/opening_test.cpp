@@ -9,6 +9,7 @@
 
 #include "app_test_support.h"
 #include "command/first_screen.h"
+#include "produced_files.h"
 #include "zephane/document/analysis_json.h"
 #include "zephane/text/json_literals.h"
 
@@ -51,6 +52,43 @@ TEST(Opening, AProtectedWorkbookOpensAndAnEncryptedOneIsRefused) {
         commands.call("ouvrir_document", {{"path", folder.write("chiffre.xls", other)}});
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.text.find("protégé par un mot de passe"), std::string::npos) << refused.text;
+  }
+}
+
+// A legacy workbook written with the first versions' text and number records, as old
+// writers still write them: its cells are read, named where one cannot be, and its masked
+// copy holds the sheet without the names.
+TEST(Opening, AWorkbookOfTheFirstVersionsRecordsIsReadAndMasked) {
+  TempFolder folder;
+  const std::filesystem::path workbook = app_fixture("anciens-enregistrements.xls");
+  CommandHarness commands;
+  const Json opened = answer_of(commands.call("ouvrir_document", {{"path", workbook}}));
+  std::vector<std::string> blocks;
+  for (const Json& block : opened["analysis"]["blocks"]) blocks.push_back(block["text"]);
+  EXPECT_EQ(blocks, (std::vector<std::string>{"Nom", "Ville", "Rosalie Vandamme", "Roubaix",
+                                              "Lucien Ferrandi", "59100", "Clients"}));
+  const Json& warnings = opened["analysis"]["warnings"];
+  ASSERT_GE(warnings.size(), 2u);
+  EXPECT_TRUE(warnings[1].get<std::string>().starts_with(
+      "Onglet « Clients » : 1 enregistrement de cellule illisible (type 0x0004) n'a pas pu être "
+      "lu : "))
+      << warnings[1];
+
+  Json ids = Json::array();
+  for (const Json& detection : opened["analysis"]["detections"]) {
+    if (detection["category"] == "personne") ids.push_back(detection["id"]);
+  }
+  EXPECT_EQ(ids.size(), 2u);
+  const std::filesystem::path output = folder.path() / "clients-masque.xlsx";
+  const Json exported = answer_of(
+      commands.call("exporter", {{"ids", ids}, {"mode", "masquer"}, {"destination", output}}));
+  EXPECT_EQ(exported["verification"]["ok"], true);
+  const std::string texts = package_texts(output);
+  for (const char* kept : {"Nom", "Ville", "Roubaix", "59100"}) {
+    EXPECT_NE(texts.find(kept), std::string::npos) << kept << " lost from " << texts;
+  }
+  for (const char* name : {"Vandamme", "Ferrandi"}) {
+    EXPECT_EQ(texts.find(name), std::string::npos) << name << " left in " << texts;
   }
 }
 

@@ -60,7 +60,7 @@ std::string source_of(const std::vector<Entry>& entries) {
     const std::string& bytes = entries[index].compressed;
     for (std::size_t k = 0; k < bytes.size(); ++k) {
       if (k % 16 == 0) source += "\n   ";
-      source += " " + std::to_string(static_cast<unsigned char>(bytes[k])) + ",";
+      source.append(" ").append(std::to_string(static_cast<unsigned char>(bytes[k]))).append(",");
     }
     source += "\n};\n";
   }
@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::filesystem::path file = std::filesystem::absolute(argv[i]);
     std::string bytes;
-    Entry entry{"/" + file.lexically_relative(folder).generic_string(), {}};
+    Entry entry{(std::filesystem::path("/") / file.lexically_relative(folder)).generic_string(),
+                {}};
     if (!read_file(file, bytes) || !compress(bytes, entry.compressed)) {
       std::cerr << "embed_files: cannot read or compress " << file << "\n";
       return 1;

@@ -17,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_compound_file("Workbook", stream);
   }
   const BiffWorkbook workbook = read_biff_workbook(stream);
+  const auto shared_strings = read_shared_strings(stream, workbook);
+  if (!shared_strings) return 0;
+  // Wherever the sheets' records are said to start, a sheet there or not.
+  CellBudget budget;
   for (const BiffSheet& sheet : workbook.sheets) {
-    read_biff_sheet(stream, sheet.stream_offset, workbook);
+    (void)read_biff_sheet(stream, sheet.stream_offset, workbook, *shared_strings, budget);
   }
   read_biff_sheets(stream, workbook);
   return 0;

@@ -25,7 +25,7 @@ std::optional<Finding> kept_of(std::string_view text, Category category,
 std::string with_plain_spaces(std::string text) {
   for (const std::string_view wide : {"\u00A0", "\u202F", "\u2007"}) {
     for (std::size_t at; (at = text.find(wide)) != std::string::npos;)
-      text.replace(at, wide.size(), " ");
+      text.replace(at, wide.size(), 1, ' ');
   }
   return text;
 }

@@ -18,6 +18,7 @@
 namespace zephane::detect {
 namespace {
 
+using office::testing::cell_reference;
 using office::testing::inline_cell;
 using office::testing::make_package;
 using office::testing::word_part;
@@ -72,7 +73,7 @@ std::string workbook(const std::vector<std::vector<std::string>>& rows) {
   std::string cells;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
-      const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
+      const std::string ref = cell_reference(static_cast<char>('A' + c), r + 1);
       cells += inline_cell(ref, xml_escaped(rows[r][c]));
     }
   }

@@ -1,6 +1,6 @@
 // Pages laid out as users' programs print them (fixtures/layout/, made as
-// pdf_page_layout_test.cpp says) and a scan of a table, exported in both modes and read back
-// by an independent reader, pdftotext or tesseract for the scan: no value left readable, no
+// pdf_page_layout_test.cpp says) and scans of them, exported in both modes and read back by
+// an independent reader, pdftotext or tesseract for the scans: no value left readable, no
 // ordinary word lost, the words of the line or cell next to a value among them.
 
 #include <gtest/gtest.h>
@@ -76,6 +76,51 @@ const ExportedPage exported_pages[] = {
                 "Hugo", "Lenoir", "Soizic", "Riou", "lebras", "morlaix", "kerleroux", "pouliquen"},
      .words = {"Annuaire", "Cardiologie", "Direction", "Accueil", "Pneumologie", "preneur",
                "bailleur"}},
+    {.name = "ValuesBesideNames",
+     .fixture = "rows-chromium.pdf",
+     .values = {"LEROUX", "CARADEC", "GUÉGAN", "0612345678", "0745127788", "02 98 44 12 30",
+                "laure.peron", "erwan.nedelec", "FR76 3000", "FR56 1010"},
+     .words = {"Dates", "naissance", "Portables", "Standard", "Courriels", "Comptes"}},
+    {.name = "ScannedValuesBesideNames",
+     .fixture = "rows-chromium.pdf",
+     .scan = true,
+     .values = {"LEROUX", "CARADEC", "0612345678", "0698765432"},
+     .words = {"Dates", "naissance", "Portables", "Standard", "Courriels", "Comptes"}},
+    {.name = "LineNumbersBesideText",
+     .fixture = "numbered-chromium.pdf",
+     .values = {"Vidal", "Nolwenn", "Dantec", "Lavandières", "Quéméner"},
+     .words = {"audience", "tribunal", "témoin", "avocate", "convention", "versement"}},
+    {.name = "ListingPrintedByEnscript",
+     .fixture = "listing-enscript.pdf",
+     .values = {"Nolwenn", "Dantec", "Lavandières", "ledantec", "Kervarec", "Tilleuls", "Moal",
+                "Quéméner", "Kerlaouen", "Gall", "0298123456"},
+     .words = {"Adresse", "Courriel", "Téléphone", "Permanence", "capitainerie"}},
+    {.name = "ListingPrintedByWriter",
+     .fixture = "listing-soffice.pdf",
+     .values = {"Nolwenn", "Dantec", "Lavandières", "ledantec", "Kervarec", "Tilleuls", "Moal",
+                "Quéméner", "Kerlaouen", "Gall", "0298123456"},
+     .words = {"Adresse", "Courriel", "Téléphone", "Permanence", "capitainerie"}},
+    {.name = "TablesWithoutBorders",
+     .fixture = "tables-chromium.pdf",
+     .values = {"Nolwenn", "Dantec", "Lavandières", "fournisseur", "Kervarec", "Moulin", "Quéméner",
+                "Kerlaouen", "Kervella", "Mathieu", "Bihan", "Leclerc", "Guillou", "Liberté"},
+     .words = {"Familles", "Accueil", "chambres", "Jardin", "Disponible", "Référents", "plaisance",
+               "Quartiers"}},
+    {.name = "SlideTableAndTextBoxes",
+     .fixture = "slide-soffice.pdf",
+     .values = {"Armelle", "Kervella", "Yannick", "Bihan", "Rozenn", "Guillou", "Soizic", "Goulven",
+                "voirie.services"},
+     .words = {"Conseil", "Centre-ville", "plaisance", "Quartiers", "adjointe", "techniques"}},
+    {.name = "ThreeJustifiedColumns",
+     .fixture = "columns3-chromium.pdf",
+     .values = {"Armelle", "Kervella", "secretariat.college", "Erwan", "Bihan", "Trégouët",
+                "Nolwenn", "Quéré", "02 99 45 67 12"},
+     .words = {"principale", "professeur", "gestionnaire", "voyage", "linguistique"}},
+    {.name = "StreetsThatWrap",
+     .fixture = "letter-chromium.pdf",
+     .values = {"Gwenola", "Glycines", "35000", "Tanguy", "Général Leclerc", "56000", "Gaulle",
+                "29200"},
+     .words = {"soussignée", "Téléphone", "atteste", "professeur", "joindre"}},
 };
 
 class LaidOutExport : public ::testing::TestWithParam<ExportedPage> {};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -118,8 +119,8 @@ TEST(MakeOutput, PlanOfBothModes) {
 std::vector<document::Detection> ocr_detections(std::initializer_list<std::uint16_t> pages) {
   std::vector<document::Detection> detections;
   for (const std::uint16_t page : pages) {
-    document::Detection d = in_block("o" + std::to_string(detections.size()), 0, 0, "Dupont",
-                                     Category::personne, "PERSONNE:dupont");
+    document::Detection d = in_block(std::string("o") += std::to_string(detections.size()), 0, 0,
+                                     "Dupont", Category::personne, "PERSONNE:dupont");
     d.block.reset();
     d.page = page;
     d.ocr = true;
@@ -484,6 +485,49 @@ TEST(OutputFile, HiddenFilesOfKilledWritesAreRemovedByTheNextWrite) {
   for (const std::string& name : lookalikes) {
     EXPECT_EQ(pdf::testing::read_file(dir.path() / name), "à garder") << name;
   }
+}
+
+// Two programs writing into one folder where the file system makes no file without a name:
+// one's removal of leftovers never takes the other's new file, whether a write names a new
+// file or replaces one. In memory, where a write costs little, thousands of them meet.
+TEST(OutputFile, TwoProcessesWritingIntoOneFolderNeverTakeEachOthersFiles) {
+  const fs::path memory = "/dev/shm";
+  const TempFolder dir(fs::is_directory(memory) ? memory : fs::temp_directory_path());
+  constexpr int writes = 10000;
+  std::vector<pid_t> writers;
+  for (const std::string who : {"un", "deux"}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      testing::disable_unnamed_files(true);
+      int failed = 0;
+      for (int i = 0; i < writes; ++i) {
+        const std::string bytes = who + " " + std::to_string(i);
+        const fs::path fresh = dir.path() / (who + ".txt");
+        const fs::path path = i % 2 == 0 ? fresh : dir.path() / "commun.txt";
+        if (!write_output_file(path, bytes)) {
+          ++failed;
+        } else if (path == fresh) {
+          std::ifstream written(fresh, std::ios::binary);
+          if (std::string(std::istreambuf_iterator<char>(written), {}) != bytes) ++failed;
+          ::unlink(fresh.c_str());
+        }
+      }
+      ::_exit(std::min(failed, 255));
+    }
+    writers.push_back(child);
+  }
+  for (const pid_t writer : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "writes that failed";
+  }
+  EXPECT_EQ(hidden_files_in(dir.path()), std::vector<std::string>());
+  const std::string shared = pdf::testing::read_file(dir.path() / "commun.txt");
+  EXPECT_TRUE(shared == "un " + std::to_string(writes - 1) ||
+              shared == "deux " + std::to_string(writes - 1))
+      << shared;
 }
 
 // A process killed once its output is complete but not yet named leaves nothing in the

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_pdfs.h"
 #include "export/match_text.h"
 #include "export/raw_content.h"
 #include "export_test_support.h"
@@ -309,6 +310,21 @@ TEST(PdfVerification, AnUnreadableOutputOrPageFailsTheVerification) {
       verify_pdf_output(pdf::testing::shared_engine(), file.bytes(catalog), {}, {});
   ASSERT_FALSE(missing_page);
   EXPECT_TRUE(missing_page.error().starts_with("Texte : ")) << missing_page.error();
+}
+
+// A page whose content stops decoding part of the way may hide a value past the damage: it
+// is never verified as clean.
+TEST(PdfVerification, APageThatCannotBeReadWholeIsAProblem) {
+  const std::string pdf =
+      text_pages_pdf({{"[PERSONNE_1]"}, {"Madame Martine Dubreuil", "[PERSONNE_1]"}}, true);
+  const Result<Verification> verification = verify_pdf_output(
+      pdf::testing::shared_engine(), pdf::testing::with_page_content_damaged(pdf, 1),
+      std::vector<std::string>{"dubreuil"}, {});
+  ASSERT_TRUE(verification) << verification.error();
+  EXPECT_FALSE(verification->ok);
+  EXPECT_EQ(verification->problems,
+            std::vector<std::string>{
+                "Le texte de la page 2 n'a pas pu être lu en entier : son contenu est endommagé."});
 }
 
 TEST(PdfVerification, OcrPagesAreReadAgain) {

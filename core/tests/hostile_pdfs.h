@@ -180,6 +180,15 @@ inline std::string indexed_inline_image_pdf() {
                                   personal_lines});
 }
 
+// The personal data, then an inline image whose predictor claims 536870913 colours: a
+// reader passes over it, rewriting the page's content fails in the engine.
+inline std::string predictor_of_too_many_colours_pdf() {
+  return one_page_pdf({.content = personal_lines +
+                                  " q 100 0 0 100 50 50 cm BI /W 10 /H 10 /CS /G /BPC 8 /F /Fl "
+                                  "/DP << /Predictor 12 /Colors 536870913 /Columns 10 >> ID\n" +
+                                  compressed_zeros(110) + "\nEI Q"});
+}
+
 // A page whose cross-reference table points every object at the wrong place.
 inline std::string broken_xref_pdf() {
   std::string pdf = one_page_pdf({.content = personal_lines});

@@ -52,8 +52,8 @@ TEST(OcrModuleLoader, RefusalsNameEachFolderTriedAndWhy) {
 
 TEST(OcrModuleLoader, TheCauseAStepGivesNamesTheModuleAndTheDetail) {
   EXPECT_EQ(ocr_module_missing_cause("bibliothèque introuvable dans l'application"),
-            "le module de lecture des images et des scans n'a pas pu être chargé "
-            "(bibliothèque introuvable dans l'application)");
+            "le module de lecture des images et des scans n'a pas pu être chargé\n\nDétail : "
+            "bibliothèque introuvable dans l'application");
 }
 
 }  // namespace

@@ -204,17 +204,24 @@ TEST(OfficeAnalysisWarnings, InterruptedSearchNamesTheLine) {
 }
 
 TEST(OfficeAnalysisInput, ConversionNoteAndReaderErrors) {
-  const std::string workbook = excel_workbook();
-  const auto converted = analyse_office_input(workbook, document::DocumentKind::excel, true, {});
-  const auto plain = analyse_office_input(workbook, document::DocumentKind::excel, false, {});
+  const document::OfficeInput excel{document::DocumentKind::excel};
+  const document::OpenedInput workbook{excel_workbook(), "xlsx", excel, false, {}};
+  document::OpenedInput converted_input = workbook;
+  converted_input.converted = true;
+  converted_input.conversion_warnings = {"Onglet « Clients » : …"};
+  const auto converted = analyse_office_input(converted_input, excel.document_kind, {});
+  const auto plain = analyse_office_input(workbook, excel.document_kind, {});
   ASSERT_TRUE(converted.has_value() && plain.has_value());
-  ASSERT_EQ(converted->warnings.size(), plain->warnings.size() + 1);
-  EXPECT_EQ(converted->warnings.front(), converted_workbook_note);
-  EXPECT_EQ(std::vector(converted->warnings.begin() + 1, converted->warnings.end()),
+  ASSERT_EQ(converted->warnings.size(), plain->warnings.size() + 2);
+  EXPECT_EQ(converted->warnings[0], converted_workbook_note);
+  EXPECT_EQ(converted->warnings[1], "Onglet « Clients » : …");
+  EXPECT_EQ(std::vector(converted->warnings.begin() + 2, converted->warnings.end()),
             plain->warnings);
 
+  const document::OpenedInput not_a_package_input{
+      "PK pas une archive", "docx", document::OfficeInput{document::DocumentKind::word}, true, {}};
   const auto not_a_package =
-      analyse_office_input("PK pas une archive", document::DocumentKind::word, true, {});
+      analyse_office_input(not_a_package_input, document::DocumentKind::word, {});
   ASSERT_FALSE(not_a_package.has_value());
   EXPECT_EQ(not_a_package.error(),
             read_office_document("PK pas une archive", document::DocumentKind::word).error());

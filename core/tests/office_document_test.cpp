@@ -330,7 +330,8 @@ TEST(OfficeReader, FailuresGiveTheirMessage) {
 // tiny elements, a text of countless empty lines.
 TEST(OfficeReader, ExpansionPastWhatReadingMayHoldIsRefused) {
   std::string cells;
-  for (int row = 1; row <= 4097; ++row) cells += testing::shared_cell("A" + std::to_string(row), 0);
+  for (int row = 1; row <= 4097; ++row)
+    cells += testing::shared_cell(testing::cell_reference('A', row), 0);
   const std::string repeated_string = make_package(
       testing::workbook_members({{"Feuille", cells}}, {std::string(std::size_t{1} << 16, 'x')}));
   std::string tiny_elements;

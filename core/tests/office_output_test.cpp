@@ -31,7 +31,7 @@ using TempFolder = pdf::testing::TempFolder;
 
 constexpr std::string_view mask = "██████";
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const std::filesystem::path& path) { return "'" + path.native() + "'"; }
 
 // The treatments an analysis would give: every occurrence of each value in every block,
 // the first value listed winning at one place, and the fixture's whole cells.

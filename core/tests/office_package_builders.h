@@ -11,6 +11,13 @@
 
 namespace zephane::office::testing {
 
+// The reference of the cell of `column` (a letter) in `row`, from 1: "A1".
+inline std::string cell_reference(char column, std::size_t row) {
+  std::string reference(1, column);
+  reference += std::to_string(row);
+  return reference;
+}
+
 // Cells of a worksheet, as the `c` elements a spreadsheet writes.
 inline std::string shared_cell(std::string_view ref, int index) {
   return "<c r=\"" + std::string(ref) + "\" t=\"s\"><v>" + std::to_string(index) + "</v></c>";

@@ -8,6 +8,7 @@ namespace zephane::office {
 namespace {
 
 using testing::boolean_cell;
+using testing::cell_reference;
 using testing::inline_cell;
 using testing::number_cell;
 using testing::read_package;
@@ -25,7 +26,7 @@ std::vector<document::TextBlock> lines(const std::vector<std::string>& texts) {
 // Rows 1 to 1500 of column A, and a value in column 61 of row 3.
 std::string long_sheet() {
   std::string cells;
-  for (int row = 1; row <= 1500; ++row) cells += shared_cell("A" + std::to_string(row), 0);
+  for (int row = 1; row <= 1500; ++row) cells += shared_cell(cell_reference('A', row), 0);
   return cells + shared_cell("BI3", 0);
 }
 

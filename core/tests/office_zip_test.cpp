@@ -60,7 +60,7 @@ const std::vector<ZipEntry> sample_members = {
 TEST(PackageWriter, ArchiveOpensElsewhereWithTheSourceOrderDateAndModes) {
   const std::string zip = make_package(sample_members);
   const TempFile file(zip);
-  const std::string path = "'" + file.path().string() + "'";
+  const std::string path = "'" + file.path().native() + "'";
 
   const auto test = run_command("unzip -tq " + path);
   EXPECT_EQ(test.status, 0) << test.out;

@@ -47,18 +47,22 @@ MaskedPdf masked_values(const std::string& pdf, const std::vector<std::string>& 
   return masked(pdf, redactions_of(pdf, values));
 }
 
-// The visible characters of a page with their boxes.
+// The visible characters of a page with their boxes, from the top of the page and from the
+// left: a line that loses a value in its middle may be read in two regions.
 std::vector<std::pair<std::string, document::Box>> visible_boxes(
     const std::vector<PageChar>& chars) {
   std::vector<std::pair<std::string, document::Box>> boxes;
   for (const PageChar& c : chars) {
     if (is_visible(c)) boxes.emplace_back(c.text, *c.box);
   }
+  std::stable_sort(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) {
+    return std::pair(-a.second[1], a.second[0]) < std::pair(-b.second[1], b.second[0]);
+  });
   return boxes;
 }
 
-// Every visible character outside the removed ranges is still drawn, in order, with
-// its box where it was.
+// Every visible character outside the removed ranges is still drawn with its box where it
+// was.
 void expect_kept_in_place(const std::vector<PageChar>& before,
                           const std::vector<Redaction>& removed,
                           const std::vector<PageChar>& after) {

@@ -4,11 +4,23 @@
 //   chromium --headless --no-pdf-header-footer --print-to-pdf=blocks-chromium.pdf blocks.html
 //   (the same for table.html and columns.html)
 //   soffice --headless --convert-to pdf table.fodt          (renamed table-soffice.pdf)
+//   (the same for rows, numbered, form, tables, columns3 and letter .html, and slide.fodp)
+//   iconv -f utf-8 -t latin1 listing.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
+//     ps2pdf - listing-enscript.pdf
+//   soffice --headless --convert-to pdf listing.txt        (renamed listing-soffice.pdf)
 // blocks.html ends its lines with <br> and holds a list and a signature block; table.html and
 // table.fodt are directories whose narrow columns wrap names and e-mails (at the "@", inside
 // the domain, at a hyphen of it), with two cells of a row side by side below; columns.html is
-// a justified column that hyphenates a surname beside a narrow column of contacts. The scans
-// are the tables as pdftoppm draws them.
+// a justified column that hyphenates a surname beside a narrow column of contacts. rows.html
+// holds tables without rules of names beside dates, telephones with and without spaces,
+// e-mails, IBANs and postcodes, right- and left-aligned, some with a rule under each row;
+// numbered.html a justified text with its lines' numbers in the margin; form.html a form's
+// choices and boxes; listing.txt a directory aligned by spaces whose cells go on in their
+// own column; tables.html tables without borders, with zebra rows or with rules between rows
+// only, whose cells wrap; slide.fodp a slide with a table beside two text boxes; columns3.html
+// three justified, hyphenated columns with rules, whose paragraphs go on from one column to
+// the next; letter.html paragraphs whose streets wrap after their type or their article. The
+// scans are the pages as pdftoppm draws them.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +68,78 @@ const std::vector<std::string> directory_words = {
     "Cardiologie", "intensifs", "Direction", "ressources", "Accueil",  "Quimper",
     "Brest",       "le 2",      "Présente",  "Remplace",   "Joignable"};
 
+// The names and values of rows.html, and those the scan of it reads ("exemple" reads
+// "exembple" in two e-mails).
+const std::vector<std::string> row_values = {"Paul LEROUX",
+                                             "04/06/1981",
+                                             "Anne VIDAL",
+                                             "19/10/1973",
+                                             "Yves CARADEC",
+                                             "02/03/1990",
+                                             "Rozenn TANGUY",
+                                             "27/11/1965",
+                                             "Loïc BERNARD",
+                                             "11/08/1988",
+                                             "Sophie GUÉGAN",
+                                             "30/01/1979",
+                                             "Hervé QUINIOU",
+                                             "0612345678",
+                                             "Katell MORVAN",
+                                             "0698765432",
+                                             "Alain PRIGENT",
+                                             "0745127788",
+                                             "Claire JAOUEN",
+                                             "02 98 44 12 30",
+                                             "Denis LE GOFF",
+                                             "02 97 21 63 05",
+                                             "Laure PERON",
+                                             "laure.peron@exemple.fr",
+                                             "Tanguy RIOU",
+                                             "tanguy.riou@exemple.fr",
+                                             "FR76 3000 6000 0112 3456 7890 189",
+                                             "FR56 1010 7001 1800 0123 4567 891"};
+const std::vector<std::string> scanned_row_values = {"Paul LEROUX",
+                                                     "04/06/1981",
+                                                     "Anne VIDAL",
+                                                     "19/10/1973",
+                                                     "Yves CARADEC",
+                                                     "02/03/1990",
+                                                     "Rozenn TANGUY",
+                                                     "27/11/1965",
+                                                     "Hervé QUINIOU",
+                                                     "0612345678",
+                                                     "Katell MORVAN",
+                                                     "0698765432",
+                                                     "Claire JAOUEN",
+                                                     "02 98 44 12 30",
+                                                     "Denis LE GOFF",
+                                                     "02 97 21 63 05",
+                                                     "laure.peron@exemple.fr",
+                                                     "tanguy.riou@exemple.fr",
+                                                     "FR76 3000 6000 0112 3456 7890 189"};
+const std::vector<std::string> numbered_values = {"Catherine Le Floc",
+                                                  "Jean-Yves Moal",
+                                                  "Claire Vidal",
+                                                  "Nolwenn Le Dantec",
+                                                  "7 impasse des Lavandières 29000 Quimper",
+                                                  "Erwan Quéméner",
+                                                  "12 mai 1978"};
+const std::vector<std::string> listing_values = {"Nolwenn Le Dantec",
+                                                 "7 impasse des Lavandières",
+                                                 "nolwenn.ledantec@exemple.fr",
+                                                 "0298123456",
+                                                 "Paul Kervarec",
+                                                 "paul.kervarec@orange.fr",
+                                                 "0612345678",
+                                                 "Soizic Le Moal",
+                                                 "3 allée des Tilleuls",
+                                                 "soizic.lemoal@fournisseur-exemple.fr",
+                                                 "Gwendal Quéméner",
+                                                 "18 chemin de Kerlaouen",
+                                                 "gwendal.quemener@exemple.bzh",
+                                                 "Armelle Le Gall",
+                                                 "armelle.legall@free.fr"};
+
 std::vector<std::string> with(std::vector<std::string> values,
                               const std::vector<std::string>& more) {
   values.insert(values.end(), more.begin(), more.end());
@@ -98,6 +182,66 @@ const LaidOutPage laid_out_pages[] = {
      .values = with(directory_values, {"annick.lefloch@chubrest.fr",
                                        "goulven.tanguy@cliniquepasteur.bzh", "Erwan Quéméner"}),
      .words = directory_words},
+    {.name = "ValuesBesideNames",
+     .fixture = "rows-chromium.pdf",
+     .values = row_values,
+     .words = {"Portables", "Standard", "Courriels", "Comptes", "Communes"}},
+    {.name = "ScannedValuesBesideNames",
+     .fixture = "rows-chromium.pdf",
+     .scan = true,
+     .values = scanned_row_values,
+     .words = {"Portables", "Standard", "Courriels", "Comptes", "Communes"}},
+    {.name = "LineNumbersBesideText",
+     .fixture = "numbered-chromium.pdf",
+     .values = numbered_values,
+     .words = {"audience", "greffier", "témoin", "avocate", "convention"}},
+    {.name = "ScannedLineNumbersBesideText",
+     .fixture = "numbered-chromium.pdf",
+     .scan = true,
+     .values = numbered_values,
+     .words = {"audience", "greffier", "témoin", "avocate", "convention"}},
+    {.name = "FormChoices",
+     .fixture = "form-chromium.pdf",
+     .values = {"Rozenn Kerbrat", "0698765432", "rozenn.kerbrat@exemple.fr"},
+     .words = {"r1-a", "r1-b", "r1-c", "lundi", "Régime"}},
+    {.name = "ListingPrintedByEnscript",
+     .fixture = "listing-enscript.pdf",
+     .values = listing_values,
+     .words = {"Adresse", "Courriel", "Téléphone", "Permanence"}},
+    {.name = "ListingPrintedByWriter",
+     .fixture = "listing-soffice.pdf",
+     .values = listing_values,
+     .words = {"Adresse", "Courriel", "Téléphone", "Permanence"}},
+    {.name = "TablesWithoutBorders",
+     .fixture = "tables-chromium.pdf",
+     .values = {"Nolwenn Le Dantec", "7 impasse des Lavandières", "nolwenn.ledantec@fournisseur.fr",
+                "Paul Kervarec", "paul.kervarec@orange.fr", "3 allée des Tilleuls du Moulin",
+                "soizic.lemoal@exemple.bzh", "Gwendal Quéméner", "18 chemin de Kerlaouen",
+                "gwendal.quemener@exemple.bzh", "Armelle Kervella-Le Goff",
+                "5 place de l'Église Saint-Mathieu", "armelle.kervella@mairie-exemple.fr",
+                "Yannick Le Bihan", "9 rue du Général Leclerc", "yannick.lebihan@exemple.fr",
+                "Rozenn Guillou", "22 boulevard de la Liberté",
+                "rozenn.guillou@association-exemple.org"},
+     .words = {"Accueil", "chambres", "Jardin", "Disponible", "Centre-ville", "plaisance",
+               "Quartiers"}},
+    {.name = "SlideTableAndTextBoxes",
+     .fixture = "slide-soffice.pdf",
+     .values = {"Armelle Kervella", "a.kervella@free.fr", "Yannick Le Bihan",
+                "yannick.lebihan@orange.fr", "Rozenn Guillou", "rozenn@mairie-exemple.fr",
+                "Soizic Trégouët", "Goulven Tanguy", "voirie.services@mairie-exemple.fr"},
+     .words = {"Centre-ville", "plaisance", "Quartiers", "adjointe", "techniques"}},
+    {.name = "ThreeJustifiedColumns",
+     .fixture = "columns3-chromium.pdf",
+     .values = {"Armelle Kervella-Le Goff", "secretariat.college-annedebretagne@ac-rennes.fr",
+                "Erwan Le Bihan", "Soizic Trégouët-Lamour", "Nolwenn Quéré", "02 99 45 67 12",
+                "gestion.college-annedebretagne@ac-rennes.fr"},
+     .words = {"principale", "professeur", "gestionnaire", "voyage"}},
+    {.name = "StreetsThatWrap",
+     .fixture = "letter-chromium.pdf",
+     .values = {"Gwenola Le Corre", "12 rue des Glycines 35000 Rennes", "06 45 78 12 33",
+                "Tanguy Le Corre", "9 rue du Général Leclerc 56000 Vannes", "Alan Le Bris",
+                "4 rue Général de Gaulle 29200 Brest", "02 98 33 44 55"},
+     .words = {"Téléphone", "professeur", "joindre"}},
 };
 
 class LaidOut : public ::testing::TestWithParam<LaidOutPage> {};

@@ -363,7 +363,7 @@ struct Exported {
   std::string said;
 };
 
-Exported export_of(const std::string& pdf) {
+Exported export_of(const std::string& pdf, document::ExportMode mode) {
   const document::OpenedInput input{pdf, "pdf", document::PdfInput{}, false};
   const Result<document::Analysis> analysis =
       intake::analyse_document(testing::shared_engine(), input, {});
@@ -373,9 +373,8 @@ Exported export_of(const std::string& pdf) {
     if (d.page != 0 && d.page != analysis->pages.size() - 1) ids.insert(d.id);
   }
   exporting::PseudonymState labels;
-  const Result<exporting::ExportOutcome> out =
-      exporting::make_output(testing::shared_engine(), input, analysis->detections, ids,
-                             document::ExportMode::masquer, labels);
+  const Result<exporting::ExportOutcome> out = exporting::make_output(
+      testing::shared_engine(), input, analysis->detections, ids, mode, labels);
   if (!out) return {"", "export error " + out.error()};
   const document::ExportReport& report = out->report;
   std::string said = std::to_string(report.zones) + " zones, " +
@@ -387,9 +386,9 @@ Exported export_of(const std::string& pdf) {
   return {out->bytes, said};
 }
 
-// The copy's pages are read ahead for the writing and again for the verification: the
-// copy and all that is said of it are what a single processor gives, one page after
-// another.
+// The copy's pages are read ahead for the writing, their labels placed there, and read
+// again for the verification: in either mode, the copy and all that is said of it are what
+// a single processor gives, one page after another.
 TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
   const std::vector<Kind> forty = pages_of(40);
   struct Case {
@@ -407,24 +406,28 @@ TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
       {"pages missing", document_of(missing_from(forty, 33)), "export error Page : page 34 :"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Exported ahead = export_of(c.pdf);
-    Exported one_by_one;
-    {
-      const OneProcessor one;
-      one_by_one = export_of(c.pdf);
+    for (const document::ExportMode mode :
+         {document::ExportMode::masquer, document::ExportMode::pseudonymiser}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (mode == document::ExportMode::masquer ? ", masked" : ", labelled"));
+      const Exported ahead = export_of(c.pdf, mode);
+      Exported one_by_one;
+      {
+        const OneProcessor one;
+        one_by_one = export_of(c.pdf, mode);
+      }
+      EXPECT_EQ(ahead.said, one_by_one.said);
+      EXPECT_TRUE(ahead.bytes == one_by_one.bytes);
+      EXPECT_TRUE(ahead.said.starts_with(c.said)) << ahead.said;
+      EXPECT_EQ(ahead.said.find("encore"), std::string::npos) << ahead.said;
+      if (ahead.bytes.empty()) continue;
+      // Read back independently: no telephone number of a page treated is left.
+      std::vector<std::string> numbers;
+      for (std::size_t k = 1; k + 1 < forty.size(); ++k) {
+        numbers.push_back("04 78 62 " + std::to_string(10 + k) + " 90");
+      }
+      testing::expect_nothing_left(ahead.bytes, numbers);
     }
-    EXPECT_EQ(ahead.said, one_by_one.said);
-    EXPECT_TRUE(ahead.bytes == one_by_one.bytes);
-    EXPECT_TRUE(ahead.said.starts_with(c.said)) << ahead.said;
-    EXPECT_EQ(ahead.said.find("encore"), std::string::npos) << ahead.said;
-    if (ahead.bytes.empty()) continue;
-    // Read back independently: no telephone number of a page treated is left.
-    std::vector<std::string> numbers;
-    for (std::size_t k = 1; k + 1 < forty.size(); ++k) {
-      numbers.push_back("04 78 62 " + std::to_string(10 + k) + " 90");
-    }
-    testing::expect_nothing_left(ahead.bytes, numbers);
   }
 }
 

@@ -20,7 +20,7 @@ namespace zephane::pdf::testing {
 
 using test_files::command_output;
 
-inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+inline std::string quoted(const std::filesystem::path& path) { return "'" + path.native() + "'"; }
 
 // The text pdftotext reads.
 inline std::string pdftotext_of(const std::string& pdf) {

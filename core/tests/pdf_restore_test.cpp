@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "damaged_pdfs.h"
+#include "export_test_support.h"
 #include "pdf_readers.h"
 #include "pdf_redactions.h"
 #include "pdf_test_support.h"
@@ -242,6 +244,39 @@ TEST(PdfRestore, AnEntryWithoutValuesRemovesItsLabel) {
   const table::RestoredFile out = restored(pdf, {{"[PERSONNE_1]", "", {}}});
   EXPECT_EQ(out.report.replaced, 1u);
   EXPECT_FALSE(reads(out.bytes, "PERSONNE"));
+}
+
+// A restored copy never lacks a page or content the user cannot see is missing: a page whose
+// content stream fails to decompress, or that the page tree lost, is refused by its number.
+TEST(PdfRestore, APageThatCannotBeReadWholeIsRefusedByItsNumber) {
+  const std::string source = exporting::testing::text_pages_pdf(
+      {{"Madame Dubreuil"}, {"Madame Dubreuil"}, {"Madame Dubreuil"}}, true);
+  std::vector<Redaction> redactions;
+  for (std::uint16_t page = 0; page < 3; ++page) {
+    redactions.push_back(
+        redaction_of(chars_of(source, page), "Dubreuil", std::string("[PERSONNE_1]"), page));
+  }
+  Result<MaskedPdf> written =
+      write_masked_pdf(shared_engine(), source, redactions, ExportMode::pseudonymiser);
+  ASSERT_TRUE(written) << written.error();
+  const std::string& whole = written->bytes;
+  const std::vector<Correspondence> entries = {{"[PERSONNE_1]", "Nom de personne", {"Dubreuil"}}};
+  EXPECT_EQ(restored(whole, entries).report.replaced, 3u);
+
+  const struct {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {testing::with_page_content_damaged(whole, 1),
+       "PDF illisible : page 2 : contenu incomplet (fichier endommagé ou tronqué)"},
+      {testing::with_last_page_out_of_tree(whole),
+       "PDF illisible : page 3 : absente de l'arbre des pages du fichier (fichier endommagé)"},
+  };
+  for (const auto& c : cases) {
+    const Result<table::RestoredFile> refused = regenerate_pdf(shared_engine(), c.bytes, entries);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), c.message);
+  }
 }
 
 TEST(PdfRestore, FailuresGiveTheirMessages) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_pdfs.h"
 #include "hostile_pdfs.h"
 #include "pdf/reading/kept_page.h"
 #include "pdf_test_support.h"
@@ -119,12 +120,13 @@ TEST(PdfTextLayer, GapRuleForGeneratedCharacters) {
     std::size_t generated;
   };
   const Case cases[] = {
-      {"[(a) -100 (b)] TJ", "ab", 0},                         // a tenth of an em is kerning
-      {"[(a) -200 (b)] TJ", "a b", 1},                        // a fifth of an em is a word space
-      {"(a) Tj 3 Ts (b) Tj", "ab", 0},                        // a raised letter stays on its line
-      {"(a) Tj 0 -14 Td (b) Tj", "a\r\nb", 2},                // the next line
-      {"(abc) Tj -30 0 Td (d) Tj", "abc\r\nd", 2},            // back before the line's start
-      {"(a ) Tj 50 0 Td (b) Tj", "a b", 0},                   // the file's own space is enough
+      {"[(a) -100 (b)] TJ", "ab", 0},           // a tenth of an em is kerning
+      {"[(a) -200 (b)] TJ", "a b", 1},          // a fifth of an em is a word space
+      {"(a) Tj 3 Ts (b) Tj", "ab", 0},          // a raised letter stays on its line
+      {"(a) Tj 0 -14 Td (b) Tj", "a\r\nb", 2},  // the next line
+      {"(abc) Tj -30 0 Td (d) Tj", "d\r\nabc",
+       2},                                   // back before the line's start, read from the left
+      {"(a ) Tj 50 0 Td (b) Tj", "a b", 0},  // the file's own space is enough
       {"(a) Tj ET BT /F1 12 Tf 86 700 Td (b) Tj", "a b", 1},  // another text object, same line
   };
   for (const Case& c : cases) {
@@ -266,6 +268,12 @@ TEST(PdfTextLayer, ALineWrapInsideAParagraphReadsAsASpace) {
        24,
        0,
        full + " societe Transports\r\nAubertin et Cie SARL.\r\n" + edge},
+      // A paragraph's only long line: the page's margin, as far from its right side as the
+      // text is from its left, sets the edge.
+      {{full + " societe Transports", "Aubertin et Cie SARL."},
+       14,
+       0,
+       full + " societe Transports Aubertin et Cie SARL."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -310,11 +318,10 @@ TEST(PdfTextLayer, ALineEndsWhereItsTextDoesNotWrap) {
       // Short lines of one length: no other line sets an edge they would fill.
       {{"Madame Agnes Morel", "Direction juridique", "Cabinet Le Port"},
        "Madame Agnes Morel\r\nDirection juridique\r\nCabinet Le Port"},
-      // The only long line of its page sets the edge alone.
-      {{"Nous vous confirmons que nous avons bien recu les pieces de la societe Transports",
-        "Aubertin et Cie SARL."},
-       "Nous vous confirmons que nous avons bien recu les pieces de la societe "
-       "Transports\r\nAubertin et Cie SARL."},
+      // The only long line of its page: the page's margin sets its edge, which the next
+      // line's first word would not have passed.
+      {{"Nous vous confirmons que nous avons bien recu les pieces de la societe", "Transports."},
+       "Nous vous confirmons que nous avons bien recu les pieces de la societe\r\nTransports."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -1015,6 +1022,35 @@ TEST(PdfTextLayer, EncryptedFilesThatNeedNoPasswordOpen) {
   const Result<PdfDocument> unreadable = open_pdf_bytes(shared_engine(), broken);
   ASSERT_FALSE(unreadable);
   EXPECT_TRUE(unreadable.error().starts_with("PDF illisible : ")) << unreadable.error();
+}
+
+// An empty cross-reference section appended that names itself as the one before it hides
+// the encryption dictionary from the table: the table rebuilt from the objects finds it,
+// and the pages read as those of the file whole, or the file asks for its password.
+TEST(PdfTextLayer, AnEncryptedFileBehindASelfPointingSectionReadsAsWhole) {
+  const std::string pdf = one_page_pdf({.content = "BT /F1 12 Tf 72 700 Td (Jean Dupont) Tj ET"});
+  const std::optional<std::string> restricted =
+      encrypted(pdf, "--encrypt '' proprio 256 --print=none --modify=none --");
+  ASSERT_TRUE(restricted) << "qpdf could not encrypt";
+  const std::string self_pointing = testing::with_empty_self_pointing_section(*restricted);
+  EXPECT_EQ(text_of(self_pointing), "Jean Dupont");
+  // With the catalogue named, the table gives the page, its content unreadable without the
+  // encryption: the rebuilt table's reading is chosen for its content.
+  const std::size_t size = self_pointing.find(" /Prev ");
+  ASSERT_NE(size, std::string::npos);
+  const std::size_t catalogue = restricted->find("/Root", restricted->rfind("trailer"));
+  const std::string root =
+      restricted->substr(catalogue, restricted->find(" R", catalogue) + 2 - catalogue);
+  std::string named = self_pointing;
+  named.insert(size, " " + root);
+  EXPECT_EQ(text_of(named), "Jean Dupont");
+
+  const std::optional<std::string> protected_file = encrypted(pdf, "--encrypt secret owner 256 --");
+  ASSERT_TRUE(protected_file);
+  EXPECT_EQ(
+      open_pdf_bytes(shared_engine(), testing::with_empty_self_pointing_section(*protected_file))
+          .error(),
+      "Ce PDF est protégé par un mot de passe.");
 }
 
 TEST(PdfTextLayer, AnOwnerPasswordAloneDoesNotStopReading) {

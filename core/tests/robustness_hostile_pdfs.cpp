@@ -60,6 +60,7 @@ const Hostile hostile_pdfs[] = {
     {"text in a tiling pattern", pdf::testing::pattern_text_pdf},
     {"text in a hidden layer", pdf::testing::hidden_layer_pdf},
     {"indexed inline image", pdf::testing::indexed_inline_image_pdf},
+    {"predictor of too many colours", pdf::testing::predictor_of_too_many_colours_pdf},
 };
 
 class HostilePdf : public ::testing::TestWithParam<Hostile> {};
@@ -95,6 +96,23 @@ TEST_P(HostilePdf, EndsWithinItsLimitsWithAMessageOrAVerifiedOutput) {
     treated.push_back(detection.text);
   }
   pdf::testing::expect_nothing_left(outcome->bytes, treated);
+}
+
+// A failure the engine describes only in its own words is told in French; its words come
+// after, as the detail.
+TEST(HostilePdfMessage, TheEngineWordsComeAfterTheFrenchMessage) {
+  pdf::PdfEngine engine = limited_engine();
+  const document::OpenedInput input{pdf::testing::predictor_of_too_many_colours_pdf(), "pdf",
+                                    document::PdfInput{}, false};
+  const Result<document::Analysis> analysis = intake::analyse_document(engine, input, {});
+  ASSERT_TRUE(analysis) << analysis.error();
+  exporting::PseudonymState state;
+  const Result<exporting::ExportOutcome> outcome = exporting::make_output(
+      engine, input, analysis->detections, {}, document::ExportMode::masquer, state);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error(),
+            "Régénération : page 1 : erreur interne du moteur PDF\n\nDétail : too many color "
+            "components (536870913 > 32)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, HostilePdf, ::testing::ValuesIn(hostile_pdfs),

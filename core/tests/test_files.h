@@ -67,11 +67,13 @@ inline std::string unzip_literal(const std::string& name) {
   return literal;
 }
 
-// A new empty folder, removed with everything in it.
+// A new empty folder, removed with everything in it; in the temporary folder unless
+// `parent` is given.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zephane-XXXXXX").string();
+  TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+  explicit TempFolder(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "zephane-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
     path_ = pattern;
   }

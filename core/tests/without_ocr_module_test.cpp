@@ -17,14 +17,15 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::string cause = "le module de lecture des images et des scans n'a pas pu être chargé (";
+const std::string cause =
+    "le module de lecture des images et des scans n'a pas pu être chargé\n\nDétail : ";
 
 // The cause after a step's name and " : ", whichever way the module failed.
 void expect_module_cause(const std::string& message, const std::string& step) {
   EXPECT_THAT(message, StartsWith(step + " : " + cause)) << message;
   EXPECT_THAT(message, HasSubstr(ZEPHANE_BROKEN_OCR_MODULE
                                      ? "ocr : Chargement du module OCR impossible : dlopen : "
-                                     : "(bibliothèque introuvable dans l'application)"));
+                                     : "Détail : bibliothèque introuvable dans l'application"));
 }
 
 Result<document::Analysis> analysis_of(const std::string& bytes, const std::string& name) {

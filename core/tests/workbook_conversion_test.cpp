@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "biff_builders.h"
 #include "office/reading/compound_file.h"
 #include "office/reading/freexl_reader.h"
 #include "office/reading/isolated_reading.h"
@@ -89,7 +90,9 @@ OwnReading read_with_own_reader(const std::string& xlsx) {
 std::string converted(const std::string& workbook) {
   auto xlsx = convert_workbook_to_xlsx(workbook);
   EXPECT_TRUE(xlsx.has_value()) << xlsx.error();
-  return xlsx.value_or("");
+  if (!xlsx) return "";
+  EXPECT_EQ(xlsx->warnings, std::vector<std::string>());
+  return xlsx->package;
 }
 
 std::string member(const std::string& package, std::string_view name) {
@@ -213,6 +216,105 @@ TEST(WorkbookConversion, AWorkbookFreeXLCannotListIsReadFromItsRecords) {
   EXPECT_TRUE(freexl.error().starts_with("Ce classeur ne peut pas être lu (")) << freexl.error();
   EXPECT_EQ(converted(workbook_fixture("sst-uncounted.xls")),
             converted(workbook_fixture("workbook.xls")));
+}
+
+// Legacy workbooks as other writers leave them, made here record by record; LibreOffice
+// (soffice --headless --convert-to csv) reads the stream named BOOK and the first versions'
+// LABEL and NUMBER records as these cells. The formulas of the fourth version keep the
+// result their writer cached, as every other formula does; LibreOffice recomputes them.
+TEST(WorkbookConversion, LegacyRecordsAndStreamNamesAreReadAsOtherReadersReadThem) {
+  using namespace testing;
+  using Extent = std::pair<std::uint16_t, std::uint16_t>;
+  const std::string book = xls_file(
+      "BOOK", biff_workbook_stream(
+                  BiffVersion::biff8, {sst_record({"Nom", "Jean Dupont", "Marie Curie"})},
+                  {{"Feuille1",
+                    {labelsst_record(0, 0, 0), labelsst_record(1, 0, 1), number_record(1, 1, 42),
+                     labelsst_record(2, 0, 2), number_record(2, 1, 3.5)},
+                    Extent{3, 2}}}));
+  const std::string old_records = xls_file(
+      "Book", biff_workbook_stream(
+                  BiffVersion::biff5, {},
+                  {{"Feuille1",
+                    {old_label_record(0, 0, "Nom"), old_label_record(1, 0, "Jean Dupont"),
+                     old_number_record(1, 1, 42), old_label_record(2, 0, "H\xE9l\xE8ne Petit"),
+                     old_number_record(2, 1, 3.5)},
+                    Extent{3, 2}}}));
+  std::vector<std::string> cells = {labelsst_record(0, 0, 0), labelsst_record(0, 1, 1),
+                                    labelsst_record(0, 2, 2)};
+  for (std::uint16_t row = 1; row <= 2; ++row) {
+    cells.push_back(labelsst_record(row, 0, 2 + row));
+    cells.push_back(number_record(row, 1, 1000 * row));
+    cells.push_back(biff4_formula_record(row, 2, 1200 * row));
+  }
+  cells.push_back(labelsst_record(3, 0, 5));
+  cells.push_back(number_record(3, 1, 3000));
+  cells.push_back(biff4_text_formula_records(3, 2, "Lyon"));
+  const std::string fourth_formulas = xls_file(
+      "Workbook", biff_workbook_stream(BiffVersion::biff8,
+                                       {sst_record({"Nom", "Salaire", "Brut", "Jean Dupont",
+                                                    "Marie Curie", "H\xE9l\xE8ne Petit"})},
+                                       {{"Paie", cells, Extent{4, 3}}}));
+  const struct {
+    const char* name;
+    std::string workbook;
+    std::map<std::string, std::string> cells;
+  } cases[] = {
+      {"a BIFF8 stream named BOOK",
+       book,
+       {{"Feuille1!A1", "Nom"},
+        {"Feuille1!A2", "Jean Dupont"},
+        {"Feuille1!B2", "42"},
+        {"Feuille1!A3", "Marie Curie"},
+        {"Feuille1!B3", "3,5"}}},
+      {"BIFF5 with the first versions' records",
+       old_records,
+       {{"Feuille1!A1", "Nom"},
+        {"Feuille1!A2", "Jean Dupont"},
+        {"Feuille1!B2", "42"},
+        {"Feuille1!A3", "Hélène Petit"},
+        {"Feuille1!B3", "3,5"}}},
+      {"formulas of the fourth version",
+       fourth_formulas,
+       {{"Paie!A1", "Nom"},
+        {"Paie!B1", "Salaire"},
+        {"Paie!C1", "Brut"},
+        {"Paie!A2", "Jean Dupont"},
+        {"Paie!B2", "1000"},
+        {"Paie!C2", "1200"},
+        {"Paie!A3", "Marie Curie"},
+        {"Paie!B3", "2000"},
+        {"Paie!C3", "2400"},
+        {"Paie!A4", "Hélène Petit"},
+        {"Paie!B4", "3000"},
+        {"Paie!C4", "Lyon"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_with_own_reader(converted(c.workbook)).cells, c.cells);
+  }
+}
+
+// A cell record that cannot be read is named in a warning for its sheet; the others stay.
+TEST(WorkbookConversion, RecordsThatCannotBeReadAreNamed) {
+  using namespace testing;
+  const std::string cut_number = biff_record(0x0203, le16(1) + le16(1) + le16(0) + "\x01\x02");
+  const std::string workbook = xls_file(
+      "Workbook", biff_workbook_stream(BiffVersion::biff8, {sst_record({"Nom", "Jean Dupont"})},
+                                       {{"Clients",
+                                         {labelsst_record(0, 0, 0), labelsst_record(1, 0, 1),
+                                          labelsst_record(2, 0, 7), cut_number},
+                                         std::pair<std::uint16_t, std::uint16_t>{3, 2}}}));
+  const Result<ConvertedWorkbook> xlsx = convert_workbook_to_xlsx(workbook);
+  ASSERT_TRUE(xlsx) << xlsx.error();
+  EXPECT_EQ(xlsx->warnings,
+            std::vector<std::string>{
+                "Onglet « Clients » : 2 enregistrements de cellule illisibles (types 0x00FD, "
+                "0x0203) n'ont pas pu être lus : ces cellules ne sont ni analysées ni gardées "
+                "dans le fichier produit. Vérifiez-les dans le classeur d'origine."});
+  EXPECT_EQ(
+      read_with_own_reader(xlsx->package).cells,
+      (std::map<std::string, std::string>{{"Clients!A1", "Nom"}, {"Clients!A2", "Jean Dupont"}}));
 }
 
 TEST(WorkbookConversion, WritesSheetsInPlaceUnderTheirPositions) {

@@ -3,27 +3,60 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_text.h"
+#include "zephane/text/json_literals.h"
 
 namespace zephane::app {
 
 namespace {
 
-OrderedJson report_value(const document::ExportReport& report) {
-  OrderedJson value = OrderedJson::object();
-  value["zones"] = report.zones;
-  value["text_objects_rewritten"] = report.text_objects_rewritten;
-  value["images_modified"] = report.images_modified;
-  value["annotations_removed"] = report.annotations_removed;
-  value["warnings"] = report.warnings;
-  return value;
+// The answer of a single export is written here directly, not through the JSON library:
+// a pseudonymised document's table lists thousands of entries, and the call waits for it.
+
+void append_texts(std::string& json, const std::vector<std::string>& texts) {
+  json += '[';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) json += ',';
+    text::append_json_string(json, texts[i]);
+  }
+  json += ']';
 }
 
-OrderedJson verification_value(const exporting::Verification& verification) {
-  OrderedJson value = OrderedJson::object();
-  value["ok"] = verification.ok;
-  value["checked_values"] = verification.checked_values;
-  value["problems"] = verification.problems;
-  return value;
+// `opening` (what comes before the number, its member's name included), then `number`.
+void append_number(std::string& json, std::string_view opening, std::uint64_t number) {
+  json += opening;
+  json += std::to_string(number);
+}
+
+void append_report(std::string& json, const document::ExportReport& report) {
+  append_number(json, R"({"zones":)", report.zones);
+  append_number(json, R"(,"text_objects_rewritten":)", report.text_objects_rewritten);
+  append_number(json, R"(,"images_modified":)", report.images_modified);
+  append_number(json, R"(,"annotations_removed":)", report.annotations_removed);
+  json += R"(,"warnings":)";
+  append_texts(json, report.warnings);
+  json += '}';
+}
+
+void append_verification(std::string& json, const exporting::Verification& verification) {
+  json += verification.ok ? R"({"ok":true)" : R"({"ok":false)";
+  append_number(json, R"(,"checked_values":)", verification.checked_values);
+  json += R"(,"problems":)";
+  append_texts(json, verification.problems);
+  json += '}';
+}
+
+void append_correspondences(std::string& json, const std::vector<Correspondence>& entries) {
+  json += '[';
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    json += i > 0 ? R"(,{"pseudonym":)" : R"({"pseudonym":)";
+    text::append_json_string(json, entries[i].pseudonym);
+    json += R"(,"category":)";
+    text::append_json_string(json, entries[i].category);
+    json += R"(,"values":)";
+    append_texts(json, entries[i].values);
+    json += '}';
+  }
+  json += ']';
 }
 
 }  // namespace
@@ -41,13 +74,16 @@ OrderedJson correspondences_value(const std::vector<Correspondence>& entries) {
 }
 
 std::string export_result_json(const ExportResult& result) {
-  OrderedJson value = OrderedJson::object();
-  value["path"] = result.path;
-  value["report"] = report_value(result.report);
-  value["verification"] = verification_value(result.verification);
-  value["table"] = correspondences_value(result.table);
-  value["force"] = result.force;
-  return json_text(value);
+  std::string json = R"({"path":)";
+  text::append_json_string(json, result.path);
+  json += R"(,"report":)";
+  append_report(json, result.report);
+  json += R"(,"verification":)";
+  append_verification(json, result.verification);
+  json += R"(,"table":)";
+  append_correspondences(json, result.table);
+  json += result.force ? R"(,"force":true})" : R"(,"force":false})";
+  return json;
 }
 
 std::string export_items_json(const std::vector<ExportItem>& items) {

@@ -22,7 +22,7 @@ void* context_thread_body(void* data) {
     job->result = build_app_context(job->files);
   } catch (const std::exception& error) {
     job->result =
-        fail(std::string("Création du contexte de l'application impossible : ") + error.what());
+        fail(with_detail("Création du contexte de l'application impossible.", error.what()));
   }
   return nullptr;
 }

@@ -77,8 +77,9 @@ Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventS
     reply.first_screen = std::move(first_screen);
     return reply;
   } catch (const std::exception& error) {
-    return Reply::error("Erreur interne : la commande « " + std::string(command.name) +
-                        " » a échoué (" + error.what() + ").");
+    return Reply::error(
+        with_detail("Erreur interne : la commande « " + std::string(command.name) + " » a échoué.",
+                    error.what()));
   } catch (...) {
     return Reply::error("Erreur interne : la commande « " + std::string(command.name) +
                         " » a échoué.");

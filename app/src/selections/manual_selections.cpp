@@ -7,12 +7,22 @@
 #include "zephane/text/json_literals.h"
 
 namespace zephane::app {
+namespace {
+
+// The id of the manual selection of `number`: "m1", "m2", …
+std::string selection_id(std::uint64_t number) {
+  std::string id = "m";
+  id += std::to_string(number);
+  return id;
+}
+
+}  // namespace
 
 SelectionPair add_manual_selections(LoadedDocument& document,
                                     std::vector<document::Detection> selections) {
   std::vector<std::string> ids;
   for (document::Detection& selection : selections) {
-    selection.id = "m" + std::to_string(document.next_selection);
+    selection.id = selection_id(document.next_selection);
     ++document.next_selection;
     ids.push_back(selection.id);
     document.selections.push_back(std::move(selection));
@@ -26,7 +36,9 @@ void remove_manual_selection(LoadedDocument& document, std::string_view id) {
 }
 
 std::string selection_pair_json(const SelectionPair& pair) {
-  std::string json = "[" + document::analysis_json(pair.analysis) + ",[";
+  std::string json = "[";
+  json += document::analysis_json(pair.analysis);
+  json += ",[";
   for (std::size_t i = 0; i < pair.ids.size(); ++i) {
     if (i > 0) json += ',';
     text::append_json_string(json, pair.ids[i]);

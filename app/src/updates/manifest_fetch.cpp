@@ -69,7 +69,8 @@ CURLcode configure(CURL* curl, const UpdateSettings& settings, Body& reply,
 }
 
 Result<std::string> setup_failure(CURLcode code) {
-  return fail(std::string("Vérification impossible : ") + curl_easy_strerror(code));
+  return fail(with_detail("Vérification impossible : la connexion n'a pas pu être préparée.",
+                          curl_easy_strerror(code)));
 }
 
 }  // namespace

@@ -158,3 +158,39 @@ test('a table save killed where files cannot be made without a name leaves a hid
     rmSync(folder, { recursive: true, force: true });
   }
 });
+
+test('two programs exporting into one folder where files cannot be made without a name never take each other\'s files', async () => {
+  const { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } = await import('node:fs');
+  const { tmpdir } = await import('node:os');
+  const { join } = await import('node:path');
+  const source = join(process.env.ZEPHANE_APP_FIXTURES, 'note.txt');
+  // In memory, where a write costs little, the two programs' writes meet often.
+  const folder = mkdtempSync(join(existsSync('/dev/shm') ? '/dev/shm' : tmpdir(), 'zephane-deux-'));
+  const exports = 300;
+  const hosts = [await startHost({ ZEPHANE_WITHOUT_UNNAMED_FILES: '1' }),
+    await startHost({ ZEPHANE_WITHOUT_UNNAMED_FILES: '1' })];
+  try {
+    const exportMany = async (host, who) => {
+      const opened = await host.call('app', 'ouvrir_document', { path: source });
+      const ids = opened.answer.analysis.detections.map((detection) => detection.id);
+      const failures = [];
+      for (let i = 0; i < exports; i++) {
+        // A new name, then one the other program writes too.
+        const name = i % 2 === 0 ? `${who}-${i}.txt` : 'commun.txt';
+        const exported = await host.call('app', 'exporter',
+          { ids, mode: 'masquer', destination: join(folder, name) });
+        if (exported.error !== undefined) failures.push(exported.error);
+      }
+      return failures;
+    };
+    const failures = await Promise.all([exportMany(hosts[0], 'un'), exportMany(hosts[1], 'deux')]);
+    assert.deepEqual(failures, [[], []]);
+    const names = readdirSync(folder);
+    assert.equal(names.filter((name) => name.startsWith('.zephane.')).length, 0);
+    assert.equal(names.length, exports + 1);
+    assert.ok(!readFileSync(join(folder, 'un-0.txt'), 'utf8').includes('Dubreuil'));
+  } finally {
+    for (const host of hosts) assert.equal(await host.close(), 0);
+    rmSync(folder, { recursive: true, force: true });
+  }
+});

@@ -95,7 +95,9 @@ std::string telephone_digits(std::string_view span) {
   }
   std::string_view national = std::string_view(digits).substr(code_length);
   if (national.starts_with('0')) national.remove_prefix(1);
-  return "0" + std::string(national);
+  std::string key = "0";
+  key += national;
+  return key;
 }
 
 }  // namespace

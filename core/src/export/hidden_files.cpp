@@ -7,11 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <random>
-#include <set>
 #include <string>
 
 #include "base/file_descriptor.h"
@@ -23,28 +22,29 @@ namespace {
 constexpr std::string_view prefix = ".zephane.";
 constexpr std::string_view suffix = ".tmp";
 constexpr std::size_t digits = 12;
-
-// The hidden names this process's writes hold.
-struct HeldNames {
-  std::mutex mutex;
-  std::set<std::string, std::less<>> names;
-};
-
-HeldNames& held_names() {
-  static HeldNames held;
-  return held;
-}
-
-std::string random_name() {
-  static std::atomic<std::uint64_t> counter{0};
-  std::random_device random;
-  char digits_text[digits + 1];
-  std::snprintf(digits_text, sizeof digits_text, "%08x%04llx", random(),
-                static_cast<unsigned long long>(counter++ & 0xFFFF));
-  return std::string(prefix) + digits_text + std::string(suffix);
-}
+constexpr int most_attempts = 100;
 
 bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// The folder, locked as `how` says for as long as this lives; not locked when the folder
+// cannot be opened or its file system cannot lock it.
+class FolderLock {
+ public:
+  FolderLock(const std::filesystem::path& folder, int how)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_.get() < 0) return;
+    int result = 0;
+    do {
+      result = ::flock(fd_.get(), how);
+    } while (result != 0 && errno == EINTR);
+    locked_ = result == 0;
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  FileDescriptor fd_;
+  bool locked_ = false;
+};
 
 // Removes `file` when it is a regular file whose lock nobody holds, still under its name.
 void remove_if_unlocked(const std::filesystem::path& file) {
@@ -69,30 +69,43 @@ bool is_hidden_name(std::string_view name) {
   return std::all_of(middle.begin(), middle.end(), is_lower_hex);
 }
 
-std::filesystem::path hold_hidden_name(const std::filesystem::path& folder) {
-  HeldNames& held = held_names();
-  const std::lock_guard lock(held.mutex);
-  for (;;) {
-    std::string name = random_name();
-    if (held.names.insert(name).second) return folder / name;
-  }
+std::filesystem::path new_hidden_name(const std::filesystem::path& folder) {
+  static std::atomic<std::uint64_t> counter{0};
+  std::random_device random;
+  char digits_text[digits + 1];
+  std::snprintf(digits_text, sizeof digits_text, "%08x%04llx", random(),
+                static_cast<unsigned long long>(counter++ & 0xFFFF));
+  return folder / (std::string(prefix) + digits_text + std::string(suffix));
 }
 
-void let_go_hidden_name(const std::filesystem::path& name) {
-  HeldNames& held = held_names();
-  const std::lock_guard lock(held.mutex);
-  held.names.erase(name.filename().string());
+int create_hidden_file(const std::filesystem::path& folder, std::filesystem::path& name) {
+  // A removal of leftovers waits until the file is locked.
+  const FolderLock shared(folder, LOCK_SH);
+  for (int attempt = 0; attempt < most_attempts; ++attempt) {
+    name = new_hidden_name(folder);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      name.clear();
+      return -1;
+    }
+    // Where the folder cannot be locked, a removal of leftovers may have locked it first:
+    // it is about to lose its name. A file system that locks nothing removes nothing.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return fd;
+    ::close(fd);
+  }
+  name.clear();
+  errno = EEXIST;
+  return -1;
 }
 
 void remove_leftover_files(const std::filesystem::path& folder) {
+  const FolderLock alone(folder, LOCK_EX);
+  if (!alone.locked()) return;
   std::error_code error;
   std::filesystem::directory_iterator entries(folder, error);
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::string name = entries->path().filename().string();
-    if (!is_hidden_name(name)) continue;
-    HeldNames& held = held_names();
-    const std::lock_guard lock(held.mutex);
-    if (!held.names.contains(name)) remove_if_unlocked(entries->path());
+    if (is_hidden_name(entries->path().filename().string())) remove_if_unlocked(entries->path());
   }
 }
 

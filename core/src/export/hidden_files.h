@@ -2,9 +2,10 @@
 
 // The hidden names a write gives its file in the destination folder before the file has its
 // own name: ".zephane.<12 hexadecimal digits>.tmp". A write killed before its end leaves such
-// a file behind; the next write into that folder removes it. A write holds its file locked
-// (flock) and, in this process, its name listed from before the file is made until the name
-// is gone, so that a write going on, here or in another process, never loses its file.
+// a file behind; the next write into that folder removes it. A write's file is locked (flock)
+// from the moment it exists: it is made while the folder is locked shared and locked before
+// the folder is let go of, and leftovers are looked for only while the folder is locked alone.
+// So no removal of leftovers, in this process or another, takes a file still being written.
 
 #include <filesystem>
 #include <string_view>
@@ -14,16 +15,17 @@ namespace zephane::exporting {
 // Whether `name` (a file name, no folder) has the exact form of our hidden names.
 bool is_hidden_name(std::string_view name);
 
-// A hidden name in `folder` that no write of this process holds, listed as held until it is
-// let go of. Any thread.
-std::filesystem::path hold_hidden_name(const std::filesystem::path& folder);
+// A hidden name in `folder`, drawn at random. Any thread.
+std::filesystem::path new_hidden_name(const std::filesystem::path& folder);
 
-// Lets go of a name hold_hidden_name gave, once no file of ours has it. Any thread.
-void let_go_hidden_name(const std::filesystem::path& name);
+// A new file of `folder` under a hidden name, made exclusively and never following a link,
+// open for writing and locked from the moment it exists; its name in `name`. -1 with errno
+// set when it cannot be made. Any thread.
+int create_hidden_file(const std::filesystem::path& folder, std::filesystem::path& name);
 
-// Removes the files of `folder` that have a hidden name and that no write holds: a write here
-// lists its name, a write of another process keeps its file locked. What cannot be read or
-// removed is left as it is. Any thread.
+// Removes the files of `folder` that have a hidden name and that no write holds locked. What
+// cannot be read or removed is left as it is, and so is the whole folder when it cannot be
+// locked. Any thread.
 void remove_leftover_files(const std::filesystem::path& folder);
 
 }  // namespace zephane::exporting

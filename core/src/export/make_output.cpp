@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "export/image_output.h"
+#include "export/side_work.h"
 #include "zephane/office/office_output.h"
 #include "zephane/pdf/masking_writer.h"
 
@@ -77,11 +78,15 @@ Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const document::Opened
   for (const document::Detection& detection : treated) {
     plan.redactions.push_back(make_redaction(detection, mode, labels));
   }
-  plan.search_texts = verification_candidates_at(detections, treated_at);
-  plan.correspondences = build_correspondences(treated, labels);
   plan.ocr_pages = ocr_pages_of(treated);
+  // What only the verification and the table need is made while the copy is written.
+  std::future<void> rest_of_plan = detail::side_work([&] {
+    plan.search_texts = verification_candidates_at(detections, treated_at);
+    plan.correspondences = build_correspondences(treated, labels);
+  });
 
   Result<Written> written = write_copy(engine, input, plan.redactions, mode);
+  rest_of_plan.get();
   if (!written) return fail(std::move(written).error());
   Result<Verification> verification = verify_copy(engine, input, written->bytes, plan);
   if (!verification) return fail(std::move(verification).error());

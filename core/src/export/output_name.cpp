@@ -35,7 +35,7 @@ class Candidates {
   // The n-th candidate, from 1.
   std::filesystem::path at(std::uint64_t n) const {
     std::string name = base_;
-    if (n > 1) name += " " + std::to_string(n);
+    if (n > 1) name.append(" ").append(std::to_string(n));
     name += ".";
     name += extension_;
     return folder_ / name;

@@ -1,9 +1,11 @@
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "export/match_text.h"
 #include "export/raw_content.h"
+#include "export/side_work.h"
 #include "zephane/export/verification.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/step_error.h"
@@ -20,27 +22,36 @@ constexpr std::size_t min_raw_value_chars = 4;
 
 std::string page_number(std::size_t index) { return std::to_string(index + 1); }
 
-// For each value, the pages (indexes from 0) whose text holds it, to the page count: a page
-// whose text cannot be read fails the verification rather than ending it.
-Result<std::vector<std::vector<std::size_t>>> pages_holding(const pdf::PdfEngine& engine,
-                                                            std::string_view bytes,
-                                                            const pdf::PdfDocument& document,
-                                                            const WholeWordSearch& search,
-                                                            std::size_t value_count) {
+// What the pages' texts hold: for each value, the pages (indexes from 0) whose text holds
+// it, and the pages whose content could not be read whole, in which a value may remain
+// unseen.
+struct PagesRead {
+  std::vector<std::vector<std::size_t>> holding;
+  std::vector<std::size_t> incomplete;
+};
+
+// The pages read to the page count: a page whose text cannot be read fails the
+// verification rather than ending it.
+Result<PagesRead> read_pages(const pdf::PdfEngine& engine, std::string_view bytes,
+                             const pdf::PdfDocument& document, const WholeWordSearch& search,
+                             std::size_t value_count) {
   const Result<std::size_t> count = document.page_count();
   if (!count) return fail(pdf::engine_step_error(pdf::step::page, count.error()));
-  std::vector<std::vector<std::size_t>> pages(value_count);
+  PagesRead pages{std::vector<std::vector<std::size_t>>(value_count), {}};
   std::optional<std::string> unreadable;
-  pdf::read_page_texts(engine, bytes, document, *count,
-                       [&](std::size_t page, const Result<std::string>& text) {
-                         if (!text) {
-                           unreadable = pdf::engine_step_error(pdf::step::text, page, text.error());
-                           return false;
-                         }
-                         for (const std::size_t i : search.found_in(normalize_for_match(*text)))
-                           pages[i].push_back(page);
-                         return true;
-                       });
+  pdf::read_page_texts(
+      engine, bytes, document, *count,
+      [&](std::size_t page, const Result<pdf::PageTextRead>& text) {
+        if (!text) {
+          unreadable = pdf::engine_step_error(pdf::step::text, page, text.error());
+          return false;
+        }
+        if (text->damage.incomplete_content) pages.incomplete.push_back(page);
+        for (const std::size_t i : search.found_in(normalize_for_match(text->text))) {
+          pages.holding[i].push_back(page);
+        }
+        return true;
+      });
   if (unreadable) return fail(std::move(*unreadable));
   return pages;
 }
@@ -110,16 +121,19 @@ Result<Verification> verify_pdf_output(pdf::PdfEngine& engine, std::string_view 
   const Result<pdf::PdfDocument> document = pdf::open_pdf_bytes(engine, bytes);
   if (!document) return fail(document.error());
   const WholeWordSearch search(values);
-  const Result<std::vector<std::vector<std::size_t>>> pages =
-      pages_holding(engine, bytes, *document, search, values.size());
+  // The raw content is searched while the pages' texts are read: both go through the whole
+  // file, and neither needs the other.
+  std::future<std::vector<bool>> raw_search =
+      detail::side_work([&] { return found_in_raw_content(bytes, values, search); });
+  const Result<PagesRead> pages = read_pages(engine, bytes, *document, search, values.size());
   if (!pages) return fail(pages.error());
-  const std::vector<bool> in_raw = found_in_raw_content(bytes, values, search);
+  const std::vector<bool> in_raw = raw_search.get();
 
   Verification verification;
   verification.checked_values = values.size();
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string& value = values[i];
-    for (const std::size_t page : (*pages)[i]) {
+    for (const std::size_t page : pages->holding[i]) {
       verification.problems.push_back("« " + value +
                                       " » est encore lisible dans le texte de la page " +
                                       page_number(page) + ".");
@@ -128,6 +142,10 @@ Result<Verification> verify_pdf_output(pdf::PdfEngine& engine, std::string_view 
       verification.problems.push_back("« " + value +
                                       " » apparaît encore dans le contenu brut du fichier.");
     }
+  }
+  for (const std::size_t page : pages->incomplete) {
+    verification.problems.push_back("Le texte de la page " + page_number(page) +
+                                    " n'a pas pu être lu en entier : son contenu est endommagé.");
   }
   if (!ocr_pages.empty()) {
     Result<std::vector<std::string>> read =

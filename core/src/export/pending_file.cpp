@@ -47,31 +47,6 @@ int open_unnamed(const std::filesystem::path& folder) {
   return ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
 }
 
-// A new file under a hidden name of `folder`, locked, its name held; -1 with errno set.
-int open_hidden(const std::filesystem::path& folder, std::filesystem::path& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = hold_hidden_name(folder);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int error = errno;
-      let_go_hidden_name(name);
-      name.clear();
-      if (error != EEXIST) {
-        errno = error;
-        return -1;
-      }
-      continue;
-    }
-    // Another process removing leftovers locked it first: it is about to lose its name.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    ::close(fd);
-    let_go_hidden_name(name);
-    name.clear();
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 }  // namespace
 
 namespace testing {
@@ -89,10 +64,7 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
       temporary_name_(std::exchange(other.temporary_name_, {})) {}
 
 PendingFile::~PendingFile() {
-  if (!temporary_name_.empty()) {
-    ::unlink(temporary_name_.c_str());
-    let_go_hidden_name(temporary_name_);
-  }
+  if (!temporary_name_.empty()) ::unlink(temporary_name_.c_str());
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -103,7 +75,7 @@ Result<PendingFile> PendingFile::write(const std::filesystem::path& folder,
   int fd = open_unnamed(where);
   std::filesystem::path temporary_name;
   if (fd < 0 && unnamed_files_unsupported(errno)) {
-    fd = open_hidden(where, temporary_name);
+    fd = create_hidden_file(where, temporary_name);
   } else if (fd >= 0) {
     // Locked as a hidden file is: it gets a hidden name while it replaces a file.
     ::flock(fd, LOCK_EX | LOCK_NB);
@@ -140,26 +112,18 @@ Result<void> PendingFile::replace(const std::filesystem::path& path, mode_t mode
   if (::fchmod(fd_, mode) != 0) return fail(os_error_text(errno));
   if (!temporary_name_.empty()) {
     if (::rename(temporary_name_.c_str(), path.c_str()) != 0) return fail(os_error_text(errno));
-    let_go_hidden_name(temporary_name_);
     temporary_name_.clear();
     return {};
   }
   // An entry cannot be replaced by linking: the file gets a hidden name beside it for as
   // long as a rename takes, complete by then.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path hidden = hold_hidden_name(folder_);
+    const std::filesystem::path hidden = new_hidden_name(folder_);
     const int error = link_at(hidden);
-    if (error == EEXIST) {
-      let_go_hidden_name(hidden);
-      continue;
-    }
-    if (error != 0) {
-      let_go_hidden_name(hidden);
-      return fail(os_error_text(error));
-    }
+    if (error == EEXIST) continue;
+    if (error != 0) return fail(os_error_text(error));
     const int rename_error = ::rename(hidden.c_str(), path.c_str()) == 0 ? 0 : errno;
     if (rename_error != 0) ::unlink(hidden.c_str());
-    let_go_hidden_name(hidden);
     if (rename_error != 0) return fail(os_error_text(rename_error));
     return {};
   }

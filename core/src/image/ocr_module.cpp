@@ -51,7 +51,7 @@ Result<std::shared_ptr<const OcrModule>> load_ocr_module_from(
 }
 
 std::string ocr_module_missing_cause(const std::string& detail) {
-  return "le module de lecture des images et des scans n'a pas pu être chargé (" + detail + ")";
+  return with_detail("le module de lecture des images et des scans n'a pas pu être chargé", detail);
 }
 
 Result<const OcrApi*> ocr_api() {

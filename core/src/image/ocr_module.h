@@ -52,7 +52,8 @@ Result<std::shared_ptr<const OcrModule>> load_ocr_module_from(
     std::span<const std::filesystem::path> folders);
 
 // What a step that needs the module says after its name and " : " when none loads:
-// "le module de lecture des images et des scans n'a pas pu être chargé (" + detail + ")".
+// "le module de lecture des images et des scans n'a pas pu être chargé", and `detail` after
+// "Détail : " (with_detail).
 std::string ocr_module_missing_cause(const std::string& detail);
 
 // The running program's module, loaded on the first call (the detail of a failure goes

@@ -14,8 +14,7 @@ Result<document::Analysis> analyse_document(pdf::PdfEngine& engine,
       [&](const auto& kind) -> Result<document::Analysis> {
         using Kind = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<Kind, document::OfficeInput>) {
-          return office::analyse_office_input(input.bytes, kind.document_kind, input.converted,
-                                              terms);
+          return office::analyse_office_input(input, kind.document_kind, terms);
         } else if constexpr (std::is_same_v<Kind, document::ImageInput>) {
           return pdf::analyse_picture(engine, input.bytes, terms);
         } else {

@@ -151,10 +151,11 @@ Result<document::OpenedInput> open_input(pdf::PdfEngine& engine,
     return document::OpenedInput{std::move(*bytes), extension, document::OfficeInput{*kind}, false};
   if (picture) return pdf::image_to_pdf(engine, *bytes, extension);
 
-  Result<std::string> xlsx = office::convert_workbook_to_xlsx(*bytes);
+  Result<office::ConvertedWorkbook> xlsx = office::convert_workbook_to_xlsx(*bytes);
   if (!xlsx) return fail(std::move(xlsx).error());
-  return document::OpenedInput{std::move(*xlsx), "xlsx",
-                               document::OfficeInput{document::DocumentKind::excel}, true};
+  return document::OpenedInput{std::move(xlsx->package), "xlsx",
+                               document::OfficeInput{document::DocumentKind::excel}, true,
+                               std::move(xlsx->warnings)};
 }
 
 }  // namespace zephane::intake

@@ -36,9 +36,7 @@ std::string engine_failure_text(zpe_status status) {
 std::string engine_failure(const EngineApi& api, const zpe_engine* engine, zpe_status status) {
   std::string text = engine_failure_text(status);
   if (status != ZPE_ERR_INTERNAL && status != ZPE_ERR_IMAGE_WRITE) return text;
-  const std::string_view diagnostic = api.last_error(engine);
-  if (!diagnostic.empty()) text += " (" + std::string(diagnostic) + ")";
-  return text;
+  return with_detail(std::move(text), api.last_error(engine));
 }
 
 std::string taken_bytes(const EngineApi& api, zpe_engine* engine, zpe_bytes* raw) {
@@ -236,6 +234,18 @@ Result<bool> PdfDocument::content_whole(std::size_t page) const {
       impl_->api().page_whole(impl_->engine, impl_->document, engine_page_index(page), &whole);
   if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   return whole != 0;
+}
+
+Result<std::optional<std::size_t>> PdfDocument::lost_page() const {
+  std::int32_t lost = -1;
+  const zpe_status status = impl_->api().lost_page(impl_->engine, impl_->document, &lost);
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
+  if (lost < 0) return std::optional<std::size_t>();
+  return std::optional<std::size_t>(static_cast<std::size_t>(lost));
+}
+
+bool PdfDocument::warned() const {
+  return impl_->api().warned(impl_->engine, impl_->document) != 0;
 }
 
 Result<std::uint32_t> PdfDocument::remove_annotations(std::size_t page) {

@@ -89,8 +89,8 @@ std::string engine_failure_text(zpe_status status);
 inline constexpr std::string_view pageless_pdf_message =
     "PDF illisible : aucune page n'a pu être lue (fichier endommagé ou tronqué)";
 
-// The same, and for a failure of no precise kind the engine's own diagnostic of
-// it in parentheses.
+// The same, and for a failure of no precise kind the engine's own diagnostic of it as the
+// detail (with_detail), so that it ends the message the cause ends.
 std::string engine_failure(const EngineApi& api, const zpe_engine* engine, zpe_status status);
 
 // The page index as the engine takes it; indexes past its range are refused

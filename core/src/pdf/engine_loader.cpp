@@ -68,9 +68,7 @@ void load_pdf_engine_from(EngineSlot& slot, EngineLoadError& record,
 std::string engine_missing_message() { return engine_missing_message(engine_load_error()); }
 
 std::string engine_missing_message(EngineLoadError& record) {
-  const std::string detail = record.text();
-  if (detail.empty()) return missing_engine;
-  return std::string(missing_engine) + "\n\nDétail : " + detail;
+  return with_detail(std::string(missing_engine), record.text());
 }
 
 Result<EngineLease> acquire_engine(EngineSlot& slot) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "zephane/document/document_kind.h"
 
@@ -36,6 +37,8 @@ struct OpenedInput {
   std::string out_ext;  // extension of the produced files, lower case, without the dot
   InputKind kind;
   bool converted = false;  // bytes is a workbook converted from .xls or .ods
+  // What the conversion could not read, for the analysis to tell.
+  std::vector<std::string> conversion_warnings = {};
 };
 
 }  // namespace zephane::document

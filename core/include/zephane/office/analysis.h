@@ -8,6 +8,7 @@
 #include "zephane/detect/terms.h"
 #include "zephane/document/analysis.h"
 #include "zephane/document/document_kind.h"
+#include "zephane/document/opened_input.h"
 #include "zephane/result.h"
 
 namespace zephane::office {
@@ -24,9 +25,10 @@ Result<document::Analysis> analyse_office_document(std::string_view bytes,
 
 // The analysis of an Office or text input as the document intake hands it over: for a
 // workbook converted from .xls or .ods, the conversion note comes first among the
-// warnings.
-Result<document::Analysis> analyse_office_input(std::string_view bytes, document::DocumentKind kind,
-                                                bool converted, const detect::TermsList& terms);
+// warnings, then what the conversion could not read.
+Result<document::Analysis> analyse_office_input(const document::OpenedInput& input,
+                                                document::DocumentKind kind,
+                                                const detect::TermsList& terms);
 
 inline constexpr std::string_view converted_workbook_note =
     "Ce classeur (.xls ou .ods) a été converti en Excel .xlsx : les valeurs, les dates et les "

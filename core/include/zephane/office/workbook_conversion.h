@@ -11,17 +11,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zephane/result.h"
 
 namespace zephane::office {
 
-// The bytes of a new .xlsx package holding the workbook given as `workbook_bytes` (the
-// whole .xls or .ods file; the format is recognised from the content). Fails with one
-// French message: an unreadable, damaged or password-protected workbook, a workbook
-// without sheets, an unreadable sheet (named in the message), a workbook too large to
-// convert, or the package writer's own message.
-Result<std::string> convert_workbook_to_xlsx(std::string_view workbook_bytes);
+// A workbook converted to .xlsx: the new package's bytes, and a French warning for each
+// sheet some of whose cells could not be read (the records that hold them named).
+struct ConvertedWorkbook {
+  std::string package;
+  std::vector<std::string> warnings;
+};
+
+// The new .xlsx package holding the workbook given as `workbook_bytes` (the whole .xls or
+// .ods file; the format is recognised from the content). Fails with one French message:
+// an unreadable, damaged or password-protected workbook, a workbook without sheets, an
+// unreadable sheet (named in the message), a workbook too large to convert, or the
+// package writer's own message.
+Result<ConvertedWorkbook> convert_workbook_to_xlsx(std::string_view workbook_bytes);
 
 // The content of a cell's value element for a cell text as a French user reads it, or
 // none when the text is not a plain number ("-12,5": "-12.5") nor, when `date` is true, a

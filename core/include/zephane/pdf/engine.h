@@ -14,6 +14,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,9 +171,18 @@ class PdfDocument {
   Result<std::vector<FilledArea>> filled_areas(std::size_t page) const;
 
   // Whether the page's content is in the file whole: every object its content and
-  // resources reach is there and every stream among them but images decodes to its end.
-  // A page that cannot be loaded is an error.
+  // resources reach is there and every stream among them but images and font programs
+  // decodes to its end. A page that cannot be loaded is an error.
   Result<bool> content_whole(std::size_t page) const;
+
+  // A page the file's objects hold that the page tree lost: the place (from 0) of the
+  // first page dictionary the tree does not give, among those of the file in the order of
+  // their object numbers; none when the tree gives them all. Reads every object.
+  Result<std::optional<std::size_t>> lost_page() const;
+
+  // Whether the engine met something amiss in what it read of the document so far: its
+  // cross-reference data, a page, a stream or a font.
+  bool warned() const;
 
   // Editing changes the document in memory only.
 

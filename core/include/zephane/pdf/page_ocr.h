@@ -16,6 +16,7 @@
 #include "zephane/document/analysis.h"
 #include "zephane/pdf/engine.h"
 #include "zephane/pdf/page_char.h"
+#include "zephane/pdf/text_layer.h"
 #include "zephane/result.h"
 
 namespace zephane::pdf {
@@ -47,10 +48,10 @@ struct PageLayer {
 
 // Whether the page's text layer is kept: when one is visible, or when the page draws
 // nothing; not when the page is to be read by OCR. `chars` gets the layer's characters
-// either way (its memory serves again from page to page). Errors: "Lecture du texte : "
-// and the engine's cause.
+// either way (its memory serves again from page to page), `damage` what of the page could
+// not be read whole. Errors: "Lecture du texte : " and the engine's cause.
 Result<bool> kept_text_layer(const PdfDocument& document, std::uint16_t page,
-                             std::vector<PageChar>& chars);
+                             std::vector<PageChar>& chars, PageDamage& damage);
 
 // kept_text_layer's characters, otherwise ocr_page's. Errors: those of both.
 Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash,

@@ -27,26 +27,48 @@ Result<PdfDocument> open_pdf_bytes(PdfEngine& engine, std::string_view bytes);
 // followed by the bytes. Never fails; the same for the same bytes.
 std::uint64_t document_hash(std::string_view bytes);
 
+// What of a page could not be read whole while its characters were read.
+struct PageDamage {
+  // A font whose program cannot be read (damaged, or named but not in the file): its
+  // characters are placed by the font's widths and read by its character maps all the
+  // same, as other readers read them, but the page may not show them.
+  bool unreadable_font = false;
+  // Content of the page (a content stream, a form, a font's character map) that does not
+  // decode to its end, or an object it names that is not in the file: what the page shows
+  // past the damage is not read.
+  bool incomplete_content = false;
+
+  friend bool operator==(const PageDamage&, const PageDamage&) = default;
+};
+
 // The characters of a page (index from 0) in content order, generated spaces
 // and line ends included; a position in the list is the character index used
 // everywhere else. Error: the engine's description of the failure.
 Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_t page);
 // The same into `chars`, whose memory serves again: a loop over the pages keeps one list
-// rather than take and give back the memory of one for each page. `chars` is left empty on
-// failure.
-Result<void> page_chars(const PdfDocument& document, std::size_t page,
-                        std::vector<PageChar>& chars);
+// rather than take and give back the memory of one for each page; and what of the page
+// could not be read whole. `chars` is left empty on failure.
+Result<PageDamage> page_chars(const PdfDocument& document, std::size_t page,
+                              std::vector<PageChar>& chars);
 
 // page_text_with_offsets(page_chars(document, page)).text, read without the characters'
 // boxes and fonts: cheaper where only the text counts. Error: the engine's description of
 // the failure.
 Result<std::string> page_text(const PdfDocument& document, std::size_t page);
 
-// page_text of each page of `document`, opened from `bytes` (which outlive the call), given
-// to `take` in page order on the calling thread until it answers false; where the document
-// has pages enough, they are read ahead on worker threads, each with an engine alike
-// `engine`, which `take` may use meanwhile.
-using PageTextTaker = std::function<bool(std::size_t page, const Result<std::string>& text)>;
+// page_text, and whether the page's content could be read whole (its fonts are not
+// looked at: incomplete_content alone is told).
+struct PageTextRead {
+  std::string text;
+  PageDamage damage;
+};
+Result<PageTextRead> read_page_text(const PdfDocument& document, std::size_t page);
+
+// read_page_text of each page of `document`, opened from `bytes` (which outlive the call),
+// given to `take` in page order on the calling thread until it answers false; where the
+// document has pages enough, they are read ahead on worker threads, each with an engine
+// alike `engine`, which `take` may use meanwhile.
+using PageTextTaker = std::function<bool(std::size_t page, const Result<PageTextRead>& text)>;
 void read_page_texts(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
                      std::size_t count, const PageTextTaker& take);
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "module_result.h"
 #include "ocr_abi.h"
 #include "picture_codec.h"
 #include "recognition.h"
@@ -45,7 +46,8 @@ char* message(std::string_view text) {
 }
 
 // Runs `work`, which answers its failure's message or nothing; an exception becomes the
-// message `prefix` + its text (`out_of_memory` for a failed allocation).
+// message `prefix` + `out_of_memory` for a failed allocation, else `prefix` + "erreur
+// interne", its own text after "Détail : ".
 template <typename Work>
 char* guarded(std::string_view prefix, std::string_view out_of_memory, Work work) {
   try {
@@ -54,7 +56,7 @@ char* guarded(std::string_view prefix, std::string_view out_of_memory, Work work
   } catch (const std::bad_alloc&) {
     return message(std::string(prefix) + std::string(out_of_memory));
   } catch (const std::exception& error) {
-    return message(std::string(prefix) + error.what());
+    return message(ocr::with_detail(std::string(prefix) + "erreur interne", error.what()));
   } catch (...) {
     return message(std::string(prefix) + "erreur inconnue");
   }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "module_result.h"
+
 namespace zephane::ocr_module {
 namespace {
 
@@ -23,13 +25,13 @@ LeptonicaErrors::LeptonicaErrors() {
   reported_text.clear();
 }
 
-std::string LeptonicaErrors::first_error(std::string_view fallback) const {
+std::string LeptonicaErrors::cause(std::string_view cause) const {
   constexpr std::string_view prefix = "Error in ";
   std::string_view text = reported_text;
   std::size_t start = text.find(prefix);
-  if (start == std::string_view::npos) return std::string(fallback);
+  if (start == std::string_view::npos) return std::string(cause);
   text.remove_prefix(start + prefix.size());
-  return std::string(text.substr(0, text.find('\n')));
+  return with_detail(std::string(cause), text.substr(0, text.find('\n')));
 }
 
 }  // namespace zephane::ocr_module

@@ -24,9 +24,9 @@ class LeptonicaErrors {
   LeptonicaErrors(const LeptonicaErrors&) = delete;
   LeptonicaErrors& operator=(const LeptonicaErrors&) = delete;
 
-  // The first error reported since construction, without Leptonica's "Error in " prefix;
-  // `fallback` when none was.
-  std::string first_error(std::string_view fallback) const;
+  // The French `cause`, then the first error reported since construction (without
+  // Leptonica's "Error in " prefix) after "Détail : " when one was.
+  std::string cause(std::string_view cause) const;
 };
 
 }  // namespace zephane::ocr_module

@@ -106,7 +106,7 @@ Result<DecodedPicture> decode_picture(std::string_view bytes, zoc_format format,
   LeptonicaErrors errors;
   PixPtr full_colour(pixConvertTo32(stored->pix.get()));
   if (!full_colour)
-    return fail("Image illisible : " + errors.first_error("conversion en couleurs impossible"));
+    return fail("Image illisible : " + errors.cause("conversion en couleurs impossible"));
   return DecodedPicture{std::move(full_colour), exif_orientation(bytes, format)};
 }
 
@@ -121,7 +121,7 @@ Result<EncodedBytes> encode(const Samples& samples, std::string_view step, Write
   std::size_t size = 0;
   if (write(pix->get(), &data, &size) != 0 || data == nullptr) {
     lept_free(data);
-    return fail(std::string(step) + " : " + errors.first_error("échec de l'encodeur"));
+    return fail(std::string(step) + " : " + errors.cause("échec de l'encodeur"));
   }
   EncodedBytes encoded;
   encoded.data.reset(data);

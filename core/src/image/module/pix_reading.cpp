@@ -58,7 +58,7 @@ std::expected<StoredPix, PixFailure> read_pix(std::string_view bytes, zoc_format
   LeptonicaErrors errors;
   const std::optional<StoredSize> size =
       format == ZOC_BMP ? bmp_size(bytes) : leptonica_size(bytes);
-  if (!size) return refuse(PixFault::unsupported, errors.first_error("en-tête illisible"));
+  if (!size) return refuse(PixFault::unsupported, errors.cause("en-tête illisible"));
   if (size->width <= 0 || size->height <= 0)
     return refuse(PixFault::unsupported, "dimensions nulles dans l'en-tête");
   const std::uint64_t pixels =
@@ -67,7 +67,7 @@ std::expected<StoredPix, PixFailure> read_pix(std::string_view bytes, zoc_format
     return refuse(PixFault::unsupported, over_limit_cause(size->width, size->height, memory_limit));
 
   PixPtr pix(pixReadMem(reinterpret_cast<const l_uint8*>(bytes.data()), bytes.size()));
-  if (!pix) return refuse(PixFault::undecodable, errors.first_error("données d'image illisibles"));
+  if (!pix) return refuse(PixFault::undecodable, errors.cause("données d'image illisibles"));
   return StoredPix{std::move(pix), format};
 }
 

@@ -34,7 +34,7 @@ Result<PixPtr> pix_of(const Samples& samples, std::string_view step) {
   LeptonicaErrors errors;
   PixPtr pix(
       pixCreate(static_cast<l_int32>(samples.width), static_cast<l_int32>(samples.height), 32));
-  if (!pix) return fail(std::string(step) + " : " + errors.first_error("mémoire insuffisante"));
+  if (!pix) return fail(std::string(step) + " : " + errors.cause("mémoire insuffisante"));
   copy_samples(samples, pix.get());
   return pix;
 }

@@ -153,11 +153,14 @@ Result<document::Analysis> analyse_office_document(std::string_view bytes,
   return analysis;
 }
 
-Result<document::Analysis> analyse_office_input(std::string_view bytes, document::DocumentKind kind,
-                                                bool converted, const detect::TermsList& terms) {
-  auto analysis = analyse_office_document(bytes, kind, terms);
-  if (analysis && kind == document::DocumentKind::excel && converted) {
-    analysis->warnings.insert(analysis->warnings.begin(), std::string(converted_workbook_note));
+Result<document::Analysis> analyse_office_input(const document::OpenedInput& input,
+                                                document::DocumentKind kind,
+                                                const detect::TermsList& terms) {
+  auto analysis = analyse_office_document(input.bytes, kind, terms);
+  if (analysis && kind == document::DocumentKind::excel && input.converted) {
+    std::vector<std::string> first{std::string(converted_workbook_note)};
+    first.insert(first.end(), input.conversion_warnings.begin(), input.conversion_warnings.end());
+    analysis->warnings.insert(analysis->warnings.begin(), first.begin(), first.end());
   }
   return analysis;
 }

@@ -18,7 +18,14 @@ namespace zephane::office {
 namespace {
 
 enum : std::uint16_t {
+  // The cell records of the first versions, which some writers still put in later ones.
+  record_old_integer = 0x0002,
+  record_old_number = 0x0003,
+  record_old_label = 0x0004,
+  record_old_boolerr = 0x0005,
   record_formula = 0x0006,
+  record_formula_biff3 = 0x0206,
+  record_formula_biff4 = 0x0406,
   record_eof = 0x000A,
   record_format_biff5 = 0x001E,
   record_datemode = 0x0022,
@@ -120,12 +127,13 @@ bool starts_a_sheet(std::string_view stream, std::uint32_t offset) {
   return cursor.peek_type() == record_bof;
 }
 
-// Reads the records of one sheet: its extent, and the cells that FreeXL misreads; with a
-// budget, every value too, as long as the budget lasts.
+// Reads the records of one sheet: its extent, and every value they hold as long as the
+// budget lasts, each marked as one that FreeXL misreads (booleans, errors and the cached
+// results of formulas) or not; and the records that should give a cell and cannot be read.
 class SheetReader {
  public:
   SheetReader(const BiffWorkbook& workbook, std::span<const std::string> shared_strings,
-              CellBudget* budget)
+              CellBudget& budget)
       : workbook_(workbook), shared_strings_(shared_strings), budget_(budget) {}
 
   void read(std::string_view stream, std::uint32_t offset) {
@@ -139,24 +147,25 @@ class SheetReader {
     }
   }
 
-  std::vector<WorkbookCell> cells() && { return std::move(cells_); }
-  std::uint64_t grid_cells() const { return rows_ * columns_; }
+  BiffSheetCells cells() && {
+    return {std::move(cells_), std::move(preferred_), rows_ * columns_, std::move(unread_)};
+  }
   bool over_budget() const { return over_budget_; }
 
  private:
-  bool every_value() const { return budget_ != nullptr; }
-
   void extend(std::uint64_t row, std::uint64_t last_column) {
     rows_ = std::max(rows_, row + 1);
     columns_ = std::max(columns_, last_column + 1);
   }
 
-  void add(std::uint16_t row, std::uint16_t column, WorkbookValue value) {
-    if (budget_ != nullptr && !budget_->take(1, text_bytes(value))) {
+  void add(std::uint16_t row, std::uint16_t column, WorkbookValue value, bool preferred = false) {
+    if (!budget_.take(1, text_bytes(value))) {
       over_budget_ = true;
       return;
     }
+    extend(row, column);
     cells_.push_back({row, column, std::move(value)});
+    preferred_.push_back(preferred);
   }
 
   // A number, typed as a date when its cell format shows one.
@@ -179,9 +188,25 @@ class SheetReader {
     return text::decode_windows_1252(bytes.substr(2, count));
   }
 
+  // The text of a first versions' LABEL record, from its character count on: one byte of
+  // count and bytes before BIFF8, two and a BIFF8 string in it.
+  std::string old_label_text(std::string_view bytes, BiffCursor& cursor) const {
+    if (workbook_.biff8) return label_text(bytes, cursor);
+    return text::decode_windows_1252(bytes.substr(1, u8_at(bytes, 0)));
+  }
+
+  static double double_at(std::string_view body, std::size_t at) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < 8; ++i) bits |= std::uint64_t{u8_at(body, at + i)} << (8 * i);
+    return std::bit_cast<double>(bits);
+  }
+
+  void unread(std::uint16_t type) { unread_.push_back(type); }
+
   void take(const BiffRecord& record, BiffCursor& cursor) {
     const std::string_view body = record.body;
-    switch (record.type) {
+    const std::uint16_t type = record.type;
+    switch (type) {
       case record_dimensions:
         // The first row and column past the used ones.
         if (workbook_.biff8 && body.size() >= 12) {
@@ -196,74 +221,78 @@ class SheetReader {
         if (body.size() >= 6) extend(u16_at(body, 0), u16_at(body, body.size() - 2));
         break;
       case record_mulrk:
-        if (body.size() >= 6) extend(u16_at(body, 0), u16_at(body, body.size() - 2));
-        if (every_value()) {
-          for (std::size_t at = 4, column = u16_at(body, 2); at + 6 + 2 <= body.size();
-               at += 6, ++column) {
-            add_number(u16_at(body, 0), static_cast<std::uint16_t>(column), u16_at(body, at),
-                       rk_value(u32_at(body, at + 2)));
-          }
+        if (body.size() < 12) return unread(type);
+        extend(u16_at(body, 0), u16_at(body, body.size() - 2));
+        for (std::size_t at = 4, column = u16_at(body, 2); at + 6 + 2 <= body.size();
+             at += 6, ++column) {
+          add_number(u16_at(body, 0), static_cast<std::uint16_t>(column), u16_at(body, at),
+                     rk_value(u32_at(body, at + 2)));
         }
         break;
       case record_blank:
         if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
         break;
       case record_number:
-        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
-        if (every_value() && body.size() >= 14) {
-          std::uint64_t bits = 0;
-          for (std::size_t i = 0; i < 8; ++i) bits |= std::uint64_t{u8_at(body, 6 + i)} << (8 * i);
-          add_number(u16_at(body, 0), u16_at(body, 2), u16_at(body, 4),
-                     std::bit_cast<double>(bits));
-        }
+        if (body.size() < 14) return unread(type);
+        add_number(u16_at(body, 0), u16_at(body, 2), u16_at(body, 4), double_at(body, 6));
+        break;
+      case record_old_number:
+        if (body.size() < 15) return unread(type);
+        add(u16_at(body, 0), u16_at(body, 2), double_at(body, 7));
+        break;
+      case record_old_integer:
+        if (body.size() < 9) return unread(type);
+        add(u16_at(body, 0), u16_at(body, 2), std::int64_t{u16_at(body, 7)});
         break;
       case record_rk:
-        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
-        if (every_value() && body.size() >= 10) {
-          add_number(u16_at(body, 0), u16_at(body, 2), u16_at(body, 4), rk_value(u32_at(body, 6)));
-        }
+        if (body.size() < 10) return unread(type);
+        add_number(u16_at(body, 0), u16_at(body, 2), u16_at(body, 4), rk_value(u32_at(body, 6)));
         break;
       case record_labelsst:
-        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
-        if (every_value() && body.size() >= 10 && u32_at(body, 6) < shared_strings_.size()) {
-          add(u16_at(body, 0), u16_at(body, 2), shared_strings_[u32_at(body, 6)]);
-        }
+        if (body.size() < 10 || u32_at(body, 6) >= shared_strings_.size()) return unread(type);
+        add(u16_at(body, 0), u16_at(body, 2), shared_strings_[u32_at(body, 6)]);
         break;
       case record_label:
       case record_rstring:
-        if (body.size() >= 4) extend(u16_at(body, 0), u16_at(body, 2));
-        if (every_value() && body.size() >= 8) {
-          add(u16_at(body, 0), u16_at(body, 2), label_text(body.substr(6), cursor));
-        }
+        if (body.size() < 8) return unread(type);
+        add(u16_at(body, 0), u16_at(body, 2), label_text(body.substr(6), cursor));
+        break;
+      case record_old_label:
+        if (body.size() < 8) return unread(type);
+        add(u16_at(body, 0), u16_at(body, 2), old_label_text(body.substr(7), cursor));
         break;
       case record_boolerr:
-        if (body.size() >= 8) {
-          extend(u16_at(body, 0), u16_at(body, 2));
-          const std::uint8_t value = u8_at(body, 6);
-          add(u16_at(body, 0), u16_at(body, 2),
-              u8_at(body, 7) != 0 ? WorkbookValue(error_text(value)) : WorkbookValue(value != 0));
-        }
+      case record_old_boolerr: {
+        // The value and its kind, after two bytes of cell format or three of attributes.
+        const std::size_t at = type == record_boolerr ? 6 : 7;
+        if (body.size() < at + 2) return unread(type);
+        const std::uint8_t value = u8_at(body, at);
+        add(u16_at(body, 0), u16_at(body, 2),
+            u8_at(body, at + 1) != 0 ? WorkbookValue(error_text(value)) : WorkbookValue(value != 0),
+            true);
         break;
+      }
       case record_formula:
+      case record_formula_biff3:
+      case record_formula_biff4: {
         pending_text_.reset();
-        if (body.size() >= 14) {
-          extend(u16_at(body, 0), u16_at(body, 2));
-          auto value = formula_result(body.substr(6, 8));
-          const std::size_t style = u16_at(body, 4);
-          if (value && std::holds_alternative<double>(*value) &&
-              style < workbook_.date_styles.size() && workbook_.date_styles[style]) {
-            value = date_value(std::get<double>(*value), workbook_.date_1904);
-          }
-          add(u16_at(body, 0), u16_at(body, 2), value.value_or(std::string()));
-          if (!value && !over_budget_) pending_text_ = cells_.size() - 1;
+        if (body.size() < 14) return unread(type);
+        auto value = formula_result(body.substr(6, 8));
+        const std::size_t style = u16_at(body, 4);
+        if (value && std::holds_alternative<double>(*value) &&
+            style < workbook_.date_styles.size() && workbook_.date_styles[style]) {
+          value = date_value(std::get<double>(*value), workbook_.date_1904);
         }
+        add(u16_at(body, 0), u16_at(body, 2), value.value_or(std::string()), true);
+        if (!value && !over_budget_) pending_text_ = cells_.size() - 1;
         break;
+      }
       case record_string:
         if (pending_text_ && body.size() >= 2) {
           const std::size_t count = u16_at(body, 0);
           std::string text = workbook_.biff8 ? biff8_string(body.substr(2), count, cursor)
                                              : text::decode_windows_1252(body.substr(2, count));
-          if (budget_ != nullptr && !budget_->take(0, text.size())) {
+          if (!budget_.take(0, text.size())) {
             over_budget_ = true;
           } else {
             cells_[*pending_text_].value = std::move(text);
@@ -278,10 +307,12 @@ class SheetReader {
 
   const BiffWorkbook& workbook_;
   std::span<const std::string> shared_strings_;
-  CellBudget* budget_;
+  CellBudget& budget_;
   std::vector<WorkbookCell> cells_;
+  std::vector<bool> preferred_;
   std::uint64_t rows_ = 0;
   std::uint64_t columns_ = 0;
+  std::vector<std::uint16_t> unread_;
   std::optional<std::size_t> pending_text_;  // the formula cell waiting for its STRING record
   bool over_budget_ = false;
 };
@@ -343,35 +374,42 @@ BiffWorkbook read_biff_workbook(std::string_view stream) {
   return workbook;
 }
 
-BiffSheetCells read_biff_sheet(std::string_view stream, std::uint32_t offset,
-                               const BiffWorkbook& workbook) {
-  SheetReader reader(workbook, {}, nullptr);
+std::optional<std::vector<std::string>> read_shared_strings(std::string_view stream,
+                                                            const BiffWorkbook& workbook) {
+  if (!workbook.shared_strings_offset) return std::vector<std::string>();
+  BiffCursor cursor(stream, *workbook.shared_strings_offset);
+  const std::optional<BiffRecord> table = cursor.next();
+  if (!table) return std::vector<std::string>();
+  return read_shared_string_table(table->body, cursor, max_workbook_text_bytes);
+}
+
+Result<BiffSheetCells> read_biff_sheet(std::string_view stream, std::uint32_t offset,
+                                       const BiffWorkbook& workbook,
+                                       std::span<const std::string> shared_strings,
+                                       CellBudget& budget) {
+  SheetReader reader(workbook, shared_strings, budget);
   reader.read(stream, offset);
-  return BiffSheetCells{std::move(reader).cells(), reader.grid_cells()};
+  if (reader.over_budget()) return fail(std::string(workbook_too_large_message));
+  return std::move(reader).cells();
 }
 
 Result<std::vector<WorkbookSheet>> read_biff_sheets(std::string_view stream,
                                                     const BiffWorkbook& workbook) {
-  std::vector<std::string> shared_strings;
-  if (workbook.shared_strings_offset) {
-    BiffCursor cursor(stream, *workbook.shared_strings_offset);
-    const std::optional<BiffRecord> table = cursor.next();
-    auto strings = table ? read_shared_string_table(table->body, cursor, max_workbook_text_bytes)
-                         : std::optional<std::vector<std::string>>(std::vector<std::string>());
-    if (!strings) return fail(std::string(workbook_too_large_message));
-    shared_strings = std::move(*strings);
-  }
+  const std::optional<std::vector<std::string>> shared_strings =
+      read_shared_strings(stream, workbook);
+  if (!shared_strings) return fail(std::string(workbook_too_large_message));
   CellBudget budget;
   std::vector<WorkbookSheet> sheets;
   for (const BiffSheet& record : workbook.sheets) {
     if (!starts_a_sheet(stream, record.stream_offset)) {
       return fail(unreadable_sheet_message(record.name, damaged_file_description));
     }
-    SheetReader reader(workbook, shared_strings, &budget);
-    reader.read(stream, record.stream_offset);
-    if (reader.over_budget()) return fail(std::string(workbook_too_large_message));
-    sheets.push_back(
-        WorkbookSheet{record.name, record.hidden, in_row_major_order(std::move(reader).cells())});
+    Result<BiffSheetCells> read =
+        read_biff_sheet(stream, record.stream_offset, workbook, *shared_strings, budget);
+    if (!read) return fail(std::move(read).error());
+    sheets.push_back(WorkbookSheet{record.name, record.hidden,
+                                   in_row_major_order(std::move(read->cells)),
+                                   std::move(read->unread_records)});
   }
   return sheets;
 }

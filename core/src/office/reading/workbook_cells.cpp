@@ -43,7 +43,11 @@ std::optional<double> read_decimal(std::string_view s) {
   return value;
 }
 
-std::string two_digits(unsigned value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string two_digits(unsigned value) {
+  std::string text = value < 10 ? "0" : "";
+  text += std::to_string(value);
+  return text;
+}
 
 // Day, month and year of the proleptic Gregorian date `days` after 30 December 1899.
 std::string serial_date(std::int64_t days) {

@@ -37,11 +37,14 @@ struct WorkbookCell {
   friend bool operator==(const WorkbookCell&, const WorkbookCell&) = default;
 };
 
-// One sheet: its cells in row-major order, empty cells left out.
+// One sheet: its cells in row-major order, empty cells left out, and the type of each
+// record that should have given a cell but could not be read (a legacy workbook's), in
+// record order.
 struct WorkbookSheet {
   std::string name;
   bool hidden = false;
   std::vector<WorkbookCell> cells;
+  std::vector<std::uint16_t> unread_records = {};
   friend bool operator==(const WorkbookSheet&, const WorkbookSheet&) = default;
 };
 

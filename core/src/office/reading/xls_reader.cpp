@@ -31,13 +31,22 @@ const BiffSheet* matching_sheet(const BiffWorkbook& workbook, std::size_t index,
   return index < workbook.sheets.size() ? &workbook.sheets[index] : nullptr;
 }
 
-// The cells of both readers in row-major order; where both give a cell, the record
-// reader's (a boolean or an error that FreeXL reads as a number) wins.
-std::vector<WorkbookCell> merge_cells(std::vector<WorkbookCell> cells,
-                                      std::vector<WorkbookCell> record_cells) {
-  cells.insert(cells.end(), std::make_move_iterator(record_cells.begin()),
-               std::make_move_iterator(record_cells.end()));
-  return in_row_major_order(std::move(cells));
+// The cells of both readers in row-major order: FreeXL's (which knows the code pages of
+// older workbooks), the record reader's where FreeXL gives none (records it does not read),
+// and the record reader's booleans, errors and formula results (which FreeXL reads as
+// numbers, or not at all) wherever they are.
+std::vector<WorkbookCell> merge_cells(std::vector<WorkbookCell> cells, BiffSheetCells records) {
+  std::vector<WorkbookCell> merged;
+  std::vector<WorkbookCell> preferred;
+  for (std::size_t i = 0; i < records.cells.size(); ++i) {
+    (records.preferred[i] ? preferred : merged).push_back(std::move(records.cells[i]));
+  }
+  // Of a cell given twice, the last one given is kept.
+  merged.insert(merged.end(), std::make_move_iterator(cells.begin()),
+                std::make_move_iterator(cells.end()));
+  merged.insert(merged.end(), std::make_move_iterator(preferred.begin()),
+                std::make_move_iterator(preferred.end()));
+  return in_row_major_order(std::move(merged));
 }
 
 }  // namespace
@@ -53,11 +62,18 @@ Result<std::vector<WorkbookSheet>> read_xls_workbook(std::string_view bytes) {
     *stream = std::move(*decrypted);
     records = read_biff_workbook(*stream);
   }
+  const std::optional<std::vector<std::string>> shared_strings =
+      read_shared_strings(*stream, records);
+  if (!shared_strings) return fail(std::string(workbook_too_large_message));
+  CellBudget budget;
   std::vector<BiffSheetCells> record_sheets;
   std::uint64_t grid_cells = 0;
   for (const BiffSheet& sheet : records.sheets) {
-    record_sheets.push_back(read_biff_sheet(*stream, sheet.stream_offset, records));
-    grid_cells += record_sheets.back().grid_cells;
+    Result<BiffSheetCells> read =
+        read_biff_sheet(*stream, sheet.stream_offset, records, *shared_strings, budget);
+    if (!read) return fail(std::move(read).error());
+    grid_cells += read->grid_cells;
+    record_sheets.push_back(std::move(*read));
   }
   if (grid_cells > max_grid_cells) return fail(std::string(workbook_too_large_message));
 
@@ -81,7 +97,8 @@ Result<std::vector<WorkbookSheet>> read_xls_workbook(std::string_view bytes) {
     if (record != nullptr) {
       sheet.hidden = record->hidden;
       const auto position = static_cast<std::size_t>(record - records.sheets.data());
-      sheet.cells = merge_cells(std::move(sheet.cells), std::move(record_sheets[position].cells));
+      sheet.unread_records = std::move(record_sheets[position].unread_records);
+      sheet.cells = merge_cells(std::move(sheet.cells), std::move(record_sheets[position]));
     }
     total_cells += sheet.cells.size();
     if (total_cells > max_workbook_cells) return fail(std::string(workbook_too_large_message));

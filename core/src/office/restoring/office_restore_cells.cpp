@@ -96,7 +96,7 @@ Result<std::vector<SheetRename>> restore_sheet_names(const OfficePackage& packag
     std::size_t copied = 0;
     for (const text::RegexMatch& label : *bare) {
       bracketed.append(name, copied, label.whole.start - copied);
-      bracketed += "[" + std::string(label.text(name)) + "]";
+      bracketed.append("[").append(label.text(name)).append("]");
       copied = label.whole.end;
     }
     bracketed.append(name, copied);

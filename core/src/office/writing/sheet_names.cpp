@@ -45,6 +45,14 @@ std::string replaced_name(std::string_view name, std::span<const RangeReplacemen
   return to_utf8(chars);
 }
 
+// `text` as the whole text of an element: between the ">" and the "<" around it.
+std::string element_text(std::string_view text) {
+  std::string between = ">";
+  between += text;
+  between += "<";
+  return between;
+}
+
 }  // namespace
 
 bool is_valid_sheet_name(std::string_view name) {
@@ -106,9 +114,9 @@ std::string rename_sheet_titles(std::string_view app_properties,
                                 std::span<const SheetRename> renames) {
   std::string text(app_properties);
   for (const SheetRename& rename : renames) {
-    const std::string new_title = ">" + xml_escape(rename.new_name) + "<";
-    text = detail::replace_every(text, ">" + xml_escape(rename.old_name) + "<", new_title);
-    text = detail::replace_every(text, ">" + rename.old_name + "<", new_title);
+    const std::string new_title = element_text(xml_escape(rename.new_name));
+    text = detail::replace_every(text, element_text(xml_escape(rename.old_name)), new_title);
+    text = detail::replace_every(text, element_text(rename.old_name), new_title);
   }
   return text;
 }

@@ -8,7 +8,10 @@ namespace detail {
 namespace {
 
 std::string quoted_reference(std::string_view name) {
-  return "'" + replace_every(name, "'", "''") + "'!";
+  std::string quoted = "'";
+  quoted += replace_every(name, "'", "''");
+  quoted += "'!";
+  return quoted;
 }
 
 // Only such names may stand unquoted before "!" in a formula. An empty name never does.

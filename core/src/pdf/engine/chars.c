@@ -1,7 +1,8 @@
 /* The characters of a page: a device that receives every piece of text the
- * content draws, in content order, and the list made from it with the
- * generated spaces and line ends; or the text alone, the same characters
- * without their boxes and fonts. */
+ * content draws, in content order, with the rules and bands it draws; and
+ * the list made from it, read region by region with the generated spaces
+ * and line ends; or the text alone, the same characters without their
+ * boxes and fonts. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -18,6 +19,10 @@ typedef zpe_raw_char raw_char;
 typedef struct font_entry {
   fz_font *font; /* kept */
   uint32_t flags;
+  /* Where a Tf selected it: its descriptor (kept by the run) and the font
+     dictionary it was loaded from (kept), NULL when not known. */
+  pdf_font_desc *desc;
+  pdf_obj *dict;
 } font_entry;
 
 /* A tiling pattern being drawn: MuPDF runs its cell once, where the pattern
@@ -40,6 +45,21 @@ typedef struct marked_span {
 } marked_span;
 
 #define MAX_MARKED_DEPTH 32
+
+/* A glyph as the content shows it, with its advance by the font's widths
+   (/Widths, /W), in em. MuPDF places glyphs by those widths but gives only
+   the advance of the font program, which a damaged program makes nothing or
+   absurd; the glyphs it hands over later are matched against these in
+   order. */
+typedef struct shown_glyph {
+  fz_font *font;
+  int gid;
+  float advance;
+} shown_glyph;
+
+/* How far ahead of the first glyph not yet handed over a glyph MuPDF hands
+   over is looked for, past glyphs it never drew. */
+#define SHOWN_GLYPH_WINDOW 16
 
 typedef struct capture_device {
   fz_device super;
@@ -69,9 +89,16 @@ typedef struct capture_device {
   zpe_text_spacing shown_spacing;
   marked_span marked[MAX_MARKED_DEPTH];
   int marked_depth; /* may exceed MAX_MARKED_DEPTH: spans past it are not followed */
-  /* The rules drawn on the page, which border the cells of its tables. */
+  /* The rules drawn on the page, which border the cells of its tables, and
+     the areas it fills, which band their rows. */
   zpe_rule *rules;
   size_t rule_count, rule_capacity;
+  zpe_rule *bands;
+  size_t band_count, band_capacity;
+  float page[2]; /* the displayed page's width and height */
+  /* Glyphs shown, from the first not yet handed over. */
+  shown_glyph *shown;
+  size_t shown_first, shown_count, shown_capacity;
 } capture_device;
 
 static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) {
@@ -80,8 +107,9 @@ static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) 
   }
   dev->fonts =
       zpe_grow(ctx, dev->fonts, &dev->font_capacity, dev->font_count + 1, sizeof *dev->fonts);
-  dev->fonts[dev->font_count].font = fz_keep_font(ctx, font);
-  dev->fonts[dev->font_count].flags = 0;
+  font_entry *entry = &dev->fonts[dev->font_count];
+  memset(entry, 0, sizeof *entry);
+  entry->font = fz_keep_font(ctx, font);
   return (uint32_t)dev->font_count++;
 }
 
@@ -115,11 +143,58 @@ static float spacing_after(const zpe_text_spacing *spacing, int ucs) {
   return char_space_em(spacing) + (ucs == ' ' ? word_space_em(spacing) : 0);
 }
 
-static void on_select_font(zpe_run *run, pdf_font_desc *font) {
+/* Each code of the string as MuPDF decodes it, one glyph for each code its
+   encoding maps to a character. */
+static void on_string(fz_context *ctx, zpe_run *run, pdf_font_desc *font,
+                      const unsigned char *bytes, size_t size) {
+  capture_device *dev = run->hook_data;
+  if (font->wmode != 0 || font->font == NULL) return;
+  if (dev->shown_first == dev->shown_count) dev->shown_first = dev->shown_count = 0;
+  /* At most one glyph a byte. */
+  dev->shown =
+      zpe_grow(ctx, dev->shown, &dev->shown_capacity, dev->shown_count + size, sizeof *dev->shown);
+  unsigned char *at = (unsigned char *)bytes;
+  unsigned char *end = at + size;
+  while (at < end) {
+    unsigned int code = 0;
+    int length = pdf_decode_cmap(font->encoding, at, end, &code);
+    at += length > 0 ? length : 1;
+    int cid = pdf_lookup_cmap(font->encoding, code);
+    if (cid < 0) continue;
+    shown_glyph *glyph = &dev->shown[dev->shown_count++];
+    glyph->font = font->font;
+    glyph->gid = pdf_font_cid_to_gid(ctx, font, cid);
+    glyph->advance = (float)pdf_lookup_hmtx(ctx, font, cid).w * 0.001f;
+  }
+}
+
+/* The advance of a glyph MuPDF hands over: by the widths of the font it was
+   shown in, or, for a glyph no show accounts for, its font program's. */
+static float glyph_advance(fz_context *ctx, capture_device *dev, const fz_text_span *span,
+                           int gid) {
+  if (span->wmode == 0) {
+    size_t last = dev->shown_first + SHOWN_GLYPH_WINDOW;
+    if (last > dev->shown_count) last = dev->shown_count;
+    for (size_t i = dev->shown_first; i < last; i++) {
+      if (dev->shown[i].font == span->font && dev->shown[i].gid == gid) {
+        dev->shown_first = i + 1;
+        return dev->shown[i].advance;
+      }
+    }
+  }
+  return fz_advance_glyph(ctx, span->font, gid, (int)span->wmode);
+}
+
+static void on_select_font(fz_context *ctx, zpe_run *run, const char *name, pdf_font_desc *font) {
   capture_device *dev = run->hook_data;
   if (font->font == NULL) return;
-  uint32_t index = font_index(run->engine->ctx, dev, font->font);
-  dev->fonts[index].flags = (uint32_t)font->flags;
+  const uint32_t index = font_index(ctx, dev, font->font);
+  font_entry *entry = &dev->fonts[index];
+  entry->flags = (uint32_t)font->flags;
+  if (entry->desc == NULL) {
+    entry->desc = font;
+    entry->dict = pdf_keep_obj(ctx, zpe_font_dictionary(ctx, run, name, font));
+  }
 }
 
 static int32_t render_mode(unsigned modes) {
@@ -250,8 +325,7 @@ static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_
                             int first, int items, fz_matrix m, raw_char *proto,
                             const zpe_text_spacing *spacing) {
   const fz_text_item *item = &span->items[first];
-  float advance =
-      item->gid >= 0 ? fz_advance_glyph(ctx, span->font, item->gid, (int)span->wmode) : 0.0f;
+  float advance = item->gid >= 0 ? glyph_advance(ctx, dev, span, item->gid) : 0.0f;
   float pen = advance + (span->wmode == 0 ? spacing_after(spacing, item->ucs) : 0.0f);
   int boxed = !dev->text_only || dev->tile_depth > 0;
   float ascent = 0, descent = 0;
@@ -390,36 +464,48 @@ static void ignore_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz
 }
 
 /* Rules: lines stroked along the page's axes and thin rectangles filled,
-   at most MAX_RULES of them (a page with more is a drawing, not a table). */
+   at most MAX_RULES of them (a page with more is a drawing, not a table);
+   bands: wider rectangles filled in a colour that shows on white, at most
+   MAX_BANDS of them. */
 #define RULE_THICKNESS_MAX 4.0f
 #define RULE_LENGTH_MIN 4.0f
 #define MAX_RULES 8192
+#define MAX_BANDS 4096
+#define WHITE_MIN 0.97f
 
 typedef struct rule_walk {
   capture_device *dev;
   fz_context *ctx;
   fz_matrix to_page;
   int stroked;
+  int shows;        /* a fill in a colour that shows on white */
   float half_width; /* of a stroked line, on the page */
   fz_point start, current;
   fz_rect shape; /* of the filled subpath so far */
   int curved;
 } rule_walk;
 
+/* Appends the box to a list that holds at most `most`. */
+static void append_box(fz_context *ctx, zpe_rule **list, size_t *count, size_t *capacity,
+                       size_t most, fz_rect box) {
+  if (*count == most) return;
+  *list = zpe_grow(ctx, *list, capacity, *count + 1, sizeof **list);
+  zpe_rule *added = &(*list)[(*count)++];
+  added->box[0] = box.x0;
+  added->box[1] = box.y0;
+  added->box[2] = box.x1;
+  added->box[3] = box.y1;
+}
+
 static void add_rule(rule_walk *walk, fz_rect box) {
   capture_device *dev = walk->dev;
   float width = box.x1 - box.x0, height = box.y1 - box.y0;
-  if (!(fminf(width, height) <= RULE_THICKNESS_MAX && fmaxf(width, height) >= RULE_LENGTH_MIN)) {
-    return;
+  if (fmaxf(width, height) < RULE_LENGTH_MIN) return;
+  if (fminf(width, height) <= RULE_THICKNESS_MAX) {
+    append_box(walk->ctx, &dev->rules, &dev->rule_count, &dev->rule_capacity, MAX_RULES, box);
+  } else if (walk->shows) {
+    append_box(walk->ctx, &dev->bands, &dev->band_count, &dev->band_capacity, MAX_BANDS, box);
   }
-  if (dev->rule_count == MAX_RULES) return;
-  dev->rules =
-      zpe_grow(walk->ctx, dev->rules, &dev->rule_capacity, dev->rule_count + 1, sizeof *dev->rules);
-  zpe_rule *rule = &dev->rules[dev->rule_count++];
-  rule->box[0] = box.x0;
-  rule->box[1] = box.y0;
-  rule->box[2] = box.x1;
-  rule->box[3] = box.y1;
 }
 
 static void add_segment(rule_walk *walk, fz_point a, fz_point b) {
@@ -486,7 +572,7 @@ static const fz_path_walker rule_walker = {walk_move, walk_line, walk_curve, wal
                                            NULL,      NULL,      NULL,       walk_rect};
 
 static void add_rules(fz_context *ctx, capture_device *dev, const fz_path *path, fz_matrix ctm,
-                      const fz_stroke_state *stroke) {
+                      const fz_stroke_state *stroke, int shows) {
   zpe_run_tick(ctx);
   if (dev->rule_count == MAX_RULES) return;
   rule_walk walk;
@@ -495,20 +581,29 @@ static void add_rules(fz_context *ctx, capture_device *dev, const fz_path *path,
   walk.ctx = ctx;
   walk.to_page = fz_concat(ctm, dev->to_displayed);
   walk.stroked = stroke != NULL;
+  walk.shows = shows;
   walk.half_width = stroke != NULL ? stroke->linewidth * fz_matrix_expansion(walk.to_page) / 2 : 0;
   walk.shape = fz_empty_rect;
   fz_walk_path(ctx, path, &rule_walker, &walk);
   end_shape(&walk);
 }
 
+/* A colour that shows on the white of a page. */
+static int shows_on_white(fz_context *ctx, fz_colorspace *cs, const float *color,
+                          fz_color_params params) {
+  if (cs == NULL || color == NULL) return 0;
+  float rgb[3];
+  fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, NULL, params);
+  return rgb[0] < WHITE_MIN || rgb[1] < WHITE_MIN || rgb[2] < WHITE_MIN;
+}
+
 static void fill_path(fz_context *ctx, fz_device *dev, const fz_path *path, int even_odd,
                       fz_matrix ctm, fz_colorspace *cs, const float *color, float alpha,
                       fz_color_params params) {
   (void)even_odd;
-  (void)cs;
-  (void)color;
-  (void)params;
-  if (alpha > 0) add_rules(ctx, (capture_device *)dev, path, ctm, NULL);
+  if (alpha > 0) {
+    add_rules(ctx, (capture_device *)dev, path, ctm, NULL, shows_on_white(ctx, cs, color, params));
+  }
 }
 
 static void stroke_path(fz_context *ctx, fz_device *dev, const fz_path *path,
@@ -517,7 +612,7 @@ static void stroke_path(fz_context *ctx, fz_device *dev, const fz_path *path,
   (void)cs;
   (void)color;
   (void)params;
-  if (alpha > 0) add_rules(ctx, (capture_device *)dev, path, ctm, stroke);
+  if (alpha > 0) add_rules(ctx, (capture_device *)dev, path, ctm, stroke, 0);
 }
 
 /* The pattern's cells repeat over what it fills; its text is read from the
@@ -578,13 +673,18 @@ static void close_capture(fz_context *ctx, fz_device *dev) {
 static void drop_capture(fz_context *ctx, fz_device *device) {
   capture_device *dev = (capture_device *)device;
   fz_drop_text(ctx, dev->pending);
-  for (size_t i = 0; i < dev->font_count; i++) fz_drop_font(ctx, dev->fonts[i].font);
+  for (size_t i = 0; i < dev->font_count; i++) {
+    fz_drop_font(ctx, dev->fonts[i].font);
+    pdf_drop_obj(ctx, dev->fonts[i].dict);
+  }
   free(dev->fonts);
   free(dev->chars);
   free(dev->rules);
+  free(dev->bands);
+  free(dev->shown);
 }
 
-static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displayed, int text_only) {
+static capture_device *new_capture_device(fz_context *ctx, fz_rect bounds, int text_only) {
   capture_device *dev = fz_new_derived_device(ctx, capture_device);
   dev->super.fill_text = fill_text;
   dev->super.stroke_text = stroke_text;
@@ -597,7 +697,9 @@ static capture_device *new_capture_device(fz_context *ctx, fz_matrix to_displaye
   dev->super.end_tile = end_tile;
   dev->super.close_device = close_capture;
   dev->super.drop_device = drop_capture;
-  dev->to_displayed = to_displayed;
+  dev->to_displayed = zpe_device_to_displayed(bounds);
+  dev->page[0] = bounds.x1 - bounds.x0;
+  dev->page[1] = bounds.y1 - bounds.y0;
   dev->text_only = text_only;
   return dev;
 }
@@ -675,34 +777,49 @@ static size_t generated_before(const uint8_t *separations, size_t i, uint32_t ou
   return 0;
 }
 
-/* What the text layer generates before each character; NULL when memory
-   runs out. */
-static uint8_t *page_separations(const capture_device *dev) {
-  uint8_t *separations = zpe_gap_separations(dev->chars, dev->count);
-  if (separations != NULL &&
-      !zpe_read_regions(dev->chars, dev->count, separations, dev->rules, dev->rule_count, NULL)) {
-    free(separations);
-    return NULL;
+/* The page read region by region: the order of its characters and what
+   the text layer generates before each. 0 when memory runs out. */
+typedef struct page_reading {
+  uint8_t *separations;
+  size_t *order;
+} page_reading;
+
+static void drop_reading(page_reading *reading) {
+  free(reading->separations);
+  free(reading->order);
+}
+
+static int read_page(const capture_device *dev, page_reading *reading) {
+  reading->separations = zpe_gap_separations(dev->chars, dev->count);
+  reading->order = malloc((dev->count ? dev->count : 1) * sizeof *reading->order);
+  const zpe_page_shapes shapes = {
+      dev->rules, dev->rule_count, dev->bands, dev->band_count, {dev->page[0], dev->page[1]}, 1};
+  if (reading->separations == NULL || reading->order == NULL ||
+      !zpe_read_regions(dev->chars, dev->count, reading->separations, &shapes, reading->order)) {
+    drop_reading(reading);
+    return 0;
   }
-  return separations;
+  return 1;
 }
 
 static int fill_chars(const capture_device *dev, char_list_storage *storage) {
   /* At most two generated characters come before each real one. */
   storage->chars = malloc((dev->count * 3 + 1) * sizeof *storage->chars);
-  uint8_t *separations = page_separations(dev);
-  if (storage->chars == NULL || separations == NULL) {
-    free(separations);
+  page_reading reading;
+  if (!read_page(dev, &reading)) return 0;
+  if (storage->chars == NULL) {
+    drop_reading(&reading);
     return 0;
   }
   size_t count = 0;
-  for (size_t i = 0; i < dev->count; i++) {
+  for (size_t k = 0; k < dev->count; k++) {
+    size_t i = reading.order[k];
     uint32_t before[2];
-    size_t generated_count = generated_before(separations, i, before);
-    for (size_t k = 0; k < generated_count; k++) storage->chars[count++] = generated(before[k]);
+    size_t generated_count = generated_before(reading.separations, i, before);
+    for (size_t g = 0; g < generated_count; g++) storage->chars[count++] = generated(before[g]);
     storage->chars[count++] = dev->chars[i].out;
   }
-  free(separations);
+  drop_reading(&reading);
   storage->list.count = count;
   storage->list.chars = storage->chars;
   return 1;
@@ -735,21 +852,21 @@ static zpe_bytes *build_text(fz_context *ctx, const capture_device *dev) {
   /* Four bytes at most for a character, and two generated before it. */
   zpe_bytes *bytes = malloc(sizeof *bytes);
   uint8_t *data = malloc(dev->count * 6 + 1);
-  uint8_t *separations = page_separations(dev);
-  if (bytes == NULL || data == NULL || separations == NULL) {
+  page_reading reading;
+  if (bytes == NULL || data == NULL || !read_page(dev, &reading)) {
     free(bytes);
     free(data);
-    free(separations);
     fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
   }
   uint8_t *end = data;
-  for (size_t i = 0; i < dev->count; i++) {
+  for (size_t k = 0; k < dev->count; k++) {
+    size_t i = reading.order[k];
     uint32_t before[2];
-    size_t generated_count = generated_before(separations, i, before);
-    for (size_t k = 0; k < generated_count; k++) *end++ = (uint8_t)before[k];
+    size_t generated_count = generated_before(reading.separations, i, before);
+    for (size_t g = 0; g < generated_count; g++) *end++ = (uint8_t)before[g];
     end = put_utf8(end, dev->chars[i].out.code_point);
   }
-  free(separations);
+  drop_reading(&reading);
   bytes->size = (size_t)(end - data);
   bytes->data = data;
   return bytes;
@@ -769,30 +886,48 @@ typedef struct chars_pass {
   int text_only;
   char_list_storage *storage; /* the list */
   zpe_bytes *text;            /* or the text */
+  uint32_t damage;
 } chars_pass;
+
+/* What of the page could not be read whole: its content first, before the
+   fonts' checks add warnings of their own. */
+static uint32_t page_damage(fz_context *ctx, zpe_run *run, const capture_device *dev) {
+  uint32_t damage = 0;
+  if (!zpe_run_content_whole(ctx, run, run->document)) damage |= ZPE_DAMAGE_CONTENT;
+  for (size_t i = 0; i < dev->font_count; i++) {
+    const font_entry *font = &dev->fonts[i];
+    if (font->desc != NULL &&
+        !zpe_font_program_readable(ctx, run->document, font->desc, font->dict)) {
+      damage |= ZPE_DAMAGE_FONT;
+    }
+  }
+  return damage;
+}
 
 static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
                               fz_matrix user_to_device, void *data) {
   (void)user_to_device;
   chars_pass *pass = data;
-  pass->dev = new_capture_device(ctx, zpe_device_to_displayed(bounds), pass->text_only);
+  pass->dev = new_capture_device(ctx, bounds, pass->text_only);
   run->hooks.begin_text = on_begin_text;
   run->hooks.before_show = on_show;
   run->hooks.begin_marked = on_begin_marked;
   run->hooks.end_marked = on_end_marked;
+  run->hooks.show_string = on_string;
   if (!pass->text_only) run->hooks.select_font = on_select_font;
   run->hook_data = pass->dev;
   return &pass->dev->super;
 }
 
 static void finish_chars(fz_context *ctx, zpe_run *run, fz_device *dev, void *data) {
-  (void)run;
   (void)dev;
   chars_pass *pass = data;
+  pass->damage = page_damage(ctx, run, pass->dev);
   if (pass->text_only) {
     pass->text = build_text(ctx, pass->dev);
   } else {
     pass->storage = build_list(ctx, pass->dev);
+    pass->storage->list.damage = pass->damage;
   }
 }
 
@@ -800,7 +935,7 @@ zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t pa
                           zpe_char_list **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  chars_pass chars = {NULL, 0, NULL, NULL};
+  chars_pass chars = {NULL, 0, NULL, NULL, 0};
   const zpe_page_pass pass = {start_chars, NULL, finish_chars, &chars};
   zpe_status status = zpe_pass_page(engine, document, page, &pass);
   if (status == ZPE_OK) {
@@ -816,15 +951,17 @@ void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list) {
   free_storage((char_list_storage *)list);
 }
 
-zpe_status zpe_page_text(zpe_engine *engine, zpe_document *document, int32_t page,
-                         zpe_bytes **out) {
+zpe_status zpe_page_text(zpe_engine *engine, zpe_document *document, int32_t page, zpe_bytes **out,
+                         uint32_t *damage) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  chars_pass text = {NULL, 1, NULL, NULL};
+  if (damage != NULL) *damage = 0;
+  chars_pass text = {NULL, 1, NULL, NULL, 0};
   const zpe_page_pass pass = {start_chars, NULL, finish_chars, &text};
   zpe_status status = zpe_pass_page(engine, document, page, &pass);
   if (status == ZPE_OK) {
     *out = text.text;
+    if (damage != NULL) *damage = text.damage;
   } else {
     zpe_bytes_free(engine, text.text);
   }

@@ -10,8 +10,9 @@ uint32_t zpe_interface_version(void) { return ZPE_INTERFACE_VERSION; }
 
 /* MuPDF prints the errors it recovers from and its warnings on standard
    error; the host reports failures through statuses and has no use for
-   them. Warnings are counted: one while a document is read tells that what
-   it holds was not as it should be. */
+   them. Warnings are counted, and the document being read is told of them:
+   one while a document is read tells that what it holds was not as it
+   should be. */
 static void drop_message(void *user, const char *message) {
   (void)user;
   (void)message;
@@ -19,7 +20,9 @@ static void drop_message(void *user, const char *message) {
 
 static void count_warning(void *user, const char *message) {
   (void)message;
-  ((zpe_engine *)user)->warnings++;
+  zpe_engine *engine = user;
+  engine->warnings++;
+  if (engine->document != NULL) engine->document->warned = 1;
 }
 
 zpe_status zpe_engine_new(zpe_engine **out) {
@@ -114,17 +117,18 @@ static zpe_status open_document(zpe_engine *engine, const uint8_t *data, size_t 
   fz_var(pdf);
   fz_var(buffer);
   fz_var(status);
+  engine->document = document;
   fz_try(ctx) {
     buffer = input_buffer(ctx, data, size, copied);
-    /* A warning repeated from before would not be told again. */
-    fz_flush_warnings(ctx);
     unsigned warnings_before = engine->warnings;
     pdf = zpe_read_document(ctx, buffer);
     int warned = engine->warnings != warnings_before;
+    /* A reading that lost the encryption dictionary would not ask for the
+       password its rebuilt table needs. */
+    zpe_choose_reading(ctx, &pdf, buffer, warned);
     if (!zpe_opens_without_password(ctx, pdf)) {
       status = zpe_fail(engine, ZPE_ERR_PASSWORD, "password required");
     } else {
-      zpe_choose_reading(ctx, &pdf, buffer, warned);
       zpe_mend_page_tree(ctx, pdf);
       document->pdf = pdf;
       zpe_load_page_map(ctx, document);
@@ -137,7 +141,7 @@ static zpe_status open_document(zpe_engine *engine, const uint8_t *data, size_t 
   if (status != ZPE_OK) {
     zpe_drop_page_map(ctx, document);
     pdf_drop_document(ctx, pdf);
-    free(document);
+    zpe_free_document(document);
     return status;
   }
   document->pdf = pdf;
@@ -158,12 +162,23 @@ void zpe_close(zpe_engine *engine, zpe_document *document) {
   if (engine == NULL || document == NULL) return;
   zpe_drop_page_map(engine->ctx, document);
   pdf_drop_document(engine->ctx, document->pdf);
+  zpe_free_document(document);
+}
+
+void zpe_free_document(zpe_document *document) {
+  free(document->streams.by_number);
+  free(document->fonts.by_number);
   free(document);
 }
 
 int32_t zpe_repaired(zpe_engine *engine, zpe_document *document) {
   if (engine == NULL || document == NULL) return 0;
   return pdf_was_repaired(engine->ctx, document->pdf) != 0;
+}
+
+int32_t zpe_warned(zpe_engine *engine, zpe_document *document) {
+  if (engine == NULL || document == NULL) return 0;
+  return document->warned != 0;
 }
 
 zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document, int32_t *count) {

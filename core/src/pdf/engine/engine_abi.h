@@ -131,6 +131,16 @@ typedef struct zpe_char {
   uint32_t font;       /* index into zpe_char_list.fonts; ZPE_NONE when generated */
 } zpe_char;
 
+/* What of a page could not be read whole, as bits. */
+/* A font whose program MuPDF could not read (damaged, or named but not in
+   the file): its characters are placed by the font's widths and read by its
+   character maps all the same, but it may not draw them. */
+#define ZPE_DAMAGE_FONT 1u
+/* Content the page draws (a content stream, a form, a font's character
+   map) that does not decode to its end, or an object it names that is not
+   there: what the page shows past the damage is not read. */
+#define ZPE_DAMAGE_CONTENT 2u
+
 /* The characters of one page in content order, generated spaces and line
    ends included. Owned by the caller; release with zpe_char_list_free. */
 typedef struct zpe_char_list {
@@ -138,6 +148,7 @@ typedef struct zpe_char_list {
   const zpe_char *chars;
   size_t font_count;
   const zpe_font *fonts;
+  uint32_t damage; /* ZPE_DAMAGE_* */
 } zpe_char_list;
 
 /* An 8-bit RGBA image, rows from the top; owned by the caller, release with
@@ -178,8 +189,10 @@ ZPE_EXPORT void zpe_set_memory_limit(zpe_engine *engine, uint64_t bytes);
    /Length should have given; an encryption dictionary that cannot be read
    gives ZPE_ERR_SECURITY. Damaged files are read as far as they can be:
    when the cross-reference data looks faulty, the table rebuilt from the
-   objects is used if it finds more pages, or as many and more of the
-   objects the catalogue names; when the page tree gives fewer pages that
+   objects is used if it finds the encryption dictionary the table lost,
+   more pages, as many with more of their content whole, or as many and
+   more of the objects the catalogue names; when the page tree gives fewer
+   pages that
    load than the file holds page dictionaries, those make the tree, in the
    order of their object numbers. */
 ZPE_EXPORT zpe_status zpe_open(zpe_engine *engine, const uint8_t *data, size_t size,
@@ -191,22 +204,27 @@ ZPE_EXPORT zpe_status zpe_page_count(zpe_engine *engine, zpe_document *document,
 ZPE_EXPORT zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t page,
                                         zpe_page_info *out);
 
-/* The page's characters in content order. All optional content counts as
-   visible, so text a viewer hides is extracted too; annotations are not read.
+/* The page's characters, read as a person reads the page: region by region
+   (a column, a table's cell, from the page's own evidence: gaps that recur
+   down the page, left edges that recur row after row, drawn rules and
+   filled bands, the page's margins), a table row by row when its rows
+   show, each region from its top. All optional content counts as visible,
+   so text a viewer hides is extracted too; annotations are not read.
    Between two characters the engine generates "\r", "\n" where a line ends
    (the next baseline runs another way, lies more than half a font size
-   across, or starts more than half a font size back) or where a gap on a
-   line parts two regions of the page (a drawn rule crosses it, or it is
-   wide and recurs on a line near it), but " " where a line wraps onto the
-   next one inside its region, a column or a table's cell (nothing after a
-   hyphen or a space, or inside a word), else " " where the next character
-   starts more than 0.15 font size past the pen (after the glyph's advance
-   with the text state's character and word spacing, and beyond the line's
-   letter spacing when its letters are spaced one by one) and neither
-   character is white space. A line wraps when the next one starts where it
-   starts, one line below, and its first word would not have fitted before
-   the region's right edge: the border of the cell, or where its other lines
-   end. Ligatures
+   across, or starts more than half a font size back), between regions, and
+   where a gap on a line parts two regions; but " " where a line wraps onto
+   the next one inside its region (nothing after a hyphen, inside a word or
+   inside an e-mail cut short), else " " where the next character starts
+   more than 0.15 font size past the pen (after the glyph's advance with the
+   text state's character and word spacing, and beyond the line's letter
+   spacing when its letters are spaced one by one) and neither character is
+   white space. A line wraps when the next one starts where it starts, one
+   line below, the words on both sides could be one sentence (not a value
+   under a value, nor a field label), and its first word would not have
+   fitted before the region's right edge: the border of the cell, where its
+   column's other lines end, or the page's margin. White space at either end
+   of a line's part comes at the end of its region. Ligatures
    U+FB00 to U+FB06 come as their letters, sharing the glyph's advance; a
    glyph alone in marked content whose /ActualText is one character (a
    browser's soft hyphen drawn as a space) comes as that character. Text
@@ -219,9 +237,11 @@ ZPE_EXPORT void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list);
 
 /* The text of zpe_page_chars' characters, the generated ones included, as
    UTF-8 (a code point that is no scalar value as U+FFFD), read without the
-   characters' boxes and fonts. Release with zpe_bytes_free. */
+   characters' boxes and fonts. `damage`, when not NULL, receives
+   ZPE_DAMAGE_CONTENT when the page's content could not be read whole (fonts
+   are not looked at). Release with zpe_bytes_free. */
 ZPE_EXPORT zpe_status zpe_page_text(zpe_engine *engine, zpe_document *document, int32_t page,
-                                    zpe_bytes **out);
+                                    zpe_bytes **out, uint32_t *damage);
 
 /* Renders the displayed page scaled to exactly width x height pixels, over
    white, with annotations and form widgets, optional content as a viewer
@@ -403,10 +423,23 @@ ZPE_EXPORT zpe_status zpe_read_layout(zpe_engine *engine, const zpe_placed_char 
 
 /* Whether the page's content is in the file whole: every object its content
    streams and resources reach is there, and every stream among them but
-   images decodes to its end. `whole` receives 1 or 0; a page that cannot be
-   loaded gives ZPE_ERR_PAGE. */
+   images and font programs decodes to its end (a decoding that fails, or
+   that MuPDF warns about, counts as not whole). `whole` receives 1 or 0; a
+   page that cannot be loaded gives ZPE_ERR_PAGE. */
 ZPE_EXPORT zpe_status zpe_page_whole(zpe_engine *engine, zpe_document *document, int32_t page,
                                      int32_t *whole);
+
+/* A page the file holds that its page tree lost: the place, counted from 0,
+   of the first page dictionary the tree does not give among those the
+   file's objects hold, in the order of their numbers (the order a writer
+   numbers pages in); -1 when the tree gives them all. Reads every object of
+   the file. */
+ZPE_EXPORT zpe_status zpe_lost_page(zpe_engine *engine, zpe_document *document, int32_t *page);
+
+/* Whether MuPDF warned about what it read of the document so far (its
+   cross-reference data, a page, a stream or a font): what the file holds
+   may then not be whole. Never fails; 0 for NULL. */
+ZPE_EXPORT int32_t zpe_warned(zpe_engine *engine, zpe_document *document);
 
 #ifdef __cplusplus
 }

@@ -11,6 +11,14 @@
 
 typedef struct zpe_run zpe_run;
 
+/* What was found of objects, by object number: ZPE_VERDICT_*. */
+typedef struct zpe_verdicts {
+  unsigned char *by_number;
+  size_t count;
+} zpe_verdicts;
+
+enum { ZPE_VERDICT_UNKNOWN = 0, ZPE_VERDICT_WHOLE = 1, ZPE_VERDICT_BROKEN = 2 };
+
 struct zpe_engine {
   fz_context *ctx;
   uint32_t time_limit_ms;
@@ -23,6 +31,9 @@ struct zpe_engine {
   size_t refused_size; /* of the last request refused for memory and not granted since */
   zpe_run *run;        /* the run of page content in progress, or NULL */
   unsigned warnings;   /* MuPDF's warnings so far, each repeated one once */
+  /* The document of the operation in progress, told of MuPDF's warnings;
+     NULL when none. */
+  zpe_document *document;
   char last_error[512];
 };
 
@@ -30,31 +41,43 @@ struct zpe_document {
   pdf_document *pdf;
   int page_map;     /* MuPDF's page map is loaded (page.c) */
   int lookup_keeps; /* a lookup through it keeps the page object */
+  /* MuPDF warned while it read this document: what it holds may not be
+     whole. */
+  int warned;
+  zpe_verdicts streams; /* whether each stream decodes whole */
+  zpe_verdicts fonts;   /* whether each font dictionary's program can be read */
 };
 
 /* Content-stream hooks that the current run adds to MuPDF's processors. */
 typedef struct zpe_run_hooks {
   void (*begin_text)(zpe_run *run);
-  void (*select_font)(zpe_run *run, pdf_font_desc *font);
+  void (*select_font)(fz_context *ctx, zpe_run *run, const char *name, pdf_font_desc *font);
   /* Before each operator that shows text (Tj, TJ, ', "), the text state set. */
   void (*before_show)(fz_context *ctx, pdf_processor *proc, zpe_run *run);
   /* At the start of marked content (BDC with its properties, BMC with none)
      and at its end (EMC). */
   void (*begin_marked)(fz_context *ctx, pdf_processor *proc, zpe_run *run, pdf_obj *properties);
   void (*end_marked)(fz_context *ctx, pdf_processor *proc, zpe_run *run);
+  /* Before each string a show operator shows (each of a TJ array's), with
+     the font it is shown in; after before_show. */
+  void (*show_string)(fz_context *ctx, zpe_run *run, pdf_font_desc *font,
+                      const unsigned char *bytes, size_t size);
 } zpe_run_hooks;
 
 /* The parts of the text state that move the pen after a glyph beyond its
    advance: character spacing (Tc), word spacing (Tw, after a one-byte code
-   32 only) and the font size they are measured against. */
+   32 only) and the font size they are measured against; and the font, whose
+   widths give the advances. */
 typedef struct zpe_text_spacing {
   float char_space;
   float word_space;
   float size;
-  int one_byte; /* the font's codes are single bytes */
+  int one_byte;        /* the font's codes are single bytes */
+  pdf_font_desc *font; /* kept by the run, NULL before the first Tf */
 } zpe_text_spacing;
 
 #define ZPE_SPACING_DEPTH 64
+#define ZPE_RESOURCES_DEPTH 64
 
 /* One run of page content: the hooks its operators call. */
 struct zpe_run {
@@ -69,6 +92,17 @@ struct zpe_run {
   zpe_text_spacing spacing;
   zpe_text_spacing saved_spacing[ZPE_SPACING_DEPTH];
   int spacing_depth;
+  /* Every font the run selected, kept until it ends, so that a state saved
+     or left over never names a font that is gone. */
+  pdf_font_desc **fonts;
+  size_t font_count, font_capacity;
+  /* The resources of the page and of the forms being drawn, innermost last;
+     levels past ZPE_RESOURCES_DEPTH are counted, not kept. */
+  pdf_obj *resources[ZPE_RESOURCES_DEPTH];
+  int resources_depth;
+  /* The page zpe_pass_page runs and its document, or NULL. */
+  pdf_page *page;
+  zpe_document *document;
 };
 
 /* Errors. */
@@ -82,6 +116,20 @@ zpe_status zpe_caught(zpe_engine *engine, zpe_status fallback);
    key length its encryption dictionary should have said (password.c). Throws. */
 int zpe_opens_without_password(fz_context *ctx, pdf_document *pdf);
 
+/* Whether MuPDF could read the program of the font it loaded as `font` from
+   the dictionary `dict` (NULL when not known, which counts as readable):
+   looked at once for the document, and only when MuPDF warned while it
+   read the document (damage.c). Throws only for memory and the time
+   limit. */
+int zpe_font_program_readable(fz_context *ctx, zpe_document *document, pdf_font_desc *font,
+                              pdf_obj *dict);
+/* Whether the content of the run's page is whole (zpe_page_content_whole),
+   looked at only when MuPDF warned while it read the document. Throws. */
+int zpe_run_content_whole(fz_context *ctx, zpe_run *run, zpe_document *document);
+
+/* Frees what the document holds beside MuPDF's document. */
+void zpe_free_document(zpe_document *document);
+
 /* A stream over the bytes of `buffer`, read in pieces, each piece a check of
    the deadline (input.c). Throws. */
 fz_stream *zpe_open_input(fz_context *ctx, fz_buffer *buffer);
@@ -93,9 +141,10 @@ pdf_document *zpe_read_document(fz_context *ctx, fz_buffer *buffer);
 /* Keeps in *pdf, read from `buffer`, the better of two readings when its
    cross-reference data looks faulty (MuPDF `warned` while reading it, a
    number no section gives, no page): the one read and one with the table
-   rebuilt from the objects, used when it finds more pages, or as many and
-   fewer references to objects that are not there (reading.c). Throws only
-   for memory and the time limit. */
+   rebuilt from the objects, used when it finds the encryption the first
+   lost, more pages, as many with more of their content whole, or as many
+   and fewer references to objects that are not there (reading.c). Either
+   may need a password. Throws only for memory and the time limit. */
 void zpe_choose_reading(fz_context *ctx, pdf_document **pdf, fz_buffer *buffer, int warned);
 
 /* Gives the document a page tree of every page dictionary its objects hold
@@ -106,6 +155,25 @@ void zpe_mend_page_tree(fz_context *ctx, pdf_document *pdf);
 /* Whether the error caught is one that must end the operation: memory, or
    the time limit. */
 int zpe_caught_fatal(fz_context *ctx);
+
+/* Whether the stream can be read and decoded to its end: MuPDF reads one
+   whose decoding fails as one that ends there, telling so only in a
+   warning (page_whole.c). Throws only for memory and the time limit. */
+int zpe_stream_whole(fz_context *ctx, pdf_obj *ref);
+/* Whether the stream dictionary is that of a font program (FontFile,
+   FontFile2, FontFile3). */
+int zpe_is_font_program(fz_context *ctx, pdf_obj *stream);
+/* Whether what the page dictionary draws is in the file whole: every object
+   its content streams and resources reach is there, and every stream among
+   them but images and font programs decodes to its end. Each stream's
+   answer is kept in `verdicts` when it is not NULL, and taken from there.
+   Throws. */
+int zpe_page_content_whole(fz_context *ctx, pdf_document *pdf, pdf_obj *page,
+                           zpe_verdicts *verdicts);
+/* The verdict kept for an object number, ZPE_VERDICT_UNKNOWN when none;
+   keeping one may fail for memory, which leaves it unknown. */
+int zpe_verdict(const zpe_verdicts *verdicts, int num);
+void zpe_keep_verdict(zpe_verdicts *verdicts, int num, int verdict);
 
 /* A walk of the objects `start` reaches (object_walk.c): each indirect
    object once, page trees downwards only. */
@@ -160,6 +228,10 @@ zpe_run *zpe_current_run(fz_context *ctx);
    content is drawn; with none, all of it is. Throws. */
 pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix ctm,
                                      const char *usage, fz_default_colorspaces *default_cs);
+/* The font dictionary that the font named `name` in the resources being
+   drawn is, when MuPDF loaded `font` from it; NULL when the name was looked
+   up elsewhere (a pattern's or a glyph's resources). */
+pdf_obj *zpe_font_dictionary(fz_context *ctx, zpe_run *run, const char *name, pdf_font_desc *font);
 /* Has MuPDF hand the text it holds to the device now, leaving every state as
    it was (a save and a restore of the graphics state). Throws. */
 void zpe_flush_held_text(fz_context *ctx, pdf_processor *proc);
@@ -168,7 +240,8 @@ void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, f
                       fz_matrix ctm, const char *usage, fz_default_colorspaces *default_cs);
 
 /* Pages. zpe_enter_page starts a call about a page, inside its operation:
-   it answers ZPE_ERR_ARGUMENT for a page the document does not have. */
+   it answers ZPE_ERR_ARGUMENT for a page the document does not have, and
+   makes the document the one MuPDF's warnings are told to. */
 zpe_status zpe_enter_page(zpe_engine *engine, zpe_document *document, int32_t page);
 pdf_page *zpe_load_page(fz_context *ctx, zpe_document *document, int32_t page);
 /* The pages MuPDF counts, 0 when its page tree cannot be read. Throws only

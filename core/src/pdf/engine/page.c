@@ -5,6 +5,7 @@
 #include "internal.h"
 
 zpe_status zpe_enter_page(zpe_engine *engine, zpe_document *document, int32_t page) {
+  engine->document = document;
   int32_t count = 0;
   zpe_status status = zpe_page_count(engine, document, &count);
   if (status != ZPE_OK) return status;

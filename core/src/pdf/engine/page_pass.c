@@ -17,6 +17,8 @@ zpe_status zpe_pass_page(zpe_engine *engine, zpe_document *document, int32_t pag
 
   fz_try(ctx) {
     loaded = zpe_load_page(ctx, document, page);
+    run.page = loaded;
+    run.document = document;
     fz_matrix user_to_device;
     fz_rect bounds = zpe_page_bounds(ctx, loaded, &user_to_device);
     dev = pass->start(ctx, &run, bounds, user_to_device, pass->data);

@@ -5,6 +5,8 @@
  * every page dictionary its objects hold in the order of their numbers, when
  * that gives more pages that load than its own tree. */
 
+#include <stdlib.h>
+
 #include "internal.h"
 
 /* The deepest chain of parents followed for what a page inherits. */
@@ -130,4 +132,52 @@ void zpe_mend_page_tree(fz_context *ctx, pdf_document *pdf) {
   fz_catch(ctx) {
     if (zpe_caught_fatal(ctx)) fz_rethrow(ctx);
   }
+}
+
+/* The place, among the page dictionaries in the order of their numbers, of
+   the first one the tree does not give; -1 when it gives them all. */
+static int first_lost_page(fz_context *ctx, zpe_document *document) {
+  pdf_document *pdf = document->pdf;
+  int count = pdf_count_pages(ctx, pdf);
+  int lost = -1;
+  unsigned char *in_tree = calloc((size_t)pdf_xref_len(ctx, pdf) + 1, 1);
+  if (in_tree == NULL) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+  pdf_obj *pages = NULL;
+  fz_var(pages);
+  fz_var(lost);
+  fz_try(ctx) {
+    for (int i = 0; i < count; i++) {
+      zpe_run_tick(ctx);
+      int num = document->page_map ? pdf->fwd_page_map[i]
+                                   : pdf_to_num(ctx, pdf_lookup_page_obj(ctx, pdf, i));
+      if (num > 0 && num < pdf_xref_len(ctx, pdf)) in_tree[num] = 1;
+    }
+    pages = page_dictionaries(ctx, pdf);
+    for (int i = 0; i < pdf_array_len(ctx, pages) && lost < 0; i++) {
+      if (!in_tree[pdf_to_num(ctx, pdf_array_get(ctx, pages, i))]) lost = i;
+    }
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, pages);
+    free(in_tree);
+  }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+  return lost;
+}
+
+zpe_status zpe_lost_page(zpe_engine *engine, zpe_document *document, int32_t *page) {
+  if (engine == NULL || document == NULL || page == NULL) return ZPE_ERR_ARGUMENT;
+  *page = -1;
+  zpe_begin(engine);
+  engine->document = document;
+  fz_context *ctx = engine->ctx;
+  zpe_status status = ZPE_OK;
+  int lost = -1;
+  fz_var(status);
+  fz_var(lost);
+  fz_try(ctx) { lost = first_lost_page(ctx, document); }
+  fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_FORMAT); }
+  status = zpe_end(engine, status);
+  if (status == ZPE_OK) *page = lost;
+  return status;
 }

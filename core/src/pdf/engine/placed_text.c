@@ -70,7 +70,8 @@ zpe_status zpe_read_layout(zpe_engine *engine, const zpe_placed_char *chars, siz
       separations[i] = i == 0 ? (uint8_t)ZPE_SEPARATE_NONE : separation_of(before[i]);
     }
     for (size_t i = 0; i < rule_count; i++) memcpy(drawn[i].box, rules[i], sizeof drawn[i].box);
-    if (!zpe_read_regions(raw, count, separations, drawn, rule_count, order)) {
+    const zpe_page_shapes shapes = {drawn, rule_count, NULL, 0, {0, 0}, 0};
+    if (!zpe_read_regions(raw, count, separations, &shapes, order)) {
       status = zpe_fail(engine, ZPE_ERR_MEMORY, "out of memory");
     } else {
       for (size_t k = 0; k < count; k++) {

@@ -9,6 +9,7 @@
  * stream stops there as well. The same operators tell the current run where
  * text objects begin and which font descriptor each font comes from. */
 
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -23,6 +24,8 @@ static double monotonic_seconds(void) {
 void zpe_begin(zpe_engine *engine) {
   engine->last_error[0] = '\0';
   if (engine->operations++ > 0) return;
+  /* MuPDF tells a warning repeated from an earlier operation only once. */
+  fz_flush_warnings(engine->ctx);
   engine->deadline = monotonic_seconds() + (double)engine->time_limit_ms / 1000.0;
   engine->ticks = 0;
   engine->timed_out = 0;
@@ -39,7 +42,10 @@ zpe_status zpe_end(zpe_engine *engine, zpe_status status) {
   } else if (status == ZPE_OK && engine->refused_size != 0) {
     status = zpe_fail(engine, ZPE_ERR_MEMORY, "memory limit reached");
   }
-  if (engine->operations > 0 && --engine->operations == 0) engine->timed_out = 0;
+  if (engine->operations > 0 && --engine->operations == 0) {
+    engine->timed_out = 0;
+    engine->document = NULL;
+  }
   return status;
 }
 
@@ -70,8 +76,39 @@ void zpe_run_begin(zpe_engine *engine, zpe_run *run) {
   engine->run = run;
 }
 
+static void push_resources(zpe_run *run, pdf_obj *resources) {
+  if (run->resources_depth < ZPE_RESOURCES_DEPTH) {
+    run->resources[run->resources_depth] = resources;
+  }
+  run->resources_depth++;
+}
+
+static void pop_resources(zpe_run *run) {
+  if (run->resources_depth > 0) run->resources_depth--;
+}
+
+pdf_obj *zpe_font_dictionary(fz_context *ctx, zpe_run *run, const char *name, pdf_font_desc *font) {
+  int depth = run->resources_depth;
+  if (depth == 0 || depth > ZPE_RESOURCES_DEPTH) return NULL;
+  pdf_obj *fonts = pdf_dict_get(ctx, run->resources[depth - 1], PDF_NAME(Font));
+  pdf_obj *dict = pdf_dict_gets(ctx, fonts, name);
+  if (!pdf_is_indirect(ctx, dict)) return NULL;
+  /* MuPDF keeps each font it loads under its dictionary. */
+  pdf_font_desc *loaded = pdf_find_item(ctx, font->storable.drop, dict);
+  if (loaded == NULL) return NULL;
+  pdf_drop_font(ctx, loaded);
+  return loaded == font ? dict : NULL;
+}
+
 zpe_status zpe_run_end(zpe_engine *engine, zpe_status status) {
+  zpe_run *run = engine->run;
   engine->run = NULL;
+  if (run != NULL) {
+    for (size_t i = 0; i < run->font_count; i++) pdf_drop_font(engine->ctx, run->fonts[i]);
+    free(run->fonts);
+    run->fonts = NULL;
+    run->font_count = 0;
+  }
   return zpe_end(engine, status);
 }
 
@@ -201,14 +238,26 @@ static int has_one_byte_codes(const pdf_font_desc *font) {
   return 1;
 }
 
+/* The run keeps each font it selects once. */
+static void keep_font(fz_context *ctx, zpe_run *run, pdf_font_desc *font) {
+  for (size_t i = 0; i < run->font_count; i++) {
+    if (run->fonts[i] == font) return;
+  }
+  run->fonts =
+      zpe_grow(ctx, run->fonts, &run->font_capacity, run->font_count + 1, sizeof *run->fonts);
+  run->fonts[run->font_count++] = pdf_keep_font(ctx, font);
+}
+
 static void hook_Tf(fz_context *ctx, pdf_processor *proc, const char *name, pdf_font_desc *font,
                     float size) {
   zpe_run_tick(ctx);
   zpe_run *run = zpe_current_run(ctx);
-  if (run->hooks.select_font != NULL && font != NULL) run->hooks.select_font(run, font);
+  if (font != NULL && font != run->spacing.font) keep_font(ctx, run, font);
+  if (run->hooks.select_font != NULL && font != NULL) run->hooks.select_font(ctx, run, name, font);
   original(ctx)->op_Tf(ctx, proc, name, font, size);
   run->spacing.size = size;
   run->spacing.one_byte = font != NULL && has_one_byte_codes(font);
+  run->spacing.font = font;
 }
 
 static void hook_Tc(fz_context *ctx, pdf_processor *proc, float char_space) {
@@ -228,21 +277,37 @@ static void before_show(fz_context *ctx, pdf_processor *proc) {
   if (run->hooks.before_show != NULL) run->hooks.before_show(ctx, proc, run);
 }
 
+/* MuPDF shows nothing without a font. */
+static void show_string(fz_context *ctx, const char *str, size_t len) {
+  zpe_run *run = zpe_current_run(ctx);
+  if (run->hooks.show_string != NULL && run->spacing.font != NULL) {
+    run->hooks.show_string(ctx, run, run->spacing.font, (const unsigned char *)str, len);
+  }
+}
+
 static void hook_Tj(fz_context *ctx, pdf_processor *proc, char *str, size_t len) {
   zpe_run_tick(ctx);
   before_show(ctx, proc);
+  show_string(ctx, str, len);
   original(ctx)->op_Tj(ctx, proc, str, len);
 }
 
 static void hook_TJ(fz_context *ctx, pdf_processor *proc, pdf_obj *array) {
   zpe_run_tick(ctx);
   before_show(ctx, proc);
+  for (int i = 0; i < pdf_array_len(ctx, array); i++) {
+    pdf_obj *item = pdf_array_get(ctx, array, i);
+    if (pdf_is_string(ctx, item)) {
+      show_string(ctx, pdf_to_str_buf(ctx, item), pdf_to_str_len(ctx, item));
+    }
+  }
   original(ctx)->op_TJ(ctx, proc, array);
 }
 
 static void hook_squote(fz_context *ctx, pdf_processor *proc, char *str, size_t len) {
   zpe_run_tick(ctx);
   before_show(ctx, proc);
+  show_string(ctx, str, len);
   original(ctx)->op_squote(ctx, proc, str, len);
 }
 
@@ -254,6 +319,7 @@ static void hook_dquote(fz_context *ctx, pdf_processor *proc, float aw, float ac
   run->spacing.word_space = aw;
   run->spacing.char_space = ac;
   before_show(ctx, proc);
+  show_string(ctx, str, len);
   original(ctx)->op_dquote(ctx, proc, aw, ac, str, len);
 }
 
@@ -289,14 +355,20 @@ static void hook_Do_image(fz_context *ctx, pdf_processor *proc, const char *name
   original(ctx)->op_Do_image(ctx, proc, name, image);
 }
 
-/* A form runs inside a save and a restore of the graphics state. */
+/* A form runs inside a save and a restore of the graphics state, with its
+   own resources or, without them, the page's. */
 static void hook_Do_form(fz_context *ctx, pdf_processor *proc, const char *name, pdf_obj *form,
                          pdf_obj *page_resources) {
   zpe_run_tick(ctx);
   zpe_run *run = zpe_current_run(ctx);
+  pdf_obj *resources = pdf_dict_get(ctx, form, PDF_NAME(Resources));
   save_spacing(run);
+  push_resources(run, resources != NULL ? resources : page_resources);
   fz_try(ctx) { original(ctx)->op_Do_form(ctx, proc, name, form, page_resources); }
-  fz_always(ctx) { restore_spacing(run); }
+  fz_always(ctx) {
+    pop_resources(run);
+    restore_spacing(run);
+  }
   fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
@@ -357,13 +429,19 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
 void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, fz_device *dev,
                       fz_matrix ctm, const char *usage, fz_default_colorspaces *default_cs) {
   pdf_processor *proc = NULL;
+  zpe_run *run = zpe_current_run(ctx);
+  pdf_obj *resources = pdf_page_resources(ctx, page);
   fz_var(proc);
+  push_resources(run, resources);
   fz_try(ctx) {
     proc = zpe_new_run_processor(ctx, dev, ctm, usage, default_cs);
-    pdf_process_contents(ctx, proc, document->pdf, pdf_page_resources(ctx, page),
-                         pdf_page_contents(ctx, page), &zpe_current_run(ctx)->cookie);
+    pdf_process_contents(ctx, proc, document->pdf, resources, pdf_page_contents(ctx, page),
+                         &run->cookie);
     pdf_close_processor(ctx, proc);
   }
-  fz_always(ctx) { pdf_drop_processor(ctx, proc); }
+  fz_always(ctx) {
+    pdf_drop_processor(ctx, proc);
+    pop_resources(run);
+  }
   fz_catch(ctx) { fz_rethrow(ctx); }
 }

@@ -119,89 +119,128 @@ Result<void> edit(PdfDocument& document, std::size_t page, const PageEdit& reque
   return {};
 }
 
-// A page's characters, as page_chars reads them.
-struct CharsReading {
-  Result<void> read;
+// A masked page as its edit needs it, made from the page's characters: which of them are
+// sensitive, the zones drawn over them and the edit that removes them.
+struct MaskedPage {
+  Result<PageDamage> read;  // the characters
   std::vector<PageChar> chars;
+  std::vector<std::uint64_t> sensitive;
+  std::size_t zones = 0;
+  Result<void> overlay_made;  // its zones and labels drawn in the edit's overlay
+  PageEdit request;
 };
 
-bool short_of_memory(const CharsReading& reading) {
-  return !reading.read && failed_for_memory(reading.read.error());
+bool short_of_memory(const MaskedPage& page) {
+  return !page.read && failed_for_memory(page.read.error());
 }
 
-// The characters of the pages with redactions, read ahead while the pages before them are
+// The width of `text` at `size` in the labels' font, by the engine of `document`.
+Result<float> label_width(const PdfDocument& document, std::string_view text, float size) {
+  const EngineAccess::Document& impl = EngineAccess::of(document);
+  const std::string font(label_font_name);
+  float width = 0;
+  const zpe_status status =
+      impl.api().text_width(impl.engine, font.c_str(), text.data(), text.size(), size, &width);
+  if (status != ZPE_OK) return fail(engine_failure(impl.api(), impl.engine, status));
+  return width;
+}
+
+// Reads page `page` with `document` and makes the edit that treats its `redactions`.
+void prepare(const PdfDocument& document, std::size_t page, std::span<const Redaction> redactions,
+             ExportMode mode, std::vector<PageChar>& chars, MaskedPage& into) {
+  into.read = page_chars(document, page, chars);
+  std::swap(into.chars, chars);
+  if (!into.read) return;
+  into.sensitive = sensitive_chars(redactions, into.chars);
+  const std::vector<MaskItem> items = make_mask_items(redactions, into.chars);
+  into.zones = items.size();
+  const LabelMeasure measure = [&document](std::string_view text, float size) {
+    return label_width(document, text, size);
+  };
+  Result<std::string> overlay = mask_overlay(items, into.chars, mode, measure);
+  into.overlay_made = overlay ? Result<void>() : fail(std::move(overlay).error());
+  if (!into.overlay_made) return;
+  into.request.glyphs = sensitive_glyphs(into.chars, into.sensitive);
+  into.request.image_areas = image_areas(items);
+  into.request.overlay = std::move(*overlay);
+  into.request.overlay_fonts.clear();
+  if (mode == ExportMode::pseudonymiser)
+    into.request.overlay_fonts = {std::string(label_font_name)};
+}
+
+// The redactions of each page that has some, in page order, below `count`.
+struct PagesWithRedactions {
+  std::vector<std::size_t> pages;
+  std::vector<std::span<const Redaction>> redactions;
+};
+
+PagesWithRedactions pages_of(std::span<const Redaction> in_order, std::size_t count) {
+  PagesWithRedactions of;
+  std::size_t first = 0;
+  while (first < in_order.size()) {
+    std::size_t end = first;
+    while (end < in_order.size() && in_order[end].page == in_order[first].page) ++end;
+    if (in_order[first].page < count) {
+      of.pages.push_back(in_order[first].page);
+      of.redactions.push_back(in_order.subspan(first, end - first));
+    }
+    first = end;
+  }
+  return of;
+}
+
+// The pages with redactions, read and prepared ahead while the pages before them are
 // edited; asked for in page order, once for each of those pages.
-class CharsOfMaskedPages {
+class MaskedPages {
  public:
-  CharsOfMaskedPages(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
-                     std::vector<std::size_t> pages)
+  MaskedPages(const PdfEngine& engine, std::string_view bytes, const PdfDocument& document,
+              PagesWithRedactions pages, ExportMode mode)
       : pages_(std::move(pages)),
         readings_(
-            engine, bytes, document, pages_.size(), ahead_workers(pages_.size(), most_readers),
-            [this](const PdfDocument& from, std::size_t item, std::vector<PageChar>& chars,
-                   CharsReading& into) {
-              into.read = page_chars(from, pages_[item], chars);
-              std::swap(into.chars, chars);
+            engine, bytes, document, pages_.pages.size(),
+            ahead_workers(pages_.pages.size(), most_readers),
+            [this, mode](const PdfDocument& from, std::size_t item, std::vector<PageChar>& chars,
+                         MaskedPage& into) {
+              prepare(from, pages_.pages[item], pages_.redactions[item], mode, chars, into);
             },
             short_of_memory) {}
 
-  const CharsReading& next() {
-    readings_.read(next_++, reading_);
-    return reading_;
+  const MaskedPage& next() {
+    readings_.read(next_++, page_);
+    return page_;
   }
 
  private:
-  // Editing a page takes about as long as reading it: two readers keep ahead of it.
+  // Editing a page takes about as long as reading it and making its edit: two readers keep
+  // ahead of it.
   static constexpr std::size_t most_readers = 2;
 
-  const std::vector<std::size_t> pages_;
-  PagesInOrder<CharsReading> readings_;
+  const PagesWithRedactions pages_;
+  PagesInOrder<MaskedPage> readings_;
   std::size_t next_ = 0;
-  CharsReading reading_;  // its memory serves again from page to page
+  MaskedPage page_;  // its memory serves again from page to page
 };
 
-// The pages of `redactions` (in page order) below `count`, each once.
-std::vector<std::size_t> pages_of(std::span<const Redaction> redactions, std::size_t count) {
-  std::vector<std::size_t> pages;
-  for (const Redaction& redaction : redactions) {
-    if (redaction.page < count && (pages.empty() || pages.back() != redaction.page)) {
-      pages.push_back(redaction.page);
-    }
-  }
-  return pages;
-}
-
-Result<void> mask_page(PdfEngine& engine, PdfDocument& document, std::size_t page,
-                       std::span<const Redaction> redactions, ExportMode mode,
-                       CharsOfMaskedPages& masked_chars, ExportReport& report) {
+Result<void> mask_page(PdfDocument& document, std::size_t page, bool has_redactions,
+                       MaskedPages& masked_pages, ExportReport& report) {
   const Result<std::uint32_t> annotations = document.remove_annotations(page);
   if (!annotations) return fail(engine_step_error(step::page, page, annotations.error()));
   report.annotations_removed += *annotations;
 
   PageEditResult result;
-  if (redactions.empty()) return edit(document, page, {}, result);
+  if (!has_redactions) return edit(document, page, {}, result);
 
-  const CharsReading& reading = masked_chars.next();
-  if (!reading.read) return fail(engine_step_error(step::text, page, reading.read.error()));
-  const std::vector<PageChar>& chars = reading.chars;
-  const std::vector<std::uint64_t> sensitive = sensitive_chars(redactions, chars);
-  const std::vector<MaskItem> items = make_mask_items(redactions, chars);
-  report.zones += items.size();
-
-  const LabelMeasure measure = [&engine](std::string_view text, float size) {
-    return engine.text_width(label_font_name, text, size);
-  };
-  Result<std::string> overlay = mask_overlay(items, chars, mode, measure);
-  if (!overlay) return fail(engine_step_error(step::label, overlay.error()));
-
-  PageEdit request;
-  request.glyphs = sensitive_glyphs(chars, sensitive);
-  request.image_areas = image_areas(items);
-  request.overlay = std::move(*overlay);
-  if (mode == ExportMode::pseudonymiser) request.overlay_fonts = {std::string(label_font_name)};
+  const MaskedPage& masked = masked_pages.next();
+  if (!masked.read) return fail(engine_step_error(step::text, page, masked.read.error()));
+  report.zones += masked.zones;
+  if (!masked.overlay_made) {
+    return fail(engine_step_error(step::label, masked.overlay_made.error()));
+  }
+  const PageEdit& request = masked.request;
   if (Result<void> done = edit(document, page, request, result); !done) return done;
 
-  const Removal removal = removal_of(chars, sensitive, request.glyphs, result.glyph_removed);
+  const Removal removal =
+      removal_of(masked.chars, masked.sensitive, request.glyphs, result.glyph_removed);
   report.text_objects_rewritten += removal.text_objects;
   report.images_modified += result.images_repainted;
   for (std::uint32_t i = 0; i < result.forms_unrewritten; ++i) {
@@ -223,15 +262,12 @@ Result<std::optional<std::size_t>> mask_pages(PdfEngine& engine, std::string_vie
                                               std::span<const Redaction> in_order, ExportMode mode,
                                               ExportReport& report) {
   const bool repaired_at_open = repaired(document);
-  CharsOfMaskedPages masked_chars(engine, bytes, document, pages_of(in_order, count));
+  MaskedPages masked_pages(engine, bytes, document, pages_of(in_order, count), mode);
   std::size_t next = 0;  // the first redaction of this page or a later one
   for (std::size_t page = 0; page < count; ++page) {
     const std::size_t first = next;
     while (next < in_order.size() && in_order[next].page == page) ++next;
-    const std::span<const Redaction> page_redactions = in_order.subspan(first, next - first);
-    if (Result<void> done =
-            mask_page(engine, document, page, page_redactions, mode, masked_chars, report);
-        !done) {
+    if (Result<void> done = mask_page(document, page, next > first, masked_pages, report); !done) {
       return fail(done.error());
     }
     if (repaired(document) != repaired_at_open) return page;

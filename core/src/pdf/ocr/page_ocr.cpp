@@ -151,9 +151,10 @@ Result<std::vector<PageChar>> ocr_page(PdfEngine& engine, std::uint64_t document
 }
 
 Result<bool> kept_text_layer(const PdfDocument& document, std::uint16_t page,
-                             std::vector<PageChar>& chars) {
-  const Result<void> read = page_chars(document, page, chars);
+                             std::vector<PageChar>& chars, PageDamage& damage) {
+  const Result<PageDamage> read = page_chars(document, page, chars);
   if (!read) return fail(engine_step_error("Lecture du texte", page, read.error()));
+  damage = *read;
   if (std::any_of(chars.begin(), chars.end(), is_visible)) return true;
   // A page whose objects cannot be counted is read by OCR, as one that draws something.
   const Result<PdfPageInfo> info = document.page_info(page);
@@ -163,7 +164,8 @@ Result<bool> kept_text_layer(const PdfDocument& document, std::uint16_t page,
 Result<PageLayer> page_text_layer(PdfEngine& engine, std::uint64_t document_hash,
                                   const PdfDocument& document, std::uint16_t page) {
   std::vector<PageChar> chars;
-  Result<bool> kept = kept_text_layer(document, page, chars);
+  PageDamage damage;
+  Result<bool> kept = kept_text_layer(document, page, chars, damage);
   if (!kept) return fail(std::move(kept).error());
   if (*kept) return PageLayer{std::move(chars), false};
   Result<std::vector<PageChar>> read = ocr_page(engine, document_hash, document, page);

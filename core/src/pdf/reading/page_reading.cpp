@@ -28,8 +28,10 @@ constexpr std::size_t most_reading_threads = 4;
 void read_page(const PdfDocument& document, std::size_t page, std::vector<PageChar>& chars,
                PageReading& into) {
   into.info = document.page_info(page);
-  into.kept = into.info ? kept_text_layer(document, static_cast<std::uint16_t>(page), chars)
-                        : Result<bool>(false);
+  into.damage = {};
+  into.kept = into.info
+                  ? kept_text_layer(document, static_cast<std::uint16_t>(page), chars, into.damage)
+                  : Result<bool>(false);
   std::pmr::memory_resource* const memory = &mapped_memory();
   into.packed = into.kept && *into.kept ? KeptPage(chars, memory) : KeptPage(memory);
 }

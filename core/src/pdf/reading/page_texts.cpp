@@ -12,7 +12,7 @@ namespace {
 // analysis takes.
 constexpr std::size_t most_readers = 4;
 
-using PageTextReading = Result<std::string>;
+using PageTextReading = Result<PageTextRead>;
 
 bool short_of_memory(const PageTextReading& text) {
   return !text && failed_for_memory(text.error());
@@ -20,7 +20,7 @@ bool short_of_memory(const PageTextReading& text) {
 
 void read_text(const PdfDocument& document, std::size_t page, std::vector<PageChar>&,
                PageTextReading& into) {
-  into = page_text(document, page);
+  into = read_page_text(document, page);
 }
 
 }  // namespace

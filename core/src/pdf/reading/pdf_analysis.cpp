@@ -39,6 +39,8 @@ using detect::Finding;
 constexpr std::string_view ocr_pages_prefix = "Page(s) lue(s) par OCR";
 constexpr std::string_view pages_without_text_prefix = "Page(s) sans texte lisible";
 constexpr std::string_view image_without_text_prefix = "Image sans texte lisible";
+constexpr std::string_view unreadable_font_prefix = "Page(s) dont une police est illisible";
+constexpr std::string_view incomplete_content_prefix = "Page(s) lue(s) en partie";
 constexpr std::string_view no_text_in_image =
     "Aucun texte n'a été lu dans cette image. Tracez un cadre sur ce qui doit être masqué "
     "(visage, signature…).";
@@ -56,6 +58,7 @@ struct ReadPage {
   document::PageInfo info;
   KeptPage kept;
   bool has_visible_char = false;  // still known once the page is given back
+  PageDamage damage;
 };
 
 // A page the pattern engine could not search in full is named, so that the user reviews
@@ -158,11 +161,16 @@ struct ReadPages {
 };
 
 std::string left_out_warning(std::size_t first, std::size_t count, const std::string& cause) {
+  const DetailedText described = split_detail(cause);
   const std::string number = std::to_string(first + 1);
-  const std::string start = "Page " + number + " impossible à charger (" + cause + ") : ";
-  if (first + 1 == count) return start + "elle n'a pas été analysée.";
-  return start + "les pages " + number + " à " + std::to_string(count) +
-         " n'ont pas été analysées.";
+  std::string warning =
+      "Page " + number + " impossible à charger (" + std::string(described.text) + ") : ";
+  if (first + 1 == count) {
+    warning += "elle n'a pas été analysée.";
+  } else {
+    warning += "les pages " + number + " à " + std::to_string(count) + " n'ont pas été analysées.";
+  }
+  return with_detail(std::move(warning), described.detail);
 }
 
 // The pages taken in order up to the first one that cannot be loaded, and the scans among
@@ -192,7 +200,7 @@ struct TakenPages {
     const PdfPageInfo& info = *reading.info;
     const auto index = static_cast<std::uint16_t>(i);
     std::pmr::memory_resource* memory = read.memory_for(read.pages.size());
-    ReadPage page{{}, KeptPage(memory)};
+    ReadPage page{{}, KeptPage(memory), false, reading.damage};
     page.info.index = index;
     page.info.width = info.width;
     page.info.height = info.height;
@@ -209,6 +217,21 @@ struct TakenPages {
     return true;
   }
 };
+
+// A page the file holds that its page tree lost is named. Finding one reads every object
+// of the file: it is looked for only in a file where something else was amiss.
+void note_lost_page(const PdfDocument& document, ReadPages& read) {
+  const bool damaged = document.warned() || std::ranges::any_of(read.pages, [](const ReadPage& p) {
+                         return p.damage != PageDamage{};
+                       });
+  if (!damaged) return;
+  const Result<std::optional<std::size_t>> lost = document.lost_page();
+  if (lost && *lost) {
+    read.warnings.push_back("Page " + std::to_string(**lost + 1) +
+                            " absente de l'arbre des pages du fichier (fichier endommagé) : "
+                            "elle n'a pas été analysée.");
+  }
+}
 
 // The pages in order up to the first one that cannot be loaded, read side by side where
 // that is worth it. The scans among them are read by OCR together at the end, so a page
@@ -250,6 +273,7 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes, const Pd
     }
   }
   if (taken.unreadable) return fail(std::move(*taken.unreadable));
+  if (!taken.stopped) note_lost_page(document, read);
   for (ReadPage& page : read.pages) {
     page.info.char_count = page.kept.char_count();
     page.has_visible_char = page.kept.has_visible_char();
@@ -357,28 +381,38 @@ std::vector<document::Detection> detections_of(ReadPages& read, FixedRulesFound 
   return detections;
 }
 
+// "{prefix} : {pages}. {advice}", when some page is named.
+void add_pages_warning(std::vector<std::string>& warnings, std::string_view prefix,
+                       std::span<const std::uint64_t> pages, std::string_view advice) {
+  if (pages.empty()) return;
+  warnings.push_back(std::string(prefix) + " : " + format_page_list(pages) + ". " +
+                     std::string(advice));
+}
+
 std::vector<std::string> page_warnings(const document::Analysis& analysis,
                                        const std::vector<ReadPage>& pages) {
-  std::vector<std::string> warnings;
-  if (!analysis.ocr_pages.empty()) {
-    std::vector<std::uint64_t> numbers;
-    for (const std::uint16_t index : analysis.ocr_pages) numbers.push_back(index + 1u);
-    warnings.push_back(std::string(ocr_pages_prefix) + " : " + format_page_list(numbers) +
-                       ". La lecture d'une image peut manquer ou mal lire une donnée : relisez "
-                       "chaque page et tracez un cadre sur ce qui manque. Sur ces pages, le "
-                       "masquage noircit l'image et ne peut pas être annulé.");
-  }
-  std::vector<std::uint64_t> without_text;
+  std::vector<std::uint64_t> ocr, without_text, unreadable_font, incomplete;
+  for (const std::uint16_t index : analysis.ocr_pages) ocr.push_back(index + 1u);
   for (const ReadPage& page : pages) {
-    if (!page.has_visible_char) {
-      without_text.push_back(page.info.index + 1u);
-    }
+    const std::uint64_t number = page.info.index + 1u;
+    if (!page.has_visible_char) without_text.push_back(number);
+    if (page.damage.unreadable_font) unreadable_font.push_back(number);
+    if (page.damage.incomplete_content) incomplete.push_back(number);
   }
-  if (!without_text.empty()) {
-    warnings.push_back(std::string(pages_without_text_prefix) + " : " +
-                       format_page_list(without_text) +
-                       ". Aucun texte n'y a été reconnu : tracez des zones à la main si besoin.");
-  }
+  std::vector<std::string> warnings;
+  add_pages_warning(warnings, ocr_pages_prefix, ocr,
+                    "La lecture d'une image peut manquer ou mal lire une donnée : relisez chaque "
+                    "page et tracez un cadre sur ce qui manque. Sur ces pages, le masquage "
+                    "noircit l'image et ne peut pas être annulé.");
+  add_pages_warning(warnings, pages_without_text_prefix, without_text,
+                    "Aucun texte n'y a été reconnu : tracez des zones à la main si besoin.");
+  add_pages_warning(warnings, unreadable_font_prefix, unreadable_font,
+                    "Leur texte a été lu d'après les largeurs et la table des caractères de la "
+                    "police, comme le font les autres lecteurs de PDF, mais il peut s'afficher "
+                    "mal : relisez ces pages avant d'exporter.");
+  add_pages_warning(warnings, incomplete_content_prefix, incomplete,
+                    "Une partie de leur contenu est endommagée et n'a pas pu être lue : ce qui s'y "
+                    "trouve n'a pas été analysé. Relisez ces pages vous-même avant d'exporter.");
   return warnings;
 }
 

@@ -59,6 +59,11 @@ PageChar page_char(const zpe_char& raw, const std::vector<FontStyle>& styles) {
 
 bool is_blank(std::string_view text) { return text::trim_white_space(text).empty(); }
 
+PageDamage damage_of(std::uint32_t bits) {
+  return {.unreadable_font = (bits & ZPE_DAMAGE_FONT) != 0,
+          .incomplete_content = (bits & ZPE_DAMAGE_CONTENT) != 0};
+}
+
 }  // namespace
 
 Result<PdfDocument> open_pdf_bytes(PdfEngine& engine, std::string_view bytes) {
@@ -74,12 +79,14 @@ Result<PdfDocument> open_pdf_held(PdfEngine& engine, std::string_view bytes, Ope
 
 Result<std::vector<PageChar>> page_chars(const PdfDocument& document, std::size_t page) {
   std::vector<PageChar> chars;
-  if (Result<void> read = page_chars(document, page, chars); !read) return fail(read.error());
+  if (Result<PageDamage> read = page_chars(document, page, chars); !read) {
+    return fail(read.error());
+  }
   return chars;
 }
 
-Result<void> page_chars(const PdfDocument& document, std::size_t page,
-                        std::vector<PageChar>& chars) {
+Result<PageDamage> page_chars(const PdfDocument& document, std::size_t page,
+                              std::vector<PageChar>& chars) {
   chars.clear();
   const EngineAccess::Document& impl = EngineAccess::of(document);
   const EngineApi& api = impl.api();
@@ -96,17 +103,24 @@ Result<void> page_chars(const PdfDocument& document, std::size_t page,
 
   chars.reserve(list->count);
   for (std::size_t i = 0; i < list->count; ++i) chars.push_back(page_char(list->chars[i], styles));
-  return {};
+  return damage_of(list->damage);
 }
 
 Result<std::string> page_text(const PdfDocument& document, std::size_t page) {
+  Result<PageTextRead> read = read_page_text(document, page);
+  if (!read) return fail(std::move(read).error());
+  return std::move(read->text);
+}
+
+Result<PageTextRead> read_page_text(const PdfDocument& document, std::size_t page) {
   const EngineAccess::Document& impl = EngineAccess::of(document);
   const EngineApi& api = impl.api();
   zpe_bytes* raw = nullptr;
+  std::uint32_t damage = 0;
   const zpe_status status =
-      api.page_text(impl.engine, impl.document, engine_page_index(page), &raw);
+      api.page_text(impl.engine, impl.document, engine_page_index(page), &raw, &damage);
   if (status != ZPE_OK) return fail(engine_failure(api, impl.engine, status));
-  return taken_bytes(api, impl.engine, raw);
+  return PageTextRead{taken_bytes(api, impl.engine, raw), damage_of(damage)};
 }
 
 PageText page_text_with_offsets(const std::vector<PageChar>& chars) {

@@ -144,14 +144,25 @@ class PageRestore {
   PageEdit edit_;
 };
 
-// A restored copy must hold every label of its source: a page that cannot be read whole is
-// refused before anything is restored.
+std::string unreadable_page(std::size_t page) {
+  return "PDF illisible : page " + std::to_string(page + 1) + " : ";
+}
+
+// A restored copy must hold every label of its source: a page that cannot be read whole,
+// or that the page tree lost, is refused before anything is restored.
 Result<void> check_readable(const PdfDocument& document, std::size_t pages) {
   for (std::size_t page = 0; page < pages; ++page) {
-    const std::string where = "PDF illisible : page " + std::to_string(page + 1) + " : ";
     const Result<bool> whole = document.content_whole(page);
-    if (!whole) return fail(where + whole.error());
-    if (!*whole) return fail(where + "contenu incomplet (fichier endommagé ou tronqué)");
+    if (!whole) return fail(unreadable_page(page) + whole.error());
+    if (!*whole) {
+      return fail(unreadable_page(page) + "contenu incomplet (fichier endommagé ou tronqué)");
+    }
+  }
+  const Result<std::optional<std::size_t>> lost = document.lost_page();
+  if (!lost) return fail("PDF illisible : " + lost.error());
+  if (*lost) {
+    return fail(unreadable_page(**lost) +
+                "absente de l'arbre des pages du fichier (fichier endommagé)");
   }
   return {};
 }

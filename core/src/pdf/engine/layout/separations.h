@@ -1,5 +1,5 @@
-#ifndef ZEPHANE_PDF_ENGINE_SEPARATIONS_H
-#define ZEPHANE_PDF_ENGINE_SEPARATIONS_H
+#ifndef ZEPHANE_PDF_LAYOUT_SEPARATIONS_H
+#define ZEPHANE_PDF_LAYOUT_SEPARATIONS_H
 
 /* What the text layer generates between the characters of a page, in
    content order: the gap rule (separations.c); the regions and wraps are
@@ -9,6 +9,10 @@
 #include <stdint.h>
 
 #include "engine_abi.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 typedef struct zpe_raw_char {
   zpe_char out;
@@ -39,5 +43,9 @@ static inline int zpe_is_white_space(uint32_t c) {
    first): a space or a line's end; NULL when memory runs out. Freed with
    free(). */
 uint8_t *zpe_gap_separations(const zpe_raw_char *chars, size_t count);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -1,0 +1,92 @@
+/* The right edge a line may run to before its next word goes onto the
+ * next line: the border of the cell the line stands in; else the furthest
+ * end of the other lines of its stack, when the stack is wide or stands
+ * beside another (there, EDGE_LINES of them reach it, else it lies where
+ * the next column starts, when that is near); else, for a block that no other line sets, the
+ * page's margin (margins.c). A line that passes the others by more than
+ * EDGE_TOLERANCE sets no edge for them: a word too long for its column
+ * runs past it. */
+
+#include <math.h>
+
+#include "page_layout.h"
+
+#define WRAP_WIDTH 20.0f
+#define EDGE_TOLERANCE 1.0f
+#define EDGE_LINES 2
+/* A stack beside another is bounded by it when at most BOUNDING_GAP lies
+   between them. */
+#define BOUNDING_GAP 4.0f
+/* The padding the text keeps from a cell's left border, kept from its right
+   one too, is at most PADDING_MAX. */
+#define PADDING_MAX 1.0f
+
+/* The right edge of the cell whose borders enclose both lines, less the
+   padding the text keeps from its left border; INFINITY without one. */
+static float cell_edge(const page_layout *page, const piece *line, const piece *next) {
+  float low = next->base, high = line->base + ASCENT * line->size / 2;
+  const framed_rule *right = zpe_side_right_of(page, line->direction, line->stop, low, high);
+  if (right == NULL) return INFINITY;
+  float left_text = fminf(line->start, next->start);
+  const framed_rule *left = zpe_side_left_of(page, line->direction, left_text, low, high);
+  float padding =
+      left != NULL ? fminf(fmaxf(left_text - left->hi, 0), PADDING_MAX * line->size) : 0;
+  return right->lo - padding;
+}
+
+/* The line is its column's only word that runs past the others. */
+static int runs_past(const page_layout *page, size_t line_index) {
+  const stack *s = &page->stacks[page->pieces[line_index].stack];
+  const float *stops = s->column_stops;
+  const size_t *widest = s->column_widest;
+  return stops[0] > stops[1] + EDGE_TOLERANCE * page->pieces[line_index].size &&
+         page->pieces[widest[0]].one_word;
+}
+
+static float stack_edge(const page_layout *page, size_t line_index) {
+  const piece *line = &page->pieces[line_index];
+  const stack *s = &page->stacks[line->stack];
+  const float tolerance = EDGE_TOLERANCE * line->size;
+  const float *stops = s->column_stops;
+  const size_t *widest = s->column_widest;
+  /* Blocks far apart (a letter's sender and its addressee) bound nothing of
+     each other. */
+  int bounded = s->beside && (s->right_bound - stops[0] <= BOUNDING_GAP * line->size ||
+                              s->start - s->left_bound <= BOUNDING_GAP * line->size);
+  if (!bounded && stops[0] - s->start < WRAP_WIDTH * line->size) return INFINITY;
+  int first = runs_past(page, line_index);
+  if (first && widest[0] == line_index) return INFINITY;
+  float others = -INFINITY;
+  int reaching = 0;
+  for (int k = first; k < KEPT_STOPS; k++) {
+    if (widest[k] == line_index || isinf(stops[k])) continue;
+    if (isinf(others)) others = stops[k];
+    if (stops[k] >= others - tolerance) reaching++;
+  }
+  if (isinf(others) || line->stop > others + tolerance) return INFINITY;
+  float edge = fmaxf(others, line->stop);
+  if (bounded && reaching < EDGE_LINES && !isinf(s->right_bound)) {
+    edge = fmaxf(edge, s->right_bound - BESIDE_GAP * line->size);
+  }
+  return edge;
+}
+
+line_edge zpe_column_edge(const page_layout *page, size_t line) {
+  const stack *s = &page->stacks[page->pieces[line].stack];
+  line_edge edge = {stack_edge(page, line), INFINITY,
+                    runs_past(page, line) && s->column_widest[0] == line};
+  return edge;
+}
+
+line_edge zpe_right_edge(const page_layout *page, size_t line, size_t next) {
+  const piece *p = &page->pieces[line];
+  line_edge edge = zpe_column_edge(page, line);
+  if (page->sides[p->direction].count > 0) edge.border = cell_edge(page, p, &page->pieces[next]);
+  edge.edge = fminf(edge.edge, edge.border);
+  /* A line that runs past the margin says nothing of it. */
+  if (isinf(edge.edge) && !page->stacks[p->stack].beside &&
+      p->stop <= page->right_margin[p->direction] + EDGE_TOLERANCE * p->size) {
+    edge.edge = page->right_margin[p->direction];
+  }
+  return edge;
+}

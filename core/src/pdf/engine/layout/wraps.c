@@ -1,0 +1,191 @@
+/* Where a line wraps onto the next one of its stack: the next one lies one
+ * line below, single to one and a half spaced (WRAP_STEP_MIN to
+ * WRAP_STEP_MAX), in the same size, starting where the line starts (up to
+ * WRAP_ALIGN after it, or WRAP_INDENT before it for a paragraph's indented
+ * first line); the words on both sides could be one sentence; and its first
+ * word would not have fitted on the line, with a space of WRAP_SPACE,
+ * before the line's right edge (edges.c). A line that opens with a field
+ * label ("Courriel :", "Tél. :") starts a line of its own however full the
+ * line before it is; so does a whole value after another (a date under a
+ * date) and a rule drawn in characters. A column whose lines are each one
+ * value is a column of rows: the stacks beside it break their lines where
+ * its rows start, unless it only counts the lines beside it (1, 2, 3 in a
+ * margin). The last line of a column goes on at the top of the next
+ * column of its page in the same way. Every other line's end stays one. */
+
+#include <math.h>
+#include <stdlib.h>
+
+#include "page_layout.h"
+
+#define WRAP_STEP_MIN 0.8f
+#define WRAP_STEP_MAX 1.8f
+#define WRAP_ALIGN 0.5f
+#define WRAP_INDENT 4.0f
+#define WRAP_SPACE 0.2f
+#define WRAP_SIZE_TOLERANCE 0.1f
+
+static int is_capital(uint32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+}
+
+/* The next piece lies one line below, starts where this one does and shows
+   the same size in the same direction. */
+static int continues(const piece *line, const piece *next) {
+  if (line->direction < 0 || next->direction != line->direction) return 0;
+  if (fabsf(next->size - line->size) > WRAP_SIZE_TOLERANCE * line->size) return 0;
+  float down = line->base - next->base;
+  if (down < WRAP_STEP_MIN * line->size || down > WRAP_STEP_MAX * line->size) return 0;
+  float shift = next->start - line->start;
+  return shift <= WRAP_ALIGN * line->size && shift >= -WRAP_INDENT * line->size;
+}
+
+/* The words on both sides could be one sentence: not a name after a name,
+   a label, a value after a value, nor a rule drawn in characters. */
+static int could_go_on(const piece *line, const piece *next) {
+  if (next->opens_label || line->kind == LINE_DRAWN || next->kind == LINE_DRAWN) return 0;
+  if (next->opens_title && line->ends_capitalised) return 0;
+  return !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
+}
+
+/* A word cut where it did not fit: after a hyphen, inside an e-mail, or
+   before an address's "@", "." or "-" opening the next line. */
+static int cut_short(const piece *line, const piece *next) {
+  if (line->ends_open || line->ends_broken) return 1;
+  int joiner = next->first_code == '@' || next->first_code == '.' || next->first_code == '-' ||
+               next->first_code == '_';
+  return joiner && next->second_code != 0 && !zpe_is_white_space(next->second_code);
+}
+
+/* What separates the line from the next one: a line's end, a wrap, or a
+   join. */
+static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_edge edge) {
+  if (edge.runs_past) return cut_short(line, next) ? ZPE_SEPARATE_JOIN : ZPE_SEPARATE_LINE;
+  if (isinf(edge.edge)) return ZPE_SEPARATE_LINE;
+  if (!(line->stop + WRAP_SPACE * line->size + next->first_word > edge.edge)) {
+    return ZPE_SEPARATE_LINE;
+  }
+  if (cut_short(line, next)) return ZPE_SEPARATE_JOIN;
+  /* A word alone on its line that even the next letter would not have
+     fitted after, before the cell's border or else the column's edge. */
+  float border = isinf(edge.border) ? edge.edge : edge.border;
+  if (line->one_word && line->stop + next->first_advance > border &&
+      !is_capital(next->first_code)) {
+    return ZPE_SEPARATE_JOIN;
+  }
+  return ZPE_SEPARATE_WRAP;
+}
+
+/* What separates the line from the next one of its stack. */
+static zpe_separation wrap_between(const page_layout *page, size_t line_index, size_t next_index) {
+  const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
+  if (!continues(line, next) || !could_go_on(line, next)) return ZPE_SEPARATE_LINE;
+  return wrap_at_edge(line, next, zpe_right_edge(page, line_index, next_index));
+}
+
+zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_index,
+                                       size_t next_index) {
+  const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
+  if (line->direction < 0 || next->direction != line->direction ||
+      fabsf(next->size - line->size) > WRAP_SIZE_TOLERANCE * line->size ||
+      !could_go_on(line, next)) {
+    return ZPE_SEPARATE_LINE;
+  }
+  return wrap_at_edge(line, next, zpe_column_edge(page, line_index));
+}
+
+/* Each line of the stack is a row: after a heading, its lines are values
+   (rules drawn in characters between them), at least two, that do not
+   count lines. */
+static int column_of_rows(const page_layout *page, const size_t *lines, size_t count) {
+  size_t values = 0;
+  int32_t last = -1, step = 0;
+  int counting = 1;
+  for (size_t k = 0; k < count; k++) {
+    const piece *p = &page->pieces[lines[k]];
+    if (p->kind == LINE_DRAWN || (k == 0 && p->kind == LINE_WORDS)) continue;
+    if (p->kind != LINE_VALUE) return 0;
+    if (p->number < 0 || (values > 0 && p->number <= last) ||
+        (values > 1 && p->number - last != step)) {
+      counting = 0;
+    }
+    if (values > 0) step = p->number - last;
+    last = p->number;
+    values++;
+  }
+  return values >= 2 && !counting;
+}
+
+typedef struct row_start {
+  size_t group;
+  float base;
+} row_start;
+
+static int compare_row_starts(const void *a, const void *b) {
+  const row_start *x = a, *y = b;
+  if (x->group != y->group) return (x->group > y->group) - (x->group < y->group);
+  return (x->base > y->base) - (x->base < y->base);
+}
+
+/* Whether a row of the group starts on the baseline `base`. */
+static int starts_row(const row_start *starts, size_t count, size_t group, float base,
+                      float tolerance) {
+  size_t low = 0, high = count;
+  row_start key = {group, base - tolerance};
+  while (low < high) {
+    size_t middle = low + (high - low) / 2;
+    if (compare_row_starts(&starts[middle], &key) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < count && starts[low].group == group && starts[low].base <= base + tolerance;
+}
+
+/* The stacks beside a column of rows break their lines where its rows
+   start. */
+static int break_at_rows(page_layout *page, const size_t *by_stack, const size_t *stack_first) {
+  const size_t n = page->piece_count;
+  row_start *starts = malloc((n ? n : 1) * sizeof *starts);
+  if (starts == NULL) return 0;
+  size_t count = 0;
+  for (size_t s = 0; s < n; s++) {
+    if (!page->stacks[s].rows) continue;
+    for (size_t k = stack_first[s]; k < stack_first[s + 1]; k++) {
+      const piece *p = &page->pieces[by_stack[k]];
+      if (p->kind == LINE_VALUE) starts[count++] = (row_start){page->stacks[s].group, p->base};
+    }
+  }
+  qsort(starts, count, sizeof *starts, compare_row_starts);
+  for (size_t i = 0; count > 0 && i < n; i++) {
+    const piece *p = &page->pieces[i];
+    const stack *s = &page->stacks[p->stack];
+    if (p->direction < 0 || s->rows || page->wraps[i] == ZPE_SEPARATE_LINE) continue;
+    if (starts_row(starts, count, s->group, p->base, ROW_BAND * p->size)) {
+      page->wraps[i] = ZPE_SEPARATE_LINE;
+    }
+  }
+  free(starts);
+  return 1;
+}
+
+int zpe_mark_wraps(page_layout *page) {
+  const size_t n = page->piece_count;
+  const size_t *by_stack = page->by_stack, *stack_first = page->stack_first;
+  page->wraps = malloc(n ? n : 1);
+  page->above = malloc((n ? n : 1) * sizeof *page->above);
+  if (page->wraps == NULL || page->above == NULL) return 0;
+  for (size_t s = 0; s < n; s++) {
+    for (size_t k = stack_first[s]; k < stack_first[s + 1]; k++) {
+      size_t i = by_stack[k];
+      page->above[i] = k > stack_first[s] ? by_stack[k - 1] : SIZE_MAX;
+      page->wraps[i] = page->above[i] == SIZE_MAX ? (uint8_t)ZPE_SEPARATE_LINE
+                                                  : (uint8_t)wrap_between(page, page->above[i], i);
+    }
+    page->stacks[s].rows =
+        stack_first[s + 1] > stack_first[s] &&
+        column_of_rows(page, &by_stack[stack_first[s]], stack_first[s + 1] - stack_first[s]);
+  }
+  return break_at_rows(page, by_stack, stack_first);
+}
