@@ -141,9 +141,10 @@ TEST(Opening, TheAnswerIsTheCompactTextOfItsMembers) {
   }
 }
 
-// Beside a long answer, the first screen the window's page draws before the rest: the same
-// answer, its analysis reduced to the first rows; a short answer crosses whole.
-TEST(Opening, ALongAnswerHasItsFirstScreenBesideItAndAShortOneNone) {
+// Ahead of a long answer, to a caller that takes it, the first screen the window's page draws
+// before the rest: the same answer, its analysis reduced to the first rows. The answer itself
+// is the one every caller gets; a short answer sends nothing ahead.
+TEST(Opening, ALongAnswerSendsItsFirstScreenAheadAndAShortOneNothing) {
   TempFolder folder;
   std::string lines = "Nom;Courriel;Téléphone\n";
   for (int n = 1; n <= 5000; ++n) {
@@ -152,24 +153,30 @@ TEST(Opening, ALongAnswerHasItsFirstScreenBesideItAndAShortOneNone) {
              phone.substr(0, 2) + " " + phone.substr(2, 2) + " " + phone.substr(4, 2) + " " +
              phone.substr(6, 2) + "\n";
   }
-  CommandHarness commands;
-  const Reply opened = commands.call("ouvrir_document", {{"path", folder.write("a.csv", lines)}});
-  ASSERT_TRUE(opened.ok) << opened.text;
-  ASSERT_GT(opened.text.size(), long_answer_bytes);
-  ASSERT_TRUE(opened.first_screen);
-  const Json whole = Json::parse(opened.text);
-  Json first = Json::parse(*opened.first_screen);
+  const auto file = folder.write("a.csv", lines);
+  CommandHarness left;
+  const Reply plain = left.call("ouvrir_document", {{"path", file}});
+  ASSERT_TRUE(plain.ok) << plain.text;
+  CommandHarness window;
+  const auto open = [&](const std::filesystem::path& path) {
+    return window.dispatch().call("ouvrir_document", {{"path", path}}, Ahead::taken);
+  };
+  const Answer opened = open(file);
+  ASSERT_TRUE(opened.reply.ok) << opened.reply.text;
+  ASSERT_GT(opened.reply.text.size(), long_answer_bytes);
+  EXPECT_EQ(opened.reply, plain) << "the answer is the same whoever takes a first screen";
+  ASSERT_TRUE(opened.ahead);
+  const Json whole = Json::parse(opened.reply.text);
+  Json first = Json::parse(*opened.ahead);
   EXPECT_EQ(first["analysis"]["sheets"][0]["cells"].back()["row"], 120);
   EXPECT_LT(first["analysis"]["detections"].size(), whole["analysis"]["detections"].size());
   first["analysis"] = whole["analysis"];
   EXPECT_EQ(first, whole) << "the same answer but for its analysis";
 
-  const Reply reopened = commands.call("ouvrir_document", {{"path", folder.path() / "a.csv"}});
-  EXPECT_FALSE(reopened.first_screen) << "a file open already shows its tab again";
-  const Reply short_one =
-      commands.call("ouvrir_document", {{"path", folder.write("b.pdf", text_pdf("Court"))}});
-  ASSERT_TRUE(short_one.ok);
-  EXPECT_FALSE(short_one.first_screen);
+  EXPECT_FALSE(open(file).ahead) << "a file open already shows its tab again";
+  const Answer short_one = open(folder.write("b.pdf", text_pdf("Court")));
+  ASSERT_TRUE(short_one.reply.ok);
+  EXPECT_FALSE(short_one.ahead);
 }
 
 TEST(Opening, TheSameFileUnderAnotherSpellingIsFoundOpen) {

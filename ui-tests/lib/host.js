@@ -65,6 +65,8 @@ class Host {
         Promise.resolve()
           .then(() => onDialog(message.command, message.args))
           .then((value) => this.write({ dialog_answer: message.dialog_request, value }));
+      } else if ('first_screen' in message && this.pending.has(message.id)) {
+        this.pending.get(message.id).first = message.first_screen;
       } else {
         const waiting = this.pending.get(message.id);
         this.pending.delete(message.id);
@@ -79,20 +81,24 @@ class Host {
     this.process.stdin.write(JSON.stringify(message) + '\n');
   }
 
+  /** Has the later long openings send their first screen ahead, as they do to the window. */
+  takeFirstScreens() {
+    this.write({ first_screens: true });
+  }
+
   /**
    * Sends a bridge message {module, command, args}; resolves with {ok, value} or {ok, error},
-   * with `first`, an opened document's first screen, beside the value of a long answer.
+   * with `first` beside the value when the host sent a first screen ahead of it.
    */
   post(message) {
     const id = this.next++;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject });
+      const waiting = { resolve: (reply) => resolve({ reply, first: waiting.first }), reject };
+      this.pending.set(id, waiting);
       this.write({ id, ...message });
-    }).then((reply) => {
+    }).then(({ reply, first }) => {
       if ('error' in reply) return { ok: false, error: reply.error };
-      return 'first_screen' in reply
-        ? { ok: true, value: reply.answer, first: reply.first_screen }
-        : { ok: true, value: reply.answer };
+      return first === undefined ? { ok: true, value: reply.answer } : { ok: true, value: reply.answer, first };
     });
   }
 

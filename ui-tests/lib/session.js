@@ -144,10 +144,12 @@ class Session {
   }
 
   /**
-   * Holds the rest of the next long answer of a command, its first screen handed over, until
-   * `release()`; `reached` resolves when the page asks for the rest.
+   * Has long openings send their first screen ahead as to the window, and holds the rest of
+   * the next long answer of a command, its first screen handed over, until `release()`;
+   * `reached` resolves when the page asks for the rest.
    */
   holdRest(command) {
+    this.host.takeFirstScreens();
     const held = this.hold(command);
     this.holds.delete(command);
     this.restHolds.set(command, held);

@@ -26,9 +26,10 @@ struct CommandContext {
   // reads of the state, so that the later calls need not wait for its end; the ones that
   // use what it changes after that still do (the command table names those parts).
   CallTurn& turn;
-  // Set by an opening whose answer is long: the same answer with only the document's first
-  // screen (first_screen.h), which the page may draw before the whole answer has crossed.
-  std::optional<std::string>& first_screen;
+  // Where an opening whose answer is long puts the same answer with only the document's first
+  // screen (first_screen.h), when the caller takes one (the window's page, which draws it
+  // while the whole answer crosses); null otherwise.
+  std::optional<std::string>* first_screen;
 };
 
 }  // namespace zephane::app

@@ -44,7 +44,7 @@ std::optional<std::string> reopen(DocumentSet& documents, const FileIdentity& fi
 Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSlot& engine,
                                   const std::filesystem::path& path, bool example,
                                   const detect::TermsList& terms, CallTurn& turn,
-                                  std::optional<std::string>& first_screen) {
+                                  std::optional<std::string>* first_screen) {
   const FileIdentity file = identify_file(path);
   auto already = with_slot(documents, [&](DocumentSet& set) -> Result<std::optional<std::string>> {
     turn.pass();
@@ -58,7 +58,7 @@ Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSl
   // Written before the document is stored, so that neither a copy nor a lock is needed.
   OpenedAnswer answer(path, path, read->input, example, read->analysis);
   std::optional<OpenedAnswer> first;
-  if (answer.size() > long_answer_bytes) {
+  if (first_screen != nullptr && answer.size() > long_answer_bytes) {
     first.emplace(path, path, read->input, example, first_screen_of(read->analysis));
   }
 
@@ -77,7 +77,7 @@ Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSl
     });
     set.last_id = stored.id;
     set.active_id = stored.id;
-    if (first) first_screen = std::move(*first).finish(stored.id, false);
+    if (first) *first_screen = std::move(*first).finish(stored.id, false);
     return std::move(answer).finish(stored.id, false);
   });
 }

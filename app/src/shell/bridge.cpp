@@ -23,37 +23,62 @@ namespace zephane::app::shell {
 
 namespace {
 
-// A responder whose answer reaches the page through `reply`, on the main loop. An answer
-// crosses in ASCII, which the engine holds and copies to the page as one byte a character
-// where a French text took two: 0.2 s for 20 MB, 0.4 s before. Made so, and a long one cut
-// into parts, on the thread that answered; the main loop only hands it over. A long answer's
-// ticket, with its first screen, goes first, so that the page draws it while the parts are
-// being cut.
-Responder page_responder(JSCValue* message, WebKitScriptMessageReply* reply,
-                         std::shared_ptr<PendingParts> pending_parts) {
-  auto page = std::make_unique<PageReply>(message, reply);
-  return Responder(
-      [page = std::move(page), pending_parts = std::move(pending_parts)](Reply answer) mutable {
-        if (!answer.ok || answer.text.size() <= long_answer_bytes) {
-          if (answer.ok) answer.text = ascii_json_text(std::move(answer.text));
-          post_to_main_thread([page = std::move(page), answer = std::move(answer)]() mutable {
-            std::move(*page).answer(std::move(answer));
-          });
-          return;
-        }
-        std::optional<std::string> first;
-        if (answer.first_screen) first = ascii_json_text(std::move(*answer.first_screen));
-        auto ticket = std::make_shared<std::uint64_t>(0);
-        post_to_main_thread(
-            [page = std::move(page), pending_parts, ticket, first = std::move(first)]() mutable {
-              *ticket = pending_parts->open();
-              std::move(*page).ticket(*ticket, std::move(first));
-            });
-        std::vector<std::string> parts = answer_parts(ascii_json_text(std::move(answer.text)));
-        post_to_main_thread([pending_parts, ticket, parts = std::move(parts)]() mutable {
+// One answer on its way to the page, made on the thread that answered. An answer crosses in
+// ASCII, which the engine holds and copies to the page as one byte a character where a French
+// text took two: 0.2 s for 20 MB, 0.4 s before. Made so, and a long one cut into parts, on
+// that thread; the main loop only hands it over. A long answer's ticket goes first, with the
+// document's first screen when it was sent ahead, so that the page draws it while the parts
+// are being cut.
+class Crossing {
+ public:
+  Crossing(JSCValue* message, WebKitScriptMessageReply* reply,
+           std::shared_ptr<PendingParts> pending_parts)
+      : page_(std::make_unique<PageReply>(message, reply)),
+        pending_parts_(std::move(pending_parts)) {}
+
+  void ahead(std::string first_screen) { open_ticket(ascii_json_text(std::move(first_screen))); }
+
+  void answer(Reply answer) {
+    if (!ticket_ && (!answer.ok || answer.text.size() <= long_answer_bytes)) {
+      if (answer.ok) answer.text = ascii_json_text(std::move(answer.text));
+      post_to_main_thread([page = std::move(page_), answer = std::move(answer)]() mutable {
+        std::move(*page).answer(std::move(answer));
+      });
+      return;
+    }
+    if (!ticket_) open_ticket(std::nullopt);
+    // No part after a ticket answers the page's next call with an error.
+    std::vector<std::string> parts;
+    if (answer.ok) parts = answer_parts(ascii_json_text(std::move(answer.text)));
+    post_to_main_thread(
+        [pending_parts = pending_parts_, ticket = ticket_, parts = std::move(parts)]() mutable {
           pending_parts->fill(*ticket, std::move(parts));
         });
-      });
+  }
+
+ private:
+  // The ticket is given on the main loop, which then hands over the parts after it.
+  void open_ticket(std::optional<std::string> first) {
+    ticket_ = std::make_shared<std::uint64_t>(0);
+    post_to_main_thread([page = std::move(page_), pending_parts = pending_parts_, ticket = ticket_,
+                         first = std::move(first)]() mutable {
+      *ticket = pending_parts->open();
+      std::move(*page).ticket(*ticket, std::move(first));
+    });
+  }
+
+  std::unique_ptr<PageReply> page_;
+  std::shared_ptr<PendingParts> pending_parts_;
+  std::shared_ptr<std::uint64_t> ticket_;
+};
+
+// A responder whose answer reaches the page through `reply`, on the main loop, taking a long
+// opening's first screen ahead of it.
+Responder page_responder(JSCValue* message, WebKitScriptMessageReply* reply,
+                         std::shared_ptr<PendingParts> pending_parts) {
+  auto crossing = std::make_shared<Crossing>(message, reply, std::move(pending_parts));
+  return Responder([crossing](Reply answer) { crossing->answer(std::move(answer)); },
+                   [crossing](std::string first) { crossing->ahead(std::move(first)); });
 }
 
 // The next part of a long answer: {ticket} names the answer.
