@@ -98,7 +98,9 @@ class Host {
       this.write({ id, ...message });
     }).then(({ reply, first }) => {
       if ('error' in reply) return { ok: false, error: reply.error };
-      return first === undefined ? { ok: true, value: reply.answer } : { ok: true, value: reply.answer, first };
+      return first === undefined
+        ? { ok: true, value: reply.answer }
+        : { ok: true, value: reply.answer, first };
     });
   }
 

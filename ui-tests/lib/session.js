@@ -289,6 +289,19 @@ class Session {
     );
   }
 
+  /** Scrolls the side panel down until the unfolded group `name` lists all its entities. */
+  async scrollGroupToEnd(name) {
+    await this.page.waitForFunction(
+      (group) => {
+        const panel = document.getElementById('sidebar');
+        panel.scrollTop = panel.scrollHeight;
+        return document.querySelector(`#groups .group[data-group="${group}"] .more`) === null;
+      },
+      name,
+      { polling: 50 },
+    );
+  }
+
   /** The calls of a command the page made so far. */
   callsOf(command) {
     return this.calls.filter((call) => call.command === command);

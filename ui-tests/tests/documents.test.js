@@ -500,15 +500,7 @@ test('a list scrolled to its end stays so in its own tab, and goes with it when 
   await session.open(first);
   await emails.locator('.group-name').click();
   assert.equal(await rowsShown(), 200, 'a group shows its first 200 entities');
-  await page.waitForFunction(
-    () => {
-      const panel = document.getElementById('sidebar');
-      panel.scrollTop = panel.scrollHeight;
-      return document.querySelector('#groups .group[data-group="email"] .more') === null;
-    },
-    null,
-    { polling: 50 },
-  );
+  await session.scrollGroupToEnd('email');
   assert.equal(await rowsShown(), 500);
 
   await session.open(second);

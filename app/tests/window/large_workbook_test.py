@@ -18,8 +18,6 @@ import tempfile
 import time
 
 import openpyxl
-from Xlib import XK, X
-from Xlib.ext import xtest
 
 from window_test import (Failure, Screen, check, run_as_main, screenshot, start, state_file,
                          wait_for)
@@ -64,44 +62,17 @@ def page_report(home, step):
     return dict(item.split("=", 1) for item in parts[2:]) if parts[1] == step else None
 
 
-def click(screen, window, x, y):
-    """A click of the first button at (x, y) of the window, as the pointer makes one."""
-    origin = window.translate_coords(screen.root, 0, 0)
-    xtest.fake_input(screen.display, X.MotionNotify, x=x - origin.x, y=y - origin.y)
-    xtest.fake_input(screen.display, X.ButtonPress, 1)
-    xtest.fake_input(screen.display, X.ButtonRelease, 1)
-    screen.display.sync()
-
-
-def key(screen, name, modifier=None):
-    """A key pressed and released, with a modifier key held ("Shift_L", "Control_L")."""
-    keycode = lambda keysym: screen.display.keysym_to_keycode(XK.string_to_keysym(keysym))
-    if modifier:
-        xtest.fake_input(screen.display, X.KeyPress, keycode(modifier))
-    xtest.fake_input(screen.display, X.KeyPress, keycode(name))
-    xtest.fake_input(screen.display, X.KeyRelease, keycode(name))
-    if modifier:
-        xtest.fake_input(screen.display, X.KeyRelease, keycode(modifier))
-    screen.display.sync()
-
-
-def type_text(screen, text):
-    names = {"/": "slash", ".": "period", "-": "minus", "_": "underscore"}
-    for char in text:
-        key(screen, names.get(char, char), "Shift_L" if char.isupper() or char == "_" else None)
-
-
 def open_through_dialog(screen, window, ready, path, process):
     """The file chosen as a person does: the button, the path typed in the dialog, Return."""
-    click(screen, window, int(ready["x"]), int(ready["y"]))
+    screen.click(window, int(ready["x"]), int(ready["y"]))
     wait_for("the open dialog", lambda: screen.dialog_of(window), process=process)
     # Its list is filled and its focus given before a person types.
     time.sleep(0.5)
-    key(screen, "l", "Control_L")
+    screen.key("l", "Control_L")
     time.sleep(0.3)
-    type_text(screen, path)
+    screen.type(path)
     time.sleep(0.3)
-    key(screen, "Return")
+    screen.key("Return")
     wait_for("the dialog closed", lambda: screen.dialog_of(window) is None, process=process)
 
 
@@ -125,7 +96,7 @@ def main():
         check(opened["lignes"].replace("\u202f", " ") == "Lignes 1 à 1 000 sur 20 001",
               f"the pager says {opened['lignes']!r}")
         screenshot(os.path.join(output, "large-workbook.png"))
-        click(screen, window, int(opened["x"]), int(opened["y"]))
+        screen.click(window, int(opened["x"]), int(opened["y"]))
         clicked = wait_for("the count after the click", lambda: page_report(home, "clique"),
                            process=process)
         check(clicked["compte"] == str(2 * ROWS - 1),
