@@ -173,8 +173,10 @@ const LaidOutPage laid_out_pages[] = {
     {.name = "ScannedChromiumTable",
      .fixture = "table-chromium.pdf",
      .scan = true,
-     .values = with(directory_values, {"yann.kerleroux@finistere-habitat.fr",
-                                       "gwen.pouliquen@ouestavocats.fr", "Jean-Baptiste Kerhervé"}),
+     .values =
+         with(directory_values,
+              {"yann.kerleroux@finistere-habitat.fr", "gwen.pouliquen@ouestavocats.fr",
+               "soazig.le-meur@mairie-brest.bzh", "Jean-Baptiste Kerhervé", "Erwan Quéméner"}),
      .words = with(directory_words, {"Pneumologie", "Consultations"})},
     {.name = "ScannedWriterTable",
      .fixture = "table-soffice.pdf",
