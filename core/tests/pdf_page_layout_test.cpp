@@ -4,22 +4,25 @@
 //   chromium --headless --no-pdf-header-footer --print-to-pdf=blocks-chromium.pdf blocks.html
 //   (the same for table.html and columns.html)
 //   soffice --headless --convert-to pdf table.fodt          (renamed table-soffice.pdf)
+//   (the same for tenants.fodt)
 //   (the same for rows, numbered, form, tables, columns3 and letter .html, and slide.fodp)
 //   iconv -f utf-8 -t latin1 listing.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
 //     ps2pdf - listing-enscript.pdf
 //   soffice --headless --convert-to pdf listing.txt        (renamed listing-soffice.pdf)
 // blocks.html ends its lines with <br> and holds a list and a signature block; table.html and
 // table.fodt are directories whose narrow columns wrap names and e-mails (at the "@", inside
-// the domain, at a hyphen of it), with two cells of a row side by side below; columns.html is
-// a justified column that hyphenates a surname beside a narrow column of contacts. rows.html
-// holds tables without rules of names beside dates, telephones with and without spaces,
-// e-mails, IBANs and postcodes, right- and left-aligned, some with a rule under each row;
-// numbered.html a justified text with its lines' numbers in the margin; form.html a form's
-// choices and boxes; listing.txt a directory aligned by spaces whose cells go on in their
-// own column; tables.html tables without borders, with zebra rows or with rules between rows
-// only, whose cells wrap; slide.fodp a slide with a table beside two text boxes; columns3.html
-// three justified, hyphenated columns with rules, whose paragraphs go on from one column to
-// the next; letter.html paragraphs whose streets wrap after their type or their article. The
+// the domain, at a hyphen of it), with two cells of a row side by side below; tenants.fodt a
+// table with drawn borders whose cells wrap (scanned_layout_test.cpp says how); columns.html
+// is a justified column that hyphenates a surname beside a narrow column of contacts.
+// rows.html holds tables without rules of names beside dates, telephones with and without
+// spaces, e-mails, IBANs and postcodes, right- and left-aligned, some with a rule under each
+// row; numbered.html a justified text with its lines' numbers in the margin; form.html a
+// form's choices and boxes; listing.txt a directory aligned by spaces whose cells go on in
+// their own column; tables.html tables without borders, with zebra rows or with rules between
+// rows only, whose cells wrap; slide.fodp a slide with a table beside two text boxes;
+// columns3.html three justified, hyphenated columns with rules, whose paragraphs go on from
+// one column to the next; letter.html paragraphs whose streets wrap after their type or their
+// article. The
 // scans are the pages as pdftoppm draws them.
 
 #include <gtest/gtest.h>
@@ -165,6 +168,16 @@ const LaidOutPage laid_out_pages[] = {
      .values = with(directory_values, {"annick.lefloch@chubrest.fr",
                                        "goulven.tanguy@cliniquepasteur.bzh", "Erwan Quéméner"}),
      .words = directory_words},
+    {.name = "WriterTableWithBorders",
+     .fixture = "tenants-soffice.pdf",
+     .values = {"Nolwenn Le Dantec", "7 impasse des Lavandières 29000 Quimper", "02 98 55 41 17",
+                "FR76 3000 4028 3700 0100 0945 313", "Yannick Guillou",
+                "18 rue Jean Jaurès 56100 Lorient", "06 12 47 80 31",
+                "FR76 1027 8360 1900 0211 7860 531", "Armelle Kervella",
+                "41 boulevard de la Liberté 35000 Rennes", "07 81 15 26 49",
+                "FR76 1450 5000 1104 0811 7121 736", "Paul Roux", "3 rue Vauban"},
+     .words = {"Adresse", "Téléphone", "IBAN", "Locataire", "Garant", "Caution", "néant",
+               "attente"}},
     {.name = "TwoColumns",
      .fixture = "columns-chromium.pdf",
      .values = {"Anne-Laure Kerbrat-Delahaye", "Gaëlle Trégou\u00AD\u2010ët", "Ronan Le Cornec",

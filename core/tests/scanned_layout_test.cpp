@@ -4,8 +4,8 @@
 // dark (a negative) reads as its dark-on-light twin. The fixtures in fixtures/layout/ were made
 // once from the files beside them:
 //   soffice --headless --convert-to pdf tenants.fodt   (renamed tenants-soffice.pdf)
-//   chromium --headless --no-sandbox --no-pdf-header-footer --print-to-pdf=scanned-letter-chromium.pdf
-//     scanned-letter.html
+//   chromium --headless --no-sandbox --no-pdf-header-footer
+//     --print-to-pdf=scanned-letter-chromium.pdf scanned-letter.html
 // tenants.fodt is a Writer table with drawn borders whose cells wrap: addresses over three
 // and four lines, telephones over two, IBANs over three, a name over two, and a row of one
 // line; scanned-letter.html is a letter of four lines whose values hold 1s and ls. The directories

@@ -5,11 +5,12 @@
  * step. Its lines are cut into pieces where a gap parts two regions
  * (gaps.c); a piece is measured and its words told (pieces.c, line_words.c);
  * pieces right above one another make a stack, a column or a cell
- * (stacks.c); a stack's right edge comes from its lines, a cell's border or
- * the page's margins (edges.c); a line wraps onto the next one of its stack
- * when the words on both sides could be one sentence and the next one's
- * first word would not have fitted (wraps.c); and the page is read region by
- * region, a table row by row (reading_order.c).
+ * (stacks.c), which the page's borders may enclose (cells.c); a stack's
+ * right edge comes from its lines, a cell's border or the page's margins
+ * (edges.c); a line wraps onto the next one of its stack when the words on
+ * both sides could be one sentence and the next one's first word would not
+ * have fitted (wraps.c); and the page is read region by region, a table row
+ * by row (reading_order.c).
  *
  * Lengths are in font sizes of the text they concern unless said otherwise;
  * positions are measured along and across the baseline of each direction the
@@ -103,6 +104,7 @@ typedef struct stack {
   size_t group;      /* the stacks side by side with it, and theirs: one table */
   int rows;          /* each of its lines is a row of its own (wraps.c) */
   int labels;        /* each of its lines ends with a colon: the labels of what stands beside */
+  int drawn_cell;    /* the page's borders enclose its lines (cells.c) */
 } stack;
 
 typedef struct page_layout {
@@ -189,6 +191,9 @@ void zpe_measure_margins(page_layout *page);
 
 /* stacks.c: pieces sorted, joined into stacks, stacks measured and grouped. */
 int zpe_make_stacks(page_layout *page);
+
+/* cells.c: which stacks are cells the page draws. */
+void zpe_mark_drawn_cells(page_layout *page);
 
 /* edges.c: the right edge the line may run to before it wraps onto the next
    one, INFINITY when nothing sets it; the border of its cell, INFINITY

@@ -41,11 +41,13 @@ static int continues(const piece *line, const piece *next) {
 }
 
 /* The words on both sides could be one sentence: not a name after a name,
-   a label, a value after a value, nor a rule drawn in characters. */
-static int could_go_on(const piece *line, const piece *next) {
+   a label, a value after a value, nor a rule drawn in characters. A line
+   that goes on from the one above holds a part of what they hold together
+   ("3700 0100 0945" in an IBAN), never one whole value. */
+static int could_go_on(const piece *line, const piece *next, int line_goes_on) {
   if (next->opens_label || line->kind == LINE_DRAWN || next->kind == LINE_DRAWN) return 0;
   if (next->opens_title && line->ends_capitalised) return 0;
-  return !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
+  return line_goes_on || !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
 }
 
 /* A word cut where it did not fit: after a hyphen, inside an e-mail, or
@@ -79,7 +81,8 @@ static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_ed
 /* What separates the line from the next one of its stack. */
 static zpe_separation wrap_between(const page_layout *page, size_t line_index, size_t next_index) {
   const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
-  if (!continues(line, next) || !could_go_on(line, next)) return ZPE_SEPARATE_LINE;
+  const int line_goes_on = page->wraps[line_index] != ZPE_SEPARATE_LINE;
+  if (!continues(line, next) || !could_go_on(line, next, line_goes_on)) return ZPE_SEPARATE_LINE;
   return wrap_at_edge(line, next, zpe_right_edge(page, line_index, next_index));
 }
 
@@ -88,7 +91,7 @@ zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_inde
   const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
   if (line->direction < 0 || next->direction != line->direction ||
       fabsf(next->size - line->size) > WRAP_SIZE_TOLERANCE * line->size ||
-      !could_go_on(line, next)) {
+      !could_go_on(line, next, page->wraps[line_index] != ZPE_SEPARATE_LINE)) {
     return ZPE_SEPARATE_LINE;
   }
   return wrap_at_edge(line, next, zpe_column_edge(page, line_index));
@@ -96,13 +99,14 @@ zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_inde
 
 /* Each line of the stack is a row: after a heading, its lines are values
    (rules drawn in characters between them), at least two, that do not
-   count lines. */
+   count lines, none going on from the one above. */
 static int column_of_rows(const page_layout *page, const size_t *lines, size_t count) {
   size_t values = 0;
   int32_t last = -1, step = 0;
   int counting = 1;
   for (size_t k = 0; k < count; k++) {
     const piece *p = &page->pieces[lines[k]];
+    if (page->wraps[lines[k]] != ZPE_SEPARATE_LINE) return 0;
     if (p->kind == LINE_DRAWN || (k == 0 && p->kind == LINE_WORDS)) continue;
     if (p->kind != LINE_VALUE) return 0;
     if (p->number < 0 || (values > 0 && p->number <= last) ||
@@ -144,14 +148,15 @@ static int starts_row(const row_start *starts, size_t count, size_t group, float
 }
 
 /* The stacks beside a column of rows break their lines where its rows
-   start. */
+   start. A cell the page draws is no column of rows and has none beside
+   it: its borders tell its extent. */
 static int break_at_rows(page_layout *page, const size_t *by_stack, const size_t *stack_first) {
   const size_t n = page->piece_count;
   row_start *starts = malloc((n ? n : 1) * sizeof *starts);
   if (starts == NULL) return 0;
   size_t count = 0;
   for (size_t s = 0; s < n; s++) {
-    if (!page->stacks[s].rows) continue;
+    if (!page->stacks[s].rows || page->stacks[s].drawn_cell) continue;
     for (size_t k = stack_first[s]; k < stack_first[s + 1]; k++) {
       const piece *p = &page->pieces[by_stack[k]];
       if (p->kind == LINE_VALUE) starts[count++] = (row_start){page->stacks[s].group, p->base};
@@ -161,7 +166,9 @@ static int break_at_rows(page_layout *page, const size_t *by_stack, const size_t
   for (size_t i = 0; count > 0 && i < n; i++) {
     const piece *p = &page->pieces[i];
     const stack *s = &page->stacks[p->stack];
-    if (p->direction < 0 || s->rows || page->wraps[i] == ZPE_SEPARATE_LINE) continue;
+    if (p->direction < 0 || s->rows || s->drawn_cell || page->wraps[i] == ZPE_SEPARATE_LINE) {
+      continue;
+    }
     if (starts_row(starts, count, s->group, p->base, ROW_BAND * p->size)) {
       page->wraps[i] = ZPE_SEPARATE_LINE;
     }
