@@ -2,28 +2,33 @@
 // each value is found whole, and no word of the next line or of the cell beside it is in any
 // detection. The fixtures in fixtures/layout/ were made once from the files beside them:
 //   chromium --headless --no-pdf-header-footer --print-to-pdf=blocks-chromium.pdf blocks.html
-//   (the same for table.html and columns.html)
+//   (the same for table, columns, rows, numbered, form, tables, columns3, letter, volunteers
+//   and patients .html)
 //   soffice --headless --convert-to pdf table.fodt          (renamed table-soffice.pdf)
-//   (the same for tenants.fodt)
-//   (the same for rows, numbered, form, tables, columns3 and letter .html, and slide.fodp)
+//   (the same for tenants, mandates and employee .fodt, staff.fods, slide and committee .fodp)
 //   iconv -f utf-8 -t latin1 listing.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
 //     ps2pdf - listing-enscript.pdf
 //   soffice --headless --convert-to pdf listing.txt        (renamed listing-soffice.pdf)
 // blocks.html ends its lines with <br> and holds a list and a signature block; table.html and
 // table.fodt are directories whose narrow columns wrap names and e-mails (at the "@", inside
-// the domain, at a hyphen of it), with two cells of a row side by side below; tenants.fodt a
-// table with drawn borders whose cells wrap (scanned_layout_test.cpp says how); columns.html
-// is a justified column that hyphenates a surname beside a narrow column of contacts.
-// rows.html holds tables without rules of names beside dates, telephones with and without
-// spaces, e-mails, IBANs and postcodes, right- and left-aligned, some with a rule under each
-// row; numbered.html a justified text with its lines' numbers in the margin; form.html a
-// form's choices and boxes; listing.txt a directory aligned by spaces whose cells go on in
-// their own column; tables.html tables without borders, with zebra rows or with rules between
-// rows only, whose cells wrap; slide.fodp a slide with a table beside two text boxes;
-// columns3.html three justified, hyphenated columns with rules, whose paragraphs go on from
-// one column to the next; letter.html paragraphs whose streets wrap after their type or their
-// article. The
-// scans are the pages as pdftoppm draws them.
+// the domain, at a hyphen of it), with two cells of a row side by side below; columns.html is
+// a justified column that hyphenates a surname beside a narrow column of contacts. rows.html
+// holds tables without rules of names beside dates, telephones with and without spaces,
+// e-mails, IBANs and postcodes, right- and left-aligned, some with a rule under each row;
+// numbered.html a justified text with its lines' numbers in the margin; form.html a form's
+// choices and boxes; listing.txt a directory aligned by spaces whose cells go on in their
+// own column; tables.html tables without borders, with zebra rows or with rules between rows
+// only, whose cells wrap; slide.fodp a slide with a table beside two text boxes; columns3.html
+// three justified, hyphenated columns with rules, whose paragraphs go on from one column to
+// the next; letter.html paragraphs whose streets wrap after their type or their article.
+// The tables with drawn borders wrap each value over two to four lines of its cell: in
+// tenants.fodt (scanned_layout_test.cpp says more); in mandates.fodt, a Writer table over two
+// pages whose header row is repeated, with cells merged down a column and across a row; in
+// staff.fods, a Calc sheet whose borders run under the last line of each cell; in
+// volunteers.html, collapsed borders with padding, each cell's text in the middle of a row as
+// tall as its tallest cell; in patients.html, borders around the table and between its
+// columns only; in committee.fodp, an Impress table; in employee.fodt, a form of label cells
+// beside value cells. The scans are the pages as pdftoppm draws them.
 
 #include <gtest/gtest.h>
 
@@ -49,7 +54,7 @@ std::string layout_fixture(const std::string& name) {
 struct LaidOutPage {
   const char* name;
   const char* fixture;
-  bool scan = false;
+  int dpi = 0;                      // of its scan; 0 for the page as it is
   std::vector<std::string> values;  // each the whole text of a detection
   std::vector<std::string> words;   // words of the lines and cells beside them: in none
 };
@@ -143,6 +148,109 @@ const std::vector<std::string> listing_values = {"Nolwenn Le Dantec",
                                                  "Armelle Le Gall",
                                                  "armelle.legall@free.fr"};
 
+// Tables with drawn borders whose cells wrap, from other producers and in other shapes.
+const std::vector<std::string> mandate_values = {"Maëlys Kerdraon-Le Roux",
+                                                 "14 rue des Hortensias 29000 Quimper",
+                                                 "02 98 64 21 37",
+                                                 "maelys.kerdraon@exemple.fr",
+                                                 "FR76 1600 6210 1100 4123 4567 882",
+                                                 "Tugdual Le Meur",
+                                                 "3 allée du Moulin Vert 29120 Pont-l'Abbé",
+                                                 "Gurvan Tanguy-Kerléo",
+                                                 "gurvan.tanguy@laposte.net",
+                                                 "Solenn Prigent",
+                                                 "5 quai des Indes 56100 Lorient",
+                                                 "42 rue du Port de Saint-Goustan 56400 Auray",
+                                                 "FR76 1751 5900 0008 0123 4567 849",
+                                                 "Katell Le Bihan",
+                                                 "katell.lebihan@free.fr",
+                                                 "Aziliz Le Gall",
+                                                 "17 rue Jean Macé 29200 Brest",
+                                                 "Tristan Le Saout",
+                                                 "Gwenola Caradec-Riou",
+                                                 "gwenola.caradec@orange.fr",
+                                                 "4 allée des Chardonnerets 29410 Pleyber-Christ",
+                                                 "loic.quere@exemple.bzh",
+                                                 "Youenn Le Floch",
+                                                 "2 impasse du Moulin Neuf 29930 Pont-Aven",
+                                                 "FR76 1790 6000 3200 0123 4567 872"};
+const std::vector<std::string> staff_values = {"Clémence Le Borgne-Tallec",
+                                               "12 rue du Docteur Roux 35000 Rennes",
+                                               "02 99 31 47 58",
+                                               "FR76 3000 2005 5000 0012 3456 783",
+                                               "Jean-Marc Huchet",
+                                               "4 square de la Motte-Brûlon 35700 Rennes",
+                                               "06 37 52 18 94",
+                                               "jeanmarc.huchet@orange.fr",
+                                               "31 boulevard de la Duchesse Anne 35700 Rennes",
+                                               "7 allée des Mimosas 35510 Cesson-Sévigné",
+                                               "Servane Lemoine",
+                                               "19 rue de Saint-Malo 35000 Rennes",
+                                               "FR76 1333 5003 0108 7654 3210 980"};
+// And as OCR reads their scans ("exemple" reads "exembple" in some e-mails).
+const std::vector<std::string> scanned_staff_values = {
+    "Clémence Le Borgne-Tallec",
+    "12 rue du Docteur Roux 35000 Rennes",
+    "02 99 31 47 58",
+    "FR76 3000 2005 5000 0012 3456 783",
+    "Jean-Marc Huchet",
+    "06 37 52 18 94",
+    "jeanmarc.huchet@orange.fr",
+    "31 boulevard de la Duchesse Anne 35700 Rennes",
+    "7 allée des Mimosas 35510 Cesson-Sévigné",
+    "Servane Lemoine",
+    "19 rue de Saint-Malo 35000 Rennes",
+    "FR76 1333 5003 0108 7654 3210 980"};
+const std::vector<std::string> volunteer_values = {"Rozenn Le Cam-Kerjean",
+                                                   "12 rue des Trois Frères Le Roy 29000 Quimper",
+                                                   "02 98 53 71 26",
+                                                   "rozenn.lecam@exemple.fr",
+                                                   "FR76 3007 6029 1234 5678 9012 337",
+                                                   "Erwan Jézéquel",
+                                                   "5 rue Laënnec 29000 Quimper",
+                                                   "erwan.jezequel@orange.fr",
+                                                   "Annaïg Le Moigne",
+                                                   "27 chemin de Kerlagatu 29000 Quimper",
+                                                   "annaig.lemoigne@exemple.bzh",
+                                                   "Goulwen Pennec",
+                                                   "3 place Saint-Corentin 29000 Quimper",
+                                                   "goulwen.pennec@free.fr",
+                                                   "FR76 1670 5090 1798 7654 3210 152"};
+const std::vector<std::string> patient_values = {"Jacqueline Le Roux-Kerbrat",
+                                                 "14/03/1942",
+                                                 "8 rue du Général de Gaulle 22300 Lannion",
+                                                 "02 96 37 42 18",
+                                                 "FR76 1020 7000 1212 3456 7890 130",
+                                                 "Albert Le Guével",
+                                                 "15 chemin de Crec'h Guégan 22300 Lannion",
+                                                 "06 72 15 48 93",
+                                                 "2 allée des Bruyères 22700 Perros-Guirec",
+                                                 "FR76 1310 6005 0020 0012 3456 707",
+                                                 "Yves-Marie Le Gall",
+                                                 "41 route de Trégastel 22730 Trégastel"};
+const std::vector<std::string> committee_values = {
+    "Gwladys Le Bourhis-Morvan",
+    "16 rue de la Fontaine Saint-Jean 29170 Fouesnant",
+    "02 98 56 14 73",
+    "gwladys.lebourhis@exemple.fr",
+    "Tanguy Le Berre",
+    "2 chemin de Kerambigorn 29170 Fouesnant",
+    "06 33 48 27 91",
+    "tanguy.leberre@orange.fr",
+    "Maïwenn Guillerm",
+    "9 route de Beg-Meil 29170 Fouesnant",
+    "maiwenn.guillerm@exemple.bzh"};
+const std::vector<std::string> employee_values = {"Bleuenn Kerautret-Le Lann",
+                                                  "23/05/1984",
+                                                  "22 rue du Commandant Charcot 29200 Brest",
+                                                  "06 58 27 41 96",
+                                                  "bleuenn.kerautret@exemple.fr",
+                                                  "FR76 3004 7145 8900 0200 1234 555",
+                                                  "2 84 05 29 103 027 45",
+                                                  "Gaël Kerautret",
+                                                  "14 venelle des Capucins 29200 Brest",
+                                                  "02 98 44 63 17"};
+
 std::vector<std::string> with(std::vector<std::string> values,
                               const std::vector<std::string>& more) {
   values.insert(values.end(), more.begin(), more.end());
@@ -178,6 +286,35 @@ const LaidOutPage laid_out_pages[] = {
                 "FR76 1450 5000 1104 0811 7121 736", "Paul Roux", "3 rue Vauban"},
      .words = {"Adresse", "Téléphone", "IBAN", "Locataire", "Garant", "Caution", "néant",
                "attente"}},
+    {.name = "WriterTableWithMergedCellsOverTwoPages",
+     .fixture = "mandates-soffice.pdf",
+     .values = mandate_values,
+     .words = {"Agence", "Mandant", "Archives", "Dossier", "Registre", "IBAN"}},
+    {.name = "CalcSheetWithBorders",
+     .fixture = "staff-soffice.pdf",
+     .values = staff_values,
+     .words = {"Salarié", "Service", "Paie", "Accueil", "Direction", "Ressources"}},
+    {.name = "ScannedCalcSheetWithBorders",
+     .fixture = "staff-soffice.pdf",
+     .dpi = 200,
+     .values = scanned_staff_values,
+     .words = {"Salarié", "Service", "Paie", "Accueil", "Direction", "Ressources"}},
+    {.name = "ChromiumCollapsedBordersAndCellsOfEachHeight",
+     .fixture = "volunteers-chromium.pdf",
+     .values = volunteer_values,
+     .words = {"Bénévole", "samedi", "juillet", "semaine", "dimanche", "remboursements"}},
+    {.name = "ChromiumOuterBordersAndVerticalRules",
+     .fixture = "patients-chromium.pdf",
+     .values = patient_values,
+     .words = {"Patient", "Pansement", "Injection", "Surveillance", "Soins"}},
+    {.name = "ImpressTableWithBorders",
+     .fixture = "committee-soffice.pdf",
+     .values = committee_values,
+     .words = {"Responsable", "Buvette", "artifice", "Fest-noz", "Mission"}},
+    {.name = "WriterFormOfLabelsBesideValues",
+     .fixture = "employee-soffice.pdf",
+     .values = employee_values,
+     .words = {"Nom et", "prénom", "naissance", "Landerneau", "Courriel", "sécurité", "prévenir"}},
     {.name = "TwoColumns",
      .fixture = "columns-chromium.pdf",
      .values = {"Anne-Laure Kerbrat-Delahaye", "Gaëlle Trégou\u00AD\u2010ët", "Ronan Le Cornec",
@@ -185,7 +322,7 @@ const LaidOutPage laid_out_pages[] = {
      .words = {"médiatrice", ", qui", "associé", "Écrire", "secrétariat"}},
     {.name = "ScannedChromiumTable",
      .fixture = "table-chromium.pdf",
-     .scan = true,
+     .dpi = 150,
      .values =
          with(directory_values,
               {"yann.kerleroux@finistere-habitat.fr", "gwen.pouliquen@ouestavocats.fr",
@@ -193,7 +330,7 @@ const LaidOutPage laid_out_pages[] = {
      .words = with(directory_words, {"Pneumologie", "Consultations"})},
     {.name = "ScannedWriterTable",
      .fixture = "table-soffice.pdf",
-     .scan = true,
+     .dpi = 150,
      .values = with(directory_values, {"annick.lefloch@chubrest.fr",
                                        "goulven.tanguy@cliniquepasteur.bzh", "Erwan Quéméner"}),
      .words = directory_words},
@@ -203,7 +340,7 @@ const LaidOutPage laid_out_pages[] = {
      .words = {"Portables", "Standard", "Courriels", "Comptes", "Communes"}},
     {.name = "ScannedValuesBesideNames",
      .fixture = "rows-chromium.pdf",
-     .scan = true,
+     .dpi = 150,
      .values = scanned_row_values,
      .words = {"Portables", "Standard", "Courriels", "Comptes", "Communes"}},
     {.name = "LineNumbersBesideText",
@@ -212,7 +349,7 @@ const LaidOutPage laid_out_pages[] = {
      .words = {"audience", "greffier", "témoin", "avocate", "convention"}},
     {.name = "ScannedLineNumbersBesideText",
      .fixture = "numbered-chromium.pdf",
-     .scan = true,
+     .dpi = 150,
      .values = numbered_values,
      .words = {"audience", "greffier", "témoin", "avocate", "convention"}},
     {.name = "FormChoices",
@@ -259,17 +396,20 @@ const LaidOutPage laid_out_pages[] = {
      .words = {"Téléphone", "professeur", "joindre"}},
 };
 
+void PrintTo(const LaidOutPage& page, std::ostream* out) { *out << page.name; }
+
 class LaidOut : public ::testing::TestWithParam<LaidOutPage> {};
 
 TEST_P(LaidOut, EachValueIsFoundWholeAndNoWordBesideIt) {
   const LaidOutPage& page = GetParam();
   std::string bytes = layout_fixture(page.fixture);
   ASSERT_FALSE(bytes.empty()) << page.fixture;
-  if (page.scan) bytes = testing::scanned_first_page(bytes);
+  if (page.dpi > 0)
+    bytes = testing::scanned_page_of(bytes, testing::scanned_picture(bytes, page.dpi));
   const Result<document::Analysis> analysis =
       intake::analyse_document(shared_engine(), {bytes, "pdf", document::PdfInput{}, false}, {});
   ASSERT_TRUE(analysis) << analysis.error();
-  EXPECT_EQ(analysis->ocr_pages.empty(), !page.scan);
+  EXPECT_EQ(analysis->ocr_pages.empty(), page.dpi == 0);
   for (const std::string& value : page.values) {
     EXPECT_TRUE(std::any_of(analysis->detections.begin(), analysis->detections.end(),
                             [&](const document::Detection& d) { return d.text == value; }))

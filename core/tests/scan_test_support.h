@@ -105,12 +105,6 @@ inline std::string scanned_page_of(const std::string& pdf, const image::RgbImage
   return scanned_pdf(picture, info->width, info->height);
 }
 
-// The first page of `pdf` as a scanner writes it: its picture alone, rendered as
-// rendered_pixels renders it, on a page of the same size.
-inline std::string scanned_first_page(const std::string& pdf) {
-  return scanned_page_of(pdf, rendered_pixels(pdf));
-}
-
 // A PDF of one page per picture, each page width × height points with the picture over it.
 struct ScannedPage {
   image::RgbImage picture;

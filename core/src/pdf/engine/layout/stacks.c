@@ -1,7 +1,8 @@
 /* The page's regions: each piece stacked with the pieces right above and
  * below it that it overlaps, unless it spans several pieces side by side
  * there (a heading over two columns, a paragraph over a table's row) or a
- * rule or a band's edge runs between them. A stack is a column, or a cell
+ * rule or a band's edge runs between them, or a cell's floor however close
+ * the text above comes to it. A stack is a column, or a cell
  * of a table; stacks standing side by side, and theirs, are one group: a
  * table, or the columns of a page; cells that start and end where others
  * do are one column of a table. */
@@ -95,9 +96,12 @@ static int join_stacks(page_layout *page) {
           zpe_overlap(x, y) <= 0) {
         continue;
       }
+      const float left = fmaxf(x->start, y->start), right = fminf(x->stop, y->stop);
       if (zpe_row_rule_between(page, x->direction, x->base - DESCENT * x->size,
-                               y->base + ASCENT * y->size, fmaxf(x->start, y->start),
-                               fminf(x->stop, y->stop))) {
+                               y->base + ASCENT * y->size, left, right) ||
+          (page->sides[x->direction].count > 0 &&
+           zpe_cell_rule_between(page, x->direction, x->base, y->base + ASCENT * y->size / 2, left,
+                                 right))) {
         continue;
       }
       join(page->parent, page->sorted[s], page->sorted[t]);

@@ -3,15 +3,16 @@
  * WRAP_STEP_MAX), in the same size, starting where the line starts (up to
  * WRAP_ALIGN after it, or WRAP_INDENT before it for a paragraph's indented
  * first line); the words on both sides could be one sentence; and its first
- * word would not have fitted on the line, with a space of WRAP_SPACE,
- * before the line's right edge (edges.c). A line that opens with a field
- * label ("Courriel :", "Tél. :") starts a line of its own however full the
- * line before it is; so does a whole value after another (a date under a
- * date) and a rule drawn in characters. A column whose lines are each one
- * value is a column of rows: the stacks beside it break their lines where
- * its rows start, unless it only counts the lines beside it (1, 2, 3 in a
- * margin). The last line of a column goes on at the top of the next
- * column of its page in the same way. Every other line's end stays one. */
+ * word would not have fitted on the line, with a space as wide as theirs
+ * (from WRAP_SPACE to SPACE_MAX), before the line's right edge (edges.c). A
+ * line that opens with a field label ("Courriel :", "Tél. :") starts a line
+ * of its own however full the line before it is; so does a whole value after
+ * another (a date under a date) and a rule drawn in characters. A column
+ * whose lines are each one value is a column of rows: the stacks beside it
+ * break their lines where its rows start, unless it only counts the lines
+ * beside it (1, 2, 3 in a margin). The last line of a column goes on at the
+ * top of the next column of its page in the same way. Every other line's end
+ * stays one. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -23,7 +24,10 @@
 #define WRAP_ALIGN 0.5f
 #define WRAP_INDENT 4.0f
 #define WRAP_SPACE 0.2f
+#define SPACE_MAX 0.6f
 #define WRAP_SIZE_TOLERANCE 0.1f
+
+static int is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 static int is_capital(uint32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
@@ -59,31 +63,55 @@ static int cut_short(const piece *line, const piece *next) {
   return joiner && next->second_code != 0 && !zpe_is_white_space(next->second_code);
 }
 
+/* The word alone on its line and the next line's first word could be one
+   value: digits after digits, or the pieces of an address (the cell's text
+   so far holds its "@", or one of the two words an "@" or a dot inside),
+   no capital after them. */
+static int value_goes_on(const piece *line, const piece *next, int address_open) {
+  if (is_digit(line->last_code) && is_digit(next->first_code)) return 1;
+  return (address_open || line->ends_address || next->opens_address) &&
+         !is_capital(next->first_code);
+}
+
+/* The space the line and the next one set between their words; WRAP_SPACE
+   for two words alone. */
+static float space_between(const piece *line, const piece *next) {
+  const float space = fminf(line->space, next->space);
+  if (isinf(space)) return WRAP_SPACE * line->size;
+  return fminf(fmaxf(space, WRAP_SPACE * line->size), SPACE_MAX * line->size);
+}
+
 /* What separates the line from the next one: a line's end, a wrap, or a
    join. */
-static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_edge edge) {
+static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_edge edge,
+                                   int address_open) {
   if (edge.runs_past) return cut_short(line, next) ? ZPE_SEPARATE_JOIN : ZPE_SEPARATE_LINE;
   if (isinf(edge.edge)) return ZPE_SEPARATE_LINE;
-  if (!(line->stop + WRAP_SPACE * line->size + next->first_word > edge.edge)) {
+  if (!(line->stop + space_between(line, next) + next->first_word > edge.edge)) {
     return ZPE_SEPARATE_LINE;
   }
   if (cut_short(line, next)) return ZPE_SEPARATE_JOIN;
   /* A word alone on its line that even the next letter would not have
-     fitted after, before the cell's border or else the column's edge. */
+     fitted after, before the cell's border or else the column's edge: a
+     value cut where it ran out of room, digits going on in digits, an
+     address or an identifier in its next piece. A word that fills its
+     column as it is (the longest of its column) goes on in the next one. */
   float border = isinf(edge.border) ? edge.edge : edge.border;
   if (line->one_word && line->stop + next->first_advance > border &&
-      !is_capital(next->first_code)) {
+      value_goes_on(line, next, address_open)) {
     return ZPE_SEPARATE_JOIN;
   }
   return ZPE_SEPARATE_WRAP;
 }
 
-/* What separates the line from the next one of its stack. */
-static zpe_separation wrap_between(const page_layout *page, size_t line_index, size_t next_index) {
+/* What separates the line from the next one of its stack; `address_open`
+   when the text that goes on to the line holds an "@". */
+static zpe_separation wrap_between(const page_layout *page, size_t line_index, size_t next_index,
+                                   int address_open) {
   const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
   const int line_goes_on = page->wraps[line_index] != ZPE_SEPARATE_LINE;
   if (!continues(line, next) || !could_go_on(line, next, line_goes_on)) return ZPE_SEPARATE_LINE;
-  return wrap_at_edge(line, next, zpe_right_edge(page, line_index, next_index));
+  return wrap_at_edge(line, next, zpe_right_edge(page, line_index, next_index), address_open);
 }
 
 zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_index,
@@ -94,7 +122,7 @@ zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_inde
       !could_go_on(line, next, page->wraps[line_index] != ZPE_SEPARATE_LINE)) {
     return ZPE_SEPARATE_LINE;
   }
-  return wrap_at_edge(line, next, zpe_column_edge(page, line_index));
+  return wrap_at_edge(line, next, zpe_column_edge(page, line_index), line->holds_at);
 }
 
 /* Each line of the stack is a row: after a heading, its lines are values
@@ -184,11 +212,15 @@ int zpe_mark_wraps(page_layout *page) {
   page->above = malloc((n ? n : 1) * sizeof *page->above);
   if (page->wraps == NULL || page->above == NULL) return 0;
   for (size_t s = 0; s < n; s++) {
+    int address_open = 0;
     for (size_t k = stack_first[s]; k < stack_first[s + 1]; k++) {
       size_t i = by_stack[k];
       page->above[i] = k > stack_first[s] ? by_stack[k - 1] : SIZE_MAX;
-      page->wraps[i] = page->above[i] == SIZE_MAX ? (uint8_t)ZPE_SEPARATE_LINE
-                                                  : (uint8_t)wrap_between(page, page->above[i], i);
+      page->wraps[i] = page->above[i] == SIZE_MAX
+                           ? (uint8_t)ZPE_SEPARATE_LINE
+                           : (uint8_t)wrap_between(page, page->above[i], i, address_open);
+      address_open =
+          page->pieces[i].holds_at || (address_open && page->wraps[i] != ZPE_SEPARATE_LINE);
     }
     page->stacks[s].rows =
         stack_first[s + 1] > stack_first[s] &&
