@@ -106,25 +106,35 @@ const std::vector<std::string> row_values = {"Paul LEROUX",
                                              "tanguy.riou@exemple.fr",
                                              "FR76 3000 6000 0112 3456 7890 189",
                                              "FR56 1010 7001 1800 0123 4567 891"};
-const std::vector<std::string> scanned_row_values = {"Paul LEROUX",
-                                                     "04/06/1981",
-                                                     "Anne VIDAL",
-                                                     "19/10/1973",
-                                                     "Yves CARADEC",
-                                                     "02/03/1990",
-                                                     "Rozenn TANGUY",
-                                                     "27/11/1965",
-                                                     "Hervé QUINIOU",
-                                                     "0612345678",
-                                                     "Katell MORVAN",
-                                                     "0698765432",
-                                                     "Claire JAOUEN",
-                                                     "02 98 44 12 30",
-                                                     "Denis LE GOFF",
-                                                     "02 97 21 63 05",
-                                                     "laure.peron@exemple.fr",
-                                                     "tanguy.riou@exemple.fr",
-                                                     "FR76 3000 6000 0112 3456 7890 189"};
+std::vector<std::string> with(std::vector<std::string> values,
+                              const std::vector<std::string>& more) {
+  values.insert(values.end(), more.begin(), more.end());
+  return values;
+}
+
+// As OCR reads their scans: at 200 dpi, one telephone's groups and "exemple" read otherwise.
+const std::vector<std::string> scanned_row_values_read_alike = {
+    "Paul LEROUX",
+    "04/06/1981",
+    "Anne VIDAL",
+    "19/10/1973",
+    "Yves CARADEC",
+    "02/03/1990",
+    "Rozenn TANGUY",
+    "27/11/1965",
+    "Hervé QUINIOU",
+    "0612345678",
+    "Katell MORVAN",
+    "0698765432",
+    "Claire JAOUEN",
+    "02 98 44 12 30",
+    "Denis LE GOFF",
+    "laure.peron@exemple.fr",
+    "FR76 3000 6000 0112 3456 7890 189"};
+const std::vector<std::string> scanned_row_values =
+    with(scanned_row_values_read_alike, {"02 97 21 63 05", "tanguy.riou@exemple.fr"});
+const std::vector<std::string> scanned_row_values_200 =
+    with(scanned_row_values_read_alike, {"0297 2163 05", "tanguy.riou@exembple.fr"});
 const std::vector<std::string> numbered_values = {"Catherine Le Floc",
                                                   "Jean-Yves Moal",
                                                   "Claire Vidal",
@@ -251,12 +261,6 @@ const std::vector<std::string> employee_values = {"Bleuenn Kerautret-Le Lann",
                                                   "14 venelle des Capucins 29200 Brest",
                                                   "02 98 44 63 17"};
 
-std::vector<std::string> with(std::vector<std::string> values,
-                              const std::vector<std::string>& more) {
-  values.insert(values.end(), more.begin(), more.end());
-  return values;
-}
-
 const LaidOutPage laid_out_pages[] = {
     {.name = "LinesEndedByBreaks",
      .fixture = "blocks-chromium.pdf",
@@ -343,6 +347,16 @@ const LaidOutPage laid_out_pages[] = {
      .dpi = 150,
      .values = scanned_row_values,
      .words = {"Portables", "Standard", "Courriels", "Comptes", "Communes"}},
+    {.name = "ScannedValuesBesideNames200",
+     .fixture = "rows-chromium.pdf",
+     .dpi = 200,
+     .values = scanned_row_values_200,
+     .words = {"Portables", "Standard", "Courriels", "Comptes", "Communes"}},
+    {.name = "ScannedValuesBesideNames300",
+     .fixture = "rows-chromium.pdf",
+     .dpi = 300,
+     .values = scanned_row_values,
+     .words = {"Portables", "Standard", "Courriels", "Comptes", "Communes"}},
     {.name = "LineNumbersBesideText",
      .fixture = "numbered-chromium.pdf",
      .values = numbered_values,
@@ -350,6 +364,16 @@ const LaidOutPage laid_out_pages[] = {
     {.name = "ScannedLineNumbersBesideText",
      .fixture = "numbered-chromium.pdf",
      .dpi = 150,
+     .values = numbered_values,
+     .words = {"audience", "greffier", "témoin", "avocate", "convention"}},
+    {.name = "ScannedLineNumbersBesideText200",
+     .fixture = "numbered-chromium.pdf",
+     .dpi = 200,
+     .values = numbered_values,
+     .words = {"audience", "greffier", "témoin", "avocate", "convention"}},
+    {.name = "ScannedLineNumbersBesideText300",
+     .fixture = "numbered-chromium.pdf",
+     .dpi = 300,
      .values = numbered_values,
      .words = {"audience", "greffier", "témoin", "avocate", "convention"}},
     {.name = "FormChoices",
