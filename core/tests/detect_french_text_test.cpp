@@ -95,7 +95,7 @@ void expect_found(std::span<const FoundCase> cases, const TermsList& terms = {})
 }
 
 // Latin letters outside the French alphabet are letters of a name, and an apostrophe after the
-// first capital of a surname belongs to it.
+// first capital of a surname belongs to it, as one inside a Breton surname does.
 TEST(FrenchText, NamesKeepTheirLettersAndApostrophes) {
   const FoundCase cases[] = {
       {"Reçu de M. Íñigo Zabala.", Category::personne, "Íñigo Zabala"},
@@ -111,6 +111,9 @@ TEST(FrenchText, NamesKeepTheirLettersAndApostrophes) {
       {"Madame Aoife O’Neil", Category::personne, "Aoife O’Neil"},
       {"Íñigo ZABALA, juge", Category::personne, "Íñigo ZABALA"},
       {"née le 2 mai 1970 à Kraków", Category::lieu, "Kraków"},
+      {"Mme Anne GUIVARC'H habite", Category::personne, "Anne GUIVARC'H"},
+      {"Madame Catherine Le Floc'h, présidente", Category::personne, "Catherine Le Floc'h"},
+      {"M. Yann Le Bec’h", Category::personne, "Yann Le Bec’h"},
   };
   expect_found(cases);
 }

@@ -135,7 +135,7 @@ const std::vector<std::string> scanned_row_values =
     with(scanned_row_values_read_alike, {"02 97 21 63 05", "tanguy.riou@exemple.fr"});
 const std::vector<std::string> scanned_row_values_200 =
     with(scanned_row_values_read_alike, {"0297 2163 05", "tanguy.riou@exembple.fr"});
-const std::vector<std::string> numbered_values = {"Catherine Le Floc",
+const std::vector<std::string> numbered_values = {"Catherine Le Floc'h",
                                                   "Jean-Yves Moal",
                                                   "Claire Vidal",
                                                   "Nolwenn Le Dantec",

@@ -47,15 +47,18 @@ DetectionRegexes build_detection_regexes() {
   // One capital and an apostrophe may open a word of a name: D'ALMEIDA, N'Doye, O'Neil.
   const std::string elided_initial = cat({R"((?:[)", upper_letters, R"(]['’])?)"});
   // A word hyphenated at a line's end ("Trégou‐" over "ët") reads with its soft hyphen or
-  // typographic hyphen inside: it goes on in small letters after them.
+  // typographic hyphen inside: it goes on in small letters after them. A Breton name keeps
+  // its apostrophe inside (Guivarc'h, GUIVARC'H).
   const std::string small_letters =
-      cat({R"([)", lower_letters, R"(]+(?:[\x{AD}\x{2010}]+[)", lower_letters, R"(]+)?)"});
+      cat({R"([)", lower_letters, R"(]+(?:[\x{AD}\x{2010}]+[)", lower_letters, R"(]+)?(?:['’][)",
+           lower_letters, R"(]+)?)"});
+  const std::string capitals =
+      cat({R"([)", upper_letters, R"(]{2,}(?:['’][)", upper_letters, R"(]+)?)"});
   const std::string name_word =
       cat({R"((?:)", elided_initial, R"([)", upper_letters, R"(])", small_letters, R"((?:-[)",
-           upper_letters, R"(])", small_letters, R"()?|)", elided_initial, R"([)", upper_letters,
-           R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?))"});
-  const std::string caps_word =
-      cat({elided_initial, R"([)", upper_letters, R"(]{2,}(?:-[)", upper_letters, R"(]{2,})?)"});
+           upper_letters, R"(])", small_letters, R"()?|)", elided_initial, capitals, R"((?:-)",
+           capitals, R"()?))"});
+  const std::string caps_word = cat({elided_initial, capitals, R"((?:-)", capitals, R"()?)"});
   const std::string person_name =
       cat({name_word, R"((?:)", name_gap, R"((?:(?:de|du|des|d'|le|la))", name_gap, R"()?)",
            name_word, R"(){0,3})"});
@@ -96,11 +99,13 @@ DetectionRegexes build_detection_regexes() {
       .siren_number = fixed(R"((?i)\b(?:siren|rcs)\b[^\d\n]{0,25}(\d{3}[ ]?\d{3}[ ]?\d{3})\b)"),
       .street = fixed(cat({R"((?i)\b\d{1,4})", pieces::street_after_number, R"([^\n,;:()]{2,45})"}),
                       starts::street),
+      // Every word of the city is taken (La Rochelle, Bourg en Bresse, Villeneuve d'Ascq): a
+      // small word only before a capital one, so that the sentence after it stays out.
       .postcode_city = fixed(
           cat({R"(\b(?:F-)?\d{5}[ ]+[)", upper_letters, R"(][)", lower_letters, upper_letters,
-               R"('’\-]+(?:[ \-](?:[)", upper_letters, R"(][)", lower_letters, upper_letters,
-               R"('’\-]+|sur|sous|en|le|la|les|de|du|d'))*?(?:[ ]+[Cc][Ee][Dd][Ee][Xx](?:[ ]\d{1,2})?))"
-               R"(?\b)"}),
+               R"('’\-]+(?:[ \-](?:(?:sur|sous|en|le|la|les|de|du)[ \-]|d')?(?!(?i)cedex\b)[)",
+               upper_letters, R"(][)", lower_letters, upper_letters,
+               R"('’\-]+)*(?:[ ]+[Cc][Ee][Dd][Ee][Xx](?:[ ]\d{1,2})?)?\b)"}),
           starts::postcode_city),
       .numeric_date =
           fixed(R"(\b(?:0?[1-9]|[12]\d|3[01])[/.\-](?:0?[1-9]|1[0-2])[/.\-](?:19|20)\d{2}\b)",

@@ -133,7 +133,8 @@ Result<std::vector<ScannedLine>> recognize_picture(image::RgbImage picture) {
   } catch (const std::bad_alloc&) {
     return fail(std::string(kFailure) + "mémoire insuffisante.");
   } catch (const std::exception& error) {
-    return fail(std::string(kFailure) + error.what());
+    return fail(
+        with_detail(std::string(kFailure) + "erreur interne de la reconnaissance.", error.what()));
   }
 }
 
