@@ -2,8 +2,8 @@
 // each value is found whole, and no word of the next line or of the cell beside it is in any
 // detection. The fixtures in fixtures/layout/ were made once from the files beside them:
 //   chromium --headless --no-pdf-header-footer --print-to-pdf=blocks-chromium.pdf blocks.html
-//   (the same for table, columns, rows, numbered, form, tables, columns3, letter, volunteers
-//   and patients .html)
+//   (the same for table, columns, rows, numbered, form, tables, columns3, letter, volunteers,
+//   patients and permanences .html)
 //   soffice --headless --convert-to pdf table.fodt          (renamed table-soffice.pdf)
 //   (the same for tenants, mandates and employee .fodt, staff.fods, slide and committee .fodp)
 //   iconv -f utf-8 -t latin1 listing.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
@@ -20,7 +20,9 @@
 // own column; tables.html tables without borders, with zebra rows or with rules between rows
 // only, whose cells wrap; slide.fodp a slide with a table beside two text boxes; columns3.html
 // three justified, hyphenated columns with rules, whose paragraphs go on from one column to
-// the next; letter.html paragraphs whose streets wrap after their type or their article.
+// the next; letter.html paragraphs whose streets wrap after their type or their article;
+// permanences.html tables without borders of a single row whose last cell wraps, one with a
+// paragraph right under it.
 // The tables with drawn borders wrap each value over two to four lines of its cell: in
 // tenants.fodt (scanned_layout_test.cpp says more); in mandates.fodt, a Writer table over two
 // pages whose header row is repeated, with cells merged down a column and across a row; in
@@ -412,6 +414,12 @@ const LaidOutPage laid_out_pages[] = {
                 "Erwan Le Bihan", "Soizic Trégouët-Lamour", "Nolwenn Quéré", "02 99 45 67 12",
                 "gestion.college-annedebretagne@ac-rennes.fr"},
      .words = {"principale", "professeur", "gestionnaire", "voyage"}},
+    {.name = "OneRowTablesWithoutBorders",
+     .fixture = "permanences-chromium.pdf",
+     .values = {"Nolwenn Le Dantec", "06 12 47 80 31", "7 impasse des Lavandières 29000 Quimper",
+                "Yannick Le Bihan", "02 98 64 17 30", "yannick.lebihan@mairie-exemple.fr",
+                "Armelle Kervella", "07 51 36 82 47", "5 place de l'Église 29000 Quimper"},
+     .words = {"Permanence", "bureau", "courriel", "associations", "comptes"}},
     {.name = "StreetsThatWrap",
      .fixture = "letter-chromium.pdf",
      .values = {"Gwenola Le Corre", "12 rue des Glycines 35000 Rennes", "06 45 78 12 33",

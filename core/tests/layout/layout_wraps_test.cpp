@@ -3,6 +3,8 @@
 // fills its cell to the last letter, with no space at all where the two pieces make one value
 // (digits, an address), with one where the word fills its column as it is. A word too long
 // for a column without borders runs past its other lines and goes on only where it was cut.
+// In a table of one row without borders, the last cell's lines wrap as the line above them
+// did, and a paragraph right under the table is none of them.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,44 @@ TEST(LayoutWraps, AWordTooLongForItsColumnGoesOnOnlyWhereItWasCut) {
     page.lines(56, 700, 16.4f, left).lines(56 + page.width_of(left[1]) + 20, 700, 16.4f, right);
     const std::string read = page.read();
     EXPECT_NE(read.find(c.text), std::string::npos) << read;
+  }
+}
+
+TEST(LayoutWraps, TheLastCellOfATableOfOneRowIsReadWhole) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> cell;  // the last cell's lines
+    bool paragraph_under;           // a paragraph starts a line under the table
+    std::string whole;
+  };
+  const Case cases[] = {
+      {"an e-mail over two lines, the phone's gap over the second",
+       {"yannick.lebihan@", "mairie-exemple.fr"},
+       false,
+       "yannick.lebihan@mairie-exemple.fr"},
+      {"an address whose widest line is its second",
+       {"7 impasse des", "Lavandières 29000", "Quimper"},
+       false,
+       "7 impasse des Lavandières 29000 Quimper"},
+      {"an address over two lines, a paragraph under it",
+       {"9 rue du Général", "Leclerc 56000 Vannes"},
+       true,
+       "9 rue du Général Leclerc 56000 Vannes"},
+  };
+  const std::string paragraph = "Les comptes rendus sont affichés en mairie chaque fin de mois.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page(10);
+    // The telephone ends 1.9 em before the last cell: a gap as wide as a gutter.
+    page.text({{72, 700, "M. Yannick Le Bihan"}, {202, 700, "02 98 64 17 30"}});
+    page.lines(287, 700, 11.3f, c.cell);
+    if (c.paragraph_under) {
+      page.text({{64, 700 - 11.3f * static_cast<float>(c.cell.size()) - 5.9f, paragraph}});
+    }
+    const std::string read = page.read();
+    const std::string expected = "M. Yannick Le Bihan 02 98 64 17 30\n" + c.whole +
+                                 (c.paragraph_under ? "\n" + paragraph : "");
+    EXPECT_EQ(read, expected);
   }
 }
 

@@ -39,7 +39,9 @@ static int compare_keys(const void *a, const void *b) {
 
 /* The nearest row of pieces that the piece sorted at `at` overlaps, beyond
    it in `step` (+1 down the sorted pieces, -1 up): its baseline, or NAN
-   when there is none, and whether it holds pieces side by side. */
+   when there is none, and whether the pieces it overlaps up to STACK_STEP
+   away stand side by side (a table's row whose cells end on lines of their
+   own). */
 static float nearest_row(const page_layout *page, size_t at, int step, int *side_by_side) {
   const piece *x = &page->pieces[page->sorted[at]];
   float row = NAN;
@@ -55,7 +57,6 @@ static float nearest_row(const page_layout *page, size_t at, int step, int *side
     if (distance > STACK_STEP * x->size) break;
     if (distance < ROW_BAND * x->size || zpe_overlap(x, y) <= 0) continue;
     if (isnan(row)) row = y->base;
-    if (fabsf(y->base - row) > ROW_BAND * x->size) break;
     for (size_t m = 0; m < member_count; m++) {
       if (zpe_apart(members[m], y, x->size)) *side_by_side = 1;
     }

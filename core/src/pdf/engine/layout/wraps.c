@@ -4,15 +4,16 @@
  * WRAP_ALIGN after it, or WRAP_INDENT before it for a paragraph's indented
  * first line); the words on both sides could be one sentence; and its first
  * word would not have fitted on the line, with a space as wide as theirs
- * (from WRAP_SPACE to SPACE_MAX), before the line's right edge (edges.c). A
- * line that opens with a field label ("Courriel :", "Tél. :") starts a line
- * of its own however full the line before it is; so does a whole value after
- * another (a date under a date) and a rule drawn in characters. A column
- * whose lines are each one value is a column of rows: the stacks beside it
- * break their lines where its rows start, unless it only counts the lines
- * beside it (1, 2, 3 in a margin). The last line of a column goes on at the
- * top of the next column of its page in the same way. Every other line's end
- * stays one. */
+ * (from WRAP_SPACE to SPACE_MAX), before the line's right edge (edges.c),
+ * or, where nothing sets it, before where a wrap above it shows the stack
+ * ends. A line that opens with a field label ("Courriel :", "Tél. :") starts
+ * a line of its own however full the line before it is; so does a whole
+ * value after another (a date under a date) and a rule drawn in characters.
+ * A column whose lines are each one value is a column of rows: the stacks
+ * beside it break their lines where its rows start, unless it only counts
+ * the lines beside it (1, 2, 3 in a margin). The last line of a column goes
+ * on at the top of the next column of its page in the same way. Every other
+ * line's end stays one. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -81,11 +82,22 @@ static float space_between(const piece *line, const piece *next) {
   return fminf(fmaxf(space, WRAP_SPACE * line->size), SPACE_MAX * line->size);
 }
 
+/* What the lines of a stack above the next one tell of it: whether the
+   text that goes on to it holds an "@", and how narrow the stack is (a
+   line that wrapped would have run past `narrower_than` with its next
+   word), INFINITY while no line wrapped. */
+typedef struct flow {
+  int address_open;
+  float narrower_than;
+} flow;
+
 /* What separates the line from the next one: a line's end, a wrap, or a
-   join. */
+   join. Where nothing else sets the line's edge (the widest line of a
+   cell), the width the wraps above leave the stack sets it. */
 static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_edge edge,
-                                   int address_open) {
+                                   flow above) {
   if (edge.runs_past) return cut_short(line, next) ? ZPE_SEPARATE_JOIN : ZPE_SEPARATE_LINE;
+  if (isinf(edge.edge) && line->stop < above.narrower_than) edge.edge = above.narrower_than;
   if (isinf(edge.edge)) return ZPE_SEPARATE_LINE;
   if (!(line->stop + space_between(line, next) + next->first_word > edge.edge)) {
     return ZPE_SEPARATE_LINE;
@@ -98,20 +110,19 @@ static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_ed
      column as it is (the longest of its column) goes on in the next one. */
   float border = isinf(edge.border) ? edge.edge : edge.border;
   if (line->one_word && line->stop + next->first_advance > border &&
-      value_goes_on(line, next, address_open)) {
+      value_goes_on(line, next, above.address_open)) {
     return ZPE_SEPARATE_JOIN;
   }
   return ZPE_SEPARATE_WRAP;
 }
 
-/* What separates the line from the next one of its stack; `address_open`
-   when the text that goes on to the line holds an "@". */
+/* What separates the line from the next one of its stack. */
 static zpe_separation wrap_between(const page_layout *page, size_t line_index, size_t next_index,
-                                   int address_open) {
+                                   flow above) {
   const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
   const int line_goes_on = page->wraps[line_index] != ZPE_SEPARATE_LINE;
   if (!continues(line, next) || !could_go_on(line, next, line_goes_on)) return ZPE_SEPARATE_LINE;
-  return wrap_at_edge(line, next, zpe_right_edge(page, line_index, next_index), address_open);
+  return wrap_at_edge(line, next, zpe_right_edge(page, line_index, next_index), above);
 }
 
 zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_index,
@@ -122,7 +133,8 @@ zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_inde
       !could_go_on(line, next, page->wraps[line_index] != ZPE_SEPARATE_LINE)) {
     return ZPE_SEPARATE_LINE;
   }
-  return wrap_at_edge(line, next, zpe_column_edge(page, line_index), line->holds_at);
+  const flow above = {line->holds_at, INFINITY};
+  return wrap_at_edge(line, next, zpe_column_edge(page, line_index), above);
 }
 
 /* Each line of the stack is a row: after a heading, its lines are values
@@ -212,15 +224,20 @@ int zpe_mark_wraps(page_layout *page) {
   page->above = malloc((n ? n : 1) * sizeof *page->above);
   if (page->wraps == NULL || page->above == NULL) return 0;
   for (size_t s = 0; s < n; s++) {
-    int address_open = 0;
+    flow above = {0, INFINITY};
     for (size_t k = stack_first[s]; k < stack_first[s + 1]; k++) {
-      size_t i = by_stack[k];
-      page->above[i] = k > stack_first[s] ? by_stack[k - 1] : SIZE_MAX;
-      page->wraps[i] = page->above[i] == SIZE_MAX
-                           ? (uint8_t)ZPE_SEPARATE_LINE
-                           : (uint8_t)wrap_between(page, page->above[i], i, address_open);
-      address_open =
-          page->pieces[i].holds_at || (address_open && page->wraps[i] != ZPE_SEPARATE_LINE);
+      const size_t i = by_stack[k], up = k > stack_first[s] ? by_stack[k - 1] : SIZE_MAX;
+      const piece *p = &page->pieces[i];
+      page->above[i] = up;
+      page->wraps[i] =
+          up == SIZE_MAX ? (uint8_t)ZPE_SEPARATE_LINE : (uint8_t)wrap_between(page, up, i, above);
+      if (page->wraps[i] == ZPE_SEPARATE_WRAP) {
+        const piece *line = &page->pieces[up];
+        above.narrower_than =
+            fminf(above.narrower_than, line->stop + space_between(line, p) + p->first_word);
+      }
+      above.address_open =
+          p->holds_at || (above.address_open && page->wraps[i] != ZPE_SEPARATE_LINE);
     }
     page->stacks[s].rows =
         stack_first[s + 1] > stack_first[s] &&
