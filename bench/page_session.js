@@ -19,6 +19,7 @@ async function openInPage(file, opened) {
   return { session, page, end, open: () => openFile(session, file, opened) };
 }
 
+/** Opens a file through the home screen's open dialog, and waits until `opened()` holds. */
 async function openFile(session, file, opened) {
   session.answerDialog('open', [file]);
   await session.page.click('#btnOpen2');
@@ -39,4 +40,4 @@ function runBench(main) {
     });
 }
 
-module.exports = { openInPage, runBench };
+module.exports = { openInPage, openFile, runBench };

@@ -117,9 +117,12 @@
 
 /* ── Bridge: the only caller of the host ─────────────────────────────────────────────── */
 
-/** Calls a host command: resolves with its JSON answer, rejects with its French message. */
-function invoke(name, args = {}) {
-  return zephane.invoke(name, args);
+/**
+ * Calls a host command: resolves with its JSON answer, rejects with its French message. An
+ * opening may hand `early` its document's first screen before the whole answer.
+ */
+function invoke(name, args = {}, early = undefined) {
+  return zephane.invoke(name, args, early);
 }
 
 /** Calls `handler(payload)` for each host event of that name. */
@@ -565,37 +568,121 @@ const indexes = new WeakMap();
 
 /**
  * What every redraw reads of an analysis, found once per analysis object: detections by
- * block and by page, blocks by index, the cells that show each block, whether any detection
- * is doubtful; detections by id once a click asks for one. A sheet of 20,000 rows is redrawn
- * at each click: none of this may walk the whole analysis again.
+ * block and by page, the cells chosen whole, blocks by index, the cells that show each
+ * block, whether any detection is doubtful; detections by id once a click asks for one. A
+ * sheet of 20,000 rows is redrawn at each click: none of this may walk the whole analysis
+ * again.
  */
 function indexOf(analysis) {
   let index = indexes.get(analysis);
   if (index) return index;
-  index = {
+  index = newIndex();
+  for (const step of indexSteps(analysis, index)) step.run(0, step.count);
+  indexes.set(analysis, index);
+  return index;
+}
+
+/**
+ * Finds what indexOf finds of a long analysis a slice at a time, a frame drawn between two,
+ * then its groups of detections and what its sheets count: the page keeps drawing while a
+ * large document opens.
+ */
+async function prepareAnalysis(analysis) {
+  const work = slicedWork();
+  if (!indexes.has(analysis)) {
+    const index = newIndex();
+    for (const step of indexSteps(analysis, index)) await work(step.count, step.run);
+    indexes.set(analysis, index);
+  }
+  await prepareGroups(analysis, work);
+  // What the sheet tabs count, a sheet at a time.
+  if (['xlsx', 'csv'].includes(analysis.format)) {
+    for (const sheet of analysis.sheets.keys()) {
+      await work(1, () => sheetDetections(sheet, analysis));
+    }
+  }
+}
+
+function newIndex() {
+  return {
     byId: null,
     byBlock: new Map(),
     byPage: new Map(),
-    blocks: new Map(analysis.blocks.map((block) => [block.index, block])),
+    blocks: new Map(),
     cellsOfBlock: new Map(),
-    nameBlocks: analysis.blocks.filter((block) => block.label === SHEET_NAMES),
+    nameBlocks: [],
+    wholeCells: [],
     doubtful: false,
     groups: null,
     allCellText: null,
     sheetDetections: new Map(),
   };
-  for (const d of analysis.detections) {
-    listIn(index.byPage, d.page).push(d);
-    if (!index.doubtful && doubtWhy(d) !== '') index.doubtful = true;
-    if (d.block != null && d.cell == null) listIn(index.byBlock, d.block).push(d);
-  }
-  for (const [sheet, view] of (analysis.sheets ?? []).entries()) {
-    for (const cell of view.cells) {
-      if (cell.block != null) listIn(index.cellsOfBlock, cell.block).push({ sheet, cell });
+}
+
+/** The walks that fill an index, each over `count` items, `run(from, to)` a part of it. */
+function indexSteps(analysis, index) {
+  const cells = (analysis.sheets ?? []).flatMap((view, sheet) =>
+    view.cells.length > 0 ? [{ sheet, cells: view.cells }] : [],
+  );
+  return [
+    {
+      count: analysis.detections.length,
+      run: (from, to) => {
+        for (const d of analysis.detections.slice(from, to)) {
+          listIn(index.byPage, d.page).push(d);
+          if (!index.doubtful && doubtWhy(d) !== '') index.doubtful = true;
+          if (d.cell != null) index.wholeCells.push(d);
+          else if (d.block != null) listIn(index.byBlock, d.block).push(d);
+        }
+      },
+    },
+    {
+      count: analysis.blocks.length,
+      run: (from, to) => {
+        for (const block of analysis.blocks.slice(from, to)) {
+          index.blocks.set(block.index, block);
+          if (block.label === SHEET_NAMES) index.nameBlocks.push(block);
+        }
+      },
+    },
+    ...cells.map(({ sheet, cells: list }) => ({
+      count: list.length,
+      run: (from, to) => {
+        for (const cell of list.slice(from, to)) {
+          if (cell.block != null) listIn(index.cellsOfBlock, cell.block).push({ sheet, cell });
+        }
+      },
+    })),
+  ];
+}
+
+// The longest a slice of work runs while a document opens, and the items it takes at a time:
+// a frame comes every few hundredths of a second, whatever the document's size.
+const SLICE_MS = 30;
+const SLICE_ITEMS = 1000;
+
+/**
+ * Work done a slice at a time: `work(count, run)` runs `run(from, to)` over `count` items,
+ * drawing a frame whenever SLICE_MS have passed since the last one, across the calls.
+ */
+function slicedWork() {
+  let start = performance.now();
+  return async (count, run) => {
+    for (let from = 0; from < count; ) {
+      if (performance.now() - start >= SLICE_MS) {
+        await nextFrame();
+        start = performance.now();
+      }
+      const to = Math.min(count, from + SLICE_ITEMS);
+      run(from, to);
+      from = to;
     }
-  }
-  indexes.set(analysis, index);
-  return index;
+  };
+}
+
+/** Resolves once the next frame has been drawn. */
+function nextFrame() {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 }
 
 /** The list a map holds under `key`, a new empty one the first time. */
@@ -631,16 +718,30 @@ function el(tag, props = {}, ...children) {
  */
 function renderAll({ ticks = false } = {}) {
   if (!state.doc) return;
-  // Only the pseudonymising mode shows the labels.
-  if (state.mode === 'pseudonymiser') computePseudonyms();
-  $('btnTable').hidden = state.mode !== 'pseudonymiser';
-  renderSummary();
-  renderChips();
-  renderWarnings();
-  renderGroups();
+  labelPseudonyms();
+  renderPanel();
   if (ticks) refreshMarks();
   else renderZones();
   renderThumbs();
+}
+
+/** The labels the marks and the list show, which only the pseudonymising mode shows. */
+function labelPseudonyms() {
+  if (state.mode === 'pseudonymiser') computePseudonyms();
+  $('btnTable').hidden = state.mode !== 'pseudonymiser';
+}
+
+/** What shows beside the document: the side panel and the tab bar. */
+function renderPanel() {
+  const whole = !shownTab()?.partial;
+  // Before the rest of an opening's answer, the counts and the list stay empty.
+  if (whole) renderSummary();
+  else $('summary').replaceChildren();
+  renderReliability();
+  renderChips();
+  renderWarnings();
+  if (whole) renderGroups();
+  else $('groups').replaceChildren();
   renderDocBlock();
   if (state.tabs.length > 0) renderTabs();
 }

@@ -2,12 +2,18 @@
 // program's window and the interface tests both run this file before the page's own
 // scripts, after setting `globalThis.zephaneTransport`; only that transport differs:
 //
-//   zephaneTransport.post({module, command, args}) -> Promise of {ok: true, value} or
-//     {ok: false, error}, the error being the host's French text
+//   zephaneTransport.post({module, command, args}, early) -> Promise of {ok: true, value} or
+//     {ok: false, error}, the error being the host's French text; `early`, when given, may be
+//     called before with the first screen of an opened document's long answer, the rest of
+//     which is read once what it returns has settled
 //   window.__zephaneEvent(event, payload) is defined here; the host calls it for each event
 //
-//   zephane.invoke(name, args)   a program command; resolves with its JSON answer, rejects
-//                                with its French error text
+//   zephane.invoke(name, args, early)  a program command; resolves with its JSON answer,
+//                                rejects with its French error text. For a long answer of
+//                                ouvrir_document or ouvrir_exemple, `early(first)` may be
+//                                called before, with the same answer holding only what the
+//                                first screen shows of the document's analysis; the rest
+//                                waits for the promise it gives
 //   zephane.listen(event, fn)    fn(payload) for each host event of that name; returns the
 //                                function that stops listening. Events: "lot-progression",
 //                                and the file drags "drag-enter", "drag-leave" and
@@ -28,14 +34,14 @@
   const transport = globalThis.zephaneTransport;
   const listeners = new Map();
 
-  const call = (module, command, args) => {
+  const call = (module, command, args, early) => {
     if (!transport) return Promise.reject('Le lien avec Zephane est indisponible.');
     const message = {
       module: String(module),
       command: String(command),
       args: args === undefined || args === null ? {} : args,
     };
-    return Promise.resolve(transport.post(message)).then(
+    return Promise.resolve(transport.post(message, early)).then(
       (reply) =>
         reply && reply.ok ? reply.value : Promise.reject(reply ? String(reply.error) : ''),
       (failure) => Promise.reject(String((failure && failure.message) || failure)),
@@ -77,7 +83,12 @@
   });
 
   Object.defineProperty(window, 'zephane', {
-    value: Object.freeze({ invoke: (name, args) => call('app', name, args), listen, call, dialog }),
+    value: Object.freeze({
+      invoke: (name, args, early) => call('app', name, args, early),
+      listen,
+      call: (module, command, args) => call(module, command, args),
+      dialog,
+    }),
     enumerable: true,
   });
 

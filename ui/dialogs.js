@@ -6,12 +6,21 @@
 
 /** Shows the busy indicator with a text, or hides it when called without one. */
 function busy(text) {
+  $('busy').classList.remove('unseen');
   if (text == null) {
     $('busy').hidden = true;
     return;
   }
   $('busyText').textContent = text;
   $('busy').hidden = false;
+}
+
+/**
+ * Takes the busy indicator's veil and ring away, the pointer still kept off the page: a
+ * document's first screen shows while the rest of it is drawn. The next call of busy ends it.
+ */
+function busyUnseen() {
+  $('busy').classList.add('unseen');
 }
 
 let shownModal = null;

@@ -14,7 +14,7 @@ function refuseReload(event) {
 }
 
 function onShortcut(event) {
-  const free = !dialogShown();
+  const free = !dialogShown() && !openingUnderWay();
   if (hasCommandKey(event) && event.key === '\\') {
     event.preventDefault();
     if (state.doc && free) $('panelToggle').click();

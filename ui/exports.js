@@ -201,7 +201,8 @@ async function saveExportTable(output, options) {
 
 /** The single export of the shown document. */
 async function doExport() {
-  if (!state.doc) return;
+  // Only the whole analysis of an opening says what to treat.
+  if (!state.doc || openingUnderWay()) return;
   const mode = state.mode;
   const kind = isImage() ? 'image' : isPdf() ? 'pdf' : 'office';
   const ids = tickedIds(findTab(state.active));
@@ -463,7 +464,7 @@ function askTabsSelection() {
 
 /** The export of several documents into one folder. */
 async function exportAll() {
-  if (state.tabs.length === 0) return;
+  if (state.tabs.length === 0 || openingUnderWay()) return;
   saveTab();
   const mode = state.mode;
   const chosen = await askTabsSelection();

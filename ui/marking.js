@@ -274,6 +274,11 @@ function knownWords(page) {
   return WORDS.get(`${state.active}:${page}`)?.list ?? null;
 }
 
+/** Forgets the words read for a closed document. */
+function forgetWords(id) {
+  for (const key of WORDS.keys()) if (key.startsWith(`${id}:`)) WORDS.delete(key);
+}
+
 /** The first word whose box, 1.5 points larger on every side, holds the point; -1 for none. */
 function wordAt(words, x, y) {
   return words.findIndex(

@@ -96,9 +96,14 @@ function render(id, page, width) {
 function askFirstPage() {
   const first = state.analysis.pages[0];
   const width = parseFloat($('pages').style.getPropertyValue('--pw'));
-  if (first && width > 0) {
-    render(state.active, first.index, renderWidth(width, window.devicePixelRatio));
-  }
+  if (!first || !(width > 0)) return;
+  render(state.active, first.index, renderWidth(width, window.devicePixelRatio));
+}
+
+/** Loads the first page's image now; resolves once it shows, or once there is none to show. */
+function showFirstPage() {
+  const element = $('pages').querySelector('.page');
+  return element ? loadPage(element) : Promise.resolve();
 }
 
 /** Asks the page's image at the width its element now needs, unless it has one as wide. */
@@ -125,7 +130,7 @@ async function loadPage(element) {
 // Pages and thumbnails near the view, and the images waiting to be asked. A fast scroll
 // passes hundreds of pages: only those still near when the host is free are asked, the
 // latest come first, pages before thumbnails, a few at a time.
-const near = new Set();
+const near = new WeakSet();
 const waiting = { pages: [], thumbs: [] };
 const RENDERS_AT_ONCE = 2;
 let rendering = 0;
@@ -145,7 +150,8 @@ function pumpRenders() {
       pumpRenders();
     });
   }
-  if (rendering === 0 && thumbsToFill) {
+  // The thumbnails wait for the rest of an opening's answer, then for the pages in view.
+  if (rendering === 0 && thumbsToFill && !openingUnderWay()) {
     afterNextFrame(thumbsToFill);
     thumbsToFill = null;
   }
@@ -184,6 +190,18 @@ function pageImage() {
   const image = el('img', { attrs: { alt: '', draggable: 'false' } });
   image.hidden = true;
   return image;
+}
+
+/** Stops watching the pages and thumbnails that were shown, and the images still to ask. */
+function forgetPages() {
+  pageObserver?.disconnect();
+  pageObserver = null;
+  thumbObserver?.disconnect();
+  thumbObserver = null;
+  waiting.pages.length = 0;
+  waiting.thumbs.length = 0;
+  thumbsToFill = null;
+  thumbBuilds++;
 }
 
 /** Rebuilds the page container with one element per page of the shown analysis. */

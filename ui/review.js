@@ -24,8 +24,6 @@ const PSEUDO_PREFIX = Object.freeze({
   zone: 'ZONE',
 });
 
-const openEntities = new Set();
-const entityCursor = new Map();
 const sureKeys = new WeakMap();
 
 /** The ids of a tab's ticked detections, in analysis order: what its export treats. */
@@ -171,6 +169,9 @@ function renderSummary() {
     tile(String(detections.length), 'éléments détectés'),
     tile('●', 'Hors ligne', 'stat offline'),
   );
+}
+
+function renderReliability() {
   const notice = reliability(state.analysis, state.doc.out_ext);
   const box = $('reliability');
   box.className = notice.style;
@@ -232,13 +233,6 @@ function tickBox(detections) {
 
 function entityKey(d) {
   return handMade(d) ? `id:${d.id}` : d.key;
-}
-
-/** Items of a list in order of first occurrence of their key. */
-function gather(items, keyOf) {
-  const groups = new Map();
-  for (const item of items) listIn(groups, keyOf(item)).push(item);
-  return groups;
 }
 
 function doubtTag(d) {
@@ -318,7 +312,8 @@ function entityRow(key, occurrences, doubt) {
   const first = occurrences[0];
   const texts = occurrences.map((d) => clean(d.text));
   const name = texts.reduce((longest, text) => (text.length > longest.length ? text : longest));
-  const open = openEntities.has(key);
+  const { open: unfolded, cursor } = listOfTab();
+  const open = unfolded.has(key);
   const caret = el('button', {
     className: 'caret-btn',
     text: open ? '▾' : '▸',
@@ -326,8 +321,8 @@ function entityRow(key, occurrences, doubt) {
   });
   caret.addEventListener('click', (event) => {
     event.stopPropagation();
-    if (open) openEntities.delete(key);
-    else openEntities.add(key);
+    if (open) unfolded.delete(key);
+    else unfolded.add(key);
     renderGroups();
   });
   const text = el(
@@ -357,9 +352,9 @@ function entityRow(key, occurrences, doubt) {
   );
   if (doubt || fromUser(first)) row.append(categoryButton(occurrences));
   row.addEventListener('click', () => {
-    const i = entityCursor.get(key) ?? 0;
+    const i = cursor.get(key) ?? 0;
     focusDetection(occurrences[i % occurrences.length]);
-    entityCursor.set(key, i + 1);
+    cursor.set(key, i + 1);
   });
   const rows = [row];
   if (open) rows.push(...occurrences.map((d) => itemRow(d, true, doubt)));
@@ -369,24 +364,70 @@ function entityRow(key, occurrences, doubt) {
 // An unfolded group shows its entities a slice at a time, the next slice when the end of the
 // list comes near: a group of 20,000 addresses would take seconds to draw whole.
 const GROUP_SLICE = 200;
-const shownEntities = new Map();
 let sliceObserver = null;
+
+/**
+ * What the shown tab's list keeps as the user works in it: the entities unfolded, the
+ * occurrence each entity's row last went to, and how many entities each group shows.
+ */
+function listOfTab() {
+  return shownTab().list;
+}
 
 /** The groups of an analysis, each with its entities: they change only with the analysis. */
 function groupsOf(analysis) {
   const index = indexOf(analysis);
   if (!index.groups) {
-    index.groups = new Map();
-    const byGroup = gather(analysis.detections, (d) =>
-      isDoubt(d, analysis) ? 'doute' : d.category,
-    );
-    for (const key of CATEGORY_ORDER) {
-      const detections = byGroup.get(key);
-      if (!detections) continue;
-      index.groups.set(key, { detections, entities: [...gather(detections, entityKey)] });
-    }
+    const grouping = groupingOf(analysis);
+    for (const pass of grouping.passes) pass(0, analysis.detections.length);
+    index.groups = grouping.groups();
   }
   return index.groups;
+}
+
+/** Finds the groups of a long analysis with `work`, a slice at a time (slicedWork). */
+async function prepareGroups(analysis, work) {
+  const index = indexOf(analysis);
+  if (index.groups) return;
+  const grouping = groupingOf(analysis);
+  for (const pass of grouping.passes) await work(analysis.detections.length, pass);
+  index.groups = grouping.groups();
+}
+
+/**
+ * The two walks over the detections that group them, each `pass(from, to)` over a part of
+ * them: the entities found for sure, then each detection in its group and its entity. Then
+ * `groups()` gives the groups in the categories' order.
+ */
+function groupingOf(analysis) {
+  const { detections } = analysis;
+  const sure = new Set();
+  const byGroup = new Map();
+  const sureOnes = (from, to) => {
+    for (const d of detections.slice(from, to)) if (doubtWhy(d) === '') sure.add(d.key);
+  };
+  const grouped = (from, to) => {
+    for (const d of detections.slice(from, to)) {
+      const key = doubtWhy(d) !== '' && !sure.has(d.key) ? 'doute' : d.category;
+      let group = byGroup.get(key);
+      if (!group) {
+        group = { detections: [], entities: new Map() };
+        byGroup.set(key, group);
+      }
+      group.detections.push(d);
+      listIn(group.entities, entityKey(d)).push(d);
+    }
+  };
+  const groups = () => {
+    sureKeys.set(analysis, sure);
+    const ordered = new Map();
+    for (const key of CATEGORY_ORDER) {
+      const group = byGroup.get(key);
+      if (group) ordered.set(key, { detections: group.detections, entities: [...group.entities] });
+    }
+    return ordered;
+  };
+  return { passes: [sureOnes, grouped], groups };
 }
 
 function entityRows([entity, occurrences], doubt) {
@@ -413,7 +454,7 @@ function appendSlice(body, key, group, count) {
 function fillBody(body, key, group) {
   body.replaceChildren();
   body.dataset.entities = '0';
-  appendSlice(body, key, group, shownEntities.get(key) ?? GROUP_SLICE);
+  appendSlice(body, key, group, listOfTab().shown.get(key) ?? GROUP_SLICE);
 }
 
 function watchSlices() {
@@ -428,7 +469,7 @@ function watchSlices() {
         const group = key && groupsOf(state.analysis).get(key);
         if (!group) continue;
         const count = Number(body.dataset.entities) + GROUP_SLICE;
-        shownEntities.set(key, count);
+        listOfTab().shown.set(key, count);
         entry.target.remove();
         appendSlice(body, key, group, count);
       }
@@ -472,6 +513,13 @@ function groupElement(key, group) {
     element.classList.toggle('closed', closed);
   });
   return element;
+}
+
+/** Empties the list and the counts of the document that was shown. */
+function forgetList() {
+  sliceObserver?.disconnect();
+  sliceObserver = null;
+  for (const id of ['summary', 'groups', 'chips', 'warnings']) $(id).replaceChildren();
 }
 
 /** Unfolds the groups of new selections, so that the user sees where they went. */

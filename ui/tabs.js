@@ -88,6 +88,7 @@ function newTab(opened) {
     rowFilter: false,
     rowsDrawn: null,
     cellSel: null,
+    list: { open: new Set(), cursor: new Map(), shown: new Map() },
   };
 }
 
@@ -133,21 +134,37 @@ async function openLot(paths) {
 /** Opens one file in a new tab; resolves with the opened document, or null. */
 function openPath(path, progress) {
   const busyText = progress ?? (extOf(path) === 'pdf' ? PDF_BUSY : DOCUMENT_BUSY);
-  return openDocument(() => invoke('ouvrir_document', { path, termes: settingsTerms() }), busyText);
+  return openDocument(
+    (early) => invoke('ouvrir_document', { path, termes: settingsTerms() }, early),
+    busyText,
+  );
 }
 
 /** Opens the sample document in a new tab; resolves with the opened document, or null. */
 function openExample() {
-  return openDocument(() => invoke('ouvrir_exemple', { termes: settingsTerms() }), DOCUMENT_BUSY);
+  return openDocument(
+    (early) => invoke('ouvrir_exemple', { termes: settingsTerms() }, early),
+    DOCUMENT_BUSY,
+  );
+}
+
+// The tab of an opening whose first screen shows while the rest of its answer is read.
+let completing = null;
+
+/** Whether an opened document's first screen shows and the rest of it is on its way. */
+function openingUnderWay() {
+  return completing !== null;
 }
 
 async function openDocument(call, busyText) {
   busy(busyText);
+  let first = null;
   try {
     let opened;
     try {
-      opened = await call();
+      opened = await call((screen) => (first ??= showFirstScreen(screen)));
     } catch (message) {
+      await dropTab(await first);
       busy();
       await errorModal("Impossible d'ouvrir ce document", message);
       return null;
@@ -157,12 +174,67 @@ async function openDocument(call, busyText) {
       toast(`« ${opened.name} » est déjà ouvert.`);
       return null;
     }
-    state.tabs.push(newTab(opened));
-    await showTab(opened.id, true);
+    const shown = await first;
+    if (shown) {
+      await completeTab(shown, opened);
+    } else {
+      state.tabs.push(newTab(opened));
+      await showTab(opened.id, true);
+    }
     return opened;
   } finally {
+    completing = null;
     busy();
   }
+}
+
+/**
+ * Shows the first screen of a long answer in a new tab, before the rest comes: the busy
+ * indicator gives way to the document, still holding the pointer off until the rest is drawn.
+ * Resolves with the tab, or null for a document open already, once a PDF's first page shows
+ * its image and the panel is drawn: the rest is read after that.
+ */
+async function showFirstScreen(screen) {
+  if (screen.already) return null;
+  const tab = newTab(screen);
+  tab.partial = true;
+  state.tabs.push(tab);
+  completing = tab;
+  await showTab(tab.id, true);
+  if (isPdf()) await showFirstPage();
+  await nextFrame();
+  if (tab.id === state.active) showPanel();
+  return tab;
+}
+
+/** Draws the side panel of the tab shown and shows it. */
+function showPanel() {
+  renderPanel();
+  $('sidebar').classList.remove('later');
+}
+
+/**
+ * Gives the tab shown first its whole analysis, read a slice at a time, and draws its counts
+ * and its list, then, a frame later, the document again with all of it.
+ */
+async function completeTab(tab, opened) {
+  await prepareAnalysis(opened.analysis);
+  tab.doc = opened;
+  tab.analysis = opened.analysis;
+  tab.partial = false;
+  if (tab.id !== state.active) return;
+  state.doc = opened;
+  state.analysis = opened.analysis;
+  $('btnExport').disabled = false;
+  labelPseudonyms();
+  // What waited for the rest: the counts and the list.
+  renderSummary();
+  renderGroups();
+  renderTabs();
+  await nextFrame();
+  renderZones();
+  renderThumbs();
+  pumpRenders();
 }
 
 /**
@@ -216,13 +288,19 @@ async function showTab(id, fresh = false) {
   const tab = findTab(id);
   if (!tab) return;
   const ticket = ++showing;
-  try {
-    await invoke('activer_document', { id });
-  } catch (message) {
-    errorModal('Onglet indisponible', message);
-    return;
+  const activation = invoke('activer_document', { id });
+  // A document just opened is the host's active one already: it is drawn without waiting.
+  if (fresh) {
+    activation.catch((message) => errorModal('Onglet indisponible', message));
+  } else {
+    try {
+      await activation;
+    } catch (message) {
+      errorModal('Onglet indisponible', message);
+      return;
+    }
+    if (ticket !== showing) return;
   }
-  if (ticket !== showing) return;
   state.active = id;
   state.doc = tab.doc;
   state.analysis = tab.analysis;
@@ -234,26 +312,38 @@ async function showTab(id, fresh = false) {
   $('docName').title = $('docName').textContent;
   $('empty').hidden = true;
   $('sidebar').hidden = false;
+  // A fresh tab's panel shows once drawn: until then it held the former tab's.
+  $('sidebar').classList.toggle('later', fresh);
   $('zoombar').hidden = false;
-  $('btnExport').disabled = false;
+  // The rest of an opening's answer is needed for an export.
+  $('btnExport').disabled = Boolean(tab.partial);
   $('pages').replaceChildren();
-  renderTip();
-  if (isPdf()) {
-    // The pages first, their zoom, and the first page's image asked: the host draws it
-    // while the panel is drawn.
-    buildPages();
-    buildThumbs();
-    applyZoom(false);
-    if (fresh) askFirstPage();
-    renderAll();
-  } else {
-    renderAll();
-    buildTextView();
-    buildThumbs();
-    applyZoom(false);
-  }
-  $('viewer').scrollTop = fresh ? 0 : tab.scroll;
   $('panelToggle').hidden = false;
+  renderTip();
+  // The zoom is taken from the viewer while it is empty, where finding its width costs
+  // nothing: found after the document is drawn, it laid the whole view out once more.
+  buildThumbs();
+  applyZoom(false);
+  if (fresh) {
+    // The first page's image asked before anything is drawn: the host draws it meanwhile.
+    if (isPdf()) askFirstPage();
+    // The panel's place and the zoom in one frame, the document in the next: one frame for
+    // all of it stood still for a tenth of a second. A first screen's veil goes in the first.
+    $('viewer').scrollTop = 0;
+    if (tab.partial) busyUnseen();
+    await nextFrame();
+    if (ticket !== showing) return;
+  }
+  labelPseudonyms();
+  if (isPdf()) {
+    buildPages();
+  } else {
+    buildTextView();
+  }
+  // A first screen's panel comes a frame after it.
+  if (!tab.partial) showPanel();
+  renderThumbs();
+  if (!fresh) $('viewer').scrollTop = tab.scroll;
   if ((tab.settings ?? '') !== settingsKey()) await applyTerms();
 }
 
@@ -265,6 +355,10 @@ function showHome() {
   state.terms = [];
   state.overrides = new Map();
   state.closed = new Set();
+  state.pseudo = new Map();
+  forgetPages();
+  forgetSheet();
+  forgetList();
   $('panelToggle').hidden = true;
   $('pages').replaceChildren();
   $('thumbs').replaceChildren();
@@ -297,15 +391,28 @@ async function closeTab(id) {
     );
     if (!close) return;
   }
+  await dropTab(tab);
+}
+
+/** Lets go of what the page kept of a closed tab beside its record. */
+function forgetTab(tab) {
+  forgetRowReads(tab.id);
+  forgetWords(tab.id);
+}
+
+/** Closes a tab's document in the host and in the page, then shows the next tab. */
+async function dropTab(tab) {
+  if (!tab) return;
   try {
-    await invoke('fermer_document', { id });
+    await invoke('fermer_document', { id: tab.id });
   } catch (message) {
     console.error(message);
   }
   const place = state.tabs.indexOf(tab);
   if (place < 0) return;
   state.tabs.splice(place, 1);
-  if (id === state.active) {
+  forgetTab(tab);
+  if (tab.id === state.active) {
     state.active = null;
     const next = state.tabs[place] ?? state.tabs.at(-1);
     if (next) await showTab(next.id);
@@ -348,7 +455,7 @@ function tabElement(tab, withDot) {
   }
   element.append(
     el('span', { className: 'name', text: tab.doc.name }),
-    el('span', { className: 'count', text: String(tickedCount(tab)) }),
+    el('span', { className: 'count', text: tab.partial ? '' : String(tickedCount(tab)) }),
     el('button', {
       className: 'close',
       text: '×',

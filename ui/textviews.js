@@ -7,7 +7,9 @@
 const SHEET_NAMES = 'Noms des onglets';
 const PAGE_ROWS = 1000;
 
-const frenchNumber = (n) => n.toLocaleString('fr-FR');
+// Made once: a number formatter takes longer to make than a sheet's first rows to draw.
+const FRENCH_DIGITS = new Intl.NumberFormat('fr-FR');
+const frenchNumber = (n) => FRENCH_DIGITS.format(n);
 const isBlank = (text) => text.trim() === '';
 
 /** Column 1 is A, 26 is Z, 27 is AA: bijective base 26. */
@@ -137,6 +139,11 @@ function renderBlocks(frame) {
 /* Sheet view */
 
 const rowReads = new Map();
+
+/** Forgets the rows read for a closed tab. */
+function forgetRowReads(id) {
+  for (const key of rowReads.keys()) if (key.startsWith(`${id}:`)) rowReads.delete(key);
+}
 
 /** Reads a page of rows once; the view is drawn again when it comes. */
 function readRows(tab, sheet, page, first, last) {
@@ -303,8 +310,8 @@ function sheetMarks(grid, byBlock) {
   const dataRows = new Set();
   const sensitive = new Set();
   const picked = new Map();
-  for (const d of state.analysis.detections) {
-    if (d.cell?.startsWith(`${grid.index}!`)) picked.set(d.cell.slice(d.cell.indexOf('!') + 1), d);
+  for (const d of indexOf(state.analysis).wholeCells) {
+    if (d.cell.startsWith(`${grid.index}!`)) picked.set(d.cell.slice(d.cell.indexOf('!') + 1), d);
   }
   for (const cell of grid.cells) {
     const ref = colName(cell.col) + cell.row;
@@ -431,6 +438,13 @@ const GRID_SLICE = 40;
 let gridObserver = null;
 let drawRowsThrough = () => {};
 
+/** Stops drawing the rows of the sheet that was shown. */
+function forgetSheet() {
+  gridObserver?.disconnect();
+  gridObserver = null;
+  drawRowsThrough = () => {};
+}
+
 /** Draws the rows a slice at a time; as many as last time when the same rows are drawn again. */
 function drawRowsInSlices(body, rows, gridRow, tab, key) {
   let drawn = 0;
@@ -467,13 +481,13 @@ function drawRowsInSlices(body, rows, gridRow, tab, key) {
  * The detections a sheet counts: its whole cells, and those in its cells' or name's blocks,
  * found once per analysis, as its count is taken again at each click.
  */
-function sheetDetections(sheet) {
-  const index = indexOf(state.analysis);
+function sheetDetections(sheet, analysis = state.analysis) {
+  const index = indexOf(analysis);
   const known = index.sheetDetections.get(sheet);
   if (known) return known;
   // Every line of a delimited file is a row of its one table, read or not, and all the cell
   // text of a workbook of one sheet is that sheet's.
-  const csv = state.analysis.format === 'csv';
+  const csv = analysis.format === 'csv';
   index.allCellText ??= new Set(
     [...index.byBlock.keys()].filter((block) => {
       const shown = index.blocks.get(block);
@@ -481,15 +495,15 @@ function sheetDetections(sheet) {
     }),
   );
   const blocks =
-    csv || state.analysis.sheets.length === 1
+    csv || analysis.sheets.length === 1
       ? index.allCellText
-      : new Set(state.analysis.sheets[sheet].cells.map((cell) => cell.block));
-  const name = nameBlock(sheet);
+      : new Set(analysis.sheets[sheet].cells.map((cell) => cell.block));
+  const name = index.nameBlocks[sheet];
   const counted = [...blocks];
   if (name && !blocks.has(name.index)) counted.push(name.index);
   const detections = counted.flatMap((block) => index.byBlock.get(block) ?? []);
   const prefix = `${sheet}!`;
-  for (const d of state.analysis.detections) if (d.cell?.startsWith(prefix)) detections.push(d);
+  for (const d of index.wholeCells) if (d.cell.startsWith(prefix)) detections.push(d);
   index.sheetDetections.set(sheet, detections);
   return detections;
 }
@@ -513,7 +527,8 @@ function sheetTabs(shown) {
       });
       button.append(el('span', { text: sheetShownName(k) }));
       if (view.hidden) button.append(el('span', { className: 'hidden-mark', text: 'masqué' }));
-      const count = sheetCount(k);
+      // Counted once the rest of an opening's answer is in.
+      const count = shownTab()?.partial ? 0 : sheetCount(k);
       if (count > 0) button.append(el('span', { className: 'count', text: String(count) }));
       button.addEventListener('click', () => {
         setSheet(k);

@@ -513,13 +513,20 @@ function onTourKey(event) {
   event.stopImmediatePropagation();
 }
 
-// The document tour follows the first tab shown fresh from an opening.
+// The document tour follows the first tab shown fresh from an opening, once the whole of it
+// is drawn: a tab shown from its first screen has it when the rest of it is.
+function documentTourAfter(id) {
+  if (!tour && !tourSeen('document') && state.active === id) runTour(documentSteps(), 'document');
+}
 const showTabBeforeTour = showTab;
 showTab = async (id, fresh = false) => {
   await showTabBeforeTour(id, fresh);
-  if (fresh && !tour && !tourSeen('document') && state.active === id) {
-    runTour(documentSteps(), 'document');
-  }
+  if (fresh && !findTab(id)?.partial) documentTourAfter(id);
+};
+const completeTabBeforeTour = completeTab;
+completeTab = async (tab, opened) => {
+  await completeTabBeforeTour(tab, opened);
+  documentTourAfter(tab.id);
 };
 
 function bindTour() {

@@ -105,8 +105,12 @@ class RecordedLinks : public LinkOpener {
 struct Answer {
   Reply reply;
   std::thread::id thread;
-  bool before_return = false;  // sent before dispatch returned
+  bool before_return = false;          // sent before dispatch returned
+  std::optional<std::string> ahead{};  // sent ahead of the answer, when taken
 };
+
+// Whether a call takes what a long answer sends ahead of it, as the window's page does.
+enum class Ahead { left, taken };
 
 class DispatchHarness {
  public:
@@ -136,15 +140,21 @@ class DispatchHarness {
 
   // Calls `name` and waits for its one answer: up to ten minutes, as the test's own time
   // limit, since an OCR on a machine busy with other tests can take minutes.
-  Answer call(std::string_view name, Json arguments = Json::object()) {
+  Answer call(std::string_view name, Json arguments = Json::object(), Ahead ahead = Ahead::left) {
     auto answer = std::make_shared<std::promise<Answer>>();
     auto returned = std::make_shared<std::atomic<bool>>(false);
+    auto sent_ahead = std::make_shared<std::optional<std::string>>();
     std::future<Answer> future = answer->get_future();
-    dispatcher_->dispatch(
-        name, std::move(arguments), Responder([answer, returned](Reply reply) {
-          answer->set_value({std::move(reply), std::this_thread::get_id(), !returned->load()});
-        }),
-        events_);
+    Responder::Ahead take = nullptr;
+    if (ahead == Ahead::taken) take = [sent_ahead](std::string text) { *sent_ahead = text; };
+    dispatcher_->dispatch(name, std::move(arguments),
+                          Responder(
+                              [answer, returned, sent_ahead](Reply reply) {
+                                answer->set_value({std::move(reply), std::this_thread::get_id(),
+                                                   !returned->load(), std::move(*sent_ahead)});
+                              },
+                              std::move(take)),
+                          events_);
     returned->store(true);
     if (future.wait_for(std::chrono::minutes(10)) != std::future_status::ready) {
       return {Reply::error("pas de réponse"), {}, false};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "command/first_screen.h"
 #include "produced_files.h"
 #include "zephane/document/analysis_json.h"
 #include "zephane/text/json_literals.h"
@@ -138,6 +139,44 @@ TEST(Opening, TheAnswerIsTheCompactTextOfItsMembers) {
                                "\"analysis\":" +
                                analysis + "}");
   }
+}
+
+// Ahead of a long answer, to a caller that takes it, the first screen the window's page draws
+// before the rest: the same answer, its analysis reduced to the first rows. The answer itself
+// is the one every caller gets; a short answer sends nothing ahead.
+TEST(Opening, ALongAnswerSendsItsFirstScreenAheadAndAShortOneNothing) {
+  TempFolder folder;
+  std::string lines = "Nom;Courriel;Téléphone\n";
+  for (int n = 1; n <= 5000; ++n) {
+    const std::string phone = std::to_string(10000000 + n);
+    lines += "Client " + std::to_string(n) + ";client" + std::to_string(n) + "@exemple.fr;06 " +
+             phone.substr(0, 2) + " " + phone.substr(2, 2) + " " + phone.substr(4, 2) + " " +
+             phone.substr(6, 2) + "\n";
+  }
+  const auto file = folder.write("a.csv", lines);
+  CommandHarness left;
+  const Reply plain = left.call("ouvrir_document", {{"path", file}});
+  ASSERT_TRUE(plain.ok) << plain.text;
+  CommandHarness window;
+  const auto open = [&](const std::filesystem::path& path) {
+    return window.dispatch().call("ouvrir_document", {{"path", path}}, Ahead::taken);
+  };
+  const Answer opened = open(file);
+  ASSERT_TRUE(opened.reply.ok) << opened.reply.text;
+  ASSERT_GT(opened.reply.text.size(), long_answer_bytes);
+  EXPECT_EQ(opened.reply, plain) << "the answer is the same whoever takes a first screen";
+  ASSERT_TRUE(opened.ahead);
+  const Json whole = Json::parse(opened.reply.text);
+  Json first = Json::parse(*opened.ahead);
+  EXPECT_EQ(first["analysis"]["sheets"][0]["cells"].back()["row"], 120);
+  EXPECT_LT(first["analysis"]["detections"].size(), whole["analysis"]["detections"].size());
+  first["analysis"] = whole["analysis"];
+  EXPECT_EQ(first, whole) << "the same answer but for its analysis";
+
+  EXPECT_FALSE(open(file).ahead) << "a file open already shows its tab again";
+  const Answer short_one = open(folder.write("b.pdf", text_pdf("Court")));
+  ASSERT_TRUE(short_one.reply.ok);
+  EXPECT_FALSE(short_one.ahead);
 }
 
 TEST(Opening, TheSameFileUnderAnotherSpellingIsFoundOpen) {

@@ -1,20 +1,23 @@
 // Loaded after app.js in the window benchmark's program. Once the page has started it says
-// so, waits for the one document the benchmark puts in the program's working folder, opens
-// it as "Ouvrir des documents…" does once a file is chosen, and reports when the answer came
-// and when the sheet or the first page showed, in ms from the open call. Its reports reach
-// the benchmark as the accepted terms' version in etat.json.
+// so, with where "Ouvrir des documents…" lies, and waits for the benchmark to open a document
+// through that button and the open dialog as a person does. It then reports, in ms since the
+// epoch (the benchmark's own clock), when the dialog answered the page, when the opening's
+// first part came (its first screen, or the whole of a short answer) and its whole answer,
+// when the sheet or the first page showed with its marks and when the rest was drawn, and the
+// longest stretch between two of the page's frames from the dialog's answer to that end. Its
+// reports reach the benchmark as the accepted terms' version in etat.json.
 'use strict';
 
 (() => {
   const report = (text) => zephane.invoke('accepter_cgu', { version: `mesure;${text}` });
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const clock = () => performance.timeOrigin + performance.now();
 
   // After the next frame is drawn.
   const drawn = () =>
     new Promise((resolve) =>
       requestAnimationFrame(() => {
         const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port1.onmessage = () => resolve(clock());
         channel.port2.postMessage(null);
       }),
     );
@@ -27,12 +30,45 @@
   prefSet('zp.visite.accueil', '1');
   prefSet('zp.visite.document', '1');
 
+  let chosen = null;
   let answered = null;
+  const dialogOfPage = openDialog;
+  openDialog = async (options) => {
+    const paths = await dialogOfPage(options);
+    chosen = clock();
+    watchFrames();
+    return paths;
+  };
+  // When the opening's answer came, and its first part: its first screen, or all of it.
+  let firstPart = null;
   const invokeOfPage = invoke;
-  invoke = async (name, args) => {
-    const value = await invokeOfPage(name, args);
-    if (name === 'ouvrir_document') answered = performance.now();
+  invoke = async (name, args, early) => {
+    const ahead =
+      early &&
+      ((first) => {
+        firstPart ??= clock();
+        return early(first);
+      });
+    const value = await invokeOfPage(name, args, ahead);
+    if (name === 'ouvrir_document') {
+      answered = clock();
+      firstPart ??= answered;
+    }
     return value;
+  };
+
+  // The longest time between two frames, from the dialog's answer until `framesEnd` is set.
+  let longest = 0;
+  let framesEnd = false;
+  const watchFrames = () => {
+    let last = clock();
+    const frame = () => {
+      const now = clock();
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (!framesEnd) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
   };
 
   // The terms of use, accepted as a person does when the page asks for them.
@@ -60,25 +96,28 @@
       (!marks || page.querySelector('.zone') !== null)
     );
   };
+  // The review panel drawn with every group of the whole answer.
+  const panelDrawn = () =>
+    !openingUnderWay() && document.querySelector('#groups .group, #groups .hint') !== null;
 
   const run = async () => {
     await acceptTerms();
     await drawn();
-    await report('pret');
-    let files = [];
-    while (files.length === 0) {
-      files = await invokeOfPage('lister_lot', { chemins: ['.'] });
-      if (files.length === 0) await sleep(20);
-    }
-    const start = performance.now();
-    const opening = openLot(files);
-    await until(() => state.doc && $('busy').hidden && (isPdf() ? pageShown() : sheetShown()));
+    const button = $('btnOpen2').getBoundingClientRect();
+    const x = Math.round((button.left + button.width / 2) * devicePixelRatio);
+    const y = Math.round((button.top + button.height / 2) * devicePixelRatio);
+    await report(`pret;x=${x};y=${y}`);
+    const veiled = () => !$('busy').hidden && !$('busy').classList.contains('unseen');
+    await until(() => state.doc && !veiled() && (isPdf() ? pageShown() : sheetShown()));
     const shown = await drawn();
-    await opening;
-    const detections = state.analysis.detections.length;
+    await until(panelDrawn);
+    const done = await drawn();
+    framesEnd = true;
     await report(
-      `fait;reponse=${(answered - start).toFixed(0)};affiche=${(shown - start).toFixed(0)};` +
-        `detections=${detections}`,
+      `fait;dialogue=${chosen.toFixed(0)};premier=${firstPart.toFixed(0)};` +
+        `reponse=${answered.toFixed(0)};` +
+        `affiche=${shown.toFixed(0)};fini=${done.toFixed(0)};trame=${longest.toFixed(0)};` +
+        `detections=${state.analysis.detections.length}`,
     );
   };
 

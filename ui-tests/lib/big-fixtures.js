@@ -44,6 +44,22 @@ function peopleCsv(lines) {
   ]);
 }
 
+/**
+ * A CSV file of `lines` people in six columns, wider than a window: a name, an e-mail, a
+ * telephone, a street address, a file reference and a long remark.
+ */
+function wideCsv(lines) {
+  return csvText([
+    ['Nom', 'Courriel', 'Téléphone', 'Adresse', 'Référence du dossier', 'Remarque'],
+    ...Array.from({ length: lines }, (_, i) => [
+      ...namedRow(i + 1),
+      `${(i % 90) + 1} avenue des Tilleuls, 69003 Lyon`,
+      `Dossier n° ${String(i + 1).padStart(6, '0')}`,
+      'Pièces reçues par courrier, à vérifier avant la signature du contrat de location',
+    ]),
+  ]);
+}
+
 /** A PDF of `pages` A4 pages of 40 lines, each naming a person and an address. */
 function longPdf(pages) {
   const lines = (n) =>
@@ -54,4 +70,4 @@ function longPdf(pages) {
   return textPdf(Array.from({ length: pages }, (_, i) => lines(i + 1)));
 }
 
-module.exports = { longWorkbook, longCsv, peopleCsv, longPdf, personRow, namedRow };
+module.exports = { longWorkbook, longCsv, peopleCsv, wideCsv, longPdf, personRow, namedRow };

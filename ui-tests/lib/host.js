@@ -65,6 +65,8 @@ class Host {
         Promise.resolve()
           .then(() => onDialog(message.command, message.args))
           .then((value) => this.write({ dialog_answer: message.dialog_request, value }));
+      } else if ('first_screen' in message && this.pending.has(message.id)) {
+        this.pending.get(message.id).first = message.first_screen;
       } else {
         const waiting = this.pending.get(message.id);
         this.pending.delete(message.id);
@@ -79,15 +81,27 @@ class Host {
     this.process.stdin.write(JSON.stringify(message) + '\n');
   }
 
-  /** Sends a bridge message {module, command, args}; resolves with {ok, value} or {ok, error}. */
+  /** Has the later long openings send their first screen ahead, as they do to the window. */
+  takeFirstScreens() {
+    this.write({ first_screens: true });
+  }
+
+  /**
+   * Sends a bridge message {module, command, args}; resolves with {ok, value} or {ok, error},
+   * with `first` beside the value when the host sent a first screen ahead of it.
+   */
   post(message) {
     const id = this.next++;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject });
+      const waiting = { resolve: (reply) => resolve({ reply, first: waiting.first }), reject };
+      this.pending.set(id, waiting);
       this.write({ id, ...message });
-    }).then((reply) =>
-      'error' in reply ? { ok: false, error: reply.error } : { ok: true, value: reply.answer },
-    );
+    }).then(({ reply, first }) => {
+      if ('error' in reply) return { ok: false, error: reply.error };
+      return first === undefined
+        ? { ok: true, value: reply.answer }
+        : { ok: true, value: reply.answer, first };
+    });
   }
 
   /** A program command: its answer, or a rejection with its French message. */

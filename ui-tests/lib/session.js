@@ -35,9 +35,21 @@ const MIME = {
   '.png': 'image/png',
 };
 
-// The test's side of the bridge: each message goes to the binding, which forwards it.
-const TRANSPORT =
-  'globalThis.zephaneTransport = { post: (message) => window.zephaneHostPost(message) };';
+// The test's side of the bridge: each message goes to the binding, which forwards it. A long
+// answer with a first screen comes as the window's does: the first screen, handed to the
+// caller's `early`, then, once the page has drawn it, the rest, asked of a second binding.
+const TRANSPORT = `globalThis.zephaneTransport = {
+  post: async (message, early) => {
+    const reply = await window.zephaneHostPost(message);
+    if (reply.rest === undefined) return reply;
+    try {
+      await early?.(reply.first);
+    } catch (error) {
+      console.error(error);
+    }
+    return window.zephaneHostRest(reply.rest);
+  },
+};`;
 const BRIDGE = fs.readFileSync(path.join(UI, 'bridge.js'), 'utf8');
 // Violations of the policy are recorded too, so that a test fails on any of them.
 const WATCH = `document.addEventListener('securitypolicyviolation', (event) =>
@@ -100,6 +112,9 @@ class Session {
     this.calls = [];
     this.waitingEvents = new Map();
     this.inflight = new Set();
+    this.rests = new Map();
+    this.restsMade = 0;
+    this.restHolds = new Map();
   }
 
   /**
@@ -125,6 +140,19 @@ class Session {
     held.release = release;
     held.arrive = reached;
     this.holds.set(command, held);
+    return held;
+  }
+
+  /**
+   * Has long openings send their first screen ahead as to the window, and holds the rest of
+   * the next long answer of a command, its first screen handed over, until `release()`;
+   * `reached` resolves when the page asks for the rest.
+   */
+  holdRest(command) {
+    this.host.takeFirstScreens();
+    const held = this.hold(command);
+    this.holds.delete(command);
+    this.restHolds.set(command, held);
     return held;
   }
 
@@ -163,7 +191,24 @@ class Session {
       held.arrive();
       await held.gate;
     }
-    return this.host.post(message);
+    const { first, ...reply } = await this.host.post(message);
+    if (first === undefined) return reply;
+    const rest = ++this.restsMade;
+    this.rests.set(rest, { command: message.command, reply });
+    return { ok: true, first, rest };
+  }
+
+  /** The rest of a long answer whose first screen the page has. */
+  async restOf(rest) {
+    const { command, reply } = this.rests.get(rest);
+    this.rests.delete(rest);
+    const held = this.restHolds.get(command);
+    if (held) {
+      this.restHolds.delete(command);
+      held.arrive();
+      await held.gate;
+    }
+    return reply;
   }
 
   async start({ storage = {}, termsAccepted = true, env = {} } = {}) {
@@ -182,6 +227,7 @@ class Session {
     context.setDefaultTimeout(10000);
     await context.route('**/*', serve);
     await context.exposeBinding('zephaneHostPost', (_source, message) => this.forward(message));
+    await context.exposeBinding('zephaneHostRest', (_source, rest) => this.restOf(rest));
     await context.exposeBinding('zephaneViolation', (_source, text) =>
       this.problems.push(`policy violation: ${text}`),
     );
@@ -239,6 +285,19 @@ class Session {
         return document.querySelector('.grid tr.more') === null;
       },
       null,
+      { polling: 50 },
+    );
+  }
+
+  /** Scrolls the side panel down until the unfolded group `name` lists all its entities. */
+  async scrollGroupToEnd(name) {
+    await this.page.waitForFunction(
+      (group) => {
+        const panel = document.getElementById('sidebar');
+        panel.scrollTop = panel.scrollHeight;
+        return document.querySelector(`#groups .group[data-group="${group}"] .more`) === null;
+      },
+      name,
       { polling: 50 },
     );
   }

@@ -8,6 +8,7 @@ const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
 const { textPdf, writeFixture, LETTER } = require('../lib/fixtures');
+const { peopleCsv } = require('../lib/big-fixtures');
 
 after(closeBrowser);
 
@@ -485,4 +486,35 @@ test('a panel folded at the last start stays folded, and shortcuts wait while a 
     return event.defaultPrevented;
   });
   assert.equal(reload, true);
+});
+
+test('a list scrolled to its end stays so in its own tab, and goes with it when it is closed', async (t) => {
+  const docs = documents(t);
+  const [first, second] = ['premiers.csv', 'seconds.csv'].map((name) =>
+    writeFixture(docs.folder, name, peopleCsv(500)),
+  );
+  const session = await startSession(t);
+  const { page } = session;
+  const emails = page.locator('#groups .group[data-group="email"]');
+  const rowsShown = () => emails.locator('.item').count();
+  await session.open(first);
+  await emails.locator('.group-name').click();
+  assert.equal(await rowsShown(), 200, 'a group shows its first 200 entities');
+  await session.scrollGroupToEnd('email');
+  assert.equal(await rowsShown(), 500);
+
+  await session.open(second);
+  await emails.locator('.group-name').click();
+  assert.equal(await rowsShown(), 200, "another tab's list starts at its first slice");
+  await page.click('#tabStrip .tab:has-text("premiers.csv")');
+  await session.idle();
+  assert.equal(await rowsShown(), 500, 'the first tab keeps its list as it was');
+
+  // Closed, and the same file opened again: nothing of the closed tab comes back.
+  await page.click('#tabStrip .tab:has-text("premiers.csv") .close');
+  await session.idle();
+  await session.open(first);
+  assert.equal(await page.locator('#groups .group.closed[data-group="email"]').count(), 1);
+  await emails.locator('.group-name').click();
+  assert.equal(await rowsShown(), 200);
 });

@@ -1,13 +1,22 @@
 // Sheets at the sizes users have: 20,000 rows, 40,000 detections, in a workbook and in a CSV
 // file, and a CSV file of 20,000 people, 60,000 detections. Every row reaches the view
-// through the pager alone, and the list reaches every row.
+// through the pager alone, and the list reaches every row. A long document shows its first
+// screen before the rest of its answer.
 'use strict';
 
 const assert = require('node:assert/strict');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser, plain } = require('../lib/session');
 const { testFolder, writeFixture } = require('../lib/fixtures');
-const { longWorkbook, longCsv, peopleCsv, personRow, namedRow } = require('../lib/big-fixtures');
+const {
+  longWorkbook,
+  longCsv,
+  peopleCsv,
+  wideCsv,
+  longPdf,
+  personRow,
+  namedRow,
+} = require('../lib/big-fixtures');
 
 after(closeBrowser);
 
@@ -148,3 +157,96 @@ test('the e-mail group of a CSV file of 20,000 people: its addresses, their cell
   await page.waitForSelector('.grid .hl.flash');
   assert.equal(plain(await page.locator('.grid .hl.flash').textContent()), namedRow(3)[1]);
 });
+
+test('a six-column sheet of 20,000 rows keeps its pager in view at both window sizes', async (t) => {
+  const folder = testFolder(t);
+  const file = writeFixture(folder, 'dossiers.csv', wideCsv(ROWS));
+  const session = await startSession(t);
+  const { page } = session;
+  page.setDefaultTimeout(60000);
+  await session.open(file, OPENING);
+  const viewer = page.locator('#viewer');
+  const grid = await page.locator('.grid').boundingBox();
+  assert.ok(grid.width > (await viewer.boundingBox()).width, 'the sheet is wider than the viewer');
+
+  /** Whether the element lies whole inside the viewer's visible part and the window. */
+  const inView = async (locator) => {
+    const box = await locator.boundingBox();
+    const shown = await viewer.boundingBox();
+    const { width, height } = page.viewportSize();
+    return (
+      box.x >= shown.x &&
+      box.x + box.width <= Math.min(shown.x + shown.width, width) &&
+      box.y >= shown.y &&
+      box.y + box.height <= Math.min(shown.y + shown.height, height)
+    );
+  };
+  const pagerText = page.locator('.pager-text');
+  const next = page.locator('.pager button', { hasText: 'Suivantes ›' });
+  for (const [width, height] of [
+    [1320, 860],
+    [980, 620],
+  ]) {
+    await page.setViewportSize({ width, height });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    assert.equal(await session.text('.pager-text'), 'Lignes 1 à 1 000 sur 20 001');
+    assert.equal(await inView(pagerText), true, `the pager's text in view at ${width} × ${height}`);
+    assert.equal(await inView(next), true, `"Suivantes ›" in view at ${width} × ${height}`);
+    await session.screenshot(`wide-sheet-${width}`);
+    // Scrolled to the sheet's last column, the bar stays where it was.
+    await viewer.evaluate((element) => {
+      element.scrollLeft = element.scrollWidth;
+    });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    assert.equal(await inView(next), true, `"Suivantes ›" in view scrolled right at ${width}`);
+    await session.screenshot(`wide-sheet-${width}-right`);
+    await viewer.evaluate((element) => {
+      element.scrollLeft = 0;
+    });
+  }
+  await next.click();
+  await page.waitForFunction(() =>
+    document.querySelector('.pager-text')?.textContent.replace(/\s/g, ' ').includes('1 001'),
+  );
+});
+
+for (const { name, content, detections, first } of [
+  { name: 'gens.csv', content: () => peopleCsv(5000), detections: 15000, first: '.grid .hl' },
+  { name: 'long.pdf', content: () => longPdf(40), detections: 3200, first: '.page .zone' },
+]) {
+  test(`${name}: its first screen shows before the rest of its answer, the list and counts after`, async (t) => {
+    const file = writeFixture(testFolder(t), name, content());
+    const session = await startSession(t);
+    const { page } = session;
+    page.setDefaultTimeout(60000);
+    const rest = session.holdRest('ouvrir_document');
+    session.answerDialog('open', [file]);
+    await page.click('#btnOpen2');
+    await rest.reached;
+    await page.waitForSelector(first);
+    await page.waitForSelector('#busy.unseen');
+    await session.screenshot(`first-screen-${name}`);
+
+    // The document shows with its marks, the pointer held off until the rest is drawn.
+    const exportButton = await page.locator('#btnExport').boundingBox();
+    const over = await page.evaluate(
+      ([x, y]) => document.elementFromPoint(x, y)?.id,
+      [exportButton.x + exportButton.width / 2, exportButton.y + exportButton.height / 2],
+    );
+    assert.equal(over, 'busy');
+    assert.equal(await page.locator('#btnExport').isDisabled(), true);
+    assert.equal(await page.locator('#groups .group').count(), 0, 'no list yet');
+    assert.equal(await page.locator('#summary .stat').count(), 0, 'no counts yet');
+    assert.equal(await session.text('#tabStrip .tab .count'), '');
+    assert.equal(await page.evaluate(() => openingUnderWay()), true);
+
+    rest.release();
+    await session.idle();
+    assert.equal(await page.evaluate(() => state.analysis.detections.length), detections);
+    assert.equal(await session.text('#summary .stat b'), String(detections));
+    assert.equal(await session.text('#tabStrip .tab .count'), String(detections));
+    assert.ok((await page.locator('#groups .group').count()) > 0);
+    assert.equal(await page.locator('#btnExport').isDisabled(), false);
+    if (name.endsWith('.csv')) assert.equal(await session.text('.sheet-tab .count'), String(detections));
+  });
+}

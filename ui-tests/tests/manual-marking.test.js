@@ -408,6 +408,42 @@ test('a frame on a blank part of a page becomes a zone, black in the export', as
   assert.ok(pixel(100, 700) > 200, 'the rest of the page stays white');
 });
 
+test('a frame drawn from a point under a showing toast makes its zone', async (t) => {
+  const { session, page } = await openFixture(t, 'vide.pdf', textPdf([['Une ligne.']]));
+  const box = await page.locator('.page[data-page="0"]').boundingBox();
+  const scale = box.width / 595;
+  const drag = async (from, to) => {
+    await page.mouse.move(...from);
+    await page.mouse.down();
+    await page.mouse.move((from[0] + to[0]) / 2, (from[1] + to[1]) / 2);
+    await page.mouse.move(...to);
+    await page.mouse.up();
+  };
+  const zones = () => page.evaluate(() => state.analysis.detections.filter((d) => d.category === 'zone'));
+  await drag([box.x + 100 * scale, box.y + 300 * scale], [box.x + 200 * scale, box.y + 350 * scale]);
+  await page.waitForFunction(() => !document.getElementById('toast').hidden);
+  assert.equal(await session.text('#toast'), 'Zone sans texte ajoutée : elle sera noircie, image comprise.');
+
+  // The toast lies over the page: a frame drawn from its middle is a frame on the page.
+  const toast = await page.locator('#toast').boundingBox();
+  const start = [toast.x + toast.width / 2, toast.y + toast.height / 2];
+  assert.equal(
+    await page.evaluate(([x, y]) => document.elementsFromPoint(x, y).some((e) => e.matches('.page')), start),
+    true,
+  );
+  await drag(start, [start[0] + 80, start[1] - 60]);
+  await page.waitForFunction(() => state.analysis.detections.filter((d) => d.category === 'zone').length === 2);
+  await session.screenshot('frame-under-toast');
+  const sent = session.callsOf('selection_manuelle').at(-1).args;
+  const pressed = [(start[0] - box.x) / scale, (start[1] - box.y) / scale];
+  assert.ok(
+    sent.depart.every((value, i) => Math.abs(value - pressed[i]) < 1.5),
+    `the frame starts where the button was pressed: ${sent.depart} for ${pressed}`,
+  );
+  assert.equal((await zones()).length, 2);
+  assert.equal(await page.evaluate(() => window.getSelection().toString()), '', 'no text selected');
+});
+
 test('a frame drawn at 150 % on a turned page is black where it was drawn; a tiny one holds nothing', async (t) => {
   const { dir, session, page } = await openFixture(
     t,

@@ -30,6 +30,8 @@ class OpenedAnswer {
                const document::OpenedInput& input, bool example,
                const document::Analysis& analysis);
 
+  std::size_t size() const { return text_.size(); }
+
   std::string finish(std::uint32_t id, bool already) &&;
 
  private:

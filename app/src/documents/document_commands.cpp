@@ -17,7 +17,7 @@ namespace zephane::app {
 Result<std::string> ouvrir_document(const OuvrirDocumentArguments& arguments,
                                     CommandContext& context) {
   return open_document(context.state.documents, context.state.engine, arguments.path, false,
-                       arguments.termes, context.turn);
+                       arguments.termes, context.turn, context.first_screen);
 }
 
 Result<std::string> ouvrir_exemple(const OuvrirExempleArguments& arguments,
@@ -25,7 +25,7 @@ Result<std::string> ouvrir_exemple(const OuvrirExempleArguments& arguments,
   auto sample = sample_document_path(context.folders.resources);
   if (!sample) return fail(std::move(sample.error()));
   return open_document(context.state.documents, context.state.engine, *sample, true,
-                       arguments.termes, context.turn);
+                       arguments.termes, context.turn, context.first_screen);
 }
 
 Result<std::string> definir_termes(const DefinirTermesArguments& arguments,

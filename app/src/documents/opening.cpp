@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "command/first_screen.h"
 #include "state/file_identity.h"
 #include "state/guarded_slot.h"
 #include "state/open_documents.h"
@@ -42,7 +43,8 @@ std::optional<std::string> reopen(DocumentSet& documents, const FileIdentity& fi
 
 Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSlot& engine,
                                   const std::filesystem::path& path, bool example,
-                                  const detect::TermsList& terms, CallTurn& turn) {
+                                  const detect::TermsList& terms, CallTurn& turn,
+                                  std::optional<std::string>* first_screen) {
   const FileIdentity file = identify_file(path);
   auto already = with_slot(documents, [&](DocumentSet& set) -> Result<std::optional<std::string>> {
     turn.pass();
@@ -55,6 +57,10 @@ Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSl
   if (!read) return fail(std::move(read.error()));
   // Written before the document is stored, so that neither a copy nor a lock is needed.
   OpenedAnswer answer(path, path, read->input, example, read->analysis);
+  std::optional<OpenedAnswer> first;
+  if (first_screen != nullptr && answer.size() > long_answer_bytes) {
+    first.emplace(path, path, read->input, example, first_screen_of(read->analysis));
+  }
 
   return with_slot(documents, [&](DocumentSet& set) -> Result<std::string> {
     // An opening of the same file that ended first keeps its record.
@@ -71,6 +77,7 @@ Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSl
     });
     set.last_id = stored.id;
     set.active_id = stored.id;
+    if (first) *first_screen = std::move(*first).finish(stored.id, false);
     return std::move(answer).finish(stored.id, false);
   });
 }

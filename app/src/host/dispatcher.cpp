@@ -41,7 +41,7 @@ void Dispatcher::dispatch(std::string_view name, Json arguments, Responder respo
   }
   if (command->runs == Runs::at_once) {
     CallTurn unordered;
-    responder.send(run(*command, arguments, events, unordered));
+    run(*command, arguments, events, unordered, responder);
     return;
   }
   try {
@@ -50,7 +50,7 @@ void Dispatcher::dispatch(std::string_view name, Json arguments, Responder respo
                      responder = std::move(responder),
                      turn = order_.take(command->state)]() mutable {
       turn.wait();
-      responder.send(run(*command, arguments, events, turn));
+      run(*command, arguments, events, turn, responder);
     });
   } catch (const std::exception&) {
     // The task was dropped with its responder, which answered the internal error.
@@ -58,17 +58,22 @@ void Dispatcher::dispatch(std::string_view name, Json arguments, Responder respo
   }
 }
 
-Reply Dispatcher::run(const Command& command, Json& arguments, EventSink& events, CallTurn& turn) {
-  Reply reply = run_body(command, arguments, events, turn);
+void Dispatcher::run(const Command& command, Json& arguments, EventSink& events, CallTurn& turn,
+                     Responder& responder) {
+  std::optional<std::string> first_screen;
+  Reply reply =
+      run_body(command, arguments, events, turn, responder.takes_ahead() ? &first_screen : nullptr);
   turn.end();
   if (command.secrets == Secrets::wiped_after_run) wipe_json_texts(arguments);
-  return reply;
+  if (reply.ok && first_screen) responder.send_ahead(std::move(*first_screen));
+  responder.send(std::move(reply));
 }
 
 Reply Dispatcher::run_body(const Command& command, const Json& arguments, EventSink& events,
-                           CallTurn& turn) {
+                           CallTurn& turn, std::optional<std::string>* first_screen) {
   try {
-    CommandContext context{state_, user_state_, folders_, events, links_, updates_, turn};
+    CommandContext context{state_, user_state_, folders_, events,
+                           links_, updates_,    turn,     first_screen};
     Result<std::string> answer = command.run(Call{command.name, arguments, context});
     return answer ? Reply::answer(std::move(*answer)) : Reply::error(std::move(answer.error()));
   } catch (const std::exception& error) {

@@ -4,7 +4,9 @@
 // channel of its answer. Every call is answered exactly once, whatever happens.
 
 #include <mutex>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "command/event_sink.h"
@@ -38,9 +40,12 @@ class Dispatcher {
   void dispatch(std::string_view name, Json arguments, Responder responder, EventSink& events);
 
  private:
-  // Runs the command, then wipes the arguments' texts when they carry a password.
-  Reply run(const Command& command, Json& arguments, EventSink& events, CallTurn& turn);
-  Reply run_body(const Command& command, const Json& arguments, EventSink& events, CallTurn& turn);
+  // Runs the command, wipes the arguments' texts when they carry a password, and answers: a
+  // long opening's first screen ahead when the responder takes one, then the answer.
+  void run(const Command& command, Json& arguments, EventSink& events, CallTurn& turn,
+           Responder& responder);
+  Reply run_body(const Command& command, const Json& arguments, EventSink& events, CallTurn& turn,
+                 std::optional<std::string>* first_screen);
 
   std::span<const Command> commands_;
   AppState& state_;

@@ -20,4 +20,10 @@ void Responder::send(Reply reply) {
   send(std::move(reply));
 }
 
+void Responder::send_ahead(std::string json) {
+  if (!ahead_ || !send_) return;
+  Ahead ahead = std::exchange(ahead_, nullptr);
+  ahead(std::move(json));
+}
+
 }  // namespace zephane::app

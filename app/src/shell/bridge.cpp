@@ -1,84 +1,96 @@
 #include "shell/bridge.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/ascii_json.h"
 #include "common/json_text.h"
 #include "common/secret_text.h"
+#include "host/answer_parts.h"
 #include "host/bridge_scripts.h"
 #include "host/page_calls.h"
 #include "shell/gobject_ptr.h"
 #include "shell/main_thread.h"
+#include "shell/page_reply.h"
+#include "shell/pending_parts.h"
 
 namespace zephane::app::shell {
 
 namespace {
 
-struct BytesUnref {
-  void operator()(GBytes* bytes) const noexcept { g_bytes_unref(bytes); }
-};
+// One answer on its way to the page, made on the thread that answered. An answer crosses in
+// ASCII, which the engine holds and copies to the page as one byte a character where a French
+// text took two: 0.2 s for 20 MB, 0.4 s before. Made so, and a long one cut into parts, on
+// that thread; the main loop only hands it over. A long answer's ticket goes first, with the
+// document's first screen when it was sent ahead, so that the page draws it while the parts
+// are being cut.
+class Crossing {
+ public:
+  Crossing(JSCValue* message, WebKitScriptMessageReply* reply,
+           std::shared_ptr<PendingParts> pending_parts)
+      : page_(std::make_unique<PageReply>(message, reply)),
+        pending_parts_(std::move(pending_parts)) {}
 
-// A string of the page's engine made from UTF-8 of a known length, which takes an ASCII text
-// as it is: one read up to its end byte (`jsc_value_new_string`) went through a wide copy
-// first, 130 ms for 20 MB where this takes 40.
-GObjectPtr<JSCValue> string_value(JSCContext* context, std::string text) {
-  auto* owned = new std::string(std::move(text));
-  const std::unique_ptr<GBytes, BytesUnref> bytes(g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-      owned));
-  return GObjectPtr<JSCValue>(jsc_value_new_string_from_bytes(context, bytes.get()));
-}
+  void ahead(std::string first_screen) { open_ticket(ascii_json_text(std::move(first_screen))); }
 
-// The envelope the window's transport unwraps, {ok, value} or {ok: false, error}, the value
-// being the answer's JSON text, which the page parses itself. Made as values here, a long
-// answer was rebuilt value by value in the web process: 18 s for a workbook of 20,000 rows,
-// where its text crosses and is parsed in 0.3 s. None when the text cannot be made.
-GObjectPtr<JSCValue> envelope_of(JSCContext* context, Reply reply) {
-  GObjectPtr<JSCValue> member(string_value(context, std::move(reply.text)));
-  if (!member) return nullptr;
-  GObjectPtr<JSCValue> envelope(jsc_value_new_object(context, nullptr, nullptr));
-  const GObjectPtr<JSCValue> ok(jsc_value_new_boolean(context, reply.ok));
-  jsc_value_object_set_property(envelope.get(), "ok", ok.get());
-  jsc_value_object_set_property(envelope.get(), reply.ok ? "value" : "error", member.get());
-  return envelope;
-}
-
-struct ReplyBox {
-  void operator()(WebKitScriptMessageReply* reply) const noexcept {
-    webkit_script_message_reply_unref(reply);
+  void answer(Reply answer) {
+    if (!ticket_ && (!answer.ok || answer.text.size() <= long_answer_bytes)) {
+      if (answer.ok) answer.text = ascii_json_text(std::move(answer.text));
+      post_to_main_thread([page = std::move(page_), answer = std::move(answer)]() mutable {
+        std::move(*page).answer(std::move(answer));
+      });
+      return;
+    }
+    if (!ticket_) open_ticket(std::nullopt);
+    // No part after a ticket answers the page's next call with an error.
+    std::vector<std::string> parts;
+    if (answer.ok) parts = answer_parts(ascii_json_text(std::move(answer.text)));
+    post_to_main_thread(
+        [pending_parts = pending_parts_, ticket = ticket_, parts = std::move(parts)]() mutable {
+          pending_parts->fill(*ticket, std::move(parts));
+        });
   }
-};
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyBox>;
 
-// What an answer needs of the page. WebKit and JavaScriptCore objects are released on the
-// main thread only: a command answered on a worker hands them over with its answer.
-struct PendingReply {
-  ReplyPtr reply;
-  GObjectPtr<JSCContext> context;
-};
-
-// A responder whose answer reaches the page through `reply`, on the main loop.
-Responder page_responder(JSCValue* message, WebKitScriptMessageReply* reply) {
-  auto pending =
-      std::make_unique<PendingReply>(ReplyPtr(webkit_script_message_reply_ref(reply)),
-                                     adopt_new_reference(jsc_value_get_context(message)));
-  return Responder([pending = std::move(pending)](Reply answer) mutable {
-    // An answer crosses in ASCII, which the engine holds and copies to the page as one byte
-    // a character where a French text took two: 0.2 s for 20 MB, 0.4 s before. Made so on
-    // the thread that answered; the main loop only hands it over.
-    if (answer.ok) answer.text = ascii_json_text(std::move(answer.text));
-    post_to_main_thread([pending = std::move(pending), answer = std::move(answer)]() mutable {
-      const GObjectPtr<JSCValue> value = envelope_of(pending->context.get(), std::move(answer));
-      if (value) {
-        webkit_script_message_reply_return_value(pending->reply.get(), value.get());
-      } else {
-        webkit_script_message_reply_return_error_message(pending->reply.get(), "réponse illisible");
-      }
+ private:
+  // The ticket is given on the main loop, which then hands over the parts after it.
+  void open_ticket(std::optional<std::string> first) {
+    ticket_ = std::make_shared<std::uint64_t>(0);
+    post_to_main_thread([page = std::move(page_), pending_parts = pending_parts_, ticket = ticket_,
+                         first = std::move(first)]() mutable {
+      *ticket = pending_parts->open();
+      std::move(*page).ticket(*ticket, std::move(first));
     });
-  });
+  }
+
+  std::unique_ptr<PageReply> page_;
+  std::shared_ptr<PendingParts> pending_parts_;
+  std::shared_ptr<std::uint64_t> ticket_;
+};
+
+// A responder whose answer reaches the page through `reply`, on the main loop, taking a long
+// opening's first screen ahead of it.
+Responder page_responder(JSCValue* message, WebKitScriptMessageReply* reply,
+                         std::shared_ptr<PendingParts> pending_parts) {
+  auto crossing = std::make_shared<Crossing>(message, reply, std::move(pending_parts));
+  return Responder([crossing](Reply answer) { crossing->answer(std::move(answer)); },
+                   [crossing](std::string first) { crossing->ahead(std::move(first)); });
+}
+
+// The next part of a long answer: {ticket} names the answer.
+void serve_next_part(JSCValue* message, WebKitScriptMessageReply* reply, const PageCall& call,
+                     PendingParts& pending_parts) {
+  PageReply request(message, reply);
+  const auto ticket = call.arguments.find("ticket");
+  if (call.command != "suite" || ticket == call.arguments.end() || !ticket->is_number_unsigned()) {
+    std::move(request).answer(Reply::error("réponse illisible"));
+    return;
+  }
+  pending_parts.next(ticket->get<std::uint64_t>(), std::move(request));
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -107,13 +119,27 @@ void Bridge::attach(WebKitUserContentManager* manager, const BridgeScripts& scri
   add_script(manager, scripts.bridge);
 }
 
+Bridge::Bridge(const Capability& capability, CommandHandler handler, Dialogs* dialogs,
+               EventSink& events)
+    : capability_(capability),
+      handler_(std::move(handler)),
+      dialogs_(dialogs),
+      events_(events),
+      pending_parts_(std::make_shared<PendingParts>()) {}
+
+Bridge::~Bridge() = default;
+
 void Bridge::serve(JSCValue* message, WebKitScriptMessageReply* reply) {
-  Responder responder = page_responder(message, reply);
   const GCharPtr text(jsc_value_to_json(message, 0));
   Json parsed = text ? Json::parse(text.get(), nullptr, false) : Json();
   // The call may carry a password; the parsed arguments are wiped after their command.
   if (text) wipe_bytes(text.get(), std::strlen(text.get()));
   Result<PageCall> call = read_page_call(std::move(parsed));
+  if (call && call->module == answer_parts_module) {
+    serve_next_part(message, reply, *call, *pending_parts_);
+    return;
+  }
+  Responder responder = page_responder(message, reply, pending_parts_);
   if (!call) {
     responder.send(Reply::error(call.error()));
     return;

@@ -1,5 +1,6 @@
 #include "shell/dialogs.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +108,7 @@ void set_default_path(GtkFileChooser* chooser, const std::string& path, bool sav
 struct PendingChoice {
   Responder responder;
   bool multiple;
+  bool answered = false;
 };
 
 Json chosen_paths(GtkFileChooser* chooser, bool multiple) {
@@ -122,14 +124,91 @@ Json chosen_paths(GtkFileChooser* chooser, bool multiple) {
   return paths.empty() ? Json(nullptr) : paths[0];
 }
 
-void on_choice_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+void answer_choice(PendingChoice& pending, const Json& answer) {
+  if (pending.answered) return;
+  pending.answered = true;
+  pending.responder.send(Reply::answer(json_text(answer)));
+}
+
+void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<PendingChoice*>(data);
-  const Json answer = response == GTK_RESPONSE_ACCEPT
-                          ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple)
-                          : Json(nullptr);
-  pending->responder.send(Reply::answer(json_text(answer)));
+  answer_choice(*pending, response == GTK_RESPONSE_ACCEPT
+                              ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple)
+                              : Json(nullptr));
   gtk_native_dialog_destroy(dialog);
   g_object_unref(dialog);
+}
+
+// The open dialog's handlers share its pending answer, each holding it for as long as it is
+// connected: a button's handler may run after the dialog it belongs to has answered.
+using SharedChoice = std::shared_ptr<PendingChoice>;
+
+PendingChoice& choice_of(gpointer data) { return **static_cast<SharedChoice*>(data); }
+
+template <typename Callback>
+void connect_choice(gpointer instance, const char* signal, Callback callback,
+                    const SharedChoice& pending) {
+  g_signal_connect_data(
+      instance, signal, G_CALLBACK(callback), new SharedChoice(pending),
+      [](gpointer data, GClosure*) { delete static_cast<SharedChoice*>(data); },
+      static_cast<GConnectFlags>(0));
+}
+
+void on_open_response(GtkDialog* dialog, gint response, gpointer data) {
+  PendingChoice& pending = choice_of(data);
+  answer_choice(pending, response == GTK_RESPONSE_ACCEPT
+                             ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending.multiple)
+                             : Json(nullptr));
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// Whether files are chosen and every one of them exists: a folder to go into, or a name the
+// dialog must check, is left to the dialog.
+bool only_existing_files(GtkFileChooser* chooser) {
+  GSList* files = gtk_file_chooser_get_filenames(chooser);
+  bool all = files != nullptr;
+  for (GSList* file = files; file != nullptr; file = file->next) {
+    all = all && g_file_test(static_cast<const gchar*>(file->data), G_FILE_TEST_IS_REGULAR);
+    g_free(file->data);
+  }
+  g_slist_free(files);
+  return all;
+}
+
+// GTK answers a Return, a double click or a typed name only once it has drawn "Ouvrir"
+// pressed, a quarter of a second each time, up to half a second with the window stuck
+// under the dialog: chosen files are answered at once instead.
+bool answer_at_once(GtkDialog* dialog, PendingChoice& pending) {
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  if (pending.answered || gtk_file_chooser_get_action(chooser) != GTK_FILE_CHOOSER_ACTION_OPEN ||
+      !only_existing_files(chooser)) {
+    return false;
+  }
+  answer_choice(pending, chosen_paths(chooser, pending.multiple));
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  return true;
+}
+
+void on_file_activated(GtkFileChooser* chooser, gpointer data) {
+  answer_at_once(GTK_DIALOG(chooser), choice_of(data));
+}
+
+gboolean on_open_key(GtkWidget* dialog, GdkEventKey* event, gpointer data) {
+  const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+                     event->keyval == GDK_KEY_ISO_Enter;
+  const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  // Return on a button ("Annuler") or in the side bar means that, not the files chosen.
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  const bool on_files = GTK_IS_ENTRY(focus) || GTK_IS_TREE_VIEW(focus);
+  if (!enter || modifiers != 0 || !on_files) return FALSE;
+  return answer_at_once(GTK_DIALOG(dialog), choice_of(data));
+}
+
+// After the dialog's own handler, which may have answered and destroyed the dialog already.
+void on_accept_clicked(GtkWidget* button, gpointer data) {
+  PendingChoice& pending = choice_of(data);
+  GtkWidget* dialog = gtk_widget_get_toplevel(button);
+  if (!pending.answered && GTK_IS_DIALOG(dialog)) answer_at_once(GTK_DIALOG(dialog), pending);
 }
 
 }  // namespace
@@ -137,8 +216,10 @@ void on_choice_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 void Dialogs::serve(std::string_view command, const Json& arguments, Responder responder) {
   if (command == "message") {
     message(arguments, std::move(responder));
+  } else if (command == "save") {
+    save(arguments, std::move(responder));
   } else {
-    choose_file(command, arguments, std::move(responder));
+    open(arguments, std::move(responder));
   }
 }
 
@@ -167,30 +248,47 @@ void Dialogs::message(const Json& arguments, Responder responder) {
   gtk_widget_show(dialog);
 }
 
-void Dialogs::choose_file(std::string_view command, const Json& arguments, Responder responder) {
-  const bool saving = command == "save";
-  const bool folder = !saving && flag_option(arguments, "directory");
-  const bool multiple = !saving && flag_option(arguments, "multiple");
-  const GtkFileChooserAction action = saving   ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                      : folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                               : GTK_FILE_CHOOSER_ACTION_OPEN;
-  const std::string default_title = saving   ? "Enregistrer"
-                                    : folder ? "Choisir un dossier"
-                                             : "Ouvrir";
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(text_option(arguments, "title").value_or(default_title).c_str(),
-                                  parent_, action, saving ? "_Enregistrer" : "_Ouvrir", "_Annuler");
+void Dialogs::open(const Json& arguments, Responder responder) {
+  const bool folder = flag_option(arguments, "directory");
+  const bool multiple = flag_option(arguments, "multiple");
+  const std::string title =
+      text_option(arguments, "title").value_or(folder ? "Choisir un dossier" : "Ouvrir");
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      title.c_str(), parent_,
+      folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Annuler",
+      GTK_RESPONSE_CANCEL, "_Ouvrir", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_select_multiple(chooser, multiple);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, saving);
   add_filters(chooser, arguments);
   if (const auto path = text_option(arguments, "defaultPath")) {
-    set_default_path(chooser, *path, saving);
+    set_default_path(chooser, *path, false);
+  }
+  const auto pending = std::make_shared<PendingChoice>(std::move(responder), multiple);
+  connect_choice(dialog, "response", on_open_response, pending);
+  connect_choice(dialog, "file-activated", on_file_activated, pending);
+  connect_choice(dialog, "key-press-event", on_open_key, pending);
+  connect_choice(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT),
+                 "clicked", on_accept_clicked, pending);
+  gtk_widget_show(dialog);
+}
+
+void Dialogs::save(const Json& arguments, Responder responder) {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      text_option(arguments, "title").value_or("Enregistrer").c_str(), parent_,
+      GTK_FILE_CHOOSER_ACTION_SAVE, "_Enregistrer", "_Annuler");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  add_filters(chooser, arguments);
+  if (const auto path = text_option(arguments, "defaultPath")) {
+    set_default_path(chooser, *path, true);
   }
   g_signal_connect_data(
-      dialog, "response", G_CALLBACK(on_choice_response),
-      new PendingChoice{std::move(responder), multiple},
+      dialog, "response", G_CALLBACK(on_save_response),
+      new PendingChoice{std::move(responder), false},
       [](gpointer data, GClosure*) { delete static_cast<PendingChoice*>(data); },
       static_cast<GConnectFlags>(0));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

@@ -27,7 +27,8 @@ class Dialogs {
 
  private:
   void message(const Json& arguments, Responder responder);
-  void choose_file(std::string_view command, const Json& arguments, Responder responder);
+  void open(const Json& arguments, Responder responder);
+  void save(const Json& arguments, Responder responder);
 
   GtkWindow* parent_;
 };

@@ -20,9 +20,13 @@
 //   {"event": NAME, "payload": VALUE}
 //       an event of the window's shell (the file drags "drag-enter", "drag-leave",
 //       "drag-drop"), which the host sends back as the window sends it to the page
+//   {"first_screens": true}
+//       the later calls' long openings send their first screen ahead, as to the window
 // Each output line is one JSON object:
 //   {"ready": true, "version": "0.6.0"}     once, when the host takes calls
 //   {"id": ID, "answer": VALUE}             the call's answer
+//   {"id": ID, "first_screen": VALUE}       before it, once asked for: a long opening's first
+//                                           screen (command/first_screen.h)
 //   {"id": ID, "error": "texte"}            the call's French error
 //   {"event": NAME, "payload": VALUE}       a host event ("lot-progression", the drags)
 //   {"dialog_request": N, "command": C, "args": {...}}   a dialog the test must answer
@@ -39,6 +43,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -222,6 +227,10 @@ class Host {
       send_shell_event(message);
       return;
     }
+    if (message.is_object() && message.contains("first_screens")) {
+      first_screens_ = message["first_screens"] == true;
+      return;
+    }
     const Json id = message.is_discarded() ? call_id_of_unreadable_line(line)
                     : message.is_object() && message.contains("id") &&
                             !nested_deeper_than(message["id"], max_argument_depth)
@@ -274,18 +283,27 @@ class Host {
 
   Responder responder_for(const Json& id) {
     outstanding_.add();
-    return Responder([this, id_text = json_text(id)](Reply reply) {
+    const std::string id_text = json_text(id);
+    Responder::Ahead ahead = nullptr;
+    if (first_screens_) {
+      ahead = [this, id_text](std::string first) {
+        output_.line({R"({"id":)", id_text, R"(,"first_screen":)", first, "}"});
+      };
+    }
+    Responder::Send send = [this, id_text](Reply reply) {
       if (reply.ok) {
         output_.line({R"({"id":)", id_text, R"(,"answer":)", reply.text, "}"});
       } else {
         output_.line({R"({"id":)", id_text, R"(,"error":)", json_text(Json(reply.text)), "}"});
       }
       outstanding_.done();
-    });
+    };
+    return Responder(std::move(send), std::move(ahead));
   }
 
   Output output_;
   Outstanding outstanding_;
+  bool first_screens_ = false;
   AppContext context_;
   AppState state_;
   UserStateFile user_state_;

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""A workbook of 20,000 rows in the real window under Xvfb: the sheet shows, and a click on a
-detection changes the count of detections to treat.
+"""A workbook of 20,000 rows in the real window under Xvfb, opened as a person opens it: a
+click on "Ouvrir des documents…", its path typed in the open dialog, Return. The sheet shows
+before the rest of its answer is read, a click on a detection changes the count of
+detections to treat, and at the window's smallest size the sheet's pager stays in view.
 
 Usage (under an X server without window manager, as xvfb-run gives):
     large_workbook_test.py <program> <output folder>
 The program is the window with the interface and app/tests/window/large_workbook.js, which
-opens the workbook put in the program's working folder and reports what the page shows.
-The screenshot goes to the output folder.
+reports what the page shows. The screenshots go to the output folder.
 """
 
 import json
@@ -14,10 +15,9 @@ import os
 import re
 import sys
 import tempfile
+import time
 
 import openpyxl
-from Xlib import X
-from Xlib.ext import xtest
 
 from window_test import (Failure, Screen, check, run_as_main, screenshot, start, state_file,
                          wait_for)
@@ -62,13 +62,18 @@ def page_report(home, step):
     return dict(item.split("=", 1) for item in parts[2:]) if parts[1] == step else None
 
 
-def click(screen, window, x, y):
-    """A click of the first button at (x, y) of the window, as the pointer makes one."""
-    origin = window.translate_coords(screen.root, 0, 0)
-    xtest.fake_input(screen.display, X.MotionNotify, x=x - origin.x, y=y - origin.y)
-    xtest.fake_input(screen.display, X.ButtonPress, 1)
-    xtest.fake_input(screen.display, X.ButtonRelease, 1)
-    screen.display.sync()
+def open_through_dialog(screen, window, ready, path, process):
+    """The file chosen as a person does: the button, the path typed in the dialog, Return."""
+    screen.click(window, int(ready["x"]), int(ready["y"]))
+    wait_for("the open dialog", lambda: screen.dialog_of(window), process=process)
+    # Its list is filled and its focus given before a person types.
+    time.sleep(0.5)
+    screen.key("l", "Control_L")
+    time.sleep(0.3)
+    screen.type(path)
+    time.sleep(0.3)
+    screen.key("Return")
+    wait_for("the dialog closed", lambda: screen.dialog_of(window) is None, process=process)
 
 
 def main():
@@ -80,19 +85,29 @@ def main():
         accept_terms(home)
         process = start(program, home, cwd=work)
         window = wait_for("the window", screen.main_window, process=process)
+        ready = wait_for("the page ready", lambda: page_report(home, "pret"), process=process)
+        open_through_dialog(screen, window, ready, os.path.join(work, "clients.xlsx"), process)
         opened = wait_for("the sheet shown", lambda: page_report(home, "ouvert"),
                           timeout=OPENING_TIMEOUT, process=process)
+        check(opened["premier_ecran"] == "true",
+              "the sheet did not show before the rest of its answer was read")
         check(opened["compte"] == str(2 * ROWS),
               f"the sheet shows {opened['compte']} detections to treat, not {2 * ROWS}")
         check(opened["lignes"].replace("\u202f", " ") == "Lignes 1 à 1 000 sur 20 001",
               f"the pager says {opened['lignes']!r}")
         screenshot(os.path.join(output, "large-workbook.png"))
-        click(screen, window, int(opened["x"]), int(opened["y"]))
+        screen.click(window, int(opened["x"]), int(opened["y"]))
         clicked = wait_for("the count after the click", lambda: page_report(home, "clique"),
                            process=process)
         check(clicked["compte"] == str(2 * ROWS - 1),
               f"after the click the sheet shows {clicked['compte']} detections to treat")
         screenshot(os.path.join(output, "large-workbook-clicked.png"))
+        window.configure(width=980, height=620)
+        screen.display.sync()
+        smaller = wait_for("the window made smaller", lambda: page_report(home, "reduit"),
+                           process=process)
+        check(smaller["pager"] == "true", "at 980 x 620 the sheet's pager is out of view")
+        screenshot(os.path.join(output, "large-workbook-980.png"))
         screen.close(window)
         process.wait(timeout=60)
     print("large workbook window test: passed")

@@ -16,8 +16,9 @@ import tempfile
 import time
 import json
 
-from Xlib import X, display, protocol
+from Xlib import XK, X, display, protocol
 from Xlib.error import XError
+from Xlib.ext import xtest
 
 START_TIMEOUT = 90
 
@@ -85,6 +86,31 @@ class Screen:
             if transient is not None and transient.id == main.id:
                 return window
         return None
+
+    def click(self, window, x, y):
+        """A click of the first button at (x, y) of the window, as the pointer makes one."""
+        origin = window.translate_coords(self.root, 0, 0)
+        xtest.fake_input(self.display, X.MotionNotify, x=x - origin.x, y=y - origin.y)
+        xtest.fake_input(self.display, X.ButtonPress, 1)
+        xtest.fake_input(self.display, X.ButtonRelease, 1)
+        self.display.sync()
+
+    def key(self, name, modifier=None):
+        """A key pressed and released, with a modifier key held ("Shift_L", "Control_L")."""
+        keycode = lambda keysym: self.display.keysym_to_keycode(XK.string_to_keysym(keysym))
+        if modifier:
+            xtest.fake_input(self.display, X.KeyPress, keycode(modifier))
+        xtest.fake_input(self.display, X.KeyPress, keycode(name))
+        xtest.fake_input(self.display, X.KeyRelease, keycode(name))
+        if modifier:
+            xtest.fake_input(self.display, X.KeyRelease, keycode(modifier))
+        self.display.sync()
+
+    def type(self, text):
+        names = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
+        for char in text:
+            shifted = char.isupper() or char == "_"
+            self.key(names.get(char, char), "Shift_L" if shifted else None)
 
     def close(self, window):
         protocols = self.display.intern_atom("WM_PROTOCOLS")
