@@ -1,7 +1,9 @@
 // Pages laid out as users' programs print them (fixtures/layout/, made as
-// pdf_page_layout_test.cpp says) and scans of them, exported in both modes and read back by
-// an independent reader, pdftotext or tesseract for the scans: no value left readable, no
-// ordinary word lost, the words of the line or cell next to a value among them.
+// pdf_page_layout_test.cpp and scanned_layout_test.cpp say) and scans of them, as pictures
+// in a PDF and as picture files, one laid askew, one printed light on dark, exported in both
+// modes and read back by independent readers, pdftotext and tesseract for the scans: no value
+// left readable, no ordinary word lost, the words of the line or cell next to a value among
+// them.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "pdf_readers.h"
 #include "scan_test_support.h"
 #include "zephane/export/batch_item.h"
+#include "zephane/image/image_codec.h"
 #include "zephane/pdf/text_layer.h"
 #include "zephane/text/folding.h"
 
@@ -26,18 +29,73 @@ struct ExportedPage {
   const char* name;
   const char* fixture;
   bool scan = false;
+  int dpi = 150;              // of the scan
+  bool negative = false;      // the scan printed light on dark
+  float turned = 0;           // degrees clockwise the page lies askew in the scan
+  bool picture_file = false;  // the scan as a PNG file rather than a page of a PDF
+  // Words looked for in the masked copy only: in a page printed light on dark, tesseract
+  // cannot read the words of a line between the light labels of the pseudonymised copy.
+  bool words_when_masked = false;
   std::vector<std::string> values;  // parts of values, as a reader would look for them
   std::vector<std::string> words;   // words that are nobody's data
 };
 
 void PrintTo(const ExportedPage& page, std::ostream* out) { *out << page.name; }
 
-// What the reader finds in the produced PDF, folded to its letters and digits: a value broken
-// over two lines, or hyphenated, is looked for whole.
-std::string read_back(const std::string& pdf, bool scan) {
-  return text::match_key(scan ? pdf::testing::ocr_of(pdf::testing::rendered_page(pdf, 150))
-                              : pdf::testing::pdftotext_of(pdf));
+// What tesseract reads in a picture file, as a page and as sparse text: each way misreads
+// some words beside a mask that the other reads.
+std::string tesseract_of(const fs::path& picture) {
+  std::string read;
+  for (const char* segmentation : {"3", "11"}) {
+    read += pdf::testing::command_output("OMP_THREAD_LIMIT=1 tesseract " +
+                                         pdf::testing::quoted(picture) + " - -l fra --psm " +
+                                         segmentation + " 2>/dev/null");
+  }
+  return read;
 }
+
+// What the readers find in the produced file, folded to its letters and digits: a value
+// broken over two lines, or hyphenated, is looked for whole. A scan is read by tesseract,
+// and the text a PDF holds besides by pdftotext.
+std::string read_back(const std::string& output, const ExportedPage& page) {
+  const TempFolder dir;
+  if (page.picture_file) return text::match_key(tesseract_of(dir.write("page.png", output)));
+  const std::string text = pdf::testing::pdftotext_of(output);
+  if (!page.scan) return text::match_key(text);
+  const fs::path pdf = dir.write("page.pdf", output);
+  pdf::testing::command_output("pdftoppm -q -singlefile -r 150 -png " + pdf::testing::quoted(pdf) +
+                               " " + pdf::testing::quoted(dir.path() / "page"));
+  return text::match_key(tesseract_of(dir.path() / "page.png") + text);
+}
+
+// The page as the user gives it: the fixture, or its scan.
+std::string input_of(const ExportedPage& page) {
+  const std::string pdf =
+      pdf::testing::read_file(fs::path(ZEPHANE_FIXTURES) / "layout" / page.fixture);
+  if (!page.scan || pdf.empty()) return pdf;
+  image::RgbImage picture = pdf::testing::scanned_picture(pdf, page.dpi, page.negative);
+  if (page.turned != 0) picture = pdf::testing::turned_picture(picture, page.turned);
+  if (!page.picture_file) return pdf::testing::scanned_page_of(pdf, picture);
+  return image::encode_png(picture).value_or("");
+}
+
+// Parts of the tenants' values, line by line as they wrap in their cells, and the words
+// around them.
+const std::vector<std::string> tenants_values = {
+    "Nolwenn",        "Dantec",  "Lavandières",    "impasse",        "29000",     "Quimper",
+    "02 98 55",       "41 17",   "FR76 3000 4028", "3700 0100 0945", "Yannick",   "Guillou",
+    "Jaurès",         "56100",   "Lorient",        "06 12 47",       "80 31",     "FR76 1027 8360",
+    "1900 0211 7860", "Armelle", "Kervella",       "Liberté",        "35000",     "Rennes",
+    "07 81 15",       "26 49",   "FR76 1450 5000", "1104 0811 7121", "Paul Roux", "Vauban"};
+const std::vector<std::string> tenants_words = {
+    "Relevé",    "locataires", "garants",   "Adresse",  "Téléphone", "Observations",
+    "Locataire", "principale", "printemps", "virement", "solidaire", "soirée",
+    "Caution",   "dépôt",      "attente",   "location"};
+const std::vector<std::string> letter_values = {
+    "Lucile",         "Allard", "11/07/1971", "Lille",   "Tilleuls", "31100",  "Toulouse",
+    "01 71 18 81 31", "Gilles", "Lemaire",    "Blériot", "17100",    "Saintes"};
+const std::vector<std::string> letter_words = {"Madame", "demeurant", "joignable", "Monsieur",
+                                               "Encino"};
 
 const ExportedPage exported_pages[] = {
     {.name = "LinesEndedByBreaks",
@@ -63,6 +121,37 @@ const ExportedPage exported_pages[] = {
      .words = {"Annuaire", "Cardiologie", "intensifs", "Direction", "ressources", "humaines",
                "Accueil", "Présente", "Remplace", "Joignable", "preneur", "bailleur", "Quimper",
                "Brest"}},
+    {.name = "WriterTableWithBorders",
+     .fixture = "tenants-soffice.pdf",
+     .values = tenants_values,
+     .words = tenants_words},
+    {.name = "WriterTableWithMergedCellsOverTwoPages",
+     .fixture = "mandates-soffice.pdf",
+     .values = {"Maëlys",          "Kerdraon",     "Hortensias",      "02 98 64",
+                "maelys.kerdraon", "FR76 1600",    "Tugdual",         "Moulin Vert",
+                "Solenn",          "Prigent",      "quai des Indes",  "Saint-Goustan",
+                "Gwenola",         "Caradec-Riou", "gwenola.caradec", "Chardonnerets",
+                "Pleyber-Christ",  "Youenn",       "Moulin Neuf",     "3200 0123 4567 872"},
+     .words = {"Registre", "Agence", "Mandant", "Archives", "résilié", "gestionnaire"}},
+    {.name = "CalcSheetWithBorders",
+     .fixture = "staff-soffice.pdf",
+     .values = {"Clémence", "Borgne-Tallec", "Docteur Roux", "02 99 31 47 58", "clemence.leborgne",
+                "FR76 3000 2005", "Huchet", "Motte-Brûlon", "Duchesse Anne", "Mimosas",
+                "Cesson-Sévigné", "Servane", "Saint-Malo", "0108 7654 3210 980"},
+     .words = {"Salarié", "Service", "Paie", "Accueil", "Direction", "Ressources"}},
+    {.name = "ChromiumCollapsedBordersAndCellsOfEachHeight",
+     .fixture = "volunteers-chromium.pdf",
+     .values = {"Rozenn", "Cam-Kerjean", "Trois Frères", "02 98 53 71 26", "rozenn.lecam",
+                "FR76 3007", "Jézéquel", "Laënnec", "erwan.jezequel", "Annaïg", "Moigne",
+                "Kerlagatu", "annaig.lemoigne", "Goulwen", "Pennec", "Saint-Corentin",
+                "goulwen.pennec", "1798 7654 3210 152"},
+     .words = {"Bénévole", "samedi", "juillet", "plaisanciers", "semaine", "dimanche"}},
+    {.name = "ImpressTableWithBorders",
+     .fixture = "committee-soffice.pdf",
+     .values = {"Gwladys", "Bourhis-Morvan", "Fontaine Saint-Jean", "02 98 56 14 73",
+                "gwladys.lebourhis", "Tanguy", "Berre", "Kerambigorn", "tanguy.leberre", "Maïwenn",
+                "Guillerm", "Beg-Meil", "maiwenn.guillerm"},
+     .words = {"Responsable", "Buvette", "football", "artifice", "Fest-noz"}},
     {.name = "TwoColumnsHyphenated",
      .fixture = "columns-chromium.pdf",
      .values = {"Laure", "Kerbrat", "Delahaye", "Gaëlle", "Trégou", "Ronan", "Cornec", "lecornec",
@@ -72,8 +161,10 @@ const ExportedPage exported_pages[] = {
     {.name = "ScannedTable",
      .fixture = "table-chromium.pdf",
      .scan = true,
-     .values = {"Christine", "Annick", "Prigent", "Goulven", "Tanguy", "Baptiste", "Kerhervé",
-                "Hugo", "Lenoir", "Soizic", "Riou", "lebras", "morlaix", "kerleroux", "pouliquen"},
+     .values = {"Christine", "Bras",     "Annick",    "Floch",        "Prigent", "Goulven",
+                "Tanguy",    "Baptiste", "Kerhervé",  "Quéméner",     "Hugo",    "Lenoir",
+                "Soizic",    "Riou",     "lebras",    "hopital",      "morlaix", "kerleroux",
+                "finistere", "habitat",  "pouliquen", "ouestavocats", "soazig",  "meur"},
      .words = {"Annuaire", "Cardiologie", "Direction", "Accueil", "Pneumologie", "preneur",
                "bailleur"}},
     {.name = "ValuesBesideNames",
@@ -116,39 +207,83 @@ const ExportedPage exported_pages[] = {
      .values = {"Armelle", "Kervella", "secretariat.college", "Erwan", "Bihan", "Trégouët",
                 "Nolwenn", "Quéré", "02 99 45 67 12"},
      .words = {"principale", "professeur", "gestionnaire", "voyage", "linguistique"}},
+    {.name = "OneRowTablesWithoutBorders",
+     .fixture = "permanences-chromium.pdf",
+     .values = {"Nolwenn", "Dantec", "06 12 47 80 31", "Lavandières", "Quimper", "Yannick", "Bihan",
+                "02 98 64 17 30", "yannick.lebihan", "mairie-exemple", "Armelle", "Kervella",
+                "07 51 36 82 47", "Église"},
+     .words = {"Permanence", "bureau", "courriel", "associations", "comptes"}},
     {.name = "StreetsThatWrap",
      .fixture = "letter-chromium.pdf",
      .values = {"Gwenola", "Glycines", "35000", "Tanguy", "Général Leclerc", "56000", "Gaulle",
                 "29200"},
      .words = {"soussignée", "Téléphone", "atteste", "professeur", "joindre"}},
+    {.name = "ScannedTableWithBordersAsAPicture200",
+     .fixture = "tenants-soffice.pdf",
+     .scan = true,
+     .dpi = 200,
+     .picture_file = true,
+     .values = tenants_values,
+     .words = tenants_words},
+    {.name = "ScannedTableWithBorders300",
+     .fixture = "tenants-soffice.pdf",
+     .scan = true,
+     .dpi = 300,
+     .values = tenants_values,
+     .words = tenants_words},
+    {.name = "ScannedTableWithBordersAskew200",
+     .fixture = "tenants-soffice.pdf",
+     .scan = true,
+     .dpi = 200,
+     .turned = 1,
+     .values = tenants_values,
+     .words = tenants_words},
+    {.name = "NegativeAsAPicture300",
+     .fixture = "scanned-letter-chromium.pdf",
+     .scan = true,
+     .dpi = 300,
+     .negative = true,
+     .picture_file = true,
+     .words_when_masked = true,
+     .values = letter_values,
+     .words = letter_words},
+    {.name = "Negative200",
+     .fixture = "scanned-letter-chromium.pdf",
+     .scan = true,
+     .dpi = 200,
+     .negative = true,
+     .words_when_masked = true,
+     .values = letter_values,
+     .words = letter_words},
 };
 
 class LaidOutExport : public ::testing::TestWithParam<ExportedPage> {};
 
 TEST_P(LaidOutExport, BothModesLeaveNoValueAndKeepEveryOrdinaryWord) {
   const ExportedPage& page = GetParam();
-  std::string bytes = pdf::testing::read_file(fs::path(ZEPHANE_FIXTURES) / "layout" / page.fixture);
+  const std::string bytes = input_of(page);
   ASSERT_FALSE(bytes.empty()) << page.fixture;
-  if (page.scan) bytes = pdf::testing::scanned_first_page(bytes);
+  const std::string name = page.picture_file ? "page.png" : "page.pdf";
   for (const document::ExportMode mode :
        {document::ExportMode::masquer, document::ExportMode::pseudonymiser}) {
     SCOPED_TRACE(mode == document::ExportMode::masquer ? "masquer" : "pseudonymiser");
     const TempFolder dir;
-    const fs::path path = dir.write("page.pdf", bytes);
+    const fs::path path = dir.write(name, bytes);
     PseudonymState state;
-    Item item{.source = path.string(), .name = "page.pdf"};
+    Item item{.source = path.string(), .name = name};
     const Result<std::vector<table::Correspondence>> correspondences =
         process_batch_file(shared_engine(), path, dir.path(), mode, {}, state, item);
     ASSERT_TRUE(correspondences) << correspondences.error();
     EXPECT_EQ(item.status, page.scan ? BatchStatus::a_relire : BatchStatus::ok) << item.message;
     ASSERT_TRUE(item.output);
 
-    const std::string read = read_back(pdf::testing::read_file(*item.output), page.scan);
+    const std::string read = read_back(pdf::testing::read_file(*item.output), page);
     ASSERT_FALSE(read.empty());
     for (const std::string& value : page.values) {
       EXPECT_EQ(read.find(text::match_key(value)), std::string::npos)
           << value << " is left in " << read;
     }
+    if (page.words_when_masked && mode != document::ExportMode::masquer) continue;
     for (const std::string& word : page.words) {
       EXPECT_NE(read.find(text::match_key(word)), std::string::npos)
           << word << " is lost from " << read;

@@ -2,9 +2,10 @@
 // each value is found whole, and no word of the next line or of the cell beside it is in any
 // detection. The fixtures in fixtures/layout/ were made once from the files beside them:
 //   chromium --headless --no-pdf-header-footer --print-to-pdf=blocks-chromium.pdf blocks.html
-//   (the same for table.html and columns.html)
+//   (the same for table, columns, rows, numbered, form, tables, columns3, letter, volunteers,
+//   patients and permanences .html)
 //   soffice --headless --convert-to pdf table.fodt          (renamed table-soffice.pdf)
-//   (the same for rows, numbered, form, tables, columns3 and letter .html, and slide.fodp)
+//   (the same for tenants, mandates and employee .fodt, staff.fods, slide and committee .fodp)
 //   iconv -f utf-8 -t latin1 listing.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
 //     ps2pdf - listing-enscript.pdf
 //   soffice --headless --convert-to pdf listing.txt        (renamed listing-soffice.pdf)
@@ -19,8 +20,17 @@
 // own column; tables.html tables without borders, with zebra rows or with rules between rows
 // only, whose cells wrap; slide.fodp a slide with a table beside two text boxes; columns3.html
 // three justified, hyphenated columns with rules, whose paragraphs go on from one column to
-// the next; letter.html paragraphs whose streets wrap after their type or their article. The
-// scans are the pages as pdftoppm draws them.
+// the next; letter.html paragraphs whose streets wrap after their type or their article;
+// permanences.html tables without borders of a single row whose last cell wraps, one with a
+// paragraph right under it.
+// The tables with drawn borders wrap each value over two to four lines of its cell: in
+// tenants.fodt (scanned_layout_test.cpp says more); in mandates.fodt, a Writer table over two
+// pages whose header row is repeated, with cells merged down a column and across a row; in
+// staff.fods, a Calc sheet whose borders run under the last line of each cell; in
+// volunteers.html, collapsed borders with padding, each cell's text in the middle of a row as
+// tall as its tallest cell; in patients.html, borders around the table and between its
+// columns only; in committee.fodp, an Impress table; in employee.fodt, a form of label cells
+// beside value cells. The scans are the pages as pdftoppm draws them.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +56,7 @@ std::string layout_fixture(const std::string& name) {
 struct LaidOutPage {
   const char* name;
   const char* fixture;
-  bool scan = false;
+  int dpi = 0;                      // of its scan; 0 for the page as it is
   std::vector<std::string> values;  // each the whole text of a detection
   std::vector<std::string> words;   // words of the lines and cells beside them: in none
 };
@@ -98,25 +108,43 @@ const std::vector<std::string> row_values = {"Paul LEROUX",
                                              "tanguy.riou@exemple.fr",
                                              "FR76 3000 6000 0112 3456 7890 189",
                                              "FR56 1010 7001 1800 0123 4567 891"};
-const std::vector<std::string> scanned_row_values = {"Paul LEROUX",
-                                                     "04/06/1981",
-                                                     "Anne VIDAL",
-                                                     "19/10/1973",
-                                                     "Yves CARADEC",
-                                                     "02/03/1990",
-                                                     "Rozenn TANGUY",
-                                                     "27/11/1965",
-                                                     "Hervé QUINIOU",
-                                                     "0612345678",
-                                                     "Katell MORVAN",
-                                                     "0698765432",
-                                                     "Claire JAOUEN",
-                                                     "02 98 44 12 30",
-                                                     "Denis LE GOFF",
-                                                     "02 97 21 63 05",
-                                                     "laure.peron@exemple.fr",
-                                                     "tanguy.riou@exemple.fr",
-                                                     "FR76 3000 6000 0112 3456 7890 189"};
+// Words of the lines and cells beside the values of each fixture read in several ways.
+const std::vector<std::string> row_words = {"Portables", "Standard", "Courriels", "Comptes",
+                                            "Communes"};
+const std::vector<std::string> numbered_words = {"audience", "greffier", "témoin", "avocate",
+                                                 "convention"};
+const std::vector<std::string> staff_words = {"Salarié", "Service",   "Paie",
+                                              "Accueil", "Direction", "Ressources"};
+
+std::vector<std::string> with(std::vector<std::string> values,
+                              const std::vector<std::string>& more) {
+  values.insert(values.end(), more.begin(), more.end());
+  return values;
+}
+
+// As OCR reads their scans: at 200 dpi, one telephone's groups and "exemple" read otherwise.
+const std::vector<std::string> scanned_row_values_read_alike = {
+    "Paul LEROUX",
+    "04/06/1981",
+    "Anne VIDAL",
+    "19/10/1973",
+    "Yves CARADEC",
+    "02/03/1990",
+    "Rozenn TANGUY",
+    "27/11/1965",
+    "Hervé QUINIOU",
+    "0612345678",
+    "Katell MORVAN",
+    "0698765432",
+    "Claire JAOUEN",
+    "02 98 44 12 30",
+    "Denis LE GOFF",
+    "laure.peron@exemple.fr",
+    "FR76 3000 6000 0112 3456 7890 189"};
+const std::vector<std::string> scanned_row_values =
+    with(scanned_row_values_read_alike, {"02 97 21 63 05", "tanguy.riou@exemple.fr"});
+const std::vector<std::string> scanned_row_values_200 =
+    with(scanned_row_values_read_alike, {"0297 2163 05", "tanguy.riou@exembple.fr"});
 const std::vector<std::string> numbered_values = {"Catherine Le Floc'h",
                                                   "Jean-Yves Moal",
                                                   "Claire Vidal",
@@ -140,11 +168,108 @@ const std::vector<std::string> listing_values = {"Nolwenn Le Dantec",
                                                  "Armelle Le Gall",
                                                  "armelle.legall@free.fr"};
 
-std::vector<std::string> with(std::vector<std::string> values,
-                              const std::vector<std::string>& more) {
-  values.insert(values.end(), more.begin(), more.end());
-  return values;
-}
+// Tables with drawn borders whose cells wrap, from other producers and in other shapes.
+const std::vector<std::string> mandate_values = {"Maëlys Kerdraon-Le Roux",
+                                                 "14 rue des Hortensias 29000 Quimper",
+                                                 "02 98 64 21 37",
+                                                 "maelys.kerdraon@exemple.fr",
+                                                 "FR76 1600 6210 1100 4123 4567 882",
+                                                 "Tugdual Le Meur",
+                                                 "3 allée du Moulin Vert 29120 Pont-l'Abbé",
+                                                 "Gurvan Tanguy-Kerléo",
+                                                 "gurvan.tanguy@laposte.net",
+                                                 "Solenn Prigent",
+                                                 "5 quai des Indes 56100 Lorient",
+                                                 "42 rue du Port de Saint-Goustan 56400 Auray",
+                                                 "FR76 1751 5900 0008 0123 4567 849",
+                                                 "Katell Le Bihan",
+                                                 "katell.lebihan@free.fr",
+                                                 "Aziliz Le Gall",
+                                                 "17 rue Jean Macé 29200 Brest",
+                                                 "Tristan Le Saout",
+                                                 "Gwenola Caradec-Riou",
+                                                 "gwenola.caradec@orange.fr",
+                                                 "4 allée des Chardonnerets 29410 Pleyber-Christ",
+                                                 "loic.quere@exemple.bzh",
+                                                 "Youenn Le Floch",
+                                                 "2 impasse du Moulin Neuf 29930 Pont-Aven",
+                                                 "FR76 1790 6000 3200 0123 4567 872"};
+const std::vector<std::string> staff_values = {"Clémence Le Borgne-Tallec",
+                                               "12 rue du Docteur Roux 35000 Rennes",
+                                               "02 99 31 47 58",
+                                               "FR76 3000 2005 5000 0012 3456 783",
+                                               "Jean-Marc Huchet",
+                                               "4 square de la Motte-Brûlon 35700 Rennes",
+                                               "06 37 52 18 94",
+                                               "jeanmarc.huchet@orange.fr",
+                                               "31 boulevard de la Duchesse Anne 35700 Rennes",
+                                               "7 allée des Mimosas 35510 Cesson-Sévigné",
+                                               "Servane Lemoine",
+                                               "19 rue de Saint-Malo 35000 Rennes",
+                                               "FR76 1333 5003 0108 7654 3210 980"};
+// And as OCR reads their scans ("exemple" reads "exembple" in some e-mails).
+const std::vector<std::string> scanned_staff_values = {
+    "Clémence Le Borgne-Tallec",
+    "12 rue du Docteur Roux 35000 Rennes",
+    "02 99 31 47 58",
+    "FR76 3000 2005 5000 0012 3456 783",
+    "Jean-Marc Huchet",
+    "06 37 52 18 94",
+    "jeanmarc.huchet@orange.fr",
+    "31 boulevard de la Duchesse Anne 35700 Rennes",
+    "7 allée des Mimosas 35510 Cesson-Sévigné",
+    "Servane Lemoine",
+    "19 rue de Saint-Malo 35000 Rennes",
+    "FR76 1333 5003 0108 7654 3210 980"};
+const std::vector<std::string> volunteer_values = {"Rozenn Le Cam-Kerjean",
+                                                   "12 rue des Trois Frères Le Roy 29000 Quimper",
+                                                   "02 98 53 71 26",
+                                                   "rozenn.lecam@exemple.fr",
+                                                   "FR76 3007 6029 1234 5678 9012 337",
+                                                   "Erwan Jézéquel",
+                                                   "5 rue Laënnec 29000 Quimper",
+                                                   "erwan.jezequel@orange.fr",
+                                                   "Annaïg Le Moigne",
+                                                   "27 chemin de Kerlagatu 29000 Quimper",
+                                                   "annaig.lemoigne@exemple.bzh",
+                                                   "Goulwen Pennec",
+                                                   "3 place Saint-Corentin 29000 Quimper",
+                                                   "goulwen.pennec@free.fr",
+                                                   "FR76 1670 5090 1798 7654 3210 152"};
+const std::vector<std::string> patient_values = {"Jacqueline Le Roux-Kerbrat",
+                                                 "14/03/1942",
+                                                 "8 rue du Général de Gaulle 22300 Lannion",
+                                                 "02 96 37 42 18",
+                                                 "FR76 1020 7000 1212 3456 7890 130",
+                                                 "Albert Le Guével",
+                                                 "15 chemin de Crec'h Guégan 22300 Lannion",
+                                                 "06 72 15 48 93",
+                                                 "2 allée des Bruyères 22700 Perros-Guirec",
+                                                 "FR76 1310 6005 0020 0012 3456 707",
+                                                 "Yves-Marie Le Gall",
+                                                 "41 route de Trégastel 22730 Trégastel"};
+const std::vector<std::string> committee_values = {
+    "Gwladys Le Bourhis-Morvan",
+    "16 rue de la Fontaine Saint-Jean 29170 Fouesnant",
+    "02 98 56 14 73",
+    "gwladys.lebourhis@exemple.fr",
+    "Tanguy Le Berre",
+    "2 chemin de Kerambigorn 29170 Fouesnant",
+    "06 33 48 27 91",
+    "tanguy.leberre@orange.fr",
+    "Maïwenn Guillerm",
+    "9 route de Beg-Meil 29170 Fouesnant",
+    "maiwenn.guillerm@exemple.bzh"};
+const std::vector<std::string> employee_values = {"Bleuenn Kerautret-Le Lann",
+                                                  "23/05/1984",
+                                                  "22 rue du Commandant Charcot 29200 Brest",
+                                                  "06 58 27 41 96",
+                                                  "bleuenn.kerautret@exemple.fr",
+                                                  "FR76 3004 7145 8900 0200 1234 555",
+                                                  "2 84 05 29 103 027 45",
+                                                  "Gaël Kerautret",
+                                                  "14 venelle des Capucins 29200 Brest",
+                                                  "02 98 44 63 17"};
 
 const LaidOutPage laid_out_pages[] = {
     {.name = "LinesEndedByBreaks",
@@ -165,6 +290,45 @@ const LaidOutPage laid_out_pages[] = {
      .values = with(directory_values, {"annick.lefloch@chubrest.fr",
                                        "goulven.tanguy@cliniquepasteur.bzh", "Erwan Quéméner"}),
      .words = directory_words},
+    {.name = "WriterTableWithBorders",
+     .fixture = "tenants-soffice.pdf",
+     .values = {"Nolwenn Le Dantec", "7 impasse des Lavandières 29000 Quimper", "02 98 55 41 17",
+                "FR76 3000 4028 3700 0100 0945 313", "Yannick Guillou",
+                "18 rue Jean Jaurès 56100 Lorient", "06 12 47 80 31",
+                "FR76 1027 8360 1900 0211 7860 531", "Armelle Kervella",
+                "41 boulevard de la Liberté 35000 Rennes", "07 81 15 26 49",
+                "FR76 1450 5000 1104 0811 7121 736", "Paul Roux", "3 rue Vauban"},
+     .words = {"Adresse", "Téléphone", "IBAN", "Locataire", "Garant", "Caution", "néant",
+               "attente"}},
+    {.name = "WriterTableWithMergedCellsOverTwoPages",
+     .fixture = "mandates-soffice.pdf",
+     .values = mandate_values,
+     .words = {"Agence", "Mandant", "Archives", "Dossier", "Registre", "IBAN"}},
+    {.name = "CalcSheetWithBorders",
+     .fixture = "staff-soffice.pdf",
+     .values = staff_values,
+     .words = staff_words},
+    {.name = "ScannedCalcSheetWithBorders",
+     .fixture = "staff-soffice.pdf",
+     .dpi = 200,
+     .values = scanned_staff_values,
+     .words = staff_words},
+    {.name = "ChromiumCollapsedBordersAndCellsOfEachHeight",
+     .fixture = "volunteers-chromium.pdf",
+     .values = volunteer_values,
+     .words = {"Bénévole", "samedi", "juillet", "semaine", "dimanche", "remboursements"}},
+    {.name = "ChromiumOuterBordersAndVerticalRules",
+     .fixture = "patients-chromium.pdf",
+     .values = patient_values,
+     .words = {"Patient", "Pansement", "Injection", "Surveillance", "Soins"}},
+    {.name = "ImpressTableWithBorders",
+     .fixture = "committee-soffice.pdf",
+     .values = committee_values,
+     .words = {"Responsable", "Buvette", "artifice", "Fest-noz", "Mission"}},
+    {.name = "WriterFormOfLabelsBesideValues",
+     .fixture = "employee-soffice.pdf",
+     .values = employee_values,
+     .words = {"Nom et", "prénom", "naissance", "Landerneau", "Courriel", "sécurité", "prévenir"}},
     {.name = "TwoColumns",
      .fixture = "columns-chromium.pdf",
      .values = {"Anne-Laure Kerbrat-Delahaye", "Gaëlle Trégou\u00AD\u2010ët", "Ronan Le Cornec",
@@ -172,34 +336,56 @@ const LaidOutPage laid_out_pages[] = {
      .words = {"médiatrice", ", qui", "associé", "Écrire", "secrétariat"}},
     {.name = "ScannedChromiumTable",
      .fixture = "table-chromium.pdf",
-     .scan = true,
-     .values = with(directory_values, {"yann.kerleroux@finistere-habitat.fr",
-                                       "gwen.pouliquen@ouestavocats.fr", "Jean-Baptiste Kerhervé"}),
+     .dpi = 150,
+     .values =
+         with(directory_values,
+              {"yann.kerleroux@finistere-habitat.fr", "gwen.pouliquen@ouestavocats.fr",
+               "soazig.le-meur@mairie-brest.bzh", "Jean-Baptiste Kerhervé", "Erwan Quéméner"}),
      .words = with(directory_words, {"Pneumologie", "Consultations"})},
     {.name = "ScannedWriterTable",
      .fixture = "table-soffice.pdf",
-     .scan = true,
+     .dpi = 150,
      .values = with(directory_values, {"annick.lefloch@chubrest.fr",
                                        "goulven.tanguy@cliniquepasteur.bzh", "Erwan Quéméner"}),
      .words = directory_words},
     {.name = "ValuesBesideNames",
      .fixture = "rows-chromium.pdf",
      .values = row_values,
-     .words = {"Portables", "Standard", "Courriels", "Comptes", "Communes"}},
+     .words = row_words},
     {.name = "ScannedValuesBesideNames",
      .fixture = "rows-chromium.pdf",
-     .scan = true,
+     .dpi = 150,
      .values = scanned_row_values,
-     .words = {"Portables", "Standard", "Courriels", "Comptes", "Communes"}},
+     .words = row_words},
+    {.name = "ScannedValuesBesideNames200",
+     .fixture = "rows-chromium.pdf",
+     .dpi = 200,
+     .values = scanned_row_values_200,
+     .words = row_words},
+    {.name = "ScannedValuesBesideNames300",
+     .fixture = "rows-chromium.pdf",
+     .dpi = 300,
+     .values = scanned_row_values,
+     .words = row_words},
     {.name = "LineNumbersBesideText",
      .fixture = "numbered-chromium.pdf",
      .values = numbered_values,
-     .words = {"audience", "greffier", "témoin", "avocate", "convention"}},
+     .words = numbered_words},
     {.name = "ScannedLineNumbersBesideText",
      .fixture = "numbered-chromium.pdf",
-     .scan = true,
+     .dpi = 150,
      .values = numbered_values,
-     .words = {"audience", "greffier", "témoin", "avocate", "convention"}},
+     .words = numbered_words},
+    {.name = "ScannedLineNumbersBesideText200",
+     .fixture = "numbered-chromium.pdf",
+     .dpi = 200,
+     .values = numbered_values,
+     .words = numbered_words},
+    {.name = "ScannedLineNumbersBesideText300",
+     .fixture = "numbered-chromium.pdf",
+     .dpi = 300,
+     .values = numbered_values,
+     .words = numbered_words},
     {.name = "FormChoices",
      .fixture = "form-chromium.pdf",
      .values = {"Rozenn Kerbrat", "0698765432", "rozenn.kerbrat@exemple.fr"},
@@ -236,6 +422,12 @@ const LaidOutPage laid_out_pages[] = {
                 "Erwan Le Bihan", "Soizic Trégouët-Lamour", "Nolwenn Quéré", "02 99 45 67 12",
                 "gestion.college-annedebretagne@ac-rennes.fr"},
      .words = {"principale", "professeur", "gestionnaire", "voyage"}},
+    {.name = "OneRowTablesWithoutBorders",
+     .fixture = "permanences-chromium.pdf",
+     .values = {"Nolwenn Le Dantec", "06 12 47 80 31", "7 impasse des Lavandières 29000 Quimper",
+                "Yannick Le Bihan", "02 98 64 17 30", "yannick.lebihan@mairie-exemple.fr",
+                "Armelle Kervella", "07 51 36 82 47", "5 place de l'Église 29000 Quimper"},
+     .words = {"Permanence", "bureau", "courriel", "associations", "comptes"}},
     {.name = "StreetsThatWrap",
      .fixture = "letter-chromium.pdf",
      .values = {"Gwenola Le Corre", "12 rue des Glycines 35000 Rennes", "06 45 78 12 33",
@@ -244,17 +436,20 @@ const LaidOutPage laid_out_pages[] = {
      .words = {"Téléphone", "professeur", "joindre"}},
 };
 
+void PrintTo(const LaidOutPage& page, std::ostream* out) { *out << page.name; }
+
 class LaidOut : public ::testing::TestWithParam<LaidOutPage> {};
 
 TEST_P(LaidOut, EachValueIsFoundWholeAndNoWordBesideIt) {
   const LaidOutPage& page = GetParam();
   std::string bytes = layout_fixture(page.fixture);
   ASSERT_FALSE(bytes.empty()) << page.fixture;
-  if (page.scan) bytes = testing::scanned_first_page(bytes);
+  if (page.dpi > 0)
+    bytes = testing::scanned_page_of(bytes, testing::scanned_picture(bytes, page.dpi));
   const Result<document::Analysis> analysis =
       intake::analyse_document(shared_engine(), {bytes, "pdf", document::PdfInput{}, false}, {});
   ASSERT_TRUE(analysis) << analysis.error();
-  EXPECT_EQ(analysis->ocr_pages.empty(), !page.scan);
+  EXPECT_EQ(analysis->ocr_pages.empty(), page.dpi == 0);
   for (const std::string& value : page.values) {
     EXPECT_TRUE(std::any_of(analysis->detections.begin(), analysis->detections.end(),
                             [&](const document::Detection& d) { return d.text == value; }))

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_test_support.h"
@@ -62,16 +66,43 @@ inline std::string scanned_pdf(const image::RgbImage& picture, float width, floa
   return file.bytes(catalog);
 }
 
-// The first page of `pdf` as a scanner writes it: its picture alone, rendered as
-// rendered_pixels renders it, on a page of the same size.
-inline std::string scanned_first_page(const std::string& pdf) {
+// The first page of `pdf` drawn by pdftoppm at `dpi` pixels per inch; with `negative`, that
+// picture inverted, as a page printed light on dark.
+inline image::RgbImage scanned_picture(const std::string& pdf, int dpi, bool negative = false) {
+  Result<image::RgbImage> picture = image::decode_image(pdftoppm_rendered(pdf, dpi, "png"));
+  EXPECT_TRUE(picture) << picture.error();
+  if (!picture) return {};
+  if (negative) {
+    for (std::uint8_t& sample : picture->pixels) sample = static_cast<std::uint8_t>(255 - sample);
+  }
+  return std::move(*picture);
+}
+
+// `picture` turned by `degrees` clockwise by ImageMagick, as a page laid askew on the
+// scanner's glass, on a canvas grown to hold it and filled in white.
+inline image::RgbImage turned_picture(const image::RgbImage& picture, float degrees) {
+  const TempFolder folder;
+  const Result<std::string> png = image::encode_png(picture);
+  EXPECT_TRUE(png) << png.error();
+  const std::filesystem::path in = folder.write("straight.png", png.value_or(""));
+  const std::filesystem::path out = folder.path() / "turned.png";
+  const std::string command = "convert '" + in.string() + "' -background white -rotate " +
+                              std::to_string(degrees) + " '" + out.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  Result<image::RgbImage> turned = image::decode_image(read_file(out));
+  EXPECT_TRUE(turned) << turned.error();
+  return turned.value_or(image::RgbImage{});
+}
+
+// `picture` alone over a page of the size of `pdf`'s first page, as a scanner writes it.
+inline std::string scanned_page_of(const std::string& pdf, const image::RgbImage& picture) {
   Result<PdfDocument> document = open_pdf_bytes(shared_engine(), pdf);
   EXPECT_TRUE(document) << document.error();
   if (!document) return {};
   const Result<PdfPageInfo> info = document->page_info(0);
   EXPECT_TRUE(info) << info.error();
   if (!info) return {};
-  return scanned_pdf(rendered_pixels(pdf), info->width, info->height);
+  return scanned_pdf(picture, info->width, info->height);
 }
 
 // A PDF of one page per picture, each page width × height points with the picture over it.

@@ -87,6 +87,36 @@ class Page {
     }
     return *this;
   }
+  // The lines `text` takes in `width`, its words wrapped as a producer wraps them: each line
+  // takes the words that fit; a "\n" starts a line.
+  std::vector<std::string> wrapped(float width, std::string_view text) const {
+    std::vector<std::string> out;
+    std::string line;
+    bool open = false;
+    for (std::size_t from = 0; from <= text.size();) {
+      std::size_t to = text.find_first_of(" \n", from);
+      if (to == std::string_view::npos) to = text.size();
+      const std::string word(text.substr(from, to - from));
+      const std::string longer = open ? line + " " + word : word;
+      if (open && width_of(longer) > width) {
+        out.push_back(line);
+        line = word;
+      } else {
+        line = longer;
+      }
+      open = true;
+      if (to == text.size() || text[to] == '\n') {
+        out.push_back(line);
+        open = false;
+      }
+      from = to + 1;
+    }
+    return out;
+  }
+  // `text` wrapped in `width` from (x, y) down, its lines `step` apart.
+  Page& paragraph(float x, float y, float width, float step, std::string_view text) {
+    return lines(x, y, step, wrapped(width, text));
+  }
   Page& rule(float left, float bottom, float right, float top) {
     rules_.push_back({{left, bottom, right, top}});
     return *this;

@@ -73,6 +73,8 @@ ScannedWord scanned_word(std::string text, const zoc_word& word, float width, fl
 }
 
 // The engine's words as lines, without the words that are only white space or have no box.
+// The engine may keep a space before a word, which has no ink in the word's box: kept, it
+// would take a share of the box from the letters and place them off their ink.
 std::vector<ScannedLine> read_lines(const image::OcrApi& api, const zoc_words* read, float width,
                                     float height) {
   std::vector<ScannedLine> lines;
@@ -85,9 +87,10 @@ std::vector<ScannedLine> read_lines(const image::OcrApi& api, const zoc_words* r
   for (std::size_t i = 0; i < count; ++i) {
     const zoc_word word = api.word_at(read, i);
     if (word.starts_line) close_line();
-    std::string text = text::decode_utf8_lossy(std::string_view(word.text, word.text_size));
-    if (text::trim_white_space(text).empty() || !word.boxed) continue;
-    line.words.push_back(scanned_word(std::move(text), word, width, height));
+    const std::string text = text::decode_utf8_lossy(std::string_view(word.text, word.text_size));
+    const std::string_view letters = text::trim_white_space(text);
+    if (letters.empty() || !word.boxed) continue;
+    line.words.push_back(scanned_word(std::string(letters), word, width, height));
   }
   close_line();
   return lines;

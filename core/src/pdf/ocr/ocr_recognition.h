@@ -14,7 +14,7 @@ namespace zephane::pdf {
 // One recognised word. Its box is given as fractions of the picture, with the vertical
 // axis turned upwards: 0 at the picture's left and bottom edges, 1 at its right and top.
 struct ScannedWord {
-  std::string text;  // UTF-8, never only white space
+  std::string text;  // UTF-8, without white space before or after it
   float left = 0;
   float bottom = 0;
   float right = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/engine_internal.h"
+#include "zephane/pdf/text_layer.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::pdf {
@@ -23,11 +24,12 @@ constexpr float word_height_in_em = 0.75f;
 // table's rows, says little of its own.
 constexpr float same_size = 0.5f;
 constexpr std::size_t own_size_words = 3;
-// Points a drawn rule may lie off a character read on it; ems off a bar, which the
-// recogniser places in the word beside the rule. The rule runs at least `rule_beyond`
-// points above and below the character: a letter's own stroke does not.
-constexpr float rule_reach = 1.5f;
-constexpr float rule_beyond = 2.0f;
+// Ems a drawn rule may lie off a character read on it, and off a bar, which the recogniser
+// places in the word beside the rule. The rule runs at least `rule_beyond` ems above and
+// below the character: a letter's own stroke does not. In ems, so that a picture reads
+// alike whatever size its page is given.
+constexpr float rule_reach = 0.15f;
+constexpr float rule_beyond = 0.2f;
 constexpr float bar_reach = 0.6f;
 // What a border is read as.
 constexpr std::array<std::string_view, 2> bar_readings = {"|", "¦"};
@@ -93,13 +95,13 @@ bool read_on_a_rule(const PageChar& c, float em, const std::vector<document::Box
   if (!c.box) return false;
   const bool bar = is_one_of(c.text, bar_readings);
   if (!bar && !is_one_of(c.text, rule_readings)) return false;
-  const float reach = bar ? std::max(rule_reach, bar_reach * em) : rule_reach;
+  const float reach = (bar ? bar_reach : rule_reach) * em;
+  const float beyond = rule_beyond * em;
   const auto [left, bottom, right, top] = *c.box;
   return std::any_of(rules.begin(), rules.end(), [&](const document::Box& rule) {
     const float middle = (rule[0] + rule[2]) / 2;
     return rule[3] - rule[1] > rule[2] - rule[0] && middle >= left - reach &&
-           middle <= right + reach && rule[1] <= bottom - rule_beyond &&
-           rule[3] >= top + rule_beyond;
+           middle <= right + reach && rule[1] <= bottom - beyond && rule[3] >= top + beyond;
   });
 }
 
@@ -127,7 +129,7 @@ Result<std::vector<PageChar>> read_in_regions(PdfEngine& engine, const std::vect
       gap = std::max<std::uint8_t>(gap, c.text == " " ? ZPE_BEFORE_SPACE : ZPE_BEFORE_LINE);
       continue;
     }
-    if (!c.box || read_on_a_rule(c, lines[line].em, rules)) {
+    if (!c.box || !is_visible(c) || read_on_a_rule(c, lines[line].em, rules)) {
       gap = std::max<std::uint8_t>(gap, ZPE_BEFORE_SPACE);
       continue;
     }

@@ -18,7 +18,8 @@ namespace zephane::pdf {
 // points, origin at the bottom left), a cell before the next cell of its row; a generated
 // " " where a line wraps inside its region (nothing after a hyphen or inside a word), "\r",
 // "\n" between regions and lines. A character recognised on a drawn rule (a border read as
-// "|") is the rule and is left out. Error: the engine's description of the failure.
+// "|") is the rule and is left out, and white space kept inside a word parts it as a space
+// does. Error: the engine's description of the failure.
 Result<std::vector<PageChar>> read_in_regions(PdfEngine& engine, const std::vector<PageChar>& chars,
                                               const std::vector<document::Box>& rules);
 

@@ -8,8 +8,9 @@
 #include "pdf/ocr/ocr_layout.h"
 #include "pdf/ocr/ocr_recognition.h"
 #include "pdf/ocr/ocr_regions.h"
+#include "pdf/ocr/page_skew.h"
+#include "pdf/ocr/picture_preparation.h"
 #include "pdf/ocr/recognition_pool.h"
-#include "pdf/ocr/ruling_lines.h"
 #include "pdf/reading/line_frame.h"
 #include "zephane/pdf/step_error.h"
 #include "zephane/pdf/text_layer.h"
@@ -108,7 +109,7 @@ Result<std::vector<std::vector<PageChar>>> ocr_pages(PdfEngine& engine, std::uin
     }
   }
   std::vector<OcrPage> sizes(unread.size());
-  std::vector<std::vector<document::Box>> rules(unread.size());
+  std::vector<PreparedPicture> prepared(unread.size());
   std::optional<std::string> failure;
   const auto make = [&](std::size_t k) -> Result<image::RgbImage> {
     const std::uint16_t page = pages[unread[k]];
@@ -116,7 +117,7 @@ Result<std::vector<std::vector<PageChar>>> ocr_pages(PdfEngine& engine, std::uin
     if (!ocr) return fail(std::move(ocr).error());
     sizes[k] = *ocr;
     Result<image::RgbImage> picture = ocr_render(document, page, *ocr);
-    if (picture) rules[k] = ruling_lines(*picture, ocr->info.width, ocr->info.height);
+    if (picture) prepared[k] = prepare_for_recognition(*picture, ocr->info.width, ocr->info.height);
     return picture;
   };
   const auto take = [&](std::size_t k, Result<std::vector<ScannedLine>> lines) {
@@ -124,15 +125,15 @@ Result<std::vector<std::vector<PageChar>>> ocr_pages(PdfEngine& engine, std::uin
       failure = std::move(lines).error();
       return false;
     }
-    Result<std::vector<PageChar>> chars =
-        read_in_regions(engine,
-                        ocr_characters(in_reading_order(std::move(*lines)), sizes[k].info.width,
-                                       sizes[k].info.height),
-                        rules[k]);
+    const PdfPageInfo& info = sizes[k].info;
+    Result<std::vector<PageChar>> chars = read_in_regions(
+        engine, ocr_characters(in_reading_order(std::move(*lines)), info.width, info.height),
+        prepared[k].rules);
     if (!chars) {
       failure = engine_step_error(render_step, pages[unread[k]], chars.error());
       return false;
     }
+    if (prepared[k].skew != 0) turn_back(*chars, prepared[k].skew, info.width, info.height);
     read[unread[k]] = std::move(*chars);
     cache.store(document_hash, pages[unread[k]], read[unread[k]]);
     return true;

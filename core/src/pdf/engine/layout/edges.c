@@ -83,6 +83,10 @@ line_edge zpe_right_edge(const page_layout *page, size_t line, size_t next) {
   line_edge edge = zpe_column_edge(page, line);
   if (page->sides[p->direction].count > 0) edge.border = cell_edge(page, p, &page->pieces[next]);
   edge.edge = fminf(edge.edge, edge.border);
+  /* A line that fills its cell runs past nothing: the border sets its edge. */
+  if (!isinf(edge.border) && p->stop <= edge.border + EDGE_TOLERANCE * p->size) {
+    edge.runs_past = 0;
+  }
   /* A line that runs past the margin says nothing of it. */
   if (isinf(edge.edge) && !page->stacks[p->stack].beside &&
       p->stop <= page->right_margin[p->direction] + EDGE_TOLERANCE * p->size) {

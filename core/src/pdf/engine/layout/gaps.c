@@ -1,12 +1,14 @@
 /* The page's evidence from its gaps: where a gap on a line parts two
  * regions. A drawn rule crosses it; or it is WIDE_GAP wide; or it is
- * GUTTER_GAP wide and a line near it has such a gap overlapping it (a
- * gutter running down the page); or the next word starts where the next
- * region starts on other lines near it, or where they start (left edges
- * that recur row after row: a table's column, the text beside a margin's
- * numbers). In a line set in one advance for every character (a listing, a
- * text file printed as it was typed), a gap of two such cells counts as a
- * gutter's width. */
+ * GUTTER_GAP wide and a line near it has such a gap overlapping it (a gutter
+ * running down the page); or the next word starts where the next region
+ * starts on other lines near it, or where they start (left edges that recur
+ * row after row: a table's column, the text beside a margin's numbers); or
+ * it is GUTTER_GAP wide and the next word starts where the line right above
+ * or below starts (a cell that wraps under itself in a table of one row). In
+ * a line set in one advance for every character (a listing, a text file
+ * printed as it was typed), a gap of two such cells counts as a gutter's
+ * width. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -23,6 +25,8 @@
 #define ALIGNED_GAP 1.0f
 #define ALIGN_TOLERANCE 0.15f
 #define ALIGNED_LINES 2
+/* A line starts right above or below a gap when at most NEXT_LINE away. */
+#define NEXT_LINE 1.8f
 /* A line of at least MONO_CHARS characters whose advances differ by at most
    MONO_TOLERANCE of theirs is set in cells; MONO_GAP cells make a gutter. */
 #define MONO_CHARS 4
@@ -252,6 +256,10 @@ static int mark_gutters(gap *gaps, size_t count) {
       if (ends_with(g, h)) {
         if (g->aligned < ALIGNED_LINES) g->aligned++;
         if (h->aligned < ALIGNED_LINES) h->aligned++;
+        if (g->base - h->base <= NEXT_LINE * g->size) {
+          if (g->wide && h->line_start) g->parts = 1;
+          if (h->wide && g->line_start) h->parts = 1;
+        }
       }
     }
   }

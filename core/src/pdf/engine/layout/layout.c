@@ -41,7 +41,8 @@ int zpe_read_regions(const zpe_raw_char *chars, size_t count, uint8_t *separatio
   int ok = zpe_frame_shapes(&page, shapes) && zpe_part_regions(&page) && zpe_make_pieces(&page);
   if (ok) {
     zpe_measure_margins(&page);
-    ok = zpe_make_stacks(&page) && zpe_mark_wraps(&page) && zpe_order_regions(&page, order);
+    ok = zpe_make_stacks(&page) && zpe_mark_drawn_cells(&page) && zpe_mark_wraps(&page) &&
+         zpe_order_regions(&page, order);
   }
   free_page(&page);
   return ok;

@@ -71,6 +71,7 @@ typedef struct word {
   size_t after_dot; /* letters after its last "." following the "@" */
   int dot_after_at;
   int grouped; /* only digits and the signs that group them */
+  int joined;  /* an "@", or "." or "_" between two of its letters or digits: an address */
   uint32_t first, last;
 } word;
 
@@ -81,7 +82,12 @@ static void start_word(word *w, uint32_t c) {
   w->first = c;
 }
 
+static int is_joiner(uint32_t c) { return c == '@' || c == '.' || c == '_'; }
+
 static void add_to_word(word *w, uint32_t c) {
+  if (c == '@' || (w->length > 0 && is_joiner(w->last) && (is_digit(c) || is_letter(c)))) {
+    w->joined = 1;
+  }
   if (is_digit(c)) {
     w->digits++;
   } else if (is_letter(c)) {
@@ -136,6 +142,7 @@ typedef struct words {
   char compact[IBAN_MAX + 1]; /* its letters and digits, while they fit */
   size_t compact_length;
   int label; /* a colon within the first words */
+  int holds_at;
   size_t label_chars;
 } words;
 
@@ -146,6 +153,7 @@ static void end_word(words *ws, const word *w) {
   ws->digits += w->digits;
   if (!w->grouped || w->digits == 0) ws->all_grouped = 0;
   ws->last = *w;
+  if (w->at != SIZE_MAX) ws->holds_at = 1;
 }
 
 static void read_words(const page_layout *page, const piece *p, words *ws) {
@@ -220,6 +228,9 @@ void zpe_tell_words(const page_layout *page, piece *p) {
   p->opens_label = (uint8_t)(ws.label && is_capital(ws.first_word.first));
   p->ends_label = (uint8_t)(ws.last.last == ':');
   p->ends_broken = (uint8_t)(ws.last.at != SIZE_MAX && !whole_email(&ws.last));
+  p->opens_address = (uint8_t)ws.first_word.joined;
+  p->ends_address = (uint8_t)ws.last.joined;
+  p->holds_at = (uint8_t)ws.holds_at;
   p->number = -1;
   if (ws.count == 1 && ws.first_word.digits == ws.first_word.length &&
       ws.first_word.length <= NUMBER_DIGITS) {

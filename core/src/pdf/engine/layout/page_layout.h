@@ -5,11 +5,12 @@
  * step. Its lines are cut into pieces where a gap parts two regions
  * (gaps.c); a piece is measured and its words told (pieces.c, line_words.c);
  * pieces right above one another make a stack, a column or a cell
- * (stacks.c); a stack's right edge comes from its lines, a cell's border or
- * the page's margins (edges.c); a line wraps onto the next one of its stack
- * when the words on both sides could be one sentence and the next one's
- * first word would not have fitted (wraps.c); and the page is read region by
- * region, a table row by row (reading_order.c).
+ * (stacks.c), which the page's borders may enclose (cells.c); a stack's
+ * right edge comes from its lines, a cell's border or the page's margins
+ * (edges.c); a line wraps onto the next one of its stack when the words on
+ * both sides could be one sentence and the next one's first word would not
+ * have fitted (wraps.c); and the page is read region by region, a table row
+ * by row (reading_order.c).
  *
  * Lengths are in font sizes of the text they concern unless said otherwise;
  * positions are measured along and across the baseline of each direction the
@@ -67,7 +68,8 @@ typedef struct piece {
   float size;
   float first_word;    /* the width of its first word */
   float first_advance; /* of its first character */
-  uint32_t first_code, second_code;
+  float space;         /* its narrowest gap between words, INFINITY for one word */
+  uint32_t first_code, second_code, last_code;
   uint8_t kind;             /* line_kind */
   uint8_t one_word;         /* nothing but white space after its first word */
   uint8_t opens_label;      /* it opens with a field label ("Courriel :") */
@@ -76,6 +78,9 @@ typedef struct piece {
   uint8_t ends_open;        /* it ends with a hyphen */
   uint8_t ends_label;       /* it ends with a colon */
   uint8_t ends_broken;      /* its last word is a value cut short ("jean@", "jean.dupont@exem") */
+  uint8_t opens_address;    /* its first word holds an "@", or "." or "_" inside: an address */
+  uint8_t ends_address;     /* and its last word */
+  uint8_t holds_at;         /* one of its words holds an "@" */
   int32_t number;           /* the number it holds alone, of at most three digits; else -1 */
   size_t stack;
 } piece;
@@ -103,6 +108,8 @@ typedef struct stack {
   size_t group;      /* the stacks side by side with it, and theirs: one table */
   int rows;          /* each of its lines is a row of its own (wraps.c) */
   int labels;        /* each of its lines ends with a colon: the labels of what stands beside */
+  int drawn_cell;    /* the page's borders enclose its lines (cells.c) */
+  float ceiling;     /* across, the rule above a drawn cell: where its row starts */
 } stack;
 
 typedef struct page_layout {
@@ -164,10 +171,15 @@ int zpe_frame_shapes(page_layout *page, const zpe_page_shapes *shapes);
 /* Whether a side rule lies in the gap [left, right] of a line at `base`. */
 int zpe_side_in_gap(const page_layout *page, int direction, float left, float right, float base,
                     float size);
-/* Whether a rule or a band's edge runs between the baselines `above` and
-   `below`, under the stretch [left, right]. */
-int zpe_row_rule_between(const page_layout *page, int direction, float above, float below,
-                         float left, float right);
+/* The lowest rule or band's edge that runs between the baselines `above`
+   and `below`, under the stretch [left, right]; NULL when there is none. */
+const framed_rule *zpe_row_rule_between(const page_layout *page, int direction, float above,
+                                        float below, float left, float right);
+/* Whether a drawn rule runs between the baselines `above` and `below` from
+   the side rule left of the stretch [left, right] to the one right of it: a
+   cell's floor, however close its text comes to it. */
+int zpe_cell_rule_between(const page_layout *page, int direction, float above, float below,
+                          float left, float right);
 /* The nearest side rule right of `from` that runs from `low` to `high`,
    and the nearest left of `to`; NULL when there is none. */
 const framed_rule *zpe_side_right_of(const page_layout *page, int direction, float from, float low,
@@ -189,6 +201,9 @@ void zpe_measure_margins(page_layout *page);
 
 /* stacks.c: pieces sorted, joined into stacks, stacks measured and grouped. */
 int zpe_make_stacks(page_layout *page);
+
+/* cells.c: which stacks are cells the page draws. 0 when memory runs out. */
+int zpe_mark_drawn_cells(page_layout *page);
 
 /* edges.c: the right edge the line may run to before it wraps onto the next
    one, INFINITY when nothing sets it; the border of its cell, INFINITY

@@ -31,18 +31,23 @@ static void measure_piece(page_layout *page, size_t first, size_t end, piece *p)
   p->first_advance = zpe_along(dir, chars[head].end) - p->start;
   p->first_code = chars[head].out.code_point;
   p->second_code = head + 1 < end ? chars[head + 1].out.code_point : 0;
+  p->last_code = chars[tail - 1].out.code_point;
   p->stop = p->start;
-  float first_word_end = p->start;
-  int in_first_word = 1;
+  float first_word_end = p->start, last_pen = p->start;
+  int in_first_word = 1, word_open = 1;
   p->one_word = 1;
+  p->space = INFINITY;
   for (size_t i = head; i < tail; i++) {
     if (!zpe_shows(page, i)) {
-      in_first_word = 0;
+      in_first_word = word_open = 0;
       continue;
     }
-    if (i > head && page->separations[i] == ZPE_SEPARATE_SPACE) in_first_word = 0;
+    if (i > head && page->separations[i] == ZPE_SEPARATE_SPACE) in_first_word = word_open = 0;
     if (!in_first_word) p->one_word = 0;
+    if (!word_open) p->space = fminf(p->space, zpe_along(dir, chars[i].out.origin) - last_pen);
+    word_open = 1;
     float pen = zpe_along(dir, chars[i].end);
+    last_pen = pen;
     p->stop = fmaxf(p->stop, pen);
     if (in_first_word) first_word_end = fmaxf(first_word_end, pen);
   }

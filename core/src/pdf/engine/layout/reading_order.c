@@ -1,14 +1,14 @@
-/* The page read region by region. A cell is a piece and the pieces that
- * wrap on from it in its stack. Stacks that stand alone are read whole; a
- * group of stacks side by side is read as a table, row by row and a cell
- * whole before the next cell of its row, when its rows show: a column of
- * rows, a column of labels, or the page drawing it row by row; otherwise
- * (letters' blocks, the columns of a page) each stack whole, one after the
- * other. Rows start where cells of two stacks or more start on one
- * baseline. Regions follow one another by the band of their first line from
- * the top, then from the left. The white space at either end of a piece
- * (the spaces that pad a listing's columns) comes at the end of its cell,
- * so that it never splits a value that wraps. */
+/* The page read region by region. A cell is a piece and the pieces that wrap
+ * on from it in its stack. Stacks that stand alone are read whole; a group
+ * of stacks side by side is read as a table, row by row and a cell whole
+ * before the next cell of its row, when its rows show: a column of rows, a
+ * column of labels, or the page drawing it row by row; otherwise (letters'
+ * blocks, the columns of a page) each stack whole, one after the other. Rows
+ * start where cells of two stacks or more start on one baseline, or under
+ * one rule for the cells the page draws. Regions follow one another by the
+ * band of their first line from the top, then from the left. The white space
+ * at either end of a piece (the spaces that pad a listing's columns) comes
+ * at the end of its cell, so that it never splits a value that wraps. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -99,9 +99,14 @@ typedef struct reading {
 /* What shows nothing comes after everything else. */
 #define NOTHING_SHOWN MAX_DIRECTIONS
 
+/* Where a cell starting on `base` stands from the top: a cell the page
+   draws, where its row's rule runs above it, so that the cells of a row
+   stand together however high each one's text starts in it. */
+static float top_of(const stack *st, float base) { return st->drawn_cell ? st->ceiling : base; }
+
 static placed placed_stack(const page_layout *page, size_t s) {
   const stack *st = &page->stacks[s];
-  placed p = {page->pieces[s].direction, st->top, st->start, st->size, s, 0};
+  placed p = {page->pieces[s].direction, top_of(st, st->top), st->start, st->size, s, 0};
   if (st->count == 0 || p.direction < 0) p.direction = NOTHING_SHOWN;
   return p;
 }
@@ -192,6 +197,7 @@ typedef struct cell_start {
   float base, size;
   size_t stack;
   size_t cell; /* its index among the cells */
+  int drawn;   /* its stack is a cell the page draws, and `base` the rule above it */
 } cell_start;
 
 static int compare_starts(const void *a, const void *b) {
@@ -202,9 +208,9 @@ static int compare_starts(const void *a, const void *b) {
 }
 
 /* The row of each cell of the groups read row by row: a row starts where
-   cells of two stacks or more start on one baseline, and where a cell
-   starts further than a line below every cell of the row (a heading under a
-   table). */
+   cells of two stacks or more start on one baseline, under each rule above
+   cells the page draws, and where a cell starts further than a line below
+   every cell of the row (a heading under a table). */
 static int number_rows(const reading *r, cell_key *cells, size_t count) {
   const page_layout *page = r->page;
   cell_start *starts = malloc((count ? count : 1) * sizeof *starts);
@@ -214,7 +220,8 @@ static int number_rows(const reading *r, cell_key *cells, size_t count) {
     const piece *p = &page->pieces[cells[c].first];
     size_t g = page->stacks[p->stack].group;
     if (!r->by_rows[g] || p->direction < 0) continue;
-    starts[m++] = (cell_start){g, p->base, p->size, p->stack, c};
+    const stack *st = &page->stacks[p->stack];
+    starts[m++] = (cell_start){g, top_of(st, p->base), p->size, p->stack, c, st->drawn_cell};
   }
   qsort(starts, m, sizeof *starts, compare_starts);
   size_t row = 0;
@@ -232,7 +239,7 @@ static int number_rows(const reading *r, cell_key *cells, size_t count) {
       row = 0;
       row_bottom = INFINITY;
     }
-    if (several || row_bottom - starts[k].base > LINE_STEP * starts[k].size) {
+    if (several || starts[k].drawn || row_bottom - starts[k].base > LINE_STEP * starts[k].size) {
       row++;
       row_bottom = INFINITY;
     }

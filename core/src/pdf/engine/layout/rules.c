@@ -120,8 +120,8 @@ int zpe_side_in_gap(const page_layout *page, int direction, float left, float ri
   return 0;
 }
 
-int zpe_row_rule_between(const page_layout *page, int direction, float above, float below,
-                         float left, float right) {
+const framed_rule *zpe_row_rule_between(const page_layout *page, int direction, float above,
+                                        float below, float left, float right) {
   const framed_rules *rows = &page->rows[direction];
   size_t scanned = 0;
   for (size_t i = first_rule_from(rows, below, 1);
@@ -130,6 +130,24 @@ int zpe_row_rule_between(const page_layout *page, int direction, float above, fl
     if (row->high > above) continue;
     if (row->band_edge ? row->lo <= left + RULE_REACH && row->hi >= right - RULE_REACH
                        : fminf(row->hi, right) > fmaxf(row->lo, left)) {
+      return row;
+    }
+  }
+  return NULL;
+}
+
+int zpe_cell_rule_between(const page_layout *page, int direction, float above, float below,
+                          float left, float right) {
+  const framed_rules *rows = &page->rows[direction];
+  size_t scanned = 0;
+  for (size_t i = first_rule_from(rows, below, 1);
+       i < rows->count && rows->items[i].low < above && scanned < MAX_SCAN; i++, scanned++) {
+    const framed_rule *row = &rows->items[i];
+    if (row->high > above || row->band_edge || row->lo > left || row->hi < right) continue;
+    const framed_rule *left_side = zpe_side_left_of(page, direction, left, row->low, row->high);
+    const framed_rule *right_side = zpe_side_right_of(page, direction, right, row->low, row->high);
+    if (left_side != NULL && right_side != NULL && row->lo <= left_side->hi + RULE_REACH &&
+        row->hi >= right_side->lo - RULE_REACH) {
       return 1;
     }
   }

@@ -1,7 +1,8 @@
 /* The page's regions: each piece stacked with the pieces right above and
  * below it that it overlaps, unless it spans several pieces side by side
  * there (a heading over two columns, a paragraph over a table's row) or a
- * rule or a band's edge runs between them. A stack is a column, or a cell
+ * rule or a band's edge runs between them, or a cell's floor however close
+ * the text above comes to it. A stack is a column, or a cell
  * of a table; stacks standing side by side, and theirs, are one group: a
  * table, or the columns of a page; cells that start and end where others
  * do are one column of a table. */
@@ -38,7 +39,9 @@ static int compare_keys(const void *a, const void *b) {
 
 /* The nearest row of pieces that the piece sorted at `at` overlaps, beyond
    it in `step` (+1 down the sorted pieces, -1 up): its baseline, or NAN
-   when there is none, and whether it holds pieces side by side. */
+   when there is none, and whether the pieces it overlaps up to STACK_STEP
+   away stand side by side (a table's row whose cells end on lines of their
+   own). */
 static float nearest_row(const page_layout *page, size_t at, int step, int *side_by_side) {
   const piece *x = &page->pieces[page->sorted[at]];
   float row = NAN;
@@ -54,7 +57,6 @@ static float nearest_row(const page_layout *page, size_t at, int step, int *side
     if (distance > STACK_STEP * x->size) break;
     if (distance < ROW_BAND * x->size || zpe_overlap(x, y) <= 0) continue;
     if (isnan(row)) row = y->base;
-    if (fabsf(y->base - row) > ROW_BAND * x->size) break;
     for (size_t m = 0; m < member_count; m++) {
       if (zpe_apart(members[m], y, x->size)) *side_by_side = 1;
     }
@@ -95,9 +97,12 @@ static int join_stacks(page_layout *page) {
           zpe_overlap(x, y) <= 0) {
         continue;
       }
+      const float left = fmaxf(x->start, y->start), right = fminf(x->stop, y->stop);
       if (zpe_row_rule_between(page, x->direction, x->base - DESCENT * x->size,
-                               y->base + ASCENT * y->size, fmaxf(x->start, y->start),
-                               fminf(x->stop, y->stop))) {
+                               y->base + ASCENT * y->size, left, right) ||
+          (page->sides[x->direction].count > 0 &&
+           zpe_cell_rule_between(page, x->direction, x->base, y->base + ASCENT * y->size / 2, left,
+                                 right))) {
         continue;
       }
       join(page->parent, page->sorted[s], page->sorted[t]);

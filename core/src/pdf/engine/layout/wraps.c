@@ -3,15 +3,17 @@
  * WRAP_STEP_MAX), in the same size, starting where the line starts (up to
  * WRAP_ALIGN after it, or WRAP_INDENT before it for a paragraph's indented
  * first line); the words on both sides could be one sentence; and its first
- * word would not have fitted on the line, with a space of WRAP_SPACE,
- * before the line's right edge (edges.c). A line that opens with a field
- * label ("Courriel :", "Tél. :") starts a line of its own however full the
- * line before it is; so does a whole value after another (a date under a
- * date) and a rule drawn in characters. A column whose lines are each one
- * value is a column of rows: the stacks beside it break their lines where
- * its rows start, unless it only counts the lines beside it (1, 2, 3 in a
- * margin). The last line of a column goes on at the top of the next
- * column of its page in the same way. Every other line's end stays one. */
+ * word would not have fitted on the line, with a space as wide as theirs
+ * (from WRAP_SPACE to SPACE_MAX), before the line's right edge (edges.c),
+ * or, where nothing sets it, before where a wrap above it shows the stack
+ * ends. A line that opens with a field label ("Courriel :", "Tél. :") starts
+ * a line of its own however full the line before it is; so does a whole
+ * value after another (a date under a date) and a rule drawn in characters.
+ * A column whose lines are each one value is a column of rows: the stacks
+ * beside it break their lines where its rows start, unless it only counts
+ * the lines beside it (1, 2, 3 in a margin). The last line of a column goes
+ * on at the top of the next column of its page in the same way. Every other
+ * line's end stays one. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -23,7 +25,10 @@
 #define WRAP_ALIGN 0.5f
 #define WRAP_INDENT 4.0f
 #define WRAP_SPACE 0.2f
+#define SPACE_MAX 0.6f
 #define WRAP_SIZE_TOLERANCE 0.1f
+
+static int is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 static int is_capital(uint32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
@@ -41,11 +46,13 @@ static int continues(const piece *line, const piece *next) {
 }
 
 /* The words on both sides could be one sentence: not a name after a name,
-   a label, a value after a value, nor a rule drawn in characters. */
-static int could_go_on(const piece *line, const piece *next) {
+   a label, a value after a value, nor a rule drawn in characters. A line
+   that goes on from the one above holds a part of what they hold together
+   ("3700 0100 0945" in an IBAN), never one whole value. */
+static int could_go_on(const piece *line, const piece *next, int line_goes_on) {
   if (next->opens_label || line->kind == LINE_DRAWN || next->kind == LINE_DRAWN) return 0;
   if (next->opens_title && line->ends_capitalised) return 0;
-  return !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
+  return line_goes_on || !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
 }
 
 /* A word cut where it did not fit: after a hyphen, inside an e-mail, or
@@ -57,30 +64,65 @@ static int cut_short(const piece *line, const piece *next) {
   return joiner && next->second_code != 0 && !zpe_is_white_space(next->second_code);
 }
 
+/* The word alone on its line and the next line's first word could be one
+   value: digits after digits, or the pieces of an address (the cell's text
+   so far holds its "@", or one of the two words an "@" or a dot inside),
+   no capital after them. */
+static int value_goes_on(const piece *line, const piece *next, int address_open) {
+  if (is_digit(line->last_code) && is_digit(next->first_code)) return 1;
+  return (address_open || line->ends_address || next->opens_address) &&
+         !is_capital(next->first_code);
+}
+
+/* The space the line and the next one set between their words; WRAP_SPACE
+   for two words alone. */
+static float space_between(const piece *line, const piece *next) {
+  const float space = fminf(line->space, next->space);
+  if (isinf(space)) return WRAP_SPACE * line->size;
+  return fminf(fmaxf(space, WRAP_SPACE * line->size), SPACE_MAX * line->size);
+}
+
+/* What the lines of a stack above the next one tell of it: whether the
+   text that goes on to it holds an "@", and how narrow the stack is (a
+   line that wrapped would have run past `narrower_than` with its next
+   word), INFINITY while no line wrapped. */
+typedef struct flow {
+  int address_open;
+  float narrower_than;
+} flow;
+
 /* What separates the line from the next one: a line's end, a wrap, or a
-   join. */
-static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_edge edge) {
+   join. Where nothing else sets the line's edge (the widest line of a
+   cell), the width the wraps above leave the stack sets it. */
+static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_edge edge,
+                                   flow above) {
   if (edge.runs_past) return cut_short(line, next) ? ZPE_SEPARATE_JOIN : ZPE_SEPARATE_LINE;
+  if (isinf(edge.edge) && line->stop < above.narrower_than) edge.edge = above.narrower_than;
   if (isinf(edge.edge)) return ZPE_SEPARATE_LINE;
-  if (!(line->stop + WRAP_SPACE * line->size + next->first_word > edge.edge)) {
+  if (!(line->stop + space_between(line, next) + next->first_word > edge.edge)) {
     return ZPE_SEPARATE_LINE;
   }
   if (cut_short(line, next)) return ZPE_SEPARATE_JOIN;
   /* A word alone on its line that even the next letter would not have
-     fitted after, before the cell's border or else the column's edge. */
+     fitted after, before the cell's border or else the column's edge: a
+     value cut where it ran out of room, digits going on in digits, an
+     address or an identifier in its next piece. A word that fills its
+     column as it is (the longest of its column) goes on in the next one. */
   float border = isinf(edge.border) ? edge.edge : edge.border;
   if (line->one_word && line->stop + next->first_advance > border &&
-      !is_capital(next->first_code)) {
+      value_goes_on(line, next, above.address_open)) {
     return ZPE_SEPARATE_JOIN;
   }
   return ZPE_SEPARATE_WRAP;
 }
 
 /* What separates the line from the next one of its stack. */
-static zpe_separation wrap_between(const page_layout *page, size_t line_index, size_t next_index) {
+static zpe_separation wrap_between(const page_layout *page, size_t line_index, size_t next_index,
+                                   flow above) {
   const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
-  if (!continues(line, next) || !could_go_on(line, next)) return ZPE_SEPARATE_LINE;
-  return wrap_at_edge(line, next, zpe_right_edge(page, line_index, next_index));
+  const int line_goes_on = page->wraps[line_index] != ZPE_SEPARATE_LINE;
+  if (!continues(line, next) || !could_go_on(line, next, line_goes_on)) return ZPE_SEPARATE_LINE;
+  return wrap_at_edge(line, next, zpe_right_edge(page, line_index, next_index), above);
 }
 
 zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_index,
@@ -88,21 +130,23 @@ zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_inde
   const piece *line = &page->pieces[line_index], *next = &page->pieces[next_index];
   if (line->direction < 0 || next->direction != line->direction ||
       fabsf(next->size - line->size) > WRAP_SIZE_TOLERANCE * line->size ||
-      !could_go_on(line, next)) {
+      !could_go_on(line, next, page->wraps[line_index] != ZPE_SEPARATE_LINE)) {
     return ZPE_SEPARATE_LINE;
   }
-  return wrap_at_edge(line, next, zpe_column_edge(page, line_index));
+  const flow above = {line->holds_at, INFINITY};
+  return wrap_at_edge(line, next, zpe_column_edge(page, line_index), above);
 }
 
 /* Each line of the stack is a row: after a heading, its lines are values
    (rules drawn in characters between them), at least two, that do not
-   count lines. */
+   count lines, none going on from the one above. */
 static int column_of_rows(const page_layout *page, const size_t *lines, size_t count) {
   size_t values = 0;
   int32_t last = -1, step = 0;
   int counting = 1;
   for (size_t k = 0; k < count; k++) {
     const piece *p = &page->pieces[lines[k]];
+    if (page->wraps[lines[k]] != ZPE_SEPARATE_LINE) return 0;
     if (p->kind == LINE_DRAWN || (k == 0 && p->kind == LINE_WORDS)) continue;
     if (p->kind != LINE_VALUE) return 0;
     if (p->number < 0 || (values > 0 && p->number <= last) ||
@@ -144,14 +188,15 @@ static int starts_row(const row_start *starts, size_t count, size_t group, float
 }
 
 /* The stacks beside a column of rows break their lines where its rows
-   start. */
+   start. A cell the page draws is no column of rows and has none beside
+   it: its borders tell its extent. */
 static int break_at_rows(page_layout *page, const size_t *by_stack, const size_t *stack_first) {
   const size_t n = page->piece_count;
   row_start *starts = malloc((n ? n : 1) * sizeof *starts);
   if (starts == NULL) return 0;
   size_t count = 0;
   for (size_t s = 0; s < n; s++) {
-    if (!page->stacks[s].rows) continue;
+    if (!page->stacks[s].rows || page->stacks[s].drawn_cell) continue;
     for (size_t k = stack_first[s]; k < stack_first[s + 1]; k++) {
       const piece *p = &page->pieces[by_stack[k]];
       if (p->kind == LINE_VALUE) starts[count++] = (row_start){page->stacks[s].group, p->base};
@@ -161,7 +206,9 @@ static int break_at_rows(page_layout *page, const size_t *by_stack, const size_t
   for (size_t i = 0; count > 0 && i < n; i++) {
     const piece *p = &page->pieces[i];
     const stack *s = &page->stacks[p->stack];
-    if (p->direction < 0 || s->rows || page->wraps[i] == ZPE_SEPARATE_LINE) continue;
+    if (p->direction < 0 || s->rows || s->drawn_cell || page->wraps[i] == ZPE_SEPARATE_LINE) {
+      continue;
+    }
     if (starts_row(starts, count, s->group, p->base, ROW_BAND * p->size)) {
       page->wraps[i] = ZPE_SEPARATE_LINE;
     }
@@ -177,11 +224,20 @@ int zpe_mark_wraps(page_layout *page) {
   page->above = malloc((n ? n : 1) * sizeof *page->above);
   if (page->wraps == NULL || page->above == NULL) return 0;
   for (size_t s = 0; s < n; s++) {
+    flow above = {0, INFINITY};
     for (size_t k = stack_first[s]; k < stack_first[s + 1]; k++) {
-      size_t i = by_stack[k];
-      page->above[i] = k > stack_first[s] ? by_stack[k - 1] : SIZE_MAX;
-      page->wraps[i] = page->above[i] == SIZE_MAX ? (uint8_t)ZPE_SEPARATE_LINE
-                                                  : (uint8_t)wrap_between(page, page->above[i], i);
+      const size_t i = by_stack[k], up = k > stack_first[s] ? by_stack[k - 1] : SIZE_MAX;
+      const piece *p = &page->pieces[i];
+      page->above[i] = up;
+      page->wraps[i] =
+          up == SIZE_MAX ? (uint8_t)ZPE_SEPARATE_LINE : (uint8_t)wrap_between(page, up, i, above);
+      if (page->wraps[i] == ZPE_SEPARATE_WRAP) {
+        const piece *line = &page->pieces[up];
+        above.narrower_than =
+            fminf(above.narrower_than, line->stop + space_between(line, p) + p->first_word);
+      }
+      above.address_open =
+          p->holds_at || (above.address_open && page->wraps[i] != ZPE_SEPARATE_LINE);
     }
     page->stacks[s].rows =
         stack_first[s + 1] > stack_first[s] &&
