@@ -55,9 +55,13 @@ OrderedJson put_together(const std::vector<std::string>& parts) {
 }
 
 OrderedJson detection(int n, int page, int block) {
-  return {{"id", "d" + std::to_string(n)},
+  std::string id = "d";
+  id += std::to_string(n);
+  std::string text = "Jean \"JD\" Dupont é";
+  text += std::to_string(n);
+  return {{"id", std::move(id)},
           {"page", page},
-          {"text", "Jean \"JD\" Dupont é" + std::to_string(n)},
+          {"text", std::move(text)},
           {"block", std::move(block)},
           {"cell", nullptr}};
 }

@@ -18,6 +18,13 @@ Detection detection(std::string id, std::uint16_t page, std::optional<std::uint3
   return {.id = std::move(id), .page = page, .block = block};
 }
 
+// "p0", "d12", …
+std::string numbered(const char* prefix, std::size_t number) {
+  std::string id = prefix;
+  id += std::to_string(number);
+  return id;
+}
+
 std::vector<std::string> ids_of(const Analysis& analysis) {
   std::vector<std::string> ids;
   for (const Detection& d : analysis.detections) ids.push_back(d.id);
@@ -28,7 +35,7 @@ TEST(FirstScreen, APdfKeepsEveryPageAndItsFirstPagesDetections) {
   Analysis analysis{.format = "pdf"};
   for (std::uint16_t page = 0; page < 6; ++page) {
     analysis.pages.push_back({.index = page});
-    analysis.detections.push_back(detection("p" + std::to_string(page), page, std::nullopt));
+    analysis.detections.push_back(detection(numbered("p", page), page, std::nullopt));
   }
   const Analysis first = first_screen_of(analysis);
   EXPECT_EQ(ids_of(first), (std::vector<std::string>{"p0", "p1", "p2"}));
@@ -43,7 +50,7 @@ TEST(FirstScreen, ASheetKeepsItsFirstRowsWithTheirBlocksAndDetections) {
   for (std::uint32_t row = 1; row <= 300; ++row) {
     sheet.cells.push_back({.row = row, .col = 1, .text = "x", .block = row - 1});
     analysis.blocks.push_back({.index = row - 1, .label = "", .text = "x"});
-    analysis.detections.push_back(detection("d" + std::to_string(row), 0, row - 1));
+    analysis.detections.push_back(detection(numbered("d", row), 0, row - 1));
   }
   analysis.blocks.push_back({.index = 300, .label = "Noms des onglets", .text = "Tableau"});
   // The detections of a column found by its header come after all the others.
@@ -81,7 +88,7 @@ TEST(FirstScreen, ATextKeepsItsFirstBlocksAndTheirDetections) {
   Analysis analysis{.format = "docx"};
   for (std::uint32_t n = 0; n < 500; ++n) {
     analysis.blocks.push_back({.index = n, .label = "", .text = "x"});
-    analysis.detections.push_back(detection("b" + std::to_string(n), 0, n));
+    analysis.detections.push_back(detection(numbered("b", n), 0, n));
   }
   const Analysis first = first_screen_of(analysis);
   EXPECT_EQ(first.blocks.size(), 200u);

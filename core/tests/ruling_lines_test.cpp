@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ std::vector<Paint> strokes(int top, bool ground = false) {
   return paints;
 }
 
+// Rectangles painted in the ink's grey.
+std::vector<Paint> inked(std::initializer_list<DrawnLine> areas) {
+  std::vector<Paint> paints;
+  for (const DrawnLine& area : areas) paints.push_back({area});
+  return paints;
+}
+
 std::vector<Paint> with(std::vector<Paint> paints, const std::vector<Paint>& more) {
   paints.insert(paints.end(), more.begin(), more.end());
   return paints;
@@ -70,25 +78,25 @@ TEST(RulingLines, AreLongThinRunsOfInkWhateverTheGround) {
   const DrawnLine down{600, 40, 602, 460};
   struct Case {
     const char* name;
-    Drawing drawing;
     std::vector<DrawnLine> lines;
+    Drawing drawing;
   };
   const Case cases[] = {
-      {"a border across and one down", {false, {{across}, {down}}}, {across, down}},
-      {"the same printed light on dark", {true, {{across}, {down}}}, {across, down}},
+      {"a border across and one down", {across, down}, {false, inked({across, down})}},
+      {"the same printed light on dark", {across, down}, {true, inked({across, down})}},
       // On a dark page the ground between light letters runs down the whole page, but it is
       // the ground, not a line.
-      {"light letters on a dark page", {true, strokes(200)}, {}},
-      {"dark letters on a light page", {false, strokes(200)}, {}},
+      {"light letters on a dark page", {}, {true, strokes(200)}},
+      {"dark letters on a light page", {}, {false, strokes(200)}},
       // The stem of a letter 80 points high: 3.5 points thick but only 17 times as long.
-      {"a letter's stroke of a large heading", {false, {{{100, 100, 112, 300}}}}, {}},
-      {"a bar 6 points thick", {false, {{{50, 300, 950, 321}}}}, {}},
-      {"a rule 12 points long", {false, {{{50, 300, 92, 302}}}}, {}},
+      {"a letter's stroke of a large heading", {}, {false, inked({{100, 100, 112, 300}})}},
+      {"a bar 6 points thick", {}, {false, inked({{50, 300, 950, 321}})}},
+      {"a rule 12 points long", {}, {false, inked({{50, 300, 92, 302}})}},
       // A band 20 points high printed dark with light letters in it: the gaps between the
       // letters are dark beside light, never the ground on both sides.
       {"light letters on a dark band",
-       {false, with({{{50, 150, 950, 220}}}, strokes(164, true))},
-       {}},
+       {},
+       {false, with(inked({{50, 150, 950, 220}}), strokes(164, true))}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -364,7 +364,8 @@ static void hook_Do_form(fz_context *ctx, pdf_processor *proc, const char *name,
   pdf_obj *resources = pdf_dict_get(ctx, form, PDF_NAME(Resources));
   save_spacing(run);
   push_resources(run, resources != NULL ? resources : page_resources);
-  fz_try(ctx) { original(ctx)->op_Do_form(ctx, proc, name, form, page_resources); }
+  fz_var(run);
+  fz_try(ctx) { run->original.op_Do_form(ctx, proc, name, form, page_resources); }
   fz_always(ctx) {
     pop_resources(run);
     restore_spacing(run);
@@ -432,6 +433,7 @@ void zpe_run_contents(fz_context *ctx, zpe_document *document, pdf_page *page, f
   zpe_run *run = zpe_current_run(ctx);
   pdf_obj *resources = pdf_page_resources(ctx, page);
   fz_var(proc);
+  fz_var(run);
   push_resources(run, resources);
   fz_try(ctx) {
     proc = zpe_new_run_processor(ctx, dev, ctm, usage, default_cs);
