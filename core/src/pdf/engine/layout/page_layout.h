@@ -3,7 +3,7 @@
 
 /* What the files of the layout share: the page as they read it, step by
  * step. Its lines are cut into pieces where a gap parts two regions
- * (gaps.c); a piece is measured and its words told (pieces.c, line_words.c);
+ * (gaps.c); a piece is measured and its words told (line_cuts.c, line_words.c);
  * pieces right above one another make a stack, a column or a cell
  * (stacks.c), which the page's borders may enclose (cells.c); a stack's
  * right edge comes from its lines, a cell's border or the page's margins
@@ -190,7 +190,7 @@ const framed_rule *zpe_side_left_of(const page_layout *page, int direction, floa
 /* gaps.c: cuts the lines where a gap parts two regions. */
 int zpe_part_regions(page_layout *page);
 
-/* pieces.c: the pieces of the lines, measured. */
+/* line_cuts.c: the pieces of the lines, measured. */
 int zpe_make_pieces(page_layout *page);
 
 /* line_words.c: what the shown characters [head, tail) of a piece hold. */
