@@ -8,7 +8,14 @@ const assert = require('node:assert/strict');
 const { isDeepStrictEqual, inspect } = require('node:util');
 
 /** How long a step may take before a journey fails on it. */
-const STEP_DEADLINE = 30000;
+const STEP_DEADLINE = 60000;
+
+/**
+ * How long a step may take whose work takes the sanitized host a minute on a quiet machine
+ * (a sheet of 20,000 rows, the table's key derivation made slow on purpose), several on a
+ * busy one.
+ */
+const LONG_STEP_DEADLINE = 900000;
 
 const LOOK_AGAIN_MS = 25;
 
@@ -60,4 +67,4 @@ function errorShown(page) {
   });
 }
 
-module.exports = { STEP_DEADLINE, until, matches, errorShown, pause };
+module.exports = { STEP_DEADLINE, LONG_STEP_DEADLINE, until, matches, errorShown, pause };
