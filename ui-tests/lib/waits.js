@@ -7,8 +7,12 @@
 const assert = require('node:assert/strict');
 const { isDeepStrictEqual, inspect } = require('node:util');
 
-/** How long a step may take before a journey fails on it. */
-const STEP_DEADLINE = 60000;
+/**
+ * How long a step may take before a journey fails on it. Steps of a second take a minute
+ * when every core runs eight processes: five minutes without the state mean that the machine
+ * has stopped, not slowed.
+ */
+const STEP_DEADLINE = 300000;
 
 /**
  * How long a step may take whose work takes the sanitized host a minute on a quiet machine
