@@ -9,6 +9,11 @@
 //   iconv -f utf-8 -t latin1 listing.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
 //     ps2pdf - listing-enscript.pdf
 //   soffice --headless --convert-to pdf listing.txt        (renamed listing-soffice.pdf)
+//   wkhtmltopdf -q classes.html classes-wkhtmltopdf.pdf    (wkhtmltopdf 0.12.6)
+//   pdflatex -jobname=leaders-pdflatex leaders.tex
+//   (the same for accents, ligatures and hyphens .tex; TeX Live 2022 without cm-super)
+//   pandoc minutes.md -o minutes-pandoc-latex.pdf
+//   pandoc minutes.md -s --pdf-engine=wkhtmltopdf -o minutes-pandoc-html.pdf
 // blocks.html ends its lines with <br> and holds a list and a signature block; table.html and
 // table.fodt are directories whose narrow columns wrap names and e-mails (at the "@", inside
 // the domain, at a hyphen of it), with two cells of a row side by side below; columns.html is
@@ -23,6 +28,13 @@
 // the next; letter.html paragraphs whose streets wrap after their type or their article;
 // permanences.html tables without borders of a single row whose last cell wraps, one with a
 // paragraph right under it.
+// The printers that make words from their glyphs' places: classes.html, a class list and a
+// letter that wkhtmltopdf draws glyph by glyph, its spaces mapped to tabs; leaders.tex, a form
+// whose labels and values are parted by dot leaders; accents.tex, a letter in TeX's OT1
+// encoding, whose accents are glyphs of their own drawn over their letters; ligatures.tex, a
+// list in T1 drawn in bitmap fonts whose ligatures carry no character; hyphens.tex, names cut
+// at a line's end by TeX's hyphenation, at their own hyphen and at the foot of a column;
+// minutes.md, minutes with a table, through LaTeX and through HTML.
 // The tables with drawn borders wrap each value over two to four lines of its cell: in
 // tenants.fodt (scanned_layout_test.cpp says more); in mandates.fodt, a Writer table over two
 // pages whose header row is repeated, with cells merged down a column and across a row; in
@@ -461,6 +473,47 @@ const LaidOutPage laid_out_pages[] = {
                 "Tanguy Le Corre", "9 rue du Général Leclerc 56000 Vannes", "Alan Le Bris",
                 "4 rue Général de Gaulle 29200 Brest", "02 98 33 44 55"},
      .words = {"Téléphone", "professeur", "joindre"}},
+    {.name = "GlyphByGlyphWithTabsForSpaces",
+     .fixture = "classes-wkhtmltopdf.pdf",
+     .values = {"14 rue de Kerfeunteun 29000 Quimper",
+                "Maëlle Le Roux",
+                "02 98 45 12 30",
+                "8 rue des Lilas 29000 Quimper",
+                "Ronan Kerhervé",
+                "06 71 23 45 98",
+                "3 allée des Tilleuls 29000 Quimper",
+                "Soizic Le Bihan",
+                "07 62 18 44 05",
+                "27 chemin de Kerlagatu 29000 Quimper",
+                "Yannick Guillou",
+                "02 98 64 17 33",
+                "5 place Saint-Corentin 29000 Quimper",
+                "Armelle Prigent",
+                "02 98 95 41 20",
+                "ecole.kerfeunteun@exemple.fr",
+                "Goulven Tanguy",
+                "12 rue du Frugy 29000 Quimper",
+                "06 45 78 12 33",
+                "Nolwenn Le Dantec",
+                "06 12 47 80 31",
+                "Erwan Quéméner",
+                "02 98 55 41 17",
+                "Rozenn Kerbrat",
+                "07 81 15 26 49"},
+     .words = {"Lomig", "Tugdual", "Enora", "Responsable", "directrice", "Lundi", "Mardi", "Jeudi",
+               "joignable"}},
+    {.name = "TexAccentsDrawnApart",
+     .fixture = "accents-pdflatex.pdf",
+     .values = {"Gaëlle Le Pennec", "4 impasse de la Forêt", "Noël Kerbrat", "Françoise Kerbrat",
+                "7 rue de l’Église 29270 Carhaix", "Jérôme Kerbrat", "Maëlle Trégouët",
+                "3 quai de l’Odet 29000 Quimper", "Iñaki Etxeberria", "Zdeňka Dvořáková",
+                "Åke Lindström", "12 allée des Châtaigniers 29200 Brest"},
+     .words = {"Madame", "succession", "dossier", "notaire", "témoins", "domiciliés"}},
+    {.name = "TexBitmapFontLigatures",
+     .fixture = "ligatures-pdflatex.pdf",
+     .values = {"Yannick Jaffré", "Katell Chauffier", "Goulven Duflot", "Soizic Kieffer",
+                "Tanguy Griffon", "Rozenn Offret", "5 rue du Stiff 29200 Brest"},
+     .words = {"président", "trésorière", "affiliée", "effectif", "suffragante", "domicilié"}},
 };
 
 void PrintTo(const LaidOutPage& page, std::ostream* out) { *out << page.name; }
