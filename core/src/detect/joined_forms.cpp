@@ -102,30 +102,11 @@ struct Value {
   std::vector<std::string> keys;
 };
 
-std::string_view category_word(Category category) {
-  switch (category) {
-    case Category::personne:
-      return "nom";
-    case Category::lieu:
-      return "lieu";
-    case Category::societe:
-      return "société";
-    case Category::adresse:
-      return "adresse";
-    default:
-      return "numéro";
-  }
-}
-
 Finding joined_finding(std::string_view text, std::size_t start, std::size_t end,
                        const Finding& value) {
   Finding finding;
   finding.text = std::string(text.substr(start, end - start));
-  finding.reason = std::string(derived_reason_prefix);
-  finding.reason += category_word(value.category);
-  finding.reason += " que « ";
-  finding.reason += join_words(value.text);
-  finding.reason += " »";
+  finding.reason = derived_reason(value.category, value.text);
   finding.key = value.key;
   finding.start = start;
   finding.end = end;
