@@ -47,17 +47,8 @@ std::string unreadable_image_warning(std::size_t page) {
 // The pages from `first` (from 0) of the `count` the file counts, left out of the copy
 // because `first` cannot be loaded, named as the opening names them.
 std::string left_out_pages_warning(std::size_t first, std::size_t count, const std::string& cause) {
-  const DetailedText described = split_detail(cause);
-  const std::string number = std::to_string(first + 1);
-  std::string warning =
-      "Page " + number + " impossible à charger (" + std::string(described.text) + ") : ";
-  if (first + 1 == count) {
-    warning += "elle n'est pas dans le fichier produit.";
-  } else {
-    warning += "les pages " + number + " à " + std::to_string(count) +
-               " ne sont pas dans le fichier produit.";
-  }
-  return with_detail(std::move(warning), described.detail);
+  return unloadable_pages_warning(first, count, cause, "elle n'est pas dans le fichier produit.",
+                                  "ne sont pas dans le fichier produit.");
 }
 
 // The glyphs that drew the sensitive characters, each once, in glyph order, each told by
@@ -88,8 +79,7 @@ std::vector<GlyphRef> sensitive_glyphs(const std::vector<PageChar>& chars,
   glyphs.reserve(numbers.size());
   for (const std::uint32_t number : numbers) {
     const PageChar& c = chars[first_char[number]];
-    glyphs.push_back(
-        {number, text::decode_at(c.text, 0).code_point, c.origin.value_or(std::array<float, 2>{})});
+    glyphs.push_back({number, glyph_char_of(c), c.origin.value_or(std::array<float, 2>{})});
   }
   return glyphs;
 }
