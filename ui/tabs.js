@@ -327,10 +327,12 @@ async function showTab(id, fresh = false) {
   if (fresh) {
     // The first page's image asked before anything is drawn: the host draws it meanwhile.
     if (isPdf()) askFirstPage();
-    // The panel's place and the zoom in one frame, the document in the next: one frame for
-    // all of it stood still for a tenth of a second. A first screen's veil goes in the first.
+    // The panel's place, the tab bar and the zoom in one frame, the document in the next: one
+    // frame for all of it stood still for a tenth of a second, and a tab bar drawn later
+    // moved the document down. A first screen's veil goes in the first.
     $('viewer').scrollTop = 0;
     if (tab.partial) busyUnseen();
+    renderTabs();
     await nextFrame();
     if (ticket !== showing) return;
   }
