@@ -50,6 +50,7 @@
     document.body.append(ticker);
     const frame = () => {
       frames.push(clock());
+      notePlace();
       ticker.style.background = frames.length % 2 ? '#000' : '#fff';
       requestAnimationFrame(frame);
     };
@@ -97,32 +98,28 @@
     }
   };
 
-  // Where the document is drawn at each frame that lays out a new element of it, from the
-  // first: a sheet's grid, a text's frame, a PDF's first page.
+  // Where the document is drawn at each frame until it is all drawn, from the first frame
+  // that shows it: a sheet's grid, a text's frame, a PDF's first page. Read as a frame begins,
+  // when it has been laid out for that frame anyway.
   const places = [];
+  let placesEnd = false;
   const documentElement = () => $('pages').querySelector('.page, .grid, .textdoc:not(.sheet)');
-  const placeWatch = new IntersectionObserver((entries) => {
-    const { left, top } = entries.at(-1).boundingClientRect;
-    places.push({ time: clock(), left, top });
-  });
-  let watched = null;
-  new MutationObserver(() => {
-    const element = documentElement();
-    if (element && element !== watched) {
-      placeWatch.disconnect();
-      placeWatch.observe(element);
-      watched = element;
-    }
-  }).observe($('pages'), { childList: true, subtree: true });
+  const notePlace = () => {
+    const element = placesEnd ? null : documentElement();
+    if (!element) return;
+    const { left, top } = element.getBoundingClientRect();
+    const last = places.at(-1);
+    if (!last || last.left !== left || last.top !== top) places.push({ time: clock(), left, top });
+  };
   // How far the document moved after its first frame, in pixels, and when it last did.
   const moves = () => {
-    const { left, top } = documentElement().getBoundingClientRect();
-    const first = places[0];
-    const moved = places.filter((place) => place.left !== first.left || place.top !== first.top);
-    const last = moved.at(-1);
+    placesEnd = true;
+    const [first, ...later] = places;
+    const far = Math.max(0, ...later.map((p) => Math.hypot(p.left - first.left, p.top - first.top)));
+    const last = later.at(-1);
     return (
-      `bouge_x=${Math.round(left - first.left)};bouge_y=${Math.round(top - first.top)};` +
-      `bouge_a=${last ? ms(last.time) : ''};premiere_trame=${ms(first.time)}`
+      `bouge=${Math.round(far)};bouge_a=${last ? ms(last.time) : ''};` +
+      `premiere_trame=${ms(first.time)}`
     );
   };
 

@@ -272,7 +272,6 @@ class Round:
         self.watch.pump(0)
         t = {key: int(value) / 1000 for key, value in values.items() if value.isdigit()}
         chosen = t["dialogue"]
-        moved = math.hypot(int(values["bouge_x"]), int(values["bouge_y"]))
         opening = {
             "shown": t["affiche"] - chosen,
             "host in window": t["premier"] - chosen,
@@ -281,7 +280,7 @@ class Round:
             "stretch": self.watch.longest_stretch(chosen, t["fini"]),
             "page stretch": int(values["trame"]) / 1000,
             "done": t["fini"] - chosen,
-            "moved": moved,
+            "moved": int(values["bouge"]),
             "moved after": t["bouge_a"] - t["premiere_trame"] if "bouge_a" in t else 0.0,
             "cpu": (web_after - web_before) / (program_after - program_before),
         }
