@@ -372,9 +372,7 @@ function refreshMarks() {
 /** @returns {Detection | undefined} */
 function detectionById(id) {
   if (!state.analysis) return undefined;
-  const index = indexOf(state.analysis);
-  index.byId ??= new Map(state.analysis.detections.map((d) => [d.id, d]));
-  return index.byId.get(id);
+  return indexOf(state.analysis).byId.get(id);
 }
 
 /** Replays the flash of a mark or highlight from its start. */

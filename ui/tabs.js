@@ -66,7 +66,7 @@ function tabStatus(tab) {
 
 function tickedCount(tab) {
   const overrides = tab.id === state.active ? state.overrides : tab.overrides;
-  return analysisOf(tab).detections.filter((d) => isOn(d, overrides)).length;
+  return tickedIn(analysisOf(tab).detections, overrides);
 }
 
 function newTab(opened) {
@@ -218,7 +218,7 @@ function showPanel() {
  * and its list, then, a frame later, the document again with all of it.
  */
 async function completeTab(tab, opened) {
-  await prepareAnalysis(opened.analysis);
+  await prepareAnalysis(opened.analysis, tab.overrides);
   tab.doc = opened;
   tab.analysis = opened.analysis;
   tab.partial = false;
@@ -232,6 +232,8 @@ async function completeTab(tab, opened) {
   renderGroups();
   renderTabs();
   await nextFrame();
+  // The veil kept the view at its top: the sheet drawn again needs only its first rows.
+  tab.rowsDrawn = null;
   renderZones();
   renderThumbs();
   pumpRenders();

@@ -231,6 +231,10 @@ class Round:
     def step(self, names):
         """The page's report when it is one of `names`: its name and its values."""
         report = report_of(self.home)
+        if report and report[0] in names:
+            for item in report[1:]:
+                if item.startswith("profil="):
+                    print("PROFILE", report[0], item[7:].replace("|", "\n   "), flush=True)
         if report and report[0].startswith("erreur"):
             sys.exit(f"the page failed: {report[0]}")
         if self.process.poll() is not None:
@@ -305,7 +309,7 @@ class Round:
             return results
         clicked = self.click(values)
         _, values = self.next_step("fin")
-        t = {key: int(value) / 1000 for key, value in values.items()}
+        t = {key: int(value) / 1000 for key, value in values.items() if value.isdigit()}
         host = t["reponse"] - t["appel"]
         results.update({
             "rows shown": t["affiche"] - clicked,
