@@ -134,6 +134,10 @@ async function openLot(paths) {
 /** Opens one file in a new tab; resolves with the opened document, or null. */
 function openPath(path, progress) {
   const busyText = progress ?? (extOf(path) === 'pdf' ? PDF_BUSY : DOCUMENT_BUSY);
+  // A document shown as its text takes its font while the host reads it.
+  if (extOf(path) !== 'pdf' && !IMAGE_EXT.includes(extOf(path))) {
+    makeFontsAhead([expectedTextFont()]);
+  }
   return openDocument(
     (early) => invoke('ouvrir_document', { path, termes: settingsTerms() }, early),
     busyText,
