@@ -27,6 +27,22 @@
     while (!ready()) await new Promise((resolve) => requestAnimationFrame(resolve));
   };
 
+  // When the first frame that shows what `ready` waits for has been drawn: it is seen as
+  // that frame begins.
+  const shownAt = (ready) =>
+    new Promise((resolve) => {
+      const frame = () => {
+        if (!ready()) {
+          requestAnimationFrame(frame);
+          return;
+        }
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(clock());
+        channel.port2.postMessage(null);
+      };
+      requestAnimationFrame(frame);
+    });
+
   // The middle of an element, in the window's pixels.
   const middle = (element) => {
     const box = element.getBoundingClientRect();
@@ -169,10 +185,10 @@
     );
 
   const opening = async () => {
-    await until(() => state.doc && !veiled() && (isPdf() ? pageShown() : sheetShown()));
-    const shown = await drawn();
-    await until(panelDrawn);
-    const done = await drawn();
+    const shown = await shownAt(
+      () => state.doc && !veiled() && (isPdf() ? pageShown() : sheetShown()),
+    );
+    const done = await shownAt(panelDrawn);
     const opened = calls.get('ouvrir_document');
     return (
       `dialogue=${ms(chosen)};premier=${ms(firstPart ?? opened.answered)};` +
@@ -196,8 +212,7 @@
 
   const nextRows = async (next) => {
     const { clicked } = await clickOn(next);
-    await until(() => document.querySelector('.grid td[data-row="1001"]') !== null);
-    const shown = await drawn();
+    const shown = await shownAt(() => document.querySelector('.grid td[data-row="1001"]'));
     const rows = calls.get('cellules_onglet');
     return (
       `clic=${ms(clicked)};appel=${ms(rows.called)};reponse=${ms(rows.answered)};` +
@@ -225,8 +240,9 @@
   // The export through the save dialog, refused by its verification, then forced.
   const exportSteps = async (opened) => {
     await report(`exporter;${opened};${middle($('btnExport'))}`);
-    await until(() => saved !== null && busyShows('Masquage et vérification…'));
-    const progress = await drawn();
+    const progress = await shownAt(
+      () => saved !== null && busyShows('Masquage et vérification…'),
+    );
     await until(() => modalButton('Exporter quand même'));
     const force = modalButton('Exporter quand même');
     await report(
@@ -234,8 +250,7 @@
         `trame=${ms(longestStretch(saved, clock()))};${middle(force)}`,
     );
     const { clicked } = await clickOn(force);
-    await until(() => busyShows('Création du fichier…'));
-    const forced = await drawn();
+    const forced = await shownAt(() => busyShows('Création du fichier…'));
     await until(() => dialogShown() && $('modalBody').textContent.includes('Nouveau fichier créé'));
     await report(
       `fin;clic=${ms(clicked)};progression=${ms(forced)};` +

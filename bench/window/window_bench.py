@@ -231,10 +231,6 @@ class Round:
     def step(self, names):
         """The page's report when it is one of `names`: its name and its values."""
         report = report_of(self.home)
-        if report and report[0] in names:
-            for item in report[1:]:
-                if item.startswith("profil="):
-                    print("PROFILE", report[0], item[7:].replace("|", "\n   "), flush=True)
         if report and report[0].startswith("erreur"):
             sys.exit(f"the page failed: {report[0]}")
         if self.process.poll() is not None:
