@@ -76,21 +76,30 @@ TEST(RulesOnBadInput, EmptyAndWhiteSpaceTextsGiveNothing) {
   }
 }
 
-TEST(RulesOnBadInput, VeryLongLinesNeverCrash) {
-  const std::string texts[] = {
-      std::string(1 << 20, 'a'),
-      repeated("12 rue ", 100'000),
-      repeated("1234 ", 100'000),
-      repeated("N° ", 100'000) + "12345",
-      repeated("né le ", 50'000) + "01/02/1980",
-      repeated("75001\n", 50'000),
-      repeated("fe80:", 50'000),
-      std::string(200'000, ',') + "\n",
-  };
-  for (const std::string& text : texts) {
-    for (Rule rule : every_rule()) expect_handled(rule, text);
-  }
+struct LongLine {
+  std::string name;
+  std::string text;
+};
+
+// One case a text, each its own test: every rule reads each of them, a megabyte or near it,
+// which takes the sanitized build minutes in all.
+class RulesOnLongLines : public ::testing::TestWithParam<LongLine> {};
+
+TEST_P(RulesOnLongLines, NeverCrash) {
+  for (Rule rule : every_rule()) expect_handled(rule, GetParam().text);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RulesOnLongLines,
+    ::testing::Values(LongLine{"Letters", std::string(1 << 20, 'a')},
+                      LongLine{"StreetNumbers", repeated("12 rue ", 100'000)},
+                      LongLine{"Numbers", repeated("1234 ", 100'000)},
+                      LongLine{"NumberSigns", repeated("N° ", 100'000) + "12345"},
+                      LongLine{"BirthDates", repeated("né le ", 50'000) + "01/02/1980"},
+                      LongLine{"PostCodeLines", repeated("75001\n", 50'000)},
+                      LongLine{"AddressPieces", repeated("fe80:", 50'000)},
+                      LongLine{"Commas", std::string(200'000, ',') + "\n"}),
+    [](const ::testing::TestParamInfo<LongLine>& param) { return param.param.name; });
 
 // Names without end make an attempt at each of them walk the rest of the text; the search
 // stops within its time budget and says so, and detection reports it.
