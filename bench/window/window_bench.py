@@ -496,9 +496,12 @@ def arguments():
     parser.add_argument("program")
     parser.add_argument("run_zephane")
     parser.add_argument("rounds", nargs="?", type=int, default=3)
-    parser.add_argument("parts", nargs="*",
-                        choices=[part for _, _, part in DOCUMENTS] + ["export"])
-    return parser.parse_args()
+    parser.add_argument("parts", nargs="*", help="workbook, CSV, PDF, floor, export")
+    options = parser.parse_args()
+    unknown = set(options.parts) - {part for _, _, part in DOCUMENTS} - {"export"}
+    if unknown:
+        parser.error(f"unknown parts: {', '.join(sorted(unknown))}")
+    return options
 
 
 def main():
