@@ -177,7 +177,7 @@ test('places of detections in Office documents', async () => {
     },
     [[det({ cell: '0!B7' }), det({ block: 0 }), det({ block: 1 })]],
   );
-  assert.deepEqual(sheetLabels, ['Paie ! B7', "nom d'onglet", 'Paie ! B4', 'cellule B4']);
+  assert.deepEqual(sheetLabels, ['cellule B7 (Paie)', "nom d'onglet", 'cellule B4 (Paie)', 'cellule B4']);
 });
 
 test('page lists of an entity row', async () => {

@@ -18,7 +18,7 @@ using LabelKey = std::pair<std::string, std::uint32_t>;  // as LabelFinder's
 
 struct LabelTable {
   std::vector<std::string> prefixes;  // distinct, in the order first met
-  std::map<LabelKey, std::string> values;
+  std::map<LabelKey, detail::KnownLabel> values;
 };
 
 // ASCII digits, at most 4294967295, after an optional single "+" when allowed.
@@ -56,7 +56,9 @@ LabelTable read_labels(const std::vector<Correspondence>& entries) {
     auto key = read_pseudonym(entry.pseudonym);
     if (!key) continue;
     if (seen.insert(key->first).second) labels.prefixes.push_back(key->first);
-    labels.values.insert_or_assign(std::move(*key), std::string(longest_value(entry.values)));
+    labels.values.insert_or_assign(
+        std::move(*key),
+        detail::KnownLabel{std::string(longest_value(entry.values)), merged_label(entry)});
   }
   return labels;
 }
@@ -107,7 +109,49 @@ std::string restore_pattern(const std::vector<std::string>& prefixes) {
          ")[_\\-](\\d+)\\b";
 }
 
+// The text with each run of white space made one space, and none at its ends.
+std::string single_spaced(std::string_view text) {
+  std::string spaced;
+  bool space = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const text::DecodedChar decoded = text::decode_at(text, i);
+    if (text::is_white_space(decoded.code_point)) {
+      space = !spaced.empty();
+    } else {
+      if (space) spaced.push_back(' ');
+      space = false;
+      spaced.append(text.substr(i, decoded.length));
+    }
+    i += decoded.length;
+  }
+  return spaced;
+}
+
 }  // namespace
+
+std::optional<MergedLabel> merged_label(const Correspondence& entry) {
+  MergedLabel merged{
+      .label = entry.pseudonym, .value = std::string(longest_value(entry.values)), .values = {}};
+  std::unordered_set<std::string> spellings;
+  for (const std::string& value : entry.values) {
+    if (spellings.insert(single_spaced(value)).second) merged.values.push_back(value);
+  }
+  if (merged.values.size() < 2) return std::nullopt;
+  return merged;
+}
+
+void note_merged(RestoreReport& report, const MergedLabel& label,
+                 std::optional<RestorePlace> place) {
+  auto noted = std::ranges::find(report.merged, label.label, &MergedLabel::label);
+  if (noted == report.merged.end()) {
+    report.merged.push_back(
+        MergedLabel{.label = label.label, .value = label.value, .values = label.values});
+    noted = std::prev(report.merged.end());
+  }
+  if (place && std::ranges::find(noted->places, *place) == noted->places.end()) {
+    noted->places.push_back(std::move(*place));
+  }
+}
 
 std::string_view longest_value(const std::vector<std::string>& values) {
   std::string_view longest;
@@ -150,13 +194,16 @@ Result<std::vector<LabelMatch>> LabelFinder::find(std::string_view text) const {
     const LabelKey key{text::to_upper_full(text::fold_text(prefix)),
                        parse_label_number(number, false).value_or(0)};
     LabelMatch label{.start = match.whole.start, .end = match.whole.end, .value = {}};
-    if (const auto value = values_.find(key); value != values_.end()) label.value = value->second;
+    if (const auto known = values_.find(key); known != values_.end()) {
+      label.value = known->second.value;
+      if (known->second.merged) label.merged = &*known->second.merged;
+    }
     found.push_back(std::move(label));
   }
   return found;
 }
 
-Result<RestoredText> LabelFinder::restore(std::string_view text) const {
+Result<RestoredText> LabelFinder::restore(std::string_view text, const PlaceOf& place_of) const {
   auto labels = find(text);
   if (!labels) return std::unexpected(std::move(labels).error());
   RestoredText restored;
@@ -168,6 +215,10 @@ Result<RestoredText> LabelFinder::restore(std::string_view text) const {
     if (label.value) {
       restored.text.append(*label.value);
       ++restored.report.replaced;
+      if (label.merged) {
+        note_merged(restored.report, *label.merged,
+                    place_of ? place_of(label.start) : std::nullopt);
+      }
       continue;
     }
     const std::string_view written = text.substr(label.start, label.end - label.start);
@@ -199,6 +250,10 @@ void merge_restore_report(RestoreReport& into, RestoreReport from) {
   into.replaced += from.replaced;
   append_new(into.unknown, from.unknown);
   append_new(into.undrawn, from.undrawn);
+  for (MergedLabel& label : from.merged) {
+    if (label.places.empty()) note_merged(into, label, std::nullopt);
+    for (RestorePlace& place : label.places) note_merged(into, label, std::move(place));
+  }
 }
 
 }  // namespace zephane::table

@@ -4,6 +4,7 @@
 #include "office/reading/workbook.h"
 #include "office/restoring/office_restore_steps.h"
 #include "office/writing/sheet_names.h"
+#include "zephane/office/text_blocks.h"
 #include "zephane/office/workbook_conversion.h"
 #include "zephane/text/regex.h"
 #include "zephane/text/unicode.h"
@@ -118,6 +119,10 @@ Result<std::vector<SheetRename>> restore_sheet_names(const OfficePackage& packag
                        });
     if (!is_valid_sheet_name(new_name) || taken) continue;
     report.replaced += restored->report.replaced;
+    for (const table::MergedLabel& label : restored->report.merged) {
+      table::note_merged(report, label,
+                         table::RestorePlace{.part = std::string(sheet_names_label)});
+    }
     renames.push_back({.old_name = name, .new_name = new_name});
   }
   return renames;

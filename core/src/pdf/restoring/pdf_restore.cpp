@@ -30,14 +30,17 @@ constexpr float smallest_fitted_size = 3;
 constexpr float width_allowance = 2;
 constexpr float narrowest_width = 4;
 
-// Pseudonyms in upper case, as written, to the longest value; a later entry wins.
-using ValueMap = std::unordered_map<std::string, std::string>;
+// Pseudonyms in upper case, as written, to the longest value and the label's spellings
+// when it has several; a later entry wins.
+using ValueMap = std::unordered_map<std::string, table::detail::KnownLabel>;
 
 ValueMap value_map(const std::vector<table::Correspondence>& entries) {
   ValueMap values;
   for (const table::Correspondence& entry : entries) {
-    values.insert_or_assign(text::to_upper_full(entry.pseudonym),
-                            std::string(table::longest_value(entry.values)));
+    values.insert_or_assign(
+        text::to_upper_full(entry.pseudonym),
+        table::detail::KnownLabel{std::string(table::longest_value(entry.values)),
+                                  table::merged_label(entry)});
   }
   return values;
 }
@@ -80,7 +83,12 @@ class PageRestore {
         list_once(report_.unknown, label.text);
         continue;
       }
-      if (Result<void> drawn = draw(label, value->second); !drawn) return drawn;
+      const Result<bool> drawn = draw(label, value->second.value);
+      if (!drawn) return fail(drawn.error());
+      if (*drawn && value->second.merged) {
+        table::note_merged(report_, *value->second.merged,
+                           table::RestorePlace{.page = static_cast<std::uint32_t>(page + 1)});
+      }
     }
     if (edit_.glyphs.empty()) return {};
     return apply(page);
@@ -99,7 +107,8 @@ class PageRestore {
     return ValueText{unicode_font_resource, detail::glyph_string(glyphs->glyphs), glyphs->width};
   }
 
-  Result<void> draw(const PageLabel& label, std::string_view value) {
+  // Draws the value over the label, or lists the label as undrawn and answers false.
+  Result<bool> draw(const PageLabel& label, std::string_view value) {
     const document::Box box = detail::chosen_box(label, boxes_);
     const float start = std::max(label.size, smallest_starting_size);
     const float available =
@@ -108,7 +117,7 @@ class PageRestore {
     if (!text) return fail(std::move(text.error()));
     if (!*text) {
       list_once(report_.undrawn, label.text);
-      return {};
+      return false;
     }
     const float width = (*text)->width;
     const float size =
@@ -120,7 +129,7 @@ class PageRestore {
     }
     edit_.glyphs.insert(edit_.glyphs.end(), label.glyphs.begin(), label.glyphs.end());
     ++report_.replaced;
-    return {};
+    return true;
   }
 
   Result<void> apply(std::size_t page) {
