@@ -31,6 +31,33 @@
 // tall as its tallest cell; in patients.html, borders around the table and between its
 // columns only; in committee.fodp, an Impress table; in employee.fodt, a form of label cells
 // beside value cells. The scans are the pages as pdftoppm draws them.
+// Pages of other producers, made once in the same way:
+//   pdflatex booktabs.tex                                  (renamed booktabs-pdflatex.pdf)
+//   weasyprint sidebar.html sidebar-weasyprint.pdf         (the same for cards, css-columns)
+//   pandoc pipe-table.md -o pipe-table-pandoc.pdf --pdf-engine=pdflatex
+//   pandoc centred.md -s -o centred-weasyprint.pdf --pdf-engine=weasyprint --css centred.css
+//   abiword --to=pdf textbox.abw -o textbox-abiword.pdf
+//   soffice --headless --convert-to pdf stacked.fodt       (renamed stacked-soffice.pdf; the
+//   same for hrules, footnote and twocol .fodt and dates.fods)
+//   chromium --headless --no-pdf-header-footer --print-to-pdf=link-address-chromium.pdf
+//     link-address.html                                    (the same for scanned-contacts)
+//   groff -t -ms -Kutf8 -Tps allbox.ms | ps2pdf - allbox-groff.pdf
+//   iconv -f utf-8 -t latin1 contacts.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
+//     ps2pdf - contacts-enscript.pdf
+// booktabs.tex is a TeX table in a sans-serif face with rules above and below its rows only,
+// whose cells wrap; sidebar.html a letter whose sidebar floats beside its body; cards.html
+// cards laid out side by side with rounded borders; pipe-table.md and centred.md tables
+// whose titled names wrap in their cells, the second's cells centred in their rows;
+// css-columns.html and textbox.abw text in columns and beside a text box; stacked.fodt a
+// form whose number and date stand right-aligned one under the other in Times 14 pt;
+// link-address.html addresses written again in links, with "+" and "%20" between their
+// words; hrules.fodt a table with horizontal rules only whose titled compound first names
+// wrap; dates.fods a landscape sheet scaled to one page whose dates wrap in their cells;
+// footnote.fodt footnotes whose e-mails are cut after their own hyphen; allbox.ms a groff
+// table with every cell boxed; twocol.fodt two justified columns whose names are cut at
+// their hyphen; contacts.txt a listing aligned by spaces whose titled names and e-mails go
+// on in their column; scanned-contacts.html a table whose justified cells stretch their
+// spaces and whose e-mails wrap after their dot.
 
 #include <gtest/gtest.h>
 
