@@ -293,7 +293,9 @@ function batchResult(s, mode, dest = batch.dest) {
     badges.append(el('span', { className: 'badge warn', text }));
   }
   if (failed > 0) badges.append(badge(false, `${frenchNumber(failed)} non produit(s)`));
-  if (stopped > 0) badges.append(el('span', { className: 'badge', text: `${frenchNumber(stopped)} annulé(s)` }));
+  if (stopped > 0) {
+    badges.append(el('span', { className: 'badge', text: `${frenchNumber(stopped)} annulé(s)` }));
+  }
 
   const items = s.items.map((item) => {
     const line = el('div', { className: 'batch-file' }, batchStatus(item.status), ` ${item.name}`);

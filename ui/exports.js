@@ -412,7 +412,9 @@ function askTabsSelection() {
         el('span', { className: 'name', text: tab.doc.name }),
         el('span', {
           className: 'count',
-          text: `${frenchNumber(tickedCount(tab))} information(s)` + (status === 'check' ? ' · à vérifier' : ''),
+          text:
+            `${frenchNumber(tickedCount(tab))} information(s)` +
+            (status === 'check' ? ' · à vérifier' : ''),
         }),
       );
     });

@@ -148,7 +148,9 @@ function reliability(analysis, outExt) {
       bold: 'Fiabilité : élevée',
       rest:
         `— texte lu directement dans le fichier ${FORMAT_NAME[outExt] ?? ''}.` +
-        (IMAGELESS_FORMATS.includes(analysis.format) ? '' : " Les images qu'il contient ne sont pas lues."),
+        (IMAGELESS_FORMATS.includes(analysis.format)
+          ? ''
+          : " Les images qu'il contient ne sont pas lues."),
     };
   }
   if (analysis.format === 'image') {

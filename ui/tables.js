@@ -715,7 +715,9 @@ function restoreText(picked, typedText = '') {
     const known = [...found].filter((label) => labels.has(label)).length;
     docLine.textContent =
       `${frenchNumber(entries.length)} étiquette(s)` +
-      (found.size > 0 ? ` · en reconnaît ${frenchNumber(known)} sur ${frenchNumber(found.size)} dans le texte` : '');
+      (found.size > 0
+        ? ` · en reconnaît ${frenchNumber(known)} sur ${frenchNumber(found.size)} dans le texte`
+        : '');
   };
   area.addEventListener('input', count);
   for (const [i, radio] of radios.entries()) {

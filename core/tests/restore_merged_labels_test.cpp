@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export_test_support.h"
 #include "office_package_builders.h"
 #include "pdf_readers.h"
 #include "pdf_test_support.h"
@@ -27,34 +28,6 @@ const detect::TermsList typed_name = {
     "Claire Fontaine"};
 constexpr std::string_view son = "mon fils Lucas Fontaine";
 
-// Pages of Helvetica lines, one list of lines a page.
-std::string pages_pdf(const std::vector<std::vector<std::string>>& pages) {
-  pdf::testing::PdfFile file;
-  const int catalog = file.reserve();
-  const int tree = file.reserve();
-  const int font =
-      file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  std::string kids;
-  for (const std::vector<std::string>& lines : pages) {
-    std::string content;
-    int baseline = 740;
-    for (const std::string& line : lines) {
-      content += "BT /F1 12 Tf 50 " + std::to_string(baseline) + " Td (" + line + ") Tj ET\n";
-      baseline -= 20;
-    }
-    const int stream = file.add_stream("", content);
-    const int page =
-        file.add("<< /Type /Page /Parent " + std::to_string(tree) +
-                 " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " + std::to_string(font) +
-                 " 0 R >> >> /Contents " + std::to_string(stream) + " 0 R >>");
-    kids += std::to_string(page) + " 0 R ";
-  }
-  file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
-  file.set(tree,
-           "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
-  return file.bytes(catalog);
-}
-
 struct MergedCase {
   std::string name;
   std::string bytes;
@@ -69,8 +42,9 @@ std::vector<MergedCase> cases() {
                              std::string(son) + " est inscrit.\n";
   return {
       {.name = "lettre.pdf",
-       .bytes = pages_pdf({{"Madame Claire Fontaine, 12 rue des Lilas."},
-                           {"Objet : remboursement.", std::string(son) + " est inscrit."}}),
+       .bytes = exporting::testing::text_pages_pdf(
+           {{"Madame Claire Fontaine, 12 rue des Lilas."},
+            {"Objet : remboursement.", std::string(son) + " est inscrit."}}),
        .places = {{.page = 1}, {.page = 2}}},
       {.name = "lettre.txt", .bytes = letter, .places = {{.line = 1}, {.line = 3}}},
       {.name = "eleves.csv",

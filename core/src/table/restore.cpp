@@ -140,17 +140,41 @@ std::optional<MergedLabel> merged_label(const Correspondence& entry) {
   return merged;
 }
 
-void note_merged(RestoreReport& report, const MergedLabel& label,
-                 std::optional<RestorePlace> place) {
-  auto noted = std::ranges::find(report.merged, label.label, &MergedLabel::label);
-  if (noted == report.merged.end()) {
-    report.merged.push_back(
+namespace {
+
+std::string place_key(const RestorePlace& place) {
+  return std::to_string(place.page) + '\x1F' + std::to_string(place.line) + '\x1F' + place.sheet +
+         '\x1F' + place.cell + '\x1F' + place.part;
+}
+
+}  // namespace
+
+void MergedPlaces::note(const MergedLabel& label, std::optional<RestorePlace> place) {
+  auto noted = std::ranges::find(labels_, label.label, &MergedLabel::label);
+  if (noted == labels_.end()) {
+    labels_.push_back(
         MergedLabel{.label = label.label, .value = label.value, .values = label.values});
-    noted = std::prev(report.merged.end());
+    noted_.emplace_back();
+    noted = std::prev(labels_.end());
   }
-  if (place && std::ranges::find(noted->places, *place) == noted->places.end()) {
-    noted->places.push_back(std::move(*place));
-  }
+  if (!place) return;
+  const auto at = static_cast<std::size_t>(noted - labels_.begin());
+  if (noted_[at].insert(place_key(*place)).second) noted->places.push_back(std::move(*place));
+}
+
+void MergedPlaces::add_to(RestoreReport& report) && {
+  if (labels_.empty()) return;
+  MergedPlaces all;
+  for (MergedLabel& label : report.merged) all.note_all(std::move(label));
+  for (MergedLabel& label : labels_) all.note_all(std::move(label));
+  report.merged = std::move(all.labels_);
+}
+
+void MergedPlaces::note_all(MergedLabel label) {
+  std::vector<RestorePlace> places = std::move(label.places);
+  label.places.clear();
+  note(label, std::nullopt);
+  for (RestorePlace& place : places) note(label, std::move(place));
 }
 
 std::string_view longest_value(const std::vector<std::string>& values) {
@@ -207,6 +231,7 @@ Result<RestoredText> LabelFinder::restore(std::string_view text, const PlaceOf& 
   auto labels = find(text);
   if (!labels) return std::unexpected(std::move(labels).error());
   RestoredText restored;
+  MergedPlaces merged;
   std::unordered_set<std::string_view> listed_unknown;
   std::size_t copied = 0;
   for (const LabelMatch& label : *labels) {
@@ -215,10 +240,7 @@ Result<RestoredText> LabelFinder::restore(std::string_view text, const PlaceOf& 
     if (label.value) {
       restored.text.append(*label.value);
       ++restored.report.replaced;
-      if (label.merged) {
-        note_merged(restored.report, *label.merged,
-                    place_of ? place_of(label.start) : std::nullopt);
-      }
+      if (label.merged) merged.note(*label.merged, place_of ? place_of(label.start) : std::nullopt);
       continue;
     }
     const std::string_view written = text.substr(label.start, label.end - label.start);
@@ -226,6 +248,7 @@ Result<RestoredText> LabelFinder::restore(std::string_view text, const PlaceOf& 
     if (listed_unknown.insert(written).second) restored.report.unknown.emplace_back(written);
   }
   restored.text.append(text.substr(copied));
+  std::move(merged).add_to(restored.report);
   return restored;
 }
 
@@ -250,10 +273,10 @@ void merge_restore_report(RestoreReport& into, RestoreReport from) {
   into.replaced += from.replaced;
   append_new(into.unknown, from.unknown);
   append_new(into.undrawn, from.undrawn);
-  for (MergedLabel& label : from.merged) {
-    if (label.places.empty()) note_merged(into, label, std::nullopt);
-    for (RestorePlace& place : label.places) note_merged(into, label, std::move(place));
-  }
+  if (from.merged.empty()) return;
+  MergedPlaces merged;
+  for (MergedLabel& label : from.merged) merged.note_all(std::move(label));
+  std::move(merged).add_to(into);
 }
 
 }  // namespace zephane::table

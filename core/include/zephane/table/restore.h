@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -65,9 +66,23 @@ void merge_restore_report(RestoreReport& into, RestoreReport from);
 // otherwise. Pure.
 std::optional<MergedLabel> merged_label(const Correspondence& entry);
 
-// Records in `report` that the value of `label` was written, at `place` when given.
-void note_merged(RestoreReport& report, const MergedLabel& label,
-                 std::optional<RestorePlace> place);
+// The merged labels of one restoring as it meets them, each place once however many
+// times it is met: a label in every cell of a long sheet costs one lookup a cell.
+class MergedPlaces {
+ public:
+  // Records that the value of `label` was written, at `place` when given.
+  void note(const MergedLabel& label, std::optional<RestorePlace> place);
+
+  // Hands what was noted to `report`, as merge_restore_report does.
+  void add_to(RestoreReport& report) &&;
+
+  // Records the label with every place it holds.
+  void note_all(MergedLabel label);
+
+ private:
+  std::vector<MergedLabel> labels_;
+  std::vector<std::unordered_set<std::string>> noted_;  // each label's places, as keys
+};
 
 struct RestoredText {
   std::string text;

@@ -50,6 +50,7 @@ Result<void> restore_paragraphs(const OfficePackage& package, const table::Label
                                 const std::vector<SheetRename>& renames,
                                 std::vector<NewTexts>& new_texts, table::RestoreReport& report) {
   ParagraphPlaces places(package, renames);
+  table::MergedPlaces merged;
   for (const Paragraph& paragraph : package.paragraphs) {
     if (paragraph.part >= new_texts.size()) continue;
     // Over the whole text, so that a label whose pieces lie in several runs is found.
@@ -75,13 +76,14 @@ Result<void> restore_paragraphs(const OfficePackage& package, const table::Label
       ++found.replaced;
       if (label.merged) {
         for (table::RestorePlace& place : places(paragraph)) {
-          table::note_merged(found, *label.merged, std::move(place));
+          merged.note(*label.merged, std::move(place));
         }
       }
     }
     merge_restore_report(report, std::move(found));
     if (!values.empty()) rewrite_paragraph_runs(paragraph.runs, values, new_texts[paragraph.part]);
   }
+  std::move(merged).add_to(report);
   return {};
 }
 

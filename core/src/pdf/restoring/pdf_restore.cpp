@@ -63,8 +63,8 @@ struct ValueText {
 class PageRestore {
  public:
   PageRestore(PdfEngine& engine, PdfDocument& document, const ValueMap& values,
-              RestoreReport& report)
-      : engine_(engine), document_(document), values_(values), report_(report) {}
+              RestoreReport& report, table::MergedPlaces& merged)
+      : engine_(engine), document_(document), values_(values), report_(report), merged_(merged) {}
 
   Result<void> restore(std::size_t page) {
     Result<std::vector<PageChar>> chars = page_chars(document_, page);
@@ -86,8 +86,8 @@ class PageRestore {
       const Result<bool> drawn = draw(label, value->second.value);
       if (!drawn) return fail(drawn.error());
       if (*drawn && value->second.merged) {
-        table::note_merged(report_, *value->second.merged,
-                           table::RestorePlace{.page = static_cast<std::uint32_t>(page + 1)});
+        merged_.note(*value->second.merged,
+                     table::RestorePlace{.page = static_cast<std::uint32_t>(page + 1)});
       }
     }
     if (edit_.glyphs.empty()) return {};
@@ -149,6 +149,7 @@ class PageRestore {
   PdfDocument& document_;
   const ValueMap& values_;
   RestoreReport& report_;
+  table::MergedPlaces& merged_;
   std::vector<document::Box> boxes_;
   PageEdit edit_;
 };
@@ -191,12 +192,14 @@ Result<table::RestoredFile> regenerate_pdf(PdfEngine& engine, std::string_view b
   }
 
   table::RestoredFile out;
-  PageRestore restoring(engine, *source, values, out.report);
+  table::MergedPlaces merged;
+  PageRestore restoring(engine, *source, values, out.report, merged);
   for (std::size_t page = 0; page < *pages; ++page) {
     if (Result<void> restored = restoring.restore(page); !restored) {
       return fail(std::move(restored.error()));
     }
   }
+  std::move(merged).add_to(out.report);
   Result<std::string> saved = detail::saved_copy_of_pages(engine, *source);
   if (!saved) return fail(std::move(saved.error()));
   out.bytes = std::move(*saved);
