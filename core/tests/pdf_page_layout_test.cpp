@@ -9,6 +9,11 @@
 //   iconv -f utf-8 -t latin1 listing.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
 //     ps2pdf - listing-enscript.pdf
 //   soffice --headless --convert-to pdf listing.txt        (renamed listing-soffice.pdf)
+//   wkhtmltopdf -q classes.html classes-wkhtmltopdf.pdf    (wkhtmltopdf 0.12.6)
+//   pdflatex -jobname=leaders-pdflatex leaders.tex
+//   (the same for accents, ligatures and hyphens .tex; TeX Live 2022 without cm-super)
+//   pandoc minutes.md -o minutes-pandoc-latex.pdf
+//   pandoc minutes.md -s --pdf-engine=wkhtmltopdf -o minutes-pandoc-html.pdf
 // blocks.html ends its lines with <br> and holds a list and a signature block; table.html and
 // table.fodt are directories whose narrow columns wrap names and e-mails (at the "@", inside
 // the domain, at a hyphen of it), with two cells of a row side by side below; columns.html is
@@ -23,6 +28,13 @@
 // the next; letter.html paragraphs whose streets wrap after their type or their article;
 // permanences.html tables without borders of a single row whose last cell wraps, one with a
 // paragraph right under it.
+// The printers that make words from their glyphs' places: classes.html, a class list and a
+// letter that wkhtmltopdf draws glyph by glyph, its spaces mapped to tabs; leaders.tex, a form
+// whose labels and values are parted by dot leaders; accents.tex, a letter in TeX's OT1
+// encoding, whose accents are glyphs of their own drawn over their letters; ligatures.tex, a
+// list in T1 drawn in bitmap fonts whose ligatures carry no character; hyphens.tex, names cut
+// at a line's end by TeX's hyphenation, at their own hyphen and at the foot of a column;
+// minutes.md, minutes with a table, through LaTeX and through HTML.
 // The tables with drawn borders wrap each value over two to four lines of its cell: in
 // tenants.fodt (scanned_layout_test.cpp says more); in mandates.fodt, a Writer table over two
 // pages whose header row is repeated, with cells merged down a column and across a row; in
