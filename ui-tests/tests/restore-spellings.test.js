@@ -60,7 +60,7 @@ test('a label of several spellings is marked before the export and named, with i
     ),
     ['Claire Fontaine', 'Fontaine'],
   );
-  assert.equal(await session.text('#modalBody p.note'), NOTE);
+  await session.shows('#modalBody p.note', NOTE);
   await shootBoth(session, 'spellings-table-preview');
   await page.click('#modalActions >> text=Fermer');
 
@@ -70,7 +70,7 @@ test('a label of several spellings is marked before the export and named, with i
   await exportWithTable(session, output, password);
   const result = await labelCells(page);
   assert.deepEqual(result[0], ['[PERSONNE_1]', 'plusieurs écritures', TAG_TITLE]);
-  assert.equal(await session.text('#modalBody p.note'), NOTE);
+  await session.shows('#modalBody p.note', NOTE);
   await shootBoth(session, 'spellings-export-result');
   await page.click('#modalActions >> text=Fermer');
 
@@ -89,7 +89,7 @@ test('a label of several spellings is marked before the export and named, with i
     replaced,
     /^C'est fait lettre-remboursement-restaure\.pdf — \d+ étiquette\(s\) remplacée\(s\)\.$/,
   );
-  assert.equal(await session.text('.rs-result .note.merged'), `${MERGED} À relire : p. 1, p. 2.`);
+  await session.shows('.rs-result .note.merged', `${MERGED} À relire : p. 1, p. 2.`);
   assert.match(pdfText(restored), /mon fils Lucas Claire Fontaine est inscrit\./);
   assert.ok(fs.existsSync(source), 'the source stays');
   await shootBoth(session, 'spellings-restored-document');
@@ -104,7 +104,7 @@ test('a label of several spellings is marked before the export and named, with i
   await page.click('#modalActions >> text=Retrouver les informations');
   await page.waitForSelector('.rs-result .badge');
   await session.idle();
-  assert.equal(await session.text('.rs-result .note.merged'), MERGED);
+  await session.shows('.rs-result .note.merged', MERGED);
   assert.equal(
     await page.inputValue('.rs-result textarea'),
     'Bonjour Claire Fontaine, et merci pour mon fils Lucas Claire Fontaine.',

@@ -42,14 +42,11 @@ test('the export names the values it checked apart from the passages it hid', as
   await session.open(file);
   session.answerDialog('save', docs.folder + '/lettre-masque.pdf');
   await page.click('#btnExport');
-  await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
-  await session.idle();
-  const lines = await page.$$eval('#modalBody p', (ps) => ps.map((p) => p.textContent));
-  assert.equal(
-    lines[0],
+  await session.showsAll('#modalBody p', [
     "Vérifié Aucune des 2 informations différentes n'apparaît dans le nouveau fichier.",
-  );
-  assert.equal(lines[1], 'lettre-masque.pdf — 3 passage(s) caché(s).');
+    'lettre-masque.pdf — 3 passage(s) caché(s).',
+    "Les informations cachées du fichier de départ (auteur, titre, logiciel…) n'ont pas été recopiées.",
+  ]);
   // "Informations cachées" now names only what the file hides besides its text.
   const whole = await page.locator('#modalBody').textContent();
   assert.equal(whole.split('informations cachées').length, 2, whole);
@@ -63,8 +60,11 @@ test('counts of thousands are written with narrow no-break spaces everywhere the
   page.setDefaultTimeout(60000);
   await session.open(file);
   const raw = (selector) => page.locator(selector).first().textContent();
-  const tiles = await page.$$eval('#summary .stat b', (bold) => bold.map((b) => b.textContent));
-  assert.deepEqual(tiles, [`3${NNBSP}600`, `3${NNBSP}600`, '●']);
+  await session.until(
+    'the counts of the summary',
+    () => page.locator('#summary .stat b').allTextContents(),
+    [`3${NNBSP}600`, `3${NNBSP}600`, '●'],
+  );
   assert.equal(await raw('#tabStrip .tab .count'), `3${NNBSP}600`);
   assert.equal(await raw('.sheet-tab .count'), `3${NNBSP}600`);
   const emails = '#groups .group[data-group="email"]';
@@ -76,11 +76,11 @@ test('counts of thousands are written with narrow no-break spaces everywhere the
 
   session.answerDialog('save', file.replace(/\.csv$/, '-masque.csv'));
   await page.click('#btnExport');
-  await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
-  await session.idle();
-  assert.equal(
-    await raw('#modalBody .result-line'),
-    `clients-masque.csv — 3${NNBSP}600 passage(s) caché(s).`,
+  await session.until(
+    'the line of the result',
+    () => page.locator('#modalBody .result-line').allTextContents(),
+    [`clients-masque.csv — 3${NNBSP}600 passage(s) caché(s).`],
+    { timeout: 60000 },
   );
   assert.match(
     await raw('#modalBody p'),
@@ -92,35 +92,29 @@ test('counts of thousands are written with narrow no-break spaces everywhere the
 test('the welcome tour speaks plain French and its second card leaves the heading in view', async (t) => {
   const session = await startSession(t, { storage: NOT_SEEN });
   const { page } = session;
-  await page.waitForSelector('.tour-card');
-  assert.equal(
-    await session.text('.tour-card li'),
+  await session.shows(
+    '.tour-card li',
     "Tout reste sur cet ordinateur : rien n'est envoyé, et Zephane ne se connecte à rien de lui-même.",
   );
   await shootBoth(session, 'texts-tour-welcome');
   await page.click('.tour-foot >> text=Suivant');
-  await page.waitForFunction(
-    () => document.querySelector('.tour-card h3')?.textContent === 'Un ou plusieurs documents',
-  );
+  await session.shows('.tour-card h3', 'Un ou plusieurs documents');
   for (const size of [LARGE, SMALL]) {
     await resize(page, size);
-    // The card is placed again once the window has its new size.
-    const clear = () => {
-      const card = document.querySelector('.tour-card').getBoundingClientRect();
-      if (card.left < 0 || card.top < 0 || card.right > innerWidth || card.bottom > innerHeight)
-        return false;
-      return ['#drop h1', '#btnOpen2'].every((selector) => {
-        const r = document.querySelector(selector).getBoundingClientRect();
-        const apart = card.right <= r.left || card.left >= r.right;
-        return apart || card.bottom <= r.top || card.top >= r.bottom;
-      });
-    };
-    await page.waitForFunction(clear, null, { timeout: 3000 }).catch(() => {});
-    const card = await boxOf(page, '.tour-card');
-    assert.ok(inWindow(card, size), `${size.width}: the card stays inside`);
-    for (const covered of ['#drop h1', '#btnOpen2']) {
-      assert.equal(overlap(card, await boxOf(page, covered)), 0, `${size.width}: ${covered} shows`);
-    }
+    // The card is placed again once the window has its new size: inside it, over neither
+    // the heading nor the button the step speaks of.
+    await session.until(
+      `the second card at ${size.width}`,
+      async () => {
+        const card = await boxOf(page, '.tour-card');
+        return {
+          inside: inWindow(card, size),
+          heading: overlap(card, await boxOf(page, '#drop h1')),
+          button: overlap(card, await boxOf(page, '#btnOpen2')),
+        };
+      },
+      { inside: true, heading: 0, button: 0 },
+    );
     await session.screenshot(`texts-tour-second-${size.width}`);
   }
 });
@@ -198,7 +192,7 @@ test('accepting the terms with the box unticked says what is missing, in view', 
     await resize(page, size);
     await page.click('#modalActions >> text=Accepter et continuer');
     const missing = '#modalBody .err:not([hidden])';
-    assert.equal(await session.text(missing), 'Pour continuer, cochez la case ci-dessus.');
+    await session.shows(missing, 'Pour continuer, cochez la case ci-dessus.');
     await page.waitForFunction(
       (selector) => {
         const r = document.querySelector(selector).getBoundingClientRect();
@@ -263,20 +257,17 @@ test('a CSV file says nothing of pictures, and cells read one way in a CSV and a
   const { page } = session;
   const place = '#groups .group[data-group="email"] .item .place';
   await session.open(csv);
-  assert.equal(
-    await session.text('#reliability'),
-    'Fiabilité : élevée — texte lu directement dans le fichier CSV.',
-  );
+  await session.shows('#reliability', 'Fiabilité : élevée — texte lu directement dans le fichier CSV.');
   await page.click('#groups .group[data-group="email"] .group-name');
-  assert.equal(await session.text(place), 'cellule B2');
+  await session.shows(place, 'cellule B2');
   await shootBoth(session, 'texts-csv-panel');
 
   await session.open(xlsx);
-  assert.equal(
-    await session.text('#reliability'),
+  await session.shows(
+    '#reliability',
     "Fiabilité : élevée — texte lu directement dans le fichier Excel. Les images qu'il contient ne sont pas lues.",
   );
   await page.click('#groups .group[data-group="email"] .group-name');
-  assert.equal(await session.text(place), 'cellule B2 (Clients)');
+  await session.shows(place, 'cellule B2 (Clients)');
   await shootBoth(session, 'texts-workbook-place');
 });
