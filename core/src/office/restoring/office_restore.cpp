@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "office/reading/csv.h"
 #include "office/reading/xlsx_writer.h"
@@ -148,6 +150,10 @@ Result<RestoredFile> restore_office_file(std::string_view bytes, document::Docum
                                          const std::vector<table::Correspondence>& entries) {
   Result<OfficeDocument> document = read_office_document(bytes, kind);
   if (!document) return fail(std::move(document.error()));
+  // A restored copy never lacks what the user cannot see is missing.
+  if (const OfficePackage* package = document->package()) {
+    if (std::optional<std::string> cut = cut_part_message(*package)) return fail(std::move(*cut));
+  }
   try {
     Result<table::LabelFinder> labels = table::LabelFinder::build(entries);
     if (!labels) return fail(std::move(labels.error()));
