@@ -109,24 +109,6 @@ std::string restore_pattern(const std::vector<std::string>& prefixes) {
          ")[_\\-](\\d+)\\b";
 }
 
-// The text with each run of white space made one space, and none at its ends.
-std::string single_spaced(std::string_view text) {
-  std::string spaced;
-  bool space = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const text::DecodedChar decoded = text::decode_at(text, i);
-    if (text::is_white_space(decoded.code_point)) {
-      space = !spaced.empty();
-    } else {
-      if (space) spaced.push_back(' ');
-      space = false;
-      spaced.append(text.substr(i, decoded.length));
-    }
-    i += decoded.length;
-  }
-  return spaced;
-}
-
 }  // namespace
 
 std::optional<MergedLabel> merged_label(const Correspondence& entry) {
@@ -134,7 +116,7 @@ std::optional<MergedLabel> merged_label(const Correspondence& entry) {
       .label = entry.pseudonym, .value = std::string(longest_value(entry.values)), .values = {}};
   std::unordered_set<std::string> spellings;
   for (const std::string& value : entry.values) {
-    if (spellings.insert(single_spaced(value)).second) merged.values.push_back(value);
+    if (spellings.insert(text::collapse_white_space(value)).second) merged.values.push_back(value);
   }
   if (merged.values.size() < 2) return std::nullopt;
   return merged;
