@@ -57,7 +57,6 @@ test('counts of thousands are written with narrow no-break spaces everywhere the
   const file = writeFixture(testFolder(t), 'clients.csv', peopleCsv(1200));
   const session = await startSession(t);
   const { page } = session;
-  page.setDefaultTimeout(60000);
   await session.open(file);
   const raw = (selector) => page.locator(selector).first().textContent();
   await session.until(
@@ -80,7 +79,6 @@ test('counts of thousands are written with narrow no-break spaces everywhere the
     'the line of the result',
     () => page.locator('#modalBody .result-line').allTextContents(),
     [`clients-masque.csv — 3${NNBSP}600 passage(s) caché(s).`],
-    { timeout: 60000 },
   );
   assert.match(
     await raw('#modalBody p'),
