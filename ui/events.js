@@ -221,3 +221,4 @@ function start() {
 window.addEventListener('keydown', refuseReload, true);
 start();
 const startupGate = runTermsGate();
+startupGate.then(() => makeFontsAhead(styleSheetFontSizes()));
