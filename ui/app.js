@@ -630,6 +630,11 @@ function isImage() {
   return state.analysis?.format === 'image';
 }
 
+/** Whether a document is a text or CSV file: its text alone, no picture, no hidden data. */
+function isPlainText(analysis = state.analysis) {
+  return ['csv', 'texte'].includes(analysis?.format);
+}
+
 /**
  * Why a detection is uncertain, or '' for a sure one.
  * @param {Detection} d

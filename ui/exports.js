@@ -204,7 +204,7 @@ async function doExport() {
   // Only the whole analysis of an opening says what to treat.
   if (!state.doc || openingUnderWay()) return;
   const mode = state.mode;
-  const kind = isImage() ? 'image' : isPdf() ? 'pdf' : 'office';
+  const kind = isImage() ? 'image' : isPdf() ? 'pdf' : isPlainText() ? 'text' : 'office';
   const ids = tickedIds(findTab(state.active));
   const ask = { title: 'Zephane', kind: 'warning', okLabel: 'Exporter', cancelLabel: 'Annuler' };
   if (ids.length === 0 && !(await askDialog(NOTHING_TICKED, ask))) return;
@@ -264,6 +264,7 @@ const HIDDEN_INFO = Object.freeze({
   pdf: "Les informations cachées du fichier de départ (auteur, titre, logiciel…) n'ont pas été recopiées.",
   office:
     'Les informations cachées du fichier ont été effacées : auteur, société, noms des personnes ayant commenté ou modifié, aperçu et liens.',
+  text: "Un fichier texte ou CSV ne contient que son texte : il n'a pas d'informations cachées à effacer.",
 });
 
 /**
@@ -545,9 +546,11 @@ function showLotResult(items, request) {
   const ok = items.filter((item) => item.ok).length;
   const forced = items.filter((item) => item.force).length;
   const failed = items.length - ok;
-  const counts = [badge(true, `${ok - forced} créé(s) et vérifié(s)`)];
-  if (forced > 0) counts.push(' ', badge(false, `${forced} créé(s) sans vérification`));
-  if (failed > 0) counts.push(' ', badge(false, `${failed} non créé(s)`));
+  const counts = [badge(true, `${frenchNumber(ok - forced)} créé(s) et vérifié(s)`)];
+  if (forced > 0) {
+    counts.push(' ', badge(false, `${frenchNumber(forced)} créé(s) sans vérification`));
+  }
+  if (failed > 0) counts.push(' ', badge(false, `${frenchNumber(failed)} non créé(s)`));
   const content = [
     el('h2', { text: 'Nouveaux fichiers créés' }),
     el('p', { className: 'lot-counts' }, ...counts),

@@ -133,9 +133,6 @@ function flipAll(detections) {
   setTicks(detections, tickedIn(detections) < detections.length);
 }
 
-// Plain text and delimited files: no picture can lie in them.
-const IMAGELESS_FORMATS = Object.freeze(['csv', 'texte']);
-
 /**
  * The reliability notice: {style, bold, rest}.
  * @param {Analysis} analysis
@@ -148,7 +145,7 @@ function reliability(analysis, outExt) {
       bold: 'Fiabilité : élevée',
       rest:
         `— texte lu directement dans le fichier ${FORMAT_NAME[outExt] ?? ''}.` +
-        (IMAGELESS_FORMATS.includes(analysis.format)
+        (isPlainText(analysis)
           ? ''
           : " Les images qu'il contient ne sont pas lues."),
     };

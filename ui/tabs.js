@@ -442,6 +442,11 @@ function stepTab(step) {
   showTab(next.id);
 }
 
+// The longest last word of a name kept whole at a tab's end: that of a pseudonymised copy.
+const TAB_END_WORD = '-pseudonymise'.length;
+// Else the end keeps this many of the name's last characters before its extension.
+const TAB_END_CHARS = 6;
+
 /**
  * A file name in two parts for a narrow tab: its end, which tells a document from its copies
  * (« -masque.pdf »), stays in view while its start gives way to "…".
@@ -450,7 +455,10 @@ function tabNameParts(name) {
   const dot = name.lastIndexOf('.');
   const stemEnd = dot > 0 ? dot : name.length;
   const separator = name.slice(0, stemEnd).search(/[-_ ][^-_ ]*$/);
-  const start = separator >= 0 ? Math.max(separator, stemEnd - 16) : Math.max(stemEnd - 6, 0);
+  const start =
+    separator >= 0 && stemEnd - separator <= TAB_END_WORD
+      ? separator
+      : Math.max(stemEnd - TAB_END_CHARS, 0);
   if (start <= 0) return [el('span', { className: 'start', text: name })];
   return [
     el('span', { className: 'start', text: name.slice(0, start) }),

@@ -53,7 +53,7 @@ test('the export names the values it checked apart from the passages it hid', as
   await shootBoth(session, 'texts-export-counts');
 });
 
-test('counts of thousands are written with narrow no-break spaces everywhere they show', async (t) => {
+test('counts of thousands are written with narrow no-break spaces everywhere they show, and a CSV export tells it had no hidden data', async (t) => {
   const file = writeFixture(testFolder(t), 'clients.csv', peopleCsv(1200));
   const session = await startSession(t);
   const { page } = session;
@@ -83,6 +83,11 @@ test('counts of thousands are written with narrow no-break spaces everywhere the
   assert.match(
     await raw('#modalBody p'),
     new RegExp(`^Vérifié Aucune des 2${NNBSP}456 informations différentes n'apparaît`),
+  );
+  // A CSV file has no author, comments or links to remove.
+  await session.shows(
+    '#modalBody p:last-child',
+    "Un fichier texte ou CSV ne contient que son texte : il n'a pas d'informations cachées à effacer.",
   );
   await shootBoth(session, 'texts-thousands');
 });
@@ -175,7 +180,7 @@ test('a document and its masked copy keep the ends of their names in view on the
       }),
     );
     assert.deepEqual(tabs, [
-      { end: '-remboursement.pdf', whole: 'lettre-remboursement.pdf', shown: true },
+      { end: 'sement.pdf', whole: 'lettre-remboursement.pdf', shown: true },
       { end: '-masque.pdf', whole: 'lettre-remboursement-masque.pdf', shown: true },
     ]);
     await session.screenshot(`texts-tabs-${size.width}`);
