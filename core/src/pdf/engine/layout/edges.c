@@ -98,7 +98,11 @@ line_edge zpe_right_edge(const page_layout *page, size_t line, size_t next) {
   const piece *p = &page->pieces[line];
   line_edge edge = zpe_column_edge(page, line);
   if (page->sides[p->direction].count > 0) edge.border = cell_edge(page, p, &page->pieces[next]);
+  /* The borders around a cell tell its width, to the space the next word
+     would have taken, however short its other lines. */
+  const stack *s = &page->stacks[p->stack];
   edge.edge = fminf(edge.edge, edge.border);
+  if (s->drawn_cell) edge.edge = fmaxf(edge.edge, edge.border - BORDER_SLACK * p->size);
   /* A line that fills its cell runs past nothing: the border sets its edge. */
   if (!isinf(edge.border) && p->stop <= edge.border + EDGE_TOLERANCE * p->size) {
     edge.runs_past = 0;
@@ -106,7 +110,6 @@ line_edge zpe_right_edge(const page_layout *page, size_t line, size_t next) {
   /* A line that runs past the margin says nothing of it. A line with no
      stack beside it on its row, or none on its right (a sidebar), runs to
      the margin. */
-  const stack *s = &page->stacks[p->stack];
   if (isinf(edge.edge) && (!zpe_beside_at(s, p) || !s->beside || isinf(s->right_bound)) &&
       p->stop <= page->right_margin[p->direction] + EDGE_TOLERANCE * p->size) {
     edge.edge = page->right_margin[p->direction];
