@@ -374,7 +374,7 @@ Exported export_of(const std::string& pdf, document::ExportMode mode) {
   }
   exporting::PseudonymState labels;
   const Result<exporting::ExportOutcome> out = exporting::make_output(
-      testing::shared_engine(), input, analysis->detections, ids, mode, labels);
+      testing::shared_engine(), input, analysis->detections, {}, ids, mode, labels);
   if (!out) return {"", "export error " + out.error()};
   const document::ExportReport& report = out->report;
   std::string said = std::to_string(report.zones) + " zones, " +
@@ -397,12 +397,12 @@ TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
     const char* said;  // the start of what is said
   };
   const Case cases[] = {
-      // Three zones on each of the 38 pages treated.
-      {"text pages", document_of(forty), "114 zones, 38 text objects"},
-      {"a scan among them", document_of(with(forty, 9, Kind::scan)), "111 zones, 37 text objects"},
+      // Two zones on each of the 38 pages treated: the name and the telephone.
+      {"text pages", document_of(forty), "76 zones, 38 text objects"},
+      {"a scan among them", document_of(with(forty, 9, Kind::scan)), "74 zones, 37 text objects"},
       // The readings ahead are dropped from the repaired page on, and the pages masked
       // before the repair masked again.
-      {"repaired while read", misplaced(document_of(forty), 24), "114 zones, 38 text objects"},
+      {"repaired while read", misplaced(document_of(forty), 24), "76 zones, 38 text objects"},
       {"pages missing", document_of(missing_from(forty, 33)), "export error Page : page 34 :"},
   };
   for (const Case& c : cases) {
