@@ -216,6 +216,55 @@ TEST(BrokenPdf, PagesTheirTreeLosesAreFoundAmongTheObjects) {
   }
 }
 
+// The ids of every detection of an opening's analysis.
+Json every_id(const Json& opened) {
+  Json ids = Json::array();
+  for (const Json& detection : opened["analysis"]["detections"]) ids.push_back(detection["id"]);
+  return ids;
+}
+
+// A page tree that counts ten pages more than the file holds: the file opens with the thirty
+// it holds, as other readers show them, names the pages it could not analyse, and its copies
+// hold those thirty, their values gone, the answer naming the pages left out; the
+// pseudonymised copy is whole and restores every value.
+TEST(BrokenPdf, ATreeThatCountsPagesTheFileLacksExportsThePagesItHolds) {
+  TempFolder folder;
+  const fs::path damaged =
+      folder.write("compte.pdf", with_replaced(real_pdf(), "/Count 30", "/Count 40"));
+  EXPECT_TRUE(pdfinfo_says(damaged, "Pages:           40"));
+  CommandHarness commands;
+  const Json opened = answer_of(commands.call("ouvrir_document", {{"path", damaged}}));
+  ASSERT_EQ(opened["analysis"]["pages"].size(), 30u);
+  EXPECT_EQ(opened["analysis"]["warnings"],
+            Json::array({"Page 31 impossible à charger (page illisible) : les pages 31 à 40 "
+                         "n'ont pas été analysées."}));
+  const Json ids = every_id(opened);
+  EXPECT_EQ(ids.size(), 60u);
+
+  for (const std::string mode : {"masquer", "pseudonymiser"}) {
+    SCOPED_TRACE(mode);
+    const fs::path copy = folder.path() / (mode + ".pdf");
+    const Json exported =
+        answer_of(commands.call("exporter", {{"ids", ids}, {"mode", mode}, {"destination", copy}}));
+    EXPECT_EQ(exported["verification"]["ok"], true);
+    EXPECT_EQ(exported["report"]["warnings"],
+              Json::array({"Page 31 impossible à charger (page illisible) : les pages 31 à 40 "
+                           "ne sont pas dans le fichier produit."}));
+    EXPECT_TRUE(pdfinfo_says(copy, "Pages:           30"));
+    const std::string text = pdf::testing::pdftotext_of(read_file(copy));
+    EXPECT_NE(text.find("Compte rendu numéro 30"), std::string::npos);
+    for (const char* value : {"Dupont", "06 12 34 56 78"}) {
+      EXPECT_EQ(text.find(value), std::string::npos) << value;
+    }
+    if (mode != "pseudonymiser") continue;
+    answer_of(commands.call("utiliser_table_document",
+                            {{"document", copy.filename()}, {"entries", exported["table"]}}));
+    const Json restored = answer_of(commands.call(
+        "restaurer_fichier", {{"source", copy}, {"destination", folder.path() / "r.pdf"}}));
+    EXPECT_EQ(restored["replaced"], 60);
+  }
+}
+
 // A restored copy never lacks what the user cannot see is missing: a pseudonymised PDF whose
 // pages or content cannot all be read is refused, and nothing is written.
 TEST(BrokenPdf, ADamagedPseudonymisedPdfIsNotRestored) {
@@ -289,13 +338,6 @@ TEST(BrokenPdf, ADamagedPseudonymisedPdfIsNotRestored) {
   const Json report = answer_of(commands.call(
       "restaurer_fichier", {{"source", pseudonymised}, {"destination", folder.path() / "r.pdf"}}));
   EXPECT_EQ(report["replaced"], 60);
-}
-
-// The ids of every detection of an opening's analysis.
-Json every_id(const Json& opened) {
-  Json ids = Json::array();
-  for (const Json& detection : opened["analysis"]["detections"]) ids.push_back(detection["id"]);
-  return ids;
 }
 
 // The e-mail addresses of the contacts letters that pdftotext reads, in any order.

@@ -174,14 +174,20 @@ TEST(UserState, ReadsWhatIsNotARegularFileAsNothingSetWithoutHanging) {
   }
 }
 
+// A user who keeps the file elsewhere keeps it there: it is read and written through the
+// link, which stays.
 TEST(UserState, FollowsALinkToARegularFile) {
   DispatchHarness harness;
   const auto kept = harness.data_folder() / "ailleurs.json";
+  const auto link = harness.data_folder() / "etat.json";
   write_text(kept, R"({"cgu": "V1"})");
-  std::filesystem::create_symlink(kept, harness.data_folder() / "etat.json");
+  std::filesystem::create_symlink(kept, link);
   EXPECT_EQ(harness.call("etat_utilisateur").reply,
             Reply::answer(R"({"derniere_verification":null,"version":"0.6.0",)"
                           R"("cgu":"V1","cgu_acceptees_le":null})"));
+  ASSERT_TRUE(harness.call("accepter_cgu", Json::parse(R"({"version": "V2"})")).reply.ok);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_user_state(kept).cgu, "V2");
 }
 
 // A folder no one may write into while it lives: read-only for an ordinary user; for root,

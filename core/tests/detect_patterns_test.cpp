@@ -12,6 +12,7 @@
 #include "detect/rules.h"
 #include "detect/word_lists.h"
 #include "test_files.h"
+#include "zephane/detect/detect.h"
 #include "zephane/text/folding.h"
 
 namespace zephane::detect {
@@ -201,19 +202,9 @@ std::string read_fixture(const std::string& name) {
 // The places where the patterns start their search are derived from the patterns and
 // narrowed by their start checks; searching only there finds every match that trying each
 // position finds, over whole documents and over texts that pack the patterns' own words,
-// digits and separators together.
+// digits and separators together. Every pattern of DetectionRegexes is tried: the list
+// fixed_rule_patterns gives cannot leave one out.
 TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
-  using R = DetectionRegexes;
-  const Pattern patterns[] = {
-      &R::email_address,  &R::phone_number,      &R::iban_number,     &R::nir_number,
-      &R::card_number,    &R::siret_number,      &R::siren_number,    &R::street,
-      &R::postcode_city,  &R::numeric_date,      &R::written_date,    &R::iso_date,
-      &R::plate_number,   &R::civil_title,       &R::plural_titles,   &R::initial_caps,
-      &R::firstname_caps, &R::nee_epouse,        &R::law_firm,        &R::birth_place,
-      &R::birth_lead_in,  &R::announced_number,  &R::reference_code,  &R::company_form,
-      &R::societe_name,   &R::nationality,       &R::ipv4_address,    &R::ipv6_address,
-      &R::mac_address,    &R::postcode_nl_city,  &R::portalis_number, &R::name_function,
-      &R::dotted_company, &R::comma_continuation};
   std::vector<std::string> texts;
   for (const char* name :
        {"bail", "contrat_travail", "courrier_medical", "jugement", "lettre_avocat"}) {
@@ -282,8 +273,8 @@ TEST(DetectionRegexes, StartPlacesLoseNoMatch) {
     }
     texts.push_back(number_text);
   }
-  for (const Pattern pattern : patterns) {
-    const text::Regex& derived = detection_regexes().*pattern;
+  for (const text::Regex* pattern : fixed_rule_patterns()) {
+    const text::Regex& derived = *pattern;
     derived.learn_start_places();
     const text::Regex every = derived.every_place();
     for (const std::string& text : texts) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,41 +42,14 @@ RuleStatus find_every_profession_field(std::string_view text, std::vector<Findin
   return status;
 }
 
-constexpr Rule every_rule[] = {
-    find_user_field,
-    find_every_profession_field,
-    find_court_places,
-    find_email_addresses,
-    find_phone_numbers,
-    find_ibans,
-    find_social_security_numbers,
-    find_bank_cards,
-    find_sirets,
-    find_sirens,
-    find_portalis_numbers,
-    find_vehicle_plates,
-    find_announced_numbers,
-    find_reference_codes,
-    find_ipv4_addresses,
-    find_ipv6_addresses,
-    find_mac_addresses,
-    find_nationalities,
-    find_street_addresses,
-    find_postcode_next_line_cities,
-    find_postcode_cities,
-    find_birth_places,
-    find_dates,
-    find_company_names_by_form,
-    find_names_after_societe,
-    find_company_names_by_dotted_form,
-    find_titled_names,
-    find_plural_titled_names,
-    find_initial_caps_names,
-    find_first_name_caps_names,
-    find_names_before_function,
-    find_birth_or_married_names,
-    find_law_firm_names,
-};
+// Every rule the engine runs: the user's fields, the professions' fields and the court
+// places, then the fixed rules as the engine lists them, so that a new one is tried here.
+std::vector<Rule> every_rule() {
+  std::vector<Rule> rules{find_user_field, find_every_profession_field, find_court_places};
+  const std::span<const Rule> fixed = fixed_rule_list();
+  rules.insert(rules.end(), fixed.begin(), fixed.end());
+  return rules;
+}
 
 std::string repeated(std::string_view piece, std::size_t times) {
   std::string out;
@@ -95,7 +69,7 @@ void expect_handled(Rule rule, std::string_view text) {
 }
 
 TEST(RulesOnBadInput, EmptyAndWhiteSpaceTextsGiveNothing) {
-  for (Rule rule : every_rule) {
+  for (Rule rule : every_rule()) {
     for (std::string_view text : {"", " ", "  \n\t\r\n\u00A0\u3000 "}) {
       EXPECT_TRUE(testing::run_rule(rule, text).empty());
     }
@@ -114,7 +88,7 @@ TEST(RulesOnBadInput, VeryLongLinesNeverCrash) {
       std::string(200'000, ',') + "\n",
   };
   for (const std::string& text : texts) {
-    for (Rule rule : every_rule) expect_handled(rule, text);
+    for (Rule rule : every_rule()) expect_handled(rule, text);
   }
 }
 
@@ -122,7 +96,7 @@ TEST(RulesOnBadInput, VeryLongLinesNeverCrash) {
 // stops within its time budget and says so, and detection reports it.
 TEST(RulesOnBadInput, EndlessNamesStopTheSearchWithItsWarning) {
   for (const std::string& text : {repeated("Jean ", 20'000), repeated("Jean \n ", 15'000)}) {
-    for (Rule rule : every_rule) {
+    for (Rule rule : every_rule()) {
       std::vector<Finding> findings;
       const RuleStatus status = rule(text, findings);
       if (rule == find_first_name_caps_names) {
@@ -140,14 +114,14 @@ TEST(RulesOnBadInput, EndlessNamesStopTheSearchWithItsWarning) {
 }
 
 TEST(RulesOnBadInput, TextThatCannotBeSearchedIsNeverReportedClean) {
-  for (Rule rule : every_rule) {
+  for (Rule rule : every_rule()) {
     std::vector<Finding> findings;
     EXPECT_FALSE(rule("Jean 06 12 34 56 78 \xFF", findings).has_value());
   }
 }
 
 TEST(RulesOnBadInput, FindingsStayInsideTheTextAtItsEdges) {
-  for (Rule rule : every_rule) {
+  for (Rule rule : every_rule()) {
     for (std::string_view text : {"12 rue des Lilas\n", "01/02/1980", "\nné à Lyon", "N° ",
                                   "Portalis :", "12 rue des Lilas\nR"}) {
       expect_handled(rule, text);

@@ -307,12 +307,6 @@ TEST(OfficeReader, FailuresGiveTheirMessage) {
       {"empty archive", make_package({}), document::DocumentKind::powerpoint,
        "Document pptx invalide : « ppt/presentation.xml » est absent. Le fichier est "
        "peut-être chiffré par un mot de passe."},
-      {"unreadable part",
-       make_package({{"xl/workbook.xml", "<workbook/>"},
-                     {"xl/worksheets/sheet1.xml", "<worksheet><row></worksheet>"}}),
-       document::DocumentKind::excel,
-       "xl/worksheets/sheet1.xml : XML illisible (ligne 1, colonne 17 : balise de fin "
-       "</worksheet> alors que <row> est ouverte)"},
       {"bomb", bomb, document::DocumentKind::word,
        "Archive refusée : son contenu décompressé dépasserait 2 Gio. Le fichier est "
        "peut-être piégé (bombe de décompression)."},
@@ -322,6 +316,51 @@ TEST(OfficeReader, FailuresGiveTheirMessage) {
     const auto document = read_office_document(c.bytes, c.kind);
     ASSERT_FALSE(document);
     EXPECT_EQ(document.error(), c.message);
+  }
+}
+
+// A part whose XML stops short is read up to there, as other readers read it: its events end
+// at the last whole one (a text that ran to the end left out), the elements they leave open
+// are named, and the paragraph open there is closed there.
+TEST(OfficeReader, APartThatStopsShortIsReadUpToThere) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string cut;
+    std::vector<std::string_view> unclosed;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"an end tag that does not match",
+       "<w:document><w:body><w:p><w:r><w:t>Jean Dupont</w:x></w:r></w:p><w:p><w:r><w:t>"
+       "06 12 34 56 78</w:t></w:r></w:p></w:body></w:document>",
+       "ligne 1, colonne 47 : balise de fin </w:x> alors que <w:t> est ouverte",
+       {"w:document", "w:body", "w:p", "w:r", "w:t"},
+       {"Jean Dupont"}},
+      {"cut inside a tag",
+       "<w:document><w:body><w:p><w:r><w:t>Jean Dupont</w:t></w:r><w:r",
+       "ligne 1, colonne 59 : balise non fermée",
+       {"w:document", "w:body", "w:p"},
+       {"Jean Dupont"}},
+      {"cut inside a text",
+       "<w:document><w:body><w:p><w:r><w:t>Jean Dupont</w:t></w:r></w:p>"
+       "<w:p><w:r><w:t>06 12 3",
+       "fin du contenu alors que <w:t> est ouverte",
+       {"w:document", "w:body", "w:p", "w:r", "w:t"},
+       {"Jean Dupont"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OfficeDocument document =
+        testing::read_package({{"word/document.xml", c.body}}, document::DocumentKind::word);
+    const OfficePackage& package = *document.package();
+    ASSERT_EQ(package.parts.size(), 1u);
+    EXPECT_EQ(package.parts[0].cut, c.cut);
+    EXPECT_EQ(package.parts[0].unclosed, c.unclosed);
+    std::vector<std::string> texts;
+    for (const Paragraph& paragraph : package.paragraphs) texts.push_back(paragraph.text());
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(cut_part_message(package), "word/document.xml : XML illisible (" + c.cut + ")");
   }
 }
 

@@ -9,6 +9,11 @@
 //   iconv -f utf-8 -t latin1 listing.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
 //     ps2pdf - listing-enscript.pdf
 //   soffice --headless --convert-to pdf listing.txt        (renamed listing-soffice.pdf)
+//   wkhtmltopdf -q classes.html classes-wkhtmltopdf.pdf    (wkhtmltopdf 0.12.6)
+//   pdflatex -jobname=leaders-pdflatex leaders.tex
+//   (the same for accents, ligatures and hyphens .tex; TeX Live 2022 without cm-super)
+//   pandoc minutes.md -o minutes-pandoc-latex.pdf
+//   pandoc minutes.md -s --pdf-engine=wkhtmltopdf -o minutes-pandoc-html.pdf
 // blocks.html ends its lines with <br> and holds a list and a signature block; table.html and
 // table.fodt are directories whose narrow columns wrap names and e-mails (at the "@", inside
 // the domain, at a hyphen of it), with two cells of a row side by side below; columns.html is
@@ -23,6 +28,13 @@
 // the next; letter.html paragraphs whose streets wrap after their type or their article;
 // permanences.html tables without borders of a single row whose last cell wraps, one with a
 // paragraph right under it.
+// The printers that make words from their glyphs' places: classes.html, a class list and a
+// letter that wkhtmltopdf draws glyph by glyph, its spaces mapped to tabs; leaders.tex, a form
+// whose labels and values are parted by dot leaders; accents.tex, a letter in TeX's OT1
+// encoding, whose accents are glyphs of their own drawn over their letters; ligatures.tex, a
+// list in T1 drawn in bitmap fonts whose ligatures carry no character; hyphens.tex, names cut
+// at a line's end by TeX's hyphenation, at their own hyphen and at the foot of a column;
+// minutes.md, minutes with a table, through LaTeX and through HTML.
 // The tables with drawn borders wrap each value over two to four lines of its cell: in
 // tenants.fodt (scanned_layout_test.cpp says more); in mandates.fodt, a Writer table over two
 // pages whose header row is repeated, with cells merged down a column and across a row; in
@@ -31,6 +43,33 @@
 // tall as its tallest cell; in patients.html, borders around the table and between its
 // columns only; in committee.fodp, an Impress table; in employee.fodt, a form of label cells
 // beside value cells. The scans are the pages as pdftoppm draws them.
+// Pages of other producers, made once in the same way:
+//   pdflatex booktabs.tex                                  (renamed booktabs-pdflatex.pdf)
+//   weasyprint sidebar.html sidebar-weasyprint.pdf         (the same for cards, css-columns)
+//   pandoc pipe-table.md -o pipe-table-pandoc.pdf --pdf-engine=pdflatex
+//   pandoc centred.md -s -o centred-weasyprint.pdf --pdf-engine=weasyprint --css centred.css
+//   abiword --to=pdf textbox.abw -o textbox-abiword.pdf
+//   soffice --headless --convert-to pdf stacked.fodt       (renamed stacked-soffice.pdf; the
+//   same for hrules, footnote and twocol .fodt and dates.fods)
+//   chromium --headless --no-pdf-header-footer --print-to-pdf=link-address-chromium.pdf
+//     link-address.html                                    (the same for scanned-contacts)
+//   groff -t -ms -Kutf8 -Tps allbox.ms | ps2pdf - allbox-groff.pdf
+//   iconv -f utf-8 -t latin1 contacts.txt | enscript -B -q --encoding=latin1 -f Courier10 -o - |
+//     ps2pdf - contacts-enscript.pdf
+// booktabs.tex is a TeX table in a sans-serif face with rules above and below its rows only,
+// whose cells wrap; sidebar.html a letter whose sidebar floats beside its body; cards.html
+// cards laid out side by side with rounded borders; pipe-table.md and centred.md tables
+// whose titled names wrap in their cells, the second's cells centred in their rows;
+// css-columns.html and textbox.abw text in columns and beside a text box; stacked.fodt a
+// form whose number and date stand right-aligned one under the other in Times 14 pt;
+// link-address.html addresses written again in links, with "+" and "%20" between their
+// words; hrules.fodt a table with horizontal rules only whose titled compound first names
+// wrap; dates.fods a landscape sheet scaled to one page whose dates wrap in their cells;
+// footnote.fodt footnotes whose e-mails are cut after their own hyphen; allbox.ms a groff
+// table with every cell boxed; twocol.fodt two justified columns whose names are cut at
+// their hyphen; contacts.txt a listing aligned by spaces whose titled names and e-mails go
+// on in their column; scanned-contacts.html a table whose justified cells stretch their
+// spaces and whose e-mails wrap after their dot.
 
 #include <gtest/gtest.h>
 

@@ -394,7 +394,8 @@ TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
   struct Case {
     const char* name;
     std::string pdf;
-    const char* said;  // the start of what is said
+    const char* said;        // the start of what is said
+    std::size_t pages = 40;  // that the copy holds, the first and last untreated
   };
   const Case cases[] = {
       // Two zones on each of the 38 pages treated: the name and the telephone.
@@ -403,7 +404,11 @@ TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
       // The readings ahead are dropped from the repaired page on, and the pages masked
       // before the repair masked again.
       {"repaired while read", misplaced(document_of(forty), 24), "76 zones, 38 text objects"},
-      {"pages missing", document_of(missing_from(forty, 33)), "export error Page : page 34 :"},
+      // The pages the file holds, as the analysis read them.
+      {"pages missing", document_of(missing_from(forty, 33)),
+       "62 zones, 31 text objects, 0 images\nPage 34 impossible à charger (page illisible) : "
+       "les pages 34 à 40 ne sont pas dans le fichier produit.\n",
+       33},
   };
   for (const Case& c : cases) {
     for (const document::ExportMode mode :
@@ -423,7 +428,7 @@ TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
       if (ahead.bytes.empty()) continue;
       // Read back independently: no telephone number of a page treated is left.
       std::vector<std::string> numbers;
-      for (std::size_t k = 1; k + 1 < forty.size(); ++k) {
+      for (std::size_t k = 1; k + 1 < c.pages; ++k) {
         numbers.push_back("04 78 62 " + std::to_string(10 + k) + " 90");
       }
       testing::expect_nothing_left(ahead.bytes, numbers);

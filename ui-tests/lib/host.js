@@ -9,6 +9,12 @@ const readline = require('node:readline');
 
 const ROOT = path.resolve(__dirname, '../..');
 
+// A host made slow on purpose, to find the journeys that read a state before it comes: with
+// ZEPHANE_HOST_DELAY_MS set, each line the host writes is taken after a random pause of up
+// to that many milliseconds, the lines kept in their order.
+const DELAY_MS = Number(process.env.ZEPHANE_HOST_DELAY_MS ?? 0);
+const pause = () => new Promise((resolve) => setTimeout(resolve, Math.random() * DELAY_MS));
+
 /** The stdio host built by scripts/build test, or the one named by ZEPHANE_STDIO_HOST. */
 function hostProgram() {
   const program =
@@ -33,6 +39,8 @@ class Host {
    */
   constructor(home, { onEvent, onDialog, env = {} }) {
     this.home = home;
+    this.onEvent = onEvent;
+    this.onDialog = onDialog;
     this.next = 1;
     this.pending = new Map();
     this.stderr = '';
@@ -43,7 +51,11 @@ class Host {
     this.process.stderr.on('data', (chunk) => {
       this.stderr += chunk;
     });
-    this.exited = new Promise((resolve) => this.process.on('exit', resolve));
+    // Once its output is closed and every line of it taken.
+    this.taken = Promise.resolve();
+    this.exited = new Promise((resolve) =>
+      this.process.on('close', (code) => this.taken.then(() => resolve(code))),
+    );
     this.exited.then((code) => {
       for (const { reject } of this.pending.values()) {
         reject(new Error(`host exited (${code}): ${this.stderr}`));
@@ -56,25 +68,31 @@ class Host {
     });
     this.ready.catch(() => {});
     readline.createInterface({ input: this.process.stdout }).on('line', (line) => {
-      const message = JSON.parse(line);
-      if ('ready' in message) {
-        this.onReady();
-      } else if ('event' in message) {
-        onEvent(message.event, message.payload);
-      } else if ('dialog_request' in message) {
-        Promise.resolve()
-          .then(() => onDialog(message.command, message.args))
-          .then((value) => this.write({ dialog_answer: message.dialog_request, value }));
-      } else if ('first_screen' in message && this.pending.has(message.id)) {
-        this.pending.get(message.id).first = message.first_screen;
-      } else {
-        const waiting = this.pending.get(message.id);
-        this.pending.delete(message.id);
-        if (waiting) waiting.resolve(message);
-        else this.strays.push(line);
-      }
+      if (DELAY_MS > 0) this.taken = this.taken.then(pause).then(() => this.take(line));
+      else this.take(line);
     });
     this.strays = [];
+  }
+
+  /** One line the host wrote: its readiness, an event, a dialog request or an answer. */
+  take(line) {
+    const message = JSON.parse(line);
+    if ('ready' in message) {
+      this.onReady();
+    } else if ('event' in message) {
+      this.onEvent(message.event, message.payload);
+    } else if ('dialog_request' in message) {
+      Promise.resolve()
+        .then(() => this.onDialog(message.command, message.args))
+        .then((value) => this.write({ dialog_answer: message.dialog_request, value }));
+    } else if ('first_screen' in message && this.pending.has(message.id)) {
+      this.pending.get(message.id).first = message.first_screen;
+    } else {
+      const waiting = this.pending.get(message.id);
+      this.pending.delete(message.id);
+      if (waiting) waiting.resolve(message);
+      else this.strays.push(line);
+    }
   }
 
   write(message) {

@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 const { Host, makeHome } = require('./host');
+const { STEP_DEADLINE, until, matches, errorShown } = require('./waits');
 
 const ROOT = path.resolve(__dirname, '../..');
 const UI = path.join(ROOT, 'ui');
@@ -51,9 +52,17 @@ const TRANSPORT = `globalThis.zephaneTransport = {
   },
 };`;
 const BRIDGE = fs.readFileSync(path.join(UI, 'bridge.js'), 'utf8');
-// Violations of the policy are recorded too, so that a test fails on any of them.
+// Violations of the policy are recorded too, so that a test fails on any of them; and every
+// toast the page shows, so that a test can wait for the one its step brings.
 const WATCH = `document.addEventListener('securitypolicyviolation', (event) =>
-  window.zephaneViolation(event.violatedDirective + ' ' + event.blockedURI));`;
+  window.zephaneViolation(event.violatedDirective + ' ' + event.blockedURI));
+window.zephaneToasts = [];
+document.addEventListener('DOMContentLoaded', () => {
+  const toast = document.getElementById('toast');
+  new MutationObserver(() => window.zephaneToasts.push(toast.textContent)).observe(toast, {
+    childList: true,
+  });
+});`;
 
 // The tours count as seen unless a test gives these keys null, so that no tour covers a
 // journey that is not about it.
@@ -110,6 +119,7 @@ class Session {
     this.asked = [];
     this.holds = new Map();
     this.calls = [];
+    this.answers = [];
     this.waitingEvents = new Map();
     this.inflight = new Set();
     this.rests = new Map();
@@ -171,16 +181,22 @@ class Session {
   forward(message) {
     const reply = this.answer(message);
     this.inflight.add(reply);
-    reply.finally(() => this.inflight.delete(reply));
+    const done = () => this.inflight.delete(reply);
+    reply.then(done, done);
     return reply;
   }
 
-  /** Resolves once no call of the page is waiting for the host any more. */
+  /**
+   * Resolves once no call of the page is waiting for the host any more, and the page has
+   * drawn what their answers brought without making another.
+   */
   async settle() {
-    while (this.inflight.size > 0) await Promise.allSettled([...this.inflight]);
-    await this.page.evaluate(
-      () => new Promise((resolve) => requestAnimationFrame(() => resolve())),
-    );
+    do {
+      while (this.inflight.size > 0) await Promise.allSettled([...this.inflight]);
+      await this.page.evaluate(
+        () => new Promise((resolve) => requestAnimationFrame(() => resolve())),
+      );
+    } while (this.inflight.size > 0);
   }
 
   async answer(message) {
@@ -192,6 +208,7 @@ class Session {
       await held.gate;
     }
     const { first, ...reply } = await this.host.post(message);
+    if (message.module === 'app') this.answers.push({ command: message.command, reply });
     if (first === undefined) return reply;
     const rest = ++this.restsMade;
     this.rests.set(rest, { command: message.command, reply });
@@ -224,7 +241,7 @@ class Session {
     ).newContext({ viewport: { width: 1320, height: 860 }, locale: 'fr-FR' });
     this.context = context;
     // A step that cannot happen fails the test instead of waiting for ever.
-    context.setDefaultTimeout(10000);
+    context.setDefaultTimeout(STEP_DEADLINE);
     await context.route('**/*', serve);
     await context.exposeBinding('zephaneHostPost', (_source, message) => this.forward(message));
     await context.exposeBinding('zephaneHostRest', (_source, rest) => this.restOf(rest));
@@ -257,9 +274,14 @@ class Session {
     this.answerDialog('open', [file]);
     const home = await this.page.locator('#btnOpen2').isVisible();
     await this.page.click(home ? '#btnOpen2' : '#tabAdd');
-    await this.page.waitForFunction(
-      (name) => state.doc?.name === name && document.getElementById('busy').hidden,
-      path.basename(file),
+    await this.until(
+      `${path.basename(file)} shown`,
+      () =>
+        this.page.evaluate(() => ({
+          shown: state.doc?.name ?? null,
+          busy: !document.getElementById('busy').hidden,
+        })),
+      { shown: path.basename(file), busy: false },
       { timeout },
     );
     await this.settle();
@@ -274,6 +296,92 @@ class Session {
   /** The text of the first element matching `selector`, French spaces made plain. */
   async text(selector) {
     return plain(await this.page.locator(selector).first().textContent());
+  }
+
+  /** What already went wrong: a problem of the page or of its dialogs, or its error dialog. */
+  async trouble() {
+    if (this.problems.length > 0) return this.problems.join('; ');
+    return errorShown(this.page);
+  }
+
+  /**
+   * Waits until `look()` gives `expected` (a value, a regular expression for a text, or a
+   * function that accepts it), failing at once on trouble and at the deadline with what it
+   * saw; gives what it saw.
+   */
+  until(what, look, expected, options = {}) {
+    return until(what, look, (seen) => matches(seen, expected), {
+      trouble: () => this.trouble(),
+      ...options,
+    });
+  }
+
+  /** Waits until the first element of `selector` shows `expected`, French spaces made plain. */
+  shows(selector, expected, options) {
+    return this.until(
+      `${selector} showing ${JSON.stringify(String(expected))}`,
+      async () => {
+        const [text] = await this.page.locator(selector).allTextContents();
+        return text === undefined ? null : plain(text);
+      },
+      expected,
+      options,
+    );
+  }
+
+  /** Waits until the elements of `selector` show the texts `expected`, in this order. */
+  showsAll(selector, expected, options) {
+    return this.until(
+      `${selector} showing ${JSON.stringify(expected)}`,
+      async () => (await this.page.locator(selector).allTextContents()).map(plain),
+      expected,
+      options,
+    );
+  }
+
+  /** Runs `action` and gives the text of the first toast shown after it. */
+  async toastOf(action, options = {}) {
+    const before = await this.page.evaluate(() => window.zephaneToasts.length);
+    await action();
+    const text = await until(
+      'a toast',
+      () => this.page.evaluate((n) => window.zephaneToasts[n] ?? null, before),
+      (seen) => seen !== null,
+      { trouble: () => this.trouble(), ...options },
+    );
+    return plain(text);
+  }
+
+  /** Runs `action` and gives the arguments of the native `command` dialog it asks for. */
+  async dialogOf(command, action, options = {}) {
+    const before = this.asked.length;
+    await action();
+    const asked = await until(
+      `the ${command} dialog`,
+      async () => this.asked[before] ?? null,
+      (seen) => seen !== null,
+      { trouble: () => this.trouble(), ...options },
+    );
+    assert.equal(asked.command, command, `a ${asked.command} dialog was asked, not ${command}`);
+    return asked.args;
+  }
+
+  /**
+   * Runs `action` and waits until the host has answered the `command` call it makes and the
+   * page has taken the answer in; gives the reply, {ok, value} or {ok, error}.
+   */
+  async answerOf(command, action, options = {}) {
+    const answered = () => this.answers.filter((answer) => answer.command === command);
+    const before = answered().length;
+    await action();
+    const { reply } = await until(
+      `the answer to ${command}`,
+      async () => answered()[before] ?? null,
+      (seen) => seen !== null,
+      { trouble: async () => this.problems.join('; ') || null, ...options },
+    );
+    await this.settle();
+    return reply;
   }
 
   /** Scrolls the viewer down until the sheet grid has drawn every row of its page. */

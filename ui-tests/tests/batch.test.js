@@ -23,9 +23,13 @@ function tempFolder(t, prefix) {
   return folder;
 }
 
+// Pages enough for the first letter to be under way when "Arrêter" is pressed at once after
+// the run starts: an optimised host takes a second over them, a sanitized one several.
+const LONG_LETTER_PAGES = 2000;
+
 /** Five letters; the first is long enough to be still in progress when "Arrêter" is pressed. */
 function fiveLetters(folder) {
-  const long = Array.from({ length: 120 }, () => LETTER);
+  const long = Array.from({ length: LONG_LETTER_PAGES }, () => LETTER);
   writeFixture(folder, '1-long.pdf', textPdf(long));
   for (const n of [2, 3, 4, 5]) writeFixture(folder, `${n}-lettre.pdf`, textPdf([LETTER]));
 }
@@ -63,17 +67,20 @@ test('a batch of five is set up, stopped after the first, and its table and repo
     await page.$$eval('#modalActions button', (buttons) => buttons.map((b) => b.textContent)),
     ['Annuler', 'Traiter 0 document(s)'],
   );
-  await page.click('text=Traiter 0 document(s)');
-  assert.equal(await session.text('#toast'), 'Ajoutez au moins un document.');
+  assert.equal(
+    await session.toastOf(() => page.click('text=Traiter 0 document(s)')),
+    'Ajoutez au moins un document.',
+  );
 
   await page.fill('#batchTerms', 'Société : ACME Conseil\nClient : Durand\nLieu:Paris');
+  const addFolder = () =>
+    session.answerOf('lister_lot', () => page.click('text=Ajouter un dossier…'));
   session.answerDialog('open', folder);
-  await page.click('text=Ajouter un dossier…');
+  await addFolder();
   await page.waitForSelector('text=Traiter 5 document(s)');
   // The same folder again leaves each file once.
   session.answerDialog('open', folder);
-  await page.click('text=Ajouter un dossier…');
-  await page.waitForSelector('text=Traiter 5 document(s)');
+  await addFolder();
   assert.deepEqual(await lineTexts(page), [
     '· 1-long.pdf PDF',
     '· 2-lettre.pdf PDF',
@@ -107,10 +114,11 @@ test('a batch of five is set up, stopped after the first, and its table and repo
   );
   await session.screenshot('batch-progress');
   run.release();
-  await page.waitForTimeout(150);
-  await page.click('#modalActions >> text=Arrêter');
-  assert.equal(await session.text('#toast'), 'Arrêt après le document en cours…');
-  await page.waitForSelector('#modalBody h2:text-is("Lot terminé")', { timeout: 120000 });
+  assert.equal(
+    await session.toastOf(() => page.click('#modalActions >> text=Arrêter')),
+    'Arrêt après le document en cours…',
+  );
+  await session.shows('#modalBody h2', 'Lot terminé', { timeout: 240000 });
 
   const [call] = session.callsOf('lancer_lot');
   assert.equal(call.args.fichiers.length, 5);
@@ -124,6 +132,7 @@ test('a batch of five is set up, stopped after the first, and its table and repo
   assert.deepEqual(
     await page.$$eval('#modalBody .badge', (badges) => badges.map((b) => b.textContent)),
     ['1 produit(s) et vérifié(s)', '4 annulé(s)'],
+    'the stop reached the host while the first letter was treated',
   );
   const lines = await lineTexts(page);
   assert.match(lines[0], /^✓ 1-long\.pdf → 1-long.*\.pdf Vérifié/);
@@ -139,12 +148,13 @@ test('a batch of five is set up, stopped after the first, and its table and repo
   const report = path.join(saved, 'rapport.csv');
   const stem = `${folder}/lot-${new Date().toISOString().slice(0, 10)}`;
   session.answerDialog('save', report);
-  await page.click('text=Rapport (CSV)…');
-  await page.waitForSelector('#toast:text-is("Rapport enregistré.")');
-  assert.deepEqual(session.asked.at(-1), {
-    command: 'save',
-    args: { defaultPath: `${stem}-rapport.csv`, filters: [{ name: 'CSV', extensions: ['csv'] }] },
+  const reported = await session.toastOf(async () => {
+    assert.deepEqual(await session.dialogOf('save', () => page.click('text=Rapport (CSV)…')), {
+      defaultPath: `${stem}-rapport.csv`,
+      filters: [{ name: 'CSV', extensions: ['csv'] }],
+    });
   });
+  assert.equal(reported, 'Rapport enregistré.');
   const csv = fs.readFileSync(report, 'utf8');
   assert.ok(csv.startsWith(REPORT_HEADER), csv.slice(0, 100));
   const rows = csv.slice(REPORT_HEADER.length).split('\r\n');
@@ -163,9 +173,7 @@ test('a batch of five is set up, stopped after the first, and its table and repo
   session.answerDialog('save', table);
   await page.click('#modalActions button.primary');
   // The table's key derivation is made to be slow: a busy machine can take seconds over it.
-  await page.waitForSelector('#modalBody h2:text-is("Table de correspondance enregistrée")', {
-    timeout: 60000,
-  });
+  await session.shows('#modalBody h2', 'Table de correspondance enregistrée', { timeout: 60000 });
   assert.equal(session.asked.at(-1).args.defaultPath, `${stem}-table.zptable`);
   const bytes = fs.readFileSync(table);
   assert.ok(bytes.length > 0);
@@ -204,7 +212,7 @@ test('a destination that no longer exists gives "Lot non réalisé"; masking off
   session.answerDialog('open', [pdf]);
   await page.click('text=Ajouter des fichiers…');
   await page.click('text=Traiter 1 document(s)');
-  await page.waitForSelector('#modalBody h2:text-is("Lot terminé")', { timeout: 60000 });
+  await session.shows('#modalBody h2', 'Lot terminé', { timeout: 60000 });
   assert.deepEqual(
     await page.$$eval('#modalActions button', (buttons) => buttons.map((b) => b.textContent)),
     ['Rapport (CSV)…', 'Fermer'],

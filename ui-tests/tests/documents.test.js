@@ -157,14 +157,13 @@ test('the same file opened twice keeps one tab and says so', async (t) => {
   const pdf = documents(t).pdf('Contrat.pdf');
   const session = await startSession(t);
   const { page } = session;
-  for (let i = 0; i < 2; i++) {
-    session.answerDialog('open', [pdf]);
-    await page.click(i === 0 ? '#btnOpen2' : '#tabAdd');
-    await page.waitForSelector('#tabStrip .tab');
-    await idle(page);
-  }
+  await session.open(pdf);
+  session.answerDialog('open', [pdf]);
+  assert.equal(
+    await session.toastOf(() => page.click('#tabAdd')),
+    '« Contrat.pdf » est déjà ouvert.',
+  );
   assert.deepEqual(await tabNames(page), ['Contrat.pdf']);
-  assert.equal(await session.text('#toast'), '« Contrat.pdf » est déjà ouvert.');
   assert.equal(await page.locator('#toast').isVisible(), true);
 });
 
@@ -343,19 +342,15 @@ test('a tab that holds hand-made selections asks before closing', async (t) => {
     });
   });
   session.answerDialog('message', 'No');
-  await page.click('#tabStrip .tab .close');
-  await session.settle();
-  assert.deepEqual(session.asked.at(-1), {
-    command: 'message',
-    args: {
-      title: 'Zephane',
-      kind: 'warning',
-      okLabel: 'Fermer',
-      cancelLabel: 'Annuler',
-      message: 'Fermer « Brouillon.txt » ? Les sélections faites à la main seront perdues.',
-      buttons: 'YesNo',
-    },
+  assert.deepEqual(await session.dialogOf('message', () => page.click('#tabStrip .tab .close')), {
+    title: 'Zephane',
+    kind: 'warning',
+    okLabel: 'Fermer',
+    cancelLabel: 'Annuler',
+    message: 'Fermer « Brouillon.txt » ? Les sélections faites à la main seront perdues.',
+    buttons: 'YesNo',
   });
+  await session.settle();
   assert.deepEqual(await tabNames(page), ['Brouillon.txt']);
   assert.equal(session.callsOf('fermer_document').length, 0);
 

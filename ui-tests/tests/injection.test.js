@@ -35,17 +35,15 @@ test('a hostile document name and text show as text in the tab, the title, toast
     }));
   const clean = { images: 1, handlers: 0, bold: 0, pwned: false };
 
-  for (let i = 0; i < 2; i++) {
-    session.answerDialog('open', [file]);
-    await page.click(i === 0 ? '#btnOpen2' : '#tabAdd');
-    await page.waitForSelector('#busy', { state: 'hidden' });
-  }
-  // The second opening may not have shown its indicator yet when the loop ends.
-  await page.waitForFunction(() => document.getElementById('toast').textContent !== '');
+  await session.open(file);
+  session.answerDialog('open', [file]);
+  assert.equal(
+    await session.toastOf(() => page.click('#tabAdd')),
+    `« ${name} » est déjà ouvert.`,
+  );
   assert.equal(await session.text('#docName'), name);
   assert.equal(await session.text('#tabStrip .tab .name'), name);
   assert.equal(await page.getAttribute('#tabStrip .tab', 'title'), `${file}\nPrêt`);
-  assert.equal(await session.text('#toast'), `« ${name} » est déjà ouvert.`);
   assert.equal(
     await page.evaluate(() => JSON.stringify(state.analysis).includes('<img')),
     true,
@@ -64,11 +62,11 @@ test('a hostile document name and text show as text in the tab, the title, toast
     state.analysis.detections.push({ ...state.analysis.detections[0], category: 'zone', id: 'm1' });
   });
   session.answerDialog('message', 'No');
-  await page.click('#tabStrip .tab .close');
-  await session.settle();
+  const asked = await session.dialogOf('message', () => page.click('#tabStrip .tab .close'));
   assert.equal(
-    session.asked.at(-1).args.message,
+    asked.message,
     `Fermer « ${name} » ? Les sélections faites à la main seront perdues.`,
   );
+  await session.settle();
   assert.deepEqual(await markup(), clean);
 });

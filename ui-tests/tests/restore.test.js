@@ -292,8 +292,10 @@ test('a .docm that the export wrote is restored from the window, chosen or dropp
 
   session.answerDialog('open', output);
   await page.click('#btnRestore');
-  await page.click('#modalBody >> text=Choisir le document…');
-  assert.deepEqual(session.asked.at(-1).args.filters, [
+  const asked = await session.dialogOf('open', () =>
+    page.click('#modalBody >> text=Choisir le document…'),
+  );
+  assert.deepEqual(asked.filters, [
     {
       name: 'Document pseudonymisé',
       extensions: ['pdf', 'docx', 'docm', 'xlsx', 'xlsm', 'pptx', 'pptm', 'txt', 'csv', 'tsv', 'md'],

@@ -117,10 +117,6 @@ test('a first start asks for the terms of use, refuses an unticked box, then nev
   );
   await page.waitForFunction(
     () => !document.querySelector('.cgu-accept').classList.contains('shake'),
-    null,
-    {
-      timeout: 900,
-    },
   );
   assert.equal(await page.locator('#modal').isVisible(), true);
   assert.equal(fs.existsSync(first.host.stateFile()), false);

@@ -25,55 +25,64 @@ async function shownStep(session) {
   return [await session.text('.tour-head'), await session.text('.tour-card h3')];
 }
 
-/** Fails unless the card lies inside the window with its 12-pixel margins. */
-async function assertCardInside(page, where) {
-  // The card is placed again once its target has scrolled into view: give it time to settle.
-  await page
-    .waitForFunction(
-      () => {
+/**
+ * Waits until the card lies inside the window with its 12-pixel margins: it is placed again
+ * once its target has scrolled into view.
+ */
+function assertCardInside(session, where) {
+  return session.until(
+    `${where}: the card inside the window`,
+    () =>
+      session.page.evaluate(() => {
         const r = document.querySelector('.tour-card').getBoundingClientRect();
         const m = 11.5;
-        const across = r.left >= m && r.right <= innerWidth - m;
-        return across && r.top >= m && r.bottom <= innerHeight - m;
-      },
-      null,
-      { timeout: 2000 },
-    )
-    .catch(() => {});
-  const { box, W, H } = await page.evaluate(() => {
-    const r = document.querySelector('.tour-card').getBoundingClientRect();
-    return {
-      box: { left: r.left, top: r.top, right: r.right, bottom: r.bottom },
-      W: innerWidth,
-      H: innerHeight,
-    };
-  });
-  const inside =
-    box.left >= 11.5 && box.top >= 11.5 && box.right <= W - 11.5 && box.bottom <= H - 11.5;
-  assert.ok(inside, `${where}: card ${JSON.stringify(box)} in ${W}×${H}`);
+        const inside =
+          r.left >= m && r.right <= innerWidth - m && r.top >= m && r.bottom <= innerHeight - m;
+        return {
+          inside,
+          card: [r.left, r.top, r.right, r.bottom],
+          window: [innerWidth, innerHeight],
+        };
+      }),
+    (seen) => seen.inside,
+  );
 }
 
-/** Fails unless the spotlight's target shows inside its visible band. */
-async function assertTargetShown(page, where) {
-  const shownNow = () => {
-    const spot = document.querySelector('.tour-spot');
-    if (spot.hidden) return true;
-    const r = spot.getBoundingClientRect();
-    return r.top >= 0 && r.bottom <= innerHeight && r.height > 12;
-  };
-  // The spotlight moves to its target in a short transition.
-  const shown = await page
-    .waitForFunction(shownNow, null, { timeout: 2000 })
-    .then(() => true)
-    .catch(() => false);
-  assert.ok(shown, `${where}: the spotlight shows its target`);
+/**
+ * Waits until the spotlight's target shows inside its visible band: it moves there in a short
+ * transition.
+ */
+function assertTargetShown(session, where) {
+  return session.until(
+    `${where}: the spotlight shows its target`,
+    () =>
+      session.page.evaluate(() => {
+        const spot = document.querySelector('.tour-spot');
+        if (spot.hidden) return { shown: true };
+        const r = spot.getBoundingClientRect();
+        const shown = r.top >= 0 && r.bottom <= innerHeight && r.height > 12;
+        return { shown, spot: [r.top, r.bottom] };
+      }),
+    (seen) => seen.shown,
+  );
 }
+
+/**
+ * Resolves once the page's timers of `ms` or less, set before this call, have run: a tour
+ * that such a timer would start has shown by then.
+ */
+const pastPageTimers = (page, ms) =>
+  page.evaluate(
+    (delay) => new Promise((resolve) => setTimeout(() => requestAnimationFrame(resolve), delay)),
+    ms,
+  );
 
 test('the welcome tour waits for the terms, walks its five steps, and Escape ends it', async (t) => {
   const session = await startSession(t, { termsAccepted: false, storage: NOT_SEEN });
   const { page } = session;
   await page.waitForSelector('#modal:not([hidden])');
-  await page.waitForTimeout(700);
+  // The tour would start 400 ms after the page has started.
+  await pastPageTimers(page, 400);
   assert.equal(await page.locator('.tour-card').count(), 0, 'no tour over the terms');
   await page.check('#cguAccept');
   await page.click('text=Accepter et continuer');
@@ -98,7 +107,7 @@ test('the welcome tour waits for the terms, walks its five steps, and Escape end
   ]);
   assert.deepEqual(await footer(page), ['Passer', 'Précédent', 'Suivant']);
   assert.equal(await page.locator('.tour-spot').isVisible(), true);
-  await assertCardInside(page, 'step 2');
+  await assertCardInside(session, 'step 2');
   await session.screenshot('tour-welcome-2');
 
   await page.keyboard.press('ArrowRight');
@@ -108,7 +117,7 @@ test('the welcome tour waits for the terms, walks its five steps, and Escape end
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('ArrowRight');
   assert.deepEqual(await shownStep(session), ['Visite guidée · 4 / 5', 'Restaurer']);
-  await assertCardInside(page, 'step 4');
+  await assertCardInside(session, 'step 4');
   await page.keyboard.press('ArrowRight');
   assert.deepEqual(await shownStep(session), ['Visite guidée · 5 / 5', 'Essayez sur un exemple']);
   assert.deepEqual(await footer(page), ['Plus tard', 'Précédent', "Ouvrir l'exemple"]);
@@ -123,7 +132,8 @@ test('the welcome tour waits for the terms, walks its five steps, and Escape end
 test('a seen welcome tour does not start again, and the link replays it', async (t) => {
   const session = await startSession(t);
   const { page } = session;
-  await page.waitForTimeout(600);
+  // The session starts once the terms' gate has opened: the tour would start 400 ms later.
+  await pastPageTimers(page, 400);
   assert.equal(await page.locator('.tour').count(), 0);
   await page.click('#lnkTour');
   assert.equal((await shownStep(session))[0], 'Visite guidée · 1 / 5');
@@ -175,8 +185,8 @@ test('the document tour of a Word file skips what is hidden and keeps its card i
     for (;;) {
       const [head, title] = await shownStep(session);
       seen.push(`${head.replace('Visite guidée · ', '')} ${title}`);
-      await assertCardInside(page, `${label} ${title}`);
-      await assertTargetShown(page, `${label} ${title}`);
+      await assertCardInside(session, `${label} ${title}`);
+      await assertTargetShown(session, `${label} ${title}`);
       const buttons = await footer(page);
       if (buttons.includes('Terminer')) return { seen, buttons };
       await page.keyboard.press('ArrowRight');
@@ -212,6 +222,6 @@ test('the document tour of a Word file skips what is hidden and keeps its card i
   session.answerDialog('open', [pdf]);
   await page.click('#tabAdd');
   await page.waitForSelector('#tabStrip .tab:nth-child(2)');
-  await page.waitForSelector('#busy', { state: 'hidden' });
+  await session.idle();
   assert.equal(await page.locator('.tour').count(), 0);
 });

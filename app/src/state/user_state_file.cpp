@@ -6,9 +6,9 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "zephane/export/output_file.h"
 #include "zephane/os_error.h"
 #include "zephane/text/json_literals.h"
 
@@ -100,33 +100,6 @@ std::optional<std::string> small_regular_file_bytes(int descriptor) {
   return bytes;
 }
 
-// Writes all of `bytes` to a new file beside `path`, then renames it onto `path`.
-Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::string temporary = path.string() + ".XXXXXX";
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) return fail(os_error_text(errno));
-  std::size_t written = 0;
-  int error_number = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      error_number = errno;
-      break;
-    }
-    written += static_cast<std::size_t>(count);
-  }
-  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
-  if (error_number == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error_number = errno;
-  }
-  if (error_number != 0) {
-    ::unlink(temporary.c_str());
-    return fail(os_error_text(error_number));
-  }
-  return {};
-}
-
 }  // namespace
 
 StoredUserState parse_user_state(std::string_view bytes) {
@@ -170,7 +143,7 @@ Result<void> write_user_state(const StoredUserState& state, const std::filesyste
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) return fail(os_error_text(error.value()));
   }
-  return replace_file(path, user_state_text(state));
+  return exporting::write_whole_file(path, user_state_text(state));
 }
 
 }  // namespace zephane::app

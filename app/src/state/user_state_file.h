@@ -40,8 +40,9 @@ inline constexpr std::size_t max_user_state_size = 1024 * 1024;
 // file of at most max_user_state_size bytes (a folder, a FIFO, a device). Never blocks.
 StoredUserState read_user_state(const std::filesystem::path& path);
 
-// Creates the missing folders, then replaces the file through a temporary file in the same
-// folder and a rename. Error: the system's text of the failure.
+// Creates the missing folders, then writes the file whole as every file of the program is
+// written (exporting::write_whole_file: a link there is followed, the file and its folder
+// synced). Error: the system's text of the failure.
 Result<void> write_user_state(const StoredUserState& state, const std::filesystem::path& path);
 
 // Where the file lives, with the lock that serialises each read-modify-write of it.

@@ -3,15 +3,25 @@
 // open dialog. The page then tells whether the sheet showed before the rest of its answer
 // was read, where the sheet's first detection shows and the count of detections to treat;
 // once the test has clicked that detection, the count again; once the test has made the
-// window smaller, whether the sheet's pager lies inside the window. Its reports reach the test
-// as the accepted terms' version in etat.json.
+// window smaller, whether the sheet's pager lies inside the window. An error dialog it shows is
+// reported at once. Its reports reach the test as the accepted terms' version in etat.json.
 'use strict';
 
 (() => {
   const report = (text) => zephane.invoke('accepter_cgu', { version: `essai;${text}` });
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  // An error the page shows ends the wait, and the test, at once.
+  const errorShown = () => {
+    const error = document.querySelector('#modal:not([hidden]) .error-text');
+    const title = document.querySelector('#modalBody h2')?.textContent;
+    return error && `${title} : ${error.textContent}`;
+  };
   const until = async (ready) => {
-    while (!ready()) await nextFrame();
+    while (!ready()) {
+      const error = errorShown();
+      if (error) throw new Error(error);
+      await nextFrame();
+    }
   };
   const count = () => document.querySelector('#summary .stat b')?.textContent ?? '';
   const inside = (selector) => {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A workbook of 20,000 rows in the real window under Xvfb, opened as a person opens it: a
-click on "Ouvrir des documents…", its path typed in the open dialog, Return. The sheet shows
+click on "Ouvrir des documents…", its path typed in the open dialog, Return. An error the
+page shows ends the test at once. The sheet shows
 before the rest of its answer is read, a click on a detection changes the count of
 detections to treat, and at the window's smallest size the sheet's pager stays in view.
 
@@ -15,12 +16,11 @@ import os
 import re
 import sys
 import tempfile
-import time
 
 import openpyxl
 
-from window_test import (Failure, Screen, check, run_as_main, screenshot, start, state_file,
-                         wait_for)
+from window_test import (Failure, Screen, check, choose_in_open_dialog, run_as_main, screenshot,
+                         start, state_file, wait_for)
 
 ROWS = 20000
 # The sanitized build reads 15 MB of cells slowly, the more so on a busy machine.
@@ -48,32 +48,29 @@ def accept_terms(home):
         json.dump({"derniere_verification": None, "cgu": version, "cgu_acceptees_le": None}, file)
 
 
-def page_report(home, step):
+def page_reports(home):
+    """The page's last report, as the parts of the accepted terms' version, or None."""
     try:
         with open(state_file(home), encoding="utf-8") as file:
             version = json.load(file)["cgu"] or ""
     except (OSError, ValueError, KeyError):
         return None
     parts = version.split(";")
-    if parts[0] != "essai" or len(parts) < 2:
-        return None
-    if parts[1].startswith("erreur="):
-        raise Failure(f"the page failed: {parts[1]}")
-    return dict(item.split("=", 1) for item in parts[2:]) if parts[1] == step else None
+    return parts if parts[0] == "essai" and len(parts) >= 2 else None
 
 
-def open_through_dialog(screen, window, ready, path, process):
-    """The file chosen as a person does: the button, the path typed in the dialog, Return."""
-    screen.click(window, int(ready["x"]), int(ready["y"]))
-    wait_for("the open dialog", lambda: screen.dialog_of(window), process=process)
-    # Its list is filled and its focus given before a person types.
-    time.sleep(0.5)
-    screen.key("l", "Control_L")
-    time.sleep(0.3)
-    screen.type(path)
-    time.sleep(0.3)
-    screen.key("Return")
-    wait_for("the dialog closed", lambda: screen.dialog_of(window) is None, process=process)
+def page_error(home):
+    """What the page failed on, an error it showed among them, or None."""
+    parts = page_reports(home)
+    return f"the page failed: {parts[1]}" if parts and parts[1].startswith("erreur=") else None
+
+
+def page_report(home, step):
+    error = page_error(home)
+    if error:
+        raise Failure(error)
+    parts = page_reports(home)
+    return dict(item.split("=", 1) for item in parts[2:]) if parts and parts[1] == step else None
 
 
 def main():
@@ -86,7 +83,9 @@ def main():
         process = start(program, home, cwd=work)
         window = wait_for("the window", screen.main_window, process=process)
         ready = wait_for("the page ready", lambda: page_report(home, "pret"), process=process)
-        open_through_dialog(screen, window, ready, os.path.join(work, "clients.xlsx"), process)
+        screen.click(window, int(ready["x"]), int(ready["y"]))
+        choose_in_open_dialog(screen, window, os.path.join(work, "clients.xlsx"), process,
+                              lambda: page_error(home))
         opened = wait_for("the sheet shown", lambda: page_report(home, "ouvert"),
                           timeout=OPENING_TIMEOUT, process=process)
         check(opened["premier_ecran"] == "true",

@@ -16,11 +16,13 @@ import tempfile
 import time
 import json
 
-from Xlib import XK, X, display, protocol
+from Xlib import XK, X, Xatom, display, protocol
 from Xlib.error import XError
 from Xlib.ext import xtest
 
 START_TIMEOUT = 90
+# How long a step in a dialog may take before the test fails on it: the machine may be busy.
+DIALOG_TIMEOUT = 60
 
 
 class Failure(Exception):
@@ -35,12 +37,20 @@ def check(condition, message):
 def user_environment(home):
     env = dict(os.environ)
     env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
-               XDG_CONFIG_HOME=f"{home}/config", XDG_RUNTIME_DIR=f"{home}/run")
+               XDG_CONFIG_HOME=f"{home}/config", XDG_RUNTIME_DIR=f"{home}/run",
+               GSETTINGS_BACKEND="keyfile")
     os.makedirs(f"{home}/run", mode=0o700, exist_ok=True)
+    # The file dialogs open on the working folder, not on the recent files: a path typed
+    # there goes to their search first, and loses its first characters as the view changes.
+    os.makedirs(f"{home}/config/glib-2.0/settings", exist_ok=True)
+    with open(f"{home}/config/glib-2.0/settings/keyfile", "w", encoding="utf-8") as file:
+        file.write("[org/gtk/settings/file-chooser]\nstartup-mode='cwd'\n")
     return env
 
 
-def wait_for(what, probe, timeout=START_TIMEOUT, process=None):
+def wait_for(what, probe, timeout=START_TIMEOUT, process=None, trouble=None, seen=None):
+    """Waits until probe() gives a value, and gives it. Fails at once when the program ends
+    or when trouble() names what went wrong, and at the deadline with seen(), what showed."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = probe()
@@ -49,14 +59,20 @@ def wait_for(what, probe, timeout=START_TIMEOUT, process=None):
         if process is not None and process.poll() is not None:
             raise Failure(f"{what}: the program ended with status {process.returncode}: "
                           f"{process.stderr.read()}")
+        wrong = trouble() if trouble else None
+        if wrong:
+            raise Failure(f"{what}: {wrong}")
         time.sleep(0.1)
-    raise Failure(f"{what}: nothing after {timeout} s")
+    shown = f"; it showed {seen()!r}" if seen else ""
+    raise Failure(f"{what}: nothing after {timeout} s{shown}")
 
 
 class Screen:
     def __init__(self):
         self.display = display.Display()
         self.root = self.display.screen().root
+        # A window of the test's own, never shown, to which selections are sent.
+        self.reader = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
 
     def viewable_windows(self):
         for window in self.root.query_tree().children:
@@ -112,6 +128,33 @@ class Screen:
             shifted = char.isupper() or char == "_"
             self.key(names.get(char, char), "Shift_L" if shifted else None)
 
+    def focus(self, window):
+        """Gives the window the keyboard, as a window manager does when one is mapped;
+        whether the X server says it has it."""
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.display.sync()
+        return self.display.get_input_focus().focus.id == window.id
+
+    def selected_text(self, timeout=5):
+        """The text selected on the screen (the PRIMARY selection), or None when none is, or
+        when its owner does not answer within the timeout."""
+        target = self.display.intern_atom("UTF8_STRING")
+        holder = self.display.intern_atom("ZEPHANE_SELECTION")
+        self.reader.convert_selection(Xatom.PRIMARY, target, holder, X.CurrentTime)
+        self.display.flush()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while self.display.pending_events():
+                event = self.display.next_event()
+                if event.type != X.SelectionNotify:
+                    continue
+                if event.property == X.NONE:
+                    return None
+                value = self.reader.get_full_property(holder, X.AnyPropertyType)
+                return value.value.decode("utf-8") if value else None
+            time.sleep(0.02)
+        return None
+
     def close(self, window):
         protocols = self.display.intern_atom("WM_PROTOCOLS")
         delete = self.display.intern_atom("WM_DELETE_WINDOW")
@@ -129,12 +172,39 @@ def screenshot(path):
     run(["import", "-window", "root", path])
 
 
-def screenshot_once_drawn(path, process):
-    """A screenshot taken once the page has drawn more than a blank window."""
+def screenshot_once_drawn(path, process, window=None):
+    """A screenshot of the screen taken once the window (by default the whole screen) has
+    drawn more than a blank surface."""
     def drawn():
+        if window is not None:
+            run(["import", "-window", hex(window.id), path])
+            if int(run(["identify", "-format", "%k", path])) <= 64:
+                return False
         screenshot(path)
         return int(run(["identify", "-format", "%k", path])) > 64
-    wait_for("the page drawn", drawn, process=process)
+    wait_for("the window drawn", drawn, process=process)
+
+
+def choose_in_open_dialog(screen, main, path, process, trouble=None):
+    """The file chosen as a person does once the program's open dialog is up: the dialog
+    given the keyboard, its location field asked for (Ctrl+L), the path typed, then Return
+    once the field holds it. Gives the time Return was pressed."""
+    dialog = wait_for("the open dialog", lambda: screen.dialog_of(main), process=process,
+                      trouble=trouble)
+    wait_for("the open dialog focused", lambda: screen.focus(dialog), DIALOG_TIMEOUT, process)
+    screen.key("l", "Control_L")
+    screen.type(path)
+    # The whole field selected, its text is the screen's selection.
+    screen.key("a", "Control_L")
+    seen = []
+    wait_for("the open dialog holding the typed path",
+             lambda: seen.append(screen.selected_text()) or seen[-1] == path,
+             DIALOG_TIMEOUT, process, trouble, seen=lambda: seen[-1])
+    pressed = time.time()
+    screen.key("Return")
+    wait_for("the open dialog closed", lambda: screen.dialog_of(main) is None, DIALOG_TIMEOUT,
+             process, trouble)
+    return pressed
 
 
 def check_sizes(window):
@@ -227,8 +297,7 @@ def test_probe_page(screen, probe, home, output, first_run):
     window = wait_for("the probe window", screen.main_window, process=process)
     dialog = wait_for("the confirm dialog", lambda: screen.dialog_of(window), process=process)
     if first_run:
-        time.sleep(1)
-        screenshot(os.path.join(output, "probe-confirm.png"))
+        screenshot_once_drawn(os.path.join(output, "probe-confirm.png"), process, dialog)
     screen.close(dialog)
     results = wait_for("the probe's results", lambda: probe_results(home), process=process)
     close_and_wait(screen, window, process)

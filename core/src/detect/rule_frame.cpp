@@ -5,6 +5,7 @@
 #include <array>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "detect/date_policy.h"
@@ -190,6 +191,8 @@ std::vector<Finding> run_rules(std::string_view text, const TermsList& terms,
 }
 
 }  // namespace
+
+std::span<const Rule> fixed_rule_list() { return fixed_rules; }
 
 std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms,
                                    const TypeDefaults& type, SearchProblems* problems) {

@@ -11,6 +11,7 @@
 //
 // The rules only read the shared patterns: any thread, several at once.
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,5 +46,9 @@ RuleStatus find_postcode_next_line_cities(std::string_view text, std::vector<Fin
 RuleStatus find_postcode_cities(std::string_view text, std::vector<Finding>& findings);
 RuleStatus find_birth_places(std::string_view text, std::vector<Finding>& findings);
 RuleStatus find_dates(std::string_view text, std::vector<Finding>& findings);
+
+// Every fixed rule, names included (name_rules.h), in the order the engine runs them: the
+// list that the tests of hostile input run, so a rule joins them by being run.
+std::span<const Rule> fixed_rule_list();
 
 }  // namespace zephane::detect

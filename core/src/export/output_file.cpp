@@ -58,23 +58,26 @@ Result<Destination> destination_of(const std::filesystem::path& path) {
 
 std::string write_error(const std::string& cause) { return "Écriture impossible : " + cause; }
 
-Result<void> write_output_file(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
   Result<Destination> destination = destination_of(path);
-  if (!destination) return fail(write_error(destination.error()));
+  if (!destination) return fail(std::move(destination).error());
   Result<PendingFile> file = PendingFile::write(destination->file.parent_path(), bytes);
-  if (!file) return fail(write_error(file.error()));
+  if (!file) return fail(std::move(file).error());
   if (!destination->existing_mode) {
     Result<bool> linked = file->link_new(destination->file);
-    if (!linked) return fail(write_error(linked.error()));
+    if (!linked) return fail(std::move(linked).error());
     if (*linked) return {};
     // Made meanwhile: replaced as any existing destination is.
     destination = destination_of(destination->file);
-    if (!destination) return fail(write_error(destination.error()));
-    if (!destination->existing_mode) return fail(write_error(os_error_text(EEXIST)));
+    if (!destination) return fail(std::move(destination).error());
+    if (!destination->existing_mode) return fail(os_error_text(EEXIST));
   }
-  if (Result<void> replaced = file->replace(destination->file, *destination->existing_mode);
-      !replaced) {
-    return fail(write_error(replaced.error()));
+  return file->replace(destination->file, *destination->existing_mode);
+}
+
+Result<void> write_output_file(const std::filesystem::path& path, std::string_view bytes) {
+  if (Result<void> written = write_whole_file(path, bytes); !written) {
+    return fail(write_error(written.error()));
   }
   return {};
 }

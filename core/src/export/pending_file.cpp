@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "base/file_descriptor.h"
 #include "hidden_files.h"
 #include "zephane/export/output_file.h"
 #include "zephane/os_error.h"
@@ -45,6 +46,20 @@ int open_unnamed(const std::filesystem::path& folder) {
   }
   // The mode is filtered by the umask, as for any file the user creates.
   return ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+}
+
+// Writes the entries of `folder` to disk, so that a name just given there outlives a power
+// cut: the file's own sync keeps its bytes, not its name. A folder the user may write into
+// but not read cannot be opened to be synced, and a file system that keeps no folder to sync
+// answers EINVAL: there is nothing more this program can do. Error: the cause.
+Result<void> sync_folder(const std::filesystem::path& folder) {
+  const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == EACCES) return {};
+    return fail(os_error_text(errno));
+  }
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return fail(os_error_text(errno));
+  return {};
 }
 
 }  // namespace
@@ -105,6 +120,7 @@ Result<bool> PendingFile::link_new(const std::filesystem::path& path) {
   const int error = link_at(path);
   if (error == EEXIST) return false;
   if (error != 0) return fail(os_error_text(error));
+  if (Result<void> synced = sync_folder(folder_); !synced) return fail(std::move(synced).error());
   return true;
 }
 
@@ -113,7 +129,7 @@ Result<void> PendingFile::replace(const std::filesystem::path& path, mode_t mode
   if (!temporary_name_.empty()) {
     if (::rename(temporary_name_.c_str(), path.c_str()) != 0) return fail(os_error_text(errno));
     temporary_name_.clear();
-    return {};
+    return sync_folder(folder_);
   }
   // An entry cannot be replaced by linking: the file gets a hidden name beside it for as
   // long as a rename takes, complete by then.
@@ -125,7 +141,7 @@ Result<void> PendingFile::replace(const std::filesystem::path& path, mode_t mode
     const int rename_error = ::rename(hidden.c_str(), path.c_str()) == 0 ? 0 : errno;
     if (rename_error != 0) ::unlink(hidden.c_str());
     if (rename_error != 0) return fail(os_error_text(rename_error));
-    return {};
+    return sync_folder(folder_);
   }
   return fail(os_error_text(EEXIST));
 }

@@ -6,7 +6,8 @@
 //
 // On Linux it is an O_TMPFILE file, linked to its name once flushed to disk. Where the
 // folder's file system cannot make such files, it falls back to a hidden name
-// (hidden_files.h, created exclusively) that a crash before the link can leave behind.
+// (hidden_files.h, created exclusively) that a crash before the link can leave behind. Once
+// the file has its name, the folder is synced too, so that the name outlives a power cut.
 
 #include <sys/types.h>
 
@@ -30,12 +31,14 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile();
 
-  // Names the file `path` only when nothing is there: a file, a folder or a symbolic link
-  // (never followed) all count as taken. Answers false when taken; error: the cause.
+  // Names the file `path` (in the folder it was written in) only when nothing is there: a
+  // file, a folder or a symbolic link (never followed) all count as taken. Answers false when
+  // taken; error: the cause, also when the folder cannot be synced once the file is named.
   Result<bool> link_new(const std::filesystem::path& path);
 
-  // Gives the file the permission bits `mode`, then names it `path`, replacing whatever
-  // entry is there (a symbolic link is replaced, not followed). Error: the cause.
+  // Gives the file the permission bits `mode`, then names it `path` (in the folder it was
+  // written in), replacing whatever entry is there (a symbolic link is replaced, not
+  // followed). Error: the cause, also when the folder cannot be synced once the file is named.
   Result<void> replace(const std::filesystem::path& path, mode_t mode);
 
  private:

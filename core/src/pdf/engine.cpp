@@ -302,9 +302,9 @@ std::expected<PageEditResult, PageEditFailure> PdfDocument::edit_page(std::size_
   return result;
 }
 
-Result<void> PdfDocument::append_pages_of(const PdfDocument& source) {
-  const zpe_status status =
-      impl_->api().copy_pages(impl_->engine, source.impl_->document, impl_->document);
+Result<void> PdfDocument::append_pages_of(const PdfDocument& source, std::size_t count) {
+  const zpe_status status = impl_->api().copy_pages(impl_->engine, source.impl_->document,
+                                                    impl_->document, engine_page_index(count));
   if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
   return {};
 }

@@ -4,10 +4,11 @@
 
 namespace zephane::pdf::detail {
 
-Result<std::string> saved_copy_of_pages(PdfEngine& engine, const PdfDocument& source) {
+Result<std::string> saved_copy_of_pages(PdfEngine& engine, const PdfDocument& source,
+                                        std::size_t count) {
   Result<PdfDocument> copy = engine.new_document();
   if (!copy) return fail(engine_step_error(step::new_document, copy.error()));
-  if (Result<void> copied = copy->append_pages_of(source); !copied) {
+  if (Result<void> copied = copy->append_pages_of(source, count); !copied) {
     return fail(engine_step_error(step::page_copy, copied.error()));
   }
   Result<std::string> saved = copy->save();

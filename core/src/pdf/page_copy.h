@@ -10,9 +10,10 @@
 
 namespace zephane::pdf::detail {
 
-// The bytes of a new document holding a copy of every page of `source` and nothing
-// else of it. Errors: engine_step_error's for "Nouveau document", "Copie des pages" or
-// "Enregistrement".
-Result<std::string> saved_copy_of_pages(PdfEngine& engine, const PdfDocument& source);
+// The bytes of a new document holding a copy of the first `count` pages of `source` and
+// nothing else of it. Errors: engine_step_error's for "Nouveau document", "Copie des pages"
+// or "Enregistrement".
+Result<std::string> saved_copy_of_pages(PdfEngine& engine, const PdfDocument& source,
+                                        std::size_t count);
 
 }  // namespace zephane::pdf::detail

@@ -64,11 +64,17 @@ struct ZipEntry {
 
 // One parsed member. Its events point into `source`, the member's bytes, which the part
 // shares with its entry and with the copies of the part; writing the bytes of every
-// event in order gives `source`.
+// event in order gives `source`, unless the part is cut.
 struct XmlPart {
   std::string name;
   std::shared_ptr<const std::string> source;
   std::vector<XmlEvent> events;
+  // Set when the member's XML stops short, as a damaged file or a copy that stopped leaves
+  // it: why (the XML reader's error, or the end reached inside an element). Its events are
+  // then those read before, a text that ran to the end left out, and `unclosed` names the
+  // elements they leave open, the outermost first.
+  std::optional<std::string> cut{};
+  std::vector<std::string_view> unclosed{};
 };
 
 // A piece of a paragraph's text: from a text event of its part (`event` set, `text` the
@@ -102,6 +108,14 @@ struct SheetInfo {
   std::optional<std::uint64_t> part;  // the worksheet among the parsed parts, if resolved
   std::string name;
   bool hidden = false;
+  bool missing = false;  // the workbook names a part for it that the package lacks
+};
+
+// What the package lists but lacks, beyond its cut parts and its missing sheets.
+struct MissingParts {
+  std::vector<std::uint32_t> slides;  // PowerPoint: their places in the presentation, from 1
+  std::vector<std::uint64_t> sheets_without_texts;  // Excel: sheets whose text cells point
+                                                    // into shared strings the package lacks
 };
 
 // Word, Excel and PowerPoint.
@@ -110,6 +124,7 @@ struct OfficePackage {
   std::vector<XmlPart> parts;         // the text-carrying members, in part order
   std::vector<Paragraph> paragraphs;  // in the order they closed, part after part
   std::vector<SheetInfo> sheets;      // Excel only
+  MissingParts missing;
 };
 
 // Text and delimited text.
@@ -129,12 +144,18 @@ struct OfficeDocument {
 };
 
 // Reads the whole file as a package for Word, Excel and PowerPoint, as a text file for
-// the text kinds. Fails with one French message: the archive cannot be opened; a member
-// cannot be read ("Archive : …"); the archive is past the reader's limits; the kind's main
-// part is missing; a parsed part is not well-formed ("{name} : XML illisible (…)"); the
-// document would expand past what reading may hold (events of the parts, lines of a text
-// file, texts that the cells of a workbook show). Pure; thread-safe.
+// the text kinds. A damaged package is read as other readers read it: a part whose XML
+// stops short is read up to there (XmlPart::cut), its paragraphs still open then closed
+// there, and what the package lists but lacks is noted (SheetInfo::missing, MissingParts).
+// Fails with one French message: the archive cannot be opened; a member cannot be read
+// ("Archive : …"); the archive is past the reader's limits; the kind's main part is
+// missing; the document would expand past what reading may hold (events of the parts,
+// lines of a text file, texts that the cells of a workbook show). Pure; thread-safe.
 Result<OfficeDocument> read_office_document(std::string_view bytes, document::DocumentKind kind);
+
+// "{name} : XML illisible ({why})" for the first cut part of `package`, none when every part
+// is whole: the answer of a reader that must not go on with a part read in part.
+std::optional<std::string> cut_part_message(const OfficePackage& package);
 
 // The number of a part from the ASCII digits of its file name ("slide12.xml" 12,
 // "item2a3.xml" 23), 0 when there is none or when it exceeds 32 bits.

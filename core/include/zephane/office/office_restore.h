@@ -23,7 +23,8 @@ namespace zephane::office {
 // day/month/year date in a date style), and sheets named after labels get their names
 // back when those are valid and unique sheet names. Labels the export wrote into formula
 // string constants, filter criteria and cached chart and pivot values come back too.
-// Only the parts that change are written anew. Errors: the reader's message, the archive writer's
+// Only the parts that change are written anew. Errors: the reader's message, a part whose
+// XML stops short (cut_part_message: what follows would be lost), the archive writer's
 // ("Archive : …"), or restore_text's. Pure; thread-safe.
 Result<table::RestoredFile> restore_office_file(std::string_view bytes, document::DocumentKind kind,
                                                 const std::vector<table::Correspondence>& entries);

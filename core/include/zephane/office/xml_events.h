@@ -51,10 +51,12 @@ struct XmlEvent {
 
 // The events of `source` in document order, up to the first error, and that error's
 // French description (with its line and column) when there is one. Every end tag must
-// match the innermost open start tag; elements still open at the end are no error.
+// match the innermost open start tag; elements still open at the end are no error, and
+// `open` names them (their qualified names, the outermost first).
 struct XmlTokens {
   std::vector<XmlEvent> events;
   std::optional<std::string> error;
+  std::vector<std::string_view> open;
 };
 XmlTokens tokenize_xml(std::string_view source);
 

@@ -195,10 +195,10 @@ class PdfDocument {
   // drawn, and the page keeps only the resources its content uses.
   std::expected<PageEditResult, PageEditFailure> edit_page(std::size_t page, const PageEdit& edit);
 
-  // Appends a copy of every page of `source`, each page dictionary holding
-  // only MediaBox, CropBox, Rotate, UserUnit, Resources and Contents. A
-  // source without pages is an error.
-  Result<void> append_pages_of(const PdfDocument& source);
+  // Appends a copy of the first `count` pages of `source`, each page
+  // dictionary holding only MediaBox, CropBox, Rotate, UserUnit, Resources
+  // and Contents. No page, or more than the source counts, is an error.
+  Result<void> append_pages_of(const PdfDocument& source, std::size_t count);
 
   // The document saved whole as PDF 1.7, unused objects dropped.
   Result<std::string> save() const;

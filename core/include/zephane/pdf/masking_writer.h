@@ -21,8 +21,10 @@ struct MaskedPdf {
   document::ExportReport report;
 };
 
-// `redactions` in the export's order; those of a page the document lacks are ignored.
-// Errors: open_pdf_bytes' messages unchanged, else engine_step_error's for the step that
+// `redactions` in the export's order; those of a page the document lacks are ignored. A
+// page after the first that cannot be loaded (one a page tree counts but the file does not
+// hold) ends the copy before it, as it ends the analysis, and the report names the pages left
+// out. Errors: open_pdf_bytes' messages unchanged, else engine_step_error's for the step that
 // failed; nothing is produced then.
 Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
                                    std::span<const document::Redaction> redactions,

@@ -7,6 +7,7 @@
 #include "office/analysis/analysis_warnings.h"
 #include "office/analysis/block_detections.h"
 #include "office/analysis/column_detections.h"
+#include "office/analysis/damage_warnings.h"
 #include "office/reading/csv.h"
 #include "zephane/detect/category.h"
 #include "zephane/detect/detect.h"
@@ -142,7 +143,9 @@ Result<document::Analysis> analyse_office_document(std::string_view bytes,
     analysis.sheets.push_back(csv_sheet_view(blocks, delimiter));
   }
 
-  analysis.warnings = detail::office_warnings(*document, blocks);
+  analysis.warnings = detail::damage_warnings(*document);
+  std::ranges::move(detail::office_warnings(*document, blocks),
+                    std::back_inserter(analysis.warnings));
   if (auto hidden = detail::hidden_sheets_warning(analysis.sheets)) {
     analysis.warnings.push_back(std::move(*hidden));
   }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "office/reading/reading_limits.h"
+#include "office/reading/relationships.h"
 #include "office/reading/workbook_detail.h"
 #include "office/reading/zip_archive.h"
 #include "zephane/office/text_blocks.h"
@@ -98,8 +99,12 @@ class ParagraphBuilder {
     }
   }
 
-  // Paragraphs still open at the end of the part are dropped.
-  std::vector<Paragraph> finish() { return std::move(closed_); }
+  // Paragraphs still open at the end of the part are dropped, unless the part is cut: they
+  // are then closed there, the innermost first, so that what was read of them is searched.
+  std::vector<Paragraph> finish(bool cut) {
+    while (cut && !open_.empty()) close_innermost();
+    return std::move(closed_);
+  }
 
  private:
   bool is_print_header(std::string_view name) const {
@@ -131,6 +136,10 @@ class ParagraphBuilder {
     if (!elements_.empty()) elements_.pop_back();
     if (name == "c") cell_ref_.reset();
     if (!opens_paragraph(name) || open_.empty()) return;
+    close_innermost();
+  }
+
+  void close_innermost() {
     Paragraph paragraph = std::move(open_.back());
     open_.pop_back();
     if (std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
@@ -161,11 +170,30 @@ class ParagraphBuilder {
   std::uint64_t shared_count_ = 0;
 };
 
-Result<XmlPart> parse_part(const ZipEntry& entry) {
-  XmlPart part{entry.name, entry.data.shared(), {}};
-  auto events = read_xml_events(*part.source);
-  if (!events) return fail(entry.name + " : XML illisible (" + events.error() + ")");
-  part.events = std::move(*events);
+// Why XML that ends inside an element stops short: the innermost one is named.
+std::string unclosed_cause(std::string_view innermost) {
+  return "fin du contenu alors que <" + std::string(innermost) + "> est ouverte";
+}
+
+// The part as far as it can be read, as other readers read it. A text that runs to the end
+// of a cut part may itself be cut: it is left out, with what it would have held.
+XmlPart parse_part(const ZipEntry& entry) {
+  XmlPart part{.name = entry.name, .source = entry.data.shared(), .events = {}};
+  XmlTokens tokens = tokenize_xml(*part.source);
+  part.events = std::move(tokens.events);
+  part.unclosed = std::move(tokens.open);
+  if (tokens.error) {
+    part.cut = std::move(tokens.error);
+  } else if (!part.unclosed.empty()) {
+    part.cut = unclosed_cause(part.unclosed.back());
+  }
+  if (part.cut && !part.events.empty()) {
+    const XmlEvent& last = part.events.back();
+    if (last.kind == XmlEventKind::text &&
+        last.bytes.data() + last.bytes.size() == part.source->data() + part.source->size()) {
+      part.events.pop_back();
+    }
+  }
   return part;
 }
 
@@ -204,16 +232,20 @@ Result<OfficeDocument> read_package(std::string_view bytes, document::DocumentKi
   if (event_bound > max_document_items) return fail(std::string(too_large_document_message));
   for (const std::size_t index : part_indexes) {
     const ZipEntry& entry = package.entries[index];
-    auto part = parse_part(entry);
-    if (!part) return fail(std::move(part).error());
+    XmlPart part = parse_part(entry);
     ParagraphBuilder builder(kind, part_label(kind, entry.name), package.parts.size());
-    for (std::size_t i = 0; i < part->events.size(); ++i) builder.take(part->events[i], i);
-    std::vector<Paragraph> closed = builder.finish();
+    for (std::size_t i = 0; i < part.events.size(); ++i) builder.take(part.events[i], i);
+    std::vector<Paragraph> closed = builder.finish(part.cut.has_value());
     std::move(closed.begin(), closed.end(), std::back_inserter(package.paragraphs));
-    package.parts.push_back(std::move(*part));
+    package.parts.push_back(std::move(part));
+  }
+  if (kind == document::DocumentKind::powerpoint) {
+    package.missing.slides = detail::missing_slides(package.entries);
   }
   if (kind == document::DocumentKind::excel) {
     package.sheets = detail::read_sheet_list(package.entries, package.parts);
+    package.missing.sheets_without_texts =
+        detail::sheets_without_shared_strings(package.parts, package.sheets);
     // Cells that show one shared string over and over make a small package expand into
     // far more text than any reader of the workbook could hold.
     if (detail::cell_text_bytes(package.parts, package.paragraphs, package.sheets,
@@ -258,6 +290,13 @@ std::string Paragraph::text() const {
   std::string joined;
   for (const Run& run : runs) joined += run.text;
   return joined;
+}
+
+std::optional<std::string> cut_part_message(const OfficePackage& package) {
+  for (const XmlPart& part : package.parts) {
+    if (part.cut) return part.name + " : XML illisible (" + *part.cut + ")";
+  }
+  return std::nullopt;
 }
 
 std::uint32_t part_number(std::string_view member_name) {

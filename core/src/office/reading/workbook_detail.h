@@ -14,9 +14,14 @@
 namespace zephane::office::detail {
 
 // The sheets in workbook order, each tied to its worksheet part when its relationship
-// resolves to a parsed part.
+// resolves to a parsed part, and missing when it names no member of the package.
 std::vector<SheetInfo> read_sheet_list(std::span<const ZipEntry> entries,
                                        std::span<const XmlPart> parts);
+
+// The sheets (their places in `sheets`) whose cells point into a table of shared strings
+// that the package lacks.
+std::vector<std::uint64_t> sheets_without_shared_strings(std::span<const XmlPart> parts,
+                                                         std::span<const SheetInfo> sheets);
 
 // Appends one paragraph for each cell of type "str" with a text: a formula's cached result,
 // or a string written in the cell as many exporters write plain text.

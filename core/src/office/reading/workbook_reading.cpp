@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <unordered_map>
 
 #include "office/analysis/column_rules.h"
+#include "office/reading/relationships.h"
 #include "office/reading/workbook.h"
 #include "office/reading/workbook_detail.h"
 #include "zephane/office/text_blocks.h"
@@ -11,43 +13,10 @@ namespace {
 
 constexpr std::string_view workbook_part = "xl/workbook.xml";
 constexpr std::string_view workbook_relationships = "xl/_rels/workbook.xml.rels";
+constexpr std::string_view workbook_folder = "xl/";
 
 bool is_open_or_empty(const XmlEvent& event) {
   return event.kind == XmlEventKind::start_tag || event.kind == XmlEventKind::empty_tag;
-}
-
-// Targets are taken from the workbook's folder; a leading "../" stays as written, so
-// such a target names no part.
-std::string relationship_path(std::string_view target) {
-  if (target.starts_with('/')) return std::string(target.substr(1));
-  while (target.starts_with("./")) target.remove_prefix(2);
-  return "xl/" + std::string(target);
-}
-
-std::unordered_map<std::string, std::string> workbook_relationship_paths(
-    std::span<const ZipEntry> entries) {
-  std::unordered_map<std::string, std::string> paths;
-  for (const ZipEntry& entry : entries) {
-    if (entry.name != workbook_relationships) continue;
-    for (const XmlEvent& event : lenient_events(entry)) {
-      if (!is_open_or_empty(event) || event.local_name() != "Relationship") continue;
-      const auto id = xml_attr(event, "Id");
-      const auto target = xml_attr(event, "Target");
-      if (id && target) paths[*id] = relationship_path(*target);
-    }
-  }
-  return paths;
-}
-
-// The relationship id of a `sheet` tag is its prefixed "id" attribute (r:id); a plain
-// "id" does not count.
-std::optional<std::string> sheet_relationship_id(const XmlEvent& tag) {
-  for (const XmlAttributeItem& item : xml_attributes(tag)) {
-    if (item.malformed) continue;
-    const std::string_view key = item.attribute.key;
-    if (key != "id" && local_name_of(key) == "id") return xml_unescape(item.attribute.raw_value);
-  }
-  return std::nullopt;
 }
 
 std::optional<std::uint64_t> part_named(std::span<const XmlPart> parts, std::string_view name) {
@@ -78,20 +47,38 @@ std::vector<SheetInfo> read_sheet_list(std::span<const ZipEntry> entries,
   std::vector<SheetInfo> sheets;
   const ZipEntry* workbook = find_entry(entries, workbook_part);
   if (!workbook) return sheets;
-  const auto paths = workbook_relationship_paths(entries);
+  const auto paths = relationship_paths(entries, workbook_relationships, workbook_folder);
   for (const XmlEvent& event : lenient_events(*workbook)) {
     if (!is_open_or_empty(event) || event.local_name() != "sheet") continue;
     SheetInfo sheet;
     sheet.name = xml_attr(event, "name").value_or("");
     const auto state = xml_attr(event, "state");
     sheet.hidden = state && *state != "visible";
-    if (const auto id = sheet_relationship_id(event)) {
-      const auto path = paths.find(*id);
-      if (path != paths.end()) sheet.part = part_named(parts, path->second);
-    }
+    const auto id = relationship_id(event);
+    const auto path = id ? paths.find(*id) : paths.end();
+    if (path != paths.end()) sheet.part = part_named(parts, path->second);
+    // A chart sheet names a member that is no worksheet: it is there all the same.
+    sheet.missing = path == paths.end() || !find_entry(entries, path->second);
     sheets.push_back(std::move(sheet));
   }
   return sheets;
+}
+
+std::vector<std::uint64_t> sheets_without_shared_strings(std::span<const XmlPart> parts,
+                                                         std::span<const SheetInfo> sheets) {
+  std::vector<std::uint64_t> without;
+  if (std::ranges::any_of(
+          parts, [](const XmlPart& part) { return part.name.ends_with("sharedStrings.xml"); })) {
+    return without;
+  }
+  for (std::uint64_t k = 0; k < sheets.size(); ++k) {
+    if (!sheets[k].part) continue;
+    const std::vector<CellRecord> cells = sheet_cells(parts[*sheets[k].part].events);
+    if (std::ranges::any_of(cells, [](const CellRecord& cell) { return cell.cell_type == "s"; })) {
+      without.push_back(k);
+    }
+  }
+  return without;
 }
 
 std::uint64_t cell_text_bytes(std::span<const XmlPart> parts, std::span<const Paragraph> paragraphs,

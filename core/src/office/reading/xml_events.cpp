@@ -55,6 +55,7 @@ class Tokenizer {
         read_tag();
       }
     }
+    tokens_.open = std::move(open_);
     return std::move(tokens_);
   }
 

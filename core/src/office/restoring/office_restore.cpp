@@ -1,6 +1,8 @@
 #include "zephane/office/office_restore.h"
 
 #include <new>
+#include <optional>
+#include <string>
 
 #include "office/restoring/office_restore_steps.h"
 #include "office/writing/package_writer.h"
@@ -107,6 +109,10 @@ Result<RestoredFile> restore_office_file(std::string_view bytes, document::Docum
                                          const std::vector<table::Correspondence>& entries) {
   Result<OfficeDocument> document = read_office_document(bytes, kind);
   if (!document) return fail(std::move(document.error()));
+  // A restored copy never lacks what the user cannot see is missing.
+  if (const OfficePackage* package = document->package()) {
+    if (std::optional<std::string> cut = cut_part_message(*package)) return fail(std::move(*cut));
+  }
   try {
     Result<table::LabelFinder> labels = table::LabelFinder::build(entries);
     if (!labels) return fail(std::move(labels.error()));

@@ -1,6 +1,9 @@
 #include "zephane/office/office_output.h"
 
 #include <new>
+#include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +47,14 @@ OfficeOutput write_text_output(const TextFile& file, const OfficeEdits& edits) {
   return output;
 }
 
+// A cut part is written as far as it was read, the elements left open closed: the copy
+// holds nothing that was not searched, and every reader can read it whole.
+void close_elements(std::span<const std::string_view> unclosed, std::string& bytes) {
+  for (auto element = unclosed.rbegin(); element != unclosed.rend(); ++element) {
+    bytes.append("</").append(*element).append(">");
+  }
+}
+
 // The edits of one package, part by part, indexed like its parts.
 class PackageRewrite {
  public:
@@ -69,8 +80,10 @@ class PackageRewrite {
     ReplacedMembers replaced;
     for (std::size_t i = 0; i < package_.parts.size(); ++i) {
       const XmlPart& part = package_.parts[i];
-      replaced[part.name] = rewrite_xml_part(part, new_texts_[i], inline_cells_[i], renames_,
-                                             *pattern, cell_contents_[i]);
+      std::string bytes = rewrite_xml_part(part, new_texts_[i], inline_cells_[i], renames_,
+                                           *pattern, cell_contents_[i]);
+      if (part.cut) close_elements(part.unclosed, bytes);
+      replaced[part.name] = std::move(bytes);
       output.report.text_objects_rewritten += new_texts_[i].size();
     }
     clean_members(replaced);

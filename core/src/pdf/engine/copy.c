@@ -127,14 +127,14 @@ static void copy_pages(fz_context *ctx, zpe_document *from, pdf_document *to, in
   fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
-zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *to) {
+zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *to, int32_t count) {
   if (engine == NULL || from == NULL || to == NULL || from == to) return ZPE_ERR_ARGUMENT;
   zpe_run run;
   zpe_run_begin(engine, &run);
-  int32_t count = 0;
-  zpe_status status = zpe_page_count(engine, from, &count);
-  if (status == ZPE_OK && count <= 0) {
-    status = zpe_fail(engine, ZPE_ERR_ARGUMENT, "the document has no pages");
+  int32_t pages = 0;
+  zpe_status status = zpe_page_count(engine, from, &pages);
+  if (status == ZPE_OK && (count <= 0 || count > pages)) {
+    status = zpe_fail(engine, ZPE_ERR_ARGUMENT, "no such pages to copy");
   }
   if (status != ZPE_OK) return zpe_run_end(engine, status);
   fz_context *ctx = engine->ctx;

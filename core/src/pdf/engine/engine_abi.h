@@ -332,15 +332,18 @@ ZPE_EXPORT zpe_status zpe_text_width(zpe_engine *engine, const char *font, const
 /* A new document without pages. Close it with zpe_close. */
 ZPE_EXPORT zpe_status zpe_new_document(zpe_engine *engine, zpe_document **out);
 
-/* Appends a copy of every page of `from` to `to`. Each page dictionary
+/* Appends a copy of the first `count` pages of `from` to `to` (at least one,
+   at most its page count: a file whose page tree counts pages it does not
+   hold is copied without them). Each page dictionary
    keeps only MediaBox, CropBox, Rotate, UserUnit, Resources and Contents,
    and metadata streams and piece information of the objects they reach
    are dropped: nothing of `from` outside its pages' drawing comes along but
    the optional content properties of the groups they draw (the groups and
    the states of the default configuration), so what `from` hides stays
    hidden.
-   A document without pages gives ZPE_ERR_ARGUMENT. */
-ZPE_EXPORT zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *to);
+   Any other `count` gives ZPE_ERR_ARGUMENT. */
+ZPE_EXPORT zpe_status zpe_copy_pages(zpe_engine *engine, zpe_document *from, zpe_document *to,
+                                     int32_t count);
 
 /* The document saved whole (not incremental) as PDF 1.7, unused objects
    dropped. */

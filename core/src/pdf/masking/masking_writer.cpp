@@ -44,6 +44,13 @@ std::string unreadable_image_warning(std::size_t page) {
   return page_warning(page, "image illisible, seulement recouverte.");
 }
 
+// The pages from `first` (from 0) of the `count` the file counts, left out of the copy
+// because `first` cannot be loaded, named as the opening names them.
+std::string left_out_pages_warning(std::size_t first, std::size_t count, const std::string& cause) {
+  return unloadable_pages_warning(first, count, cause, "elle n'est pas dans le fichier produit.",
+                                  "ne sont pas dans le fichier produit.");
+}
+
 // The glyphs that drew the sensitive characters, each once, in glyph order, each told by
 // the first character it drew.
 std::vector<GlyphRef> sensitive_glyphs(const std::vector<PageChar>& chars,
@@ -254,13 +261,21 @@ Result<void> mask_page(PdfDocument& document, std::size_t page, bool has_redacti
   return {};
 }
 
+// What masking the pages gave: how many of them the copy keeps, and the page during whose
+// masking the engine repaired the file, if it did, the pages after it left as they are.
+struct MaskedRun {
+  std::size_t kept = 0;
+  std::optional<std::size_t> repaired_at;
+};
+
 // Masks the `count` pages of `document` one after another, `in_order` holding their
-// redactions in page order; answers the page during whose masking the engine repaired the
-// file, if it did, the pages after it left as they are.
-Result<std::optional<std::size_t>> mask_pages(PdfEngine& engine, std::string_view bytes,
-                                              PdfDocument& document, std::size_t count,
-                                              std::span<const Redaction> in_order, ExportMode mode,
-                                              ExportReport& report) {
+// redactions in page order. A page that cannot be loaded ends the copy before it, as it
+// ended the analysis, which searched none of the pages from it on (a page tree that counts
+// pages the file does not hold); the report names them. A first page that cannot be loaded
+// fails the export.
+Result<MaskedRun> mask_pages(PdfEngine& engine, std::string_view bytes, PdfDocument& document,
+                             std::size_t count, std::span<const Redaction> in_order,
+                             ExportMode mode, ExportReport& report) {
   const bool repaired_at_open = repaired(document);
   MaskedPages masked_pages(engine, bytes, document, pages_of(in_order, count), mode);
   std::size_t next = 0;  // the first redaction of this page or a later one
@@ -268,11 +283,15 @@ Result<std::optional<std::size_t>> mask_pages(PdfEngine& engine, std::string_vie
     const std::size_t first = next;
     while (next < in_order.size() && in_order[next].page == page) ++next;
     if (Result<void> done = mask_page(document, page, next > first, masked_pages, report); !done) {
-      return fail(done.error());
+      const Result<PdfPageInfo> loaded = document.page_info(page);
+      if (page == 0 || loaded || next > first) return fail(done.error());
+      report.warnings.push_back(left_out_pages_warning(page, count, loaded.error()));
+      const bool repaired_here = repaired(document) != repaired_at_open;
+      return MaskedRun{page, repaired_here ? std::optional(page) : std::nullopt};
     }
-    if (repaired(document) != repaired_at_open) return page;
+    if (repaired(document) != repaired_at_open) return MaskedRun{page + 1, page};
   }
-  return std::nullopt;
+  return MaskedRun{count, std::nullopt};
 }
 
 }  // namespace
@@ -288,23 +307,22 @@ Result<MaskedPdf> write_masked_pdf(PdfEngine& engine, std::string_view bytes,
   if (!pages) return fail(engine_step_error(step::page, pages.error()));
 
   MaskedPdf out;
-  Result<std::optional<std::size_t>> repaired_at =
-      mask_pages(engine, bytes, *document, *pages, in_order, mode, out.report);
-  if (!repaired_at) return fail(std::move(repaired_at.error()));
-  if (*repaired_at) {
+  Result<MaskedRun> run = mask_pages(engine, bytes, *document, *pages, in_order, mode, out.report);
+  if (!run) return fail(std::move(run.error()));
+  if (run->repaired_at) {
     // The engine's repair of the file dropped the edits of the pages before: they are made
     // again in a document of their own, repaired first by reading the page that led to it
     // (a failure to read it shows again in the pass).
     document = open_pdf_held(engine, bytes, OpenedBytes::in_place);
     if (!document) return fail(document.error());
     std::vector<PageChar> chars;
-    static_cast<void>(page_chars(*document, **repaired_at, chars));
+    static_cast<void>(page_chars(*document, *run->repaired_at, chars));
     out = {};
-    repaired_at = mask_pages(engine, bytes, *document, *pages, in_order, mode, out.report);
-    if (!repaired_at) return fail(std::move(repaired_at.error()));
+    run = mask_pages(engine, bytes, *document, *pages, in_order, mode, out.report);
+    if (!run) return fail(std::move(run.error()));
   }
 
-  Result<std::string> saved = detail::saved_copy_of_pages(engine, *document);
+  Result<std::string> saved = detail::saved_copy_of_pages(engine, *document, run->kept);
   if (!saved) return fail(std::move(saved.error()));
   out.bytes = std::move(*saved);
   return out;

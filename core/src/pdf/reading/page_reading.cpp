@@ -82,4 +82,18 @@ std::size_t ahead_workers(std::size_t pages, std::size_t most) {
   return threads > 1 ? std::min(threads, most) : 0;
 }
 
+std::string unloadable_pages_warning(std::size_t first, std::size_t count, const std::string& cause,
+                                     std::string_view alone, std::string_view together) {
+  const DetailedText described = split_detail(cause);
+  const std::string number = std::to_string(first + 1);
+  std::string warning =
+      "Page " + number + " impossible à charger (" + std::string(described.text) + ") : ";
+  if (first + 1 == count) {
+    warning += alone;
+  } else {
+    warning += "les pages " + number + " à " + std::to_string(count) + " " + std::string(together);
+  }
+  return with_detail(std::move(warning), described.detail);
+}
+
 }  // namespace zephane::pdf

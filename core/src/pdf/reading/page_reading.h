@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "pdf/reading/kept_page.h"
@@ -55,5 +56,12 @@ std::size_t reading_threads(std::size_t pages);
 // The workers worth reading `pages` pages ahead of a pass on the calling thread, at most
 // `most`: reading_threads' count, or none where that means reading them one by one.
 std::size_t ahead_workers(std::size_t pages, std::size_t most);
+
+// What is said of the pages from `first` (from 0) of the `count` the file counts when
+// `first` cannot be loaded for `cause`: "Page {first} impossible à charger ({cause}) : ",
+// then `alone` when it is the last page, else "les pages {first} à {count} " and
+// `together`; the cause's detail, if any, after.
+std::string unloadable_pages_warning(std::size_t first, std::size_t count, const std::string& cause,
+                                     std::string_view alone, std::string_view together);
 
 }  // namespace zephane::pdf

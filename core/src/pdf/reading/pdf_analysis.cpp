@@ -161,16 +161,8 @@ struct ReadPages {
 };
 
 std::string left_out_warning(std::size_t first, std::size_t count, const std::string& cause) {
-  const DetailedText described = split_detail(cause);
-  const std::string number = std::to_string(first + 1);
-  std::string warning =
-      "Page " + number + " impossible à charger (" + std::string(described.text) + ") : ";
-  if (first + 1 == count) {
-    warning += "elle n'a pas été analysée.";
-  } else {
-    warning += "les pages " + number + " à " + std::to_string(count) + " n'ont pas été analysées.";
-  }
-  return with_detail(std::move(warning), described.detail);
+  return unloadable_pages_warning(first, count, cause, "elle n'a pas été analysée.",
+                                  "n'ont pas été analysées.");
 }
 
 // The pages taken in order up to the first one that cannot be loaded, and the scans among

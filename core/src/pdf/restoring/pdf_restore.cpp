@@ -188,7 +188,7 @@ Result<table::RestoredFile> regenerate_pdf(PdfEngine& engine, std::string_view b
       return fail(std::move(restored.error()));
     }
   }
-  Result<std::string> saved = detail::saved_copy_of_pages(engine, *source);
+  Result<std::string> saved = detail::saved_copy_of_pages(engine, *source, *pages);
   if (!saved) return fail(std::move(saved.error()));
   out.bytes = std::move(*saved);
   return out;

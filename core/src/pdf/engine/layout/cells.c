@@ -4,16 +4,15 @@
  * where the sides end: the rules of the row it stands in. Such a cell is
  * read whole, its lines wrapping inside its borders, whatever the cells
  * beside it hold: the table's rows are drawn, and a column of values beside
- * it says nothing of them (wraps.c). */
+ * it says nothing of them (wraps.c).
+ *
+ * Reads `pieces`, `sorted`, the stacks and the rules; adds each stack's
+ * `drawn_cell` and `ceiling`. */
 
 #include <math.h>
 #include <stdlib.h>
 
 #include "page_layout.h"
-
-/* The cell's rules above and below lie within CELL_REACH of where its side
-   rules end. */
-#define CELL_REACH 0.5f
 
 /* Across, the nearest line above the piece sorted at `at` (`step` -1) or
    below it (+1) that stands over or under [start, stop]: no rule of the

@@ -1,11 +1,10 @@
-/* The directions a page's text runs in. */
+/* The directions a page's text runs in.
+ *
+ * Reads each line's first shown character; adds `directions`. */
 
 #include <math.h>
 
 #include "page_layout.h"
-
-/* A direction within this of an axis meets the rules drawn along the axes. */
-#define AXIS_TOLERANCE 0.02f
 
 int zpe_direction_of(page_layout *page, const float dir[2]) {
   for (int k = 0; k < page->direction_count; k++) {

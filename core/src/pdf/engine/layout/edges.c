@@ -2,24 +2,17 @@
  * next line: the border of the cell the line stands in; else the furthest
  * end of the other lines of its stack, when the stack is wide or stands
  * beside another (there, EDGE_LINES of them reach it, else it lies where
- * the next column starts, when that is near); else, for a block that no other line sets, the
- * page's margin (margins.c). A line that passes the others by more than
+ * the next column starts, when that is near); else, for a block that no
+ * other line sets, the page's margin (margins.c). A line that passes the others by more than
  * EDGE_TOLERANCE sets no edge for them: a word too long for its column
- * runs past it. */
+ * runs past it.
+ *
+ * Reads `pieces`, the stacks, the side rules and `right_margin`; adds
+ * nothing: wraps.c asks it of each line. */
 
 #include <math.h>
 
 #include "page_layout.h"
-
-#define WRAP_WIDTH 20.0f
-#define EDGE_TOLERANCE 1.0f
-#define EDGE_LINES 2
-/* A stack beside another is bounded by it when at most BOUNDING_GAP lies
-   between them. */
-#define BOUNDING_GAP 4.0f
-/* The padding the text keeps from a cell's left border, kept from its right
-   one too, is at most PADDING_MAX. */
-#define PADDING_MAX 1.0f
 
 /* The right edge of the cell whose borders enclose both lines, less the
    padding the text keeps from its left border; INFINITY without one. */

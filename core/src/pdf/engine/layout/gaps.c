@@ -8,38 +8,15 @@
  * or below starts (a cell that wraps under itself in a table of one row). In
  * a line set in one advance for every character (a listing, a text file
  * printed as it was typed), a gap of two such cells counts as a gutter's
- * width. */
+ * width.
+ *
+ * Reads the characters, `separations`, `directions` and `sides`; adds a
+ * line's end to `separations` in each gap that parts two regions. */
 
 #include <math.h>
 #include <stdlib.h>
 
 #include "page_layout.h"
-
-#define WIDE_GAP 4.0f
-#define GUTTER_GAP 1.5f
-#define GUTTER_OVERLAP 0.5f
-#define GUTTER_REACH 6.0f
-/* A gap that is ALIGNED_GAP wide parts two regions when the next word
-   starts within ALIGN_TOLERANCE of where a gutter ends on a line near it,
-   or of where ALIGNED_LINES gaps near it end. */
-#define ALIGNED_GAP 1.0f
-#define ALIGN_TOLERANCE 0.15f
-#define ALIGNED_LINES 2
-/* A line starts right above or below a gap when at most NEXT_LINE away. */
-#define NEXT_LINE 1.8f
-/* A line of at least MONO_CHARS characters whose advances differ by at most
-   MONO_TOLERANCE of theirs is set in cells; MONO_GAP cells make a gutter. */
-#define MONO_CHARS 4
-#define MONO_TOLERANCE 0.02f
-#define MONO_GAP 1.8f
-/* A justified line's spaces differ by at most JUSTIFIED_SPREAD of the
-   narrowest, which is JUSTIFIED_SPACE wide at least; a line of one space
-   next to one starts and ends within JUSTIFIED_ALIGN of it, at most
-   JUSTIFIED_STEP away. */
-#define JUSTIFIED_SPREAD 0.15f
-#define JUSTIFIED_SPACE 0.4f
-#define JUSTIFIED_ALIGN 0.3f
-#define JUSTIFIED_STEP 1.8f
 
 typedef struct gap {
   size_t at; /* the first character after it */

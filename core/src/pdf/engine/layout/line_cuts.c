@@ -1,5 +1,8 @@
 /* The pieces of a page's lines: each line cut where a gap parts two
- * regions, measured along and across its baseline. */
+ * regions, measured along and across its baseline.
+ *
+ * Reads the characters, `separations` and `directions`; adds `pieces`,
+ * each measured, and what its words hold (line_words.c). */
 
 #include <math.h>
 #include <stdlib.h>

@@ -2,29 +2,14 @@
  * may go on in a sentence on the next line, one whole value that ends
  * where the line does (a number, a date, a telephone, an e-mail, an IBAN, a
  * short code), or a rule drawn in characters; whether it opens with a
- * field label; whether its last word is a value cut short. */
+ * field label; whether its last word is a value cut short.
+ *
+ * Reads a piece's characters and `separations`; adds to the piece its
+ * `kind`, `one_word`, `opens_*`, `ends_*`, `holds_at` and `number`. */
 
 #include <string.h>
 
 #include "page_layout.h"
-
-/* A code of letters and digits ("r1-a", "B-204") is at most CODE_MAX long. */
-#define CODE_MAX 8
-/* Digit groups hold one whole value (a telephone, an identifier) from
-   GROUPED_DIGITS digits on. */
-#define GROUPED_DIGITS 9
-/* A run of SHORT_TELEPHONE_MIN to TELEPHONE_DIGITS - 1 digits from a 0 is
-   the head of a telephone. */
-#define TELEPHONE_DIGITS 10
-#define SHORT_TELEPHONE_MIN 6
-/* A field label opens a line with a capital and ends with a colon within
-   LABEL_WORDS words and LABEL_CHARS characters ("Date de naissance :"). */
-#define LABEL_WORDS 4
-#define LABEL_CHARS 32
-/* Line numbers have at most NUMBER_DIGITS digits. */
-#define NUMBER_DIGITS 3
-#define IBAN_MIN 15
-#define IBAN_MAX 34
 
 static int is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
 

@@ -2,14 +2,13 @@
  * most often alike, so its right one lies as far from the page's edge as
  * the left one; where lines run further, or the page's size is not known,
  * it lies where MARGIN_LINES lines end, the furthest ones, within
- * MARGIN_TOLERANCE of each other. */
+ * MARGIN_TOLERANCE of each other.
+ *
+ * Reads `pieces`, `page` and `directions`; adds `right_margin`. */
 
 #include <math.h>
 
 #include "page_layout.h"
-
-#define MARGIN_LINES 3
-#define MARGIN_TOLERANCE 1.0f
 
 /* The page's extent along `dir`. */
 static void page_extent(const page_layout *page, const float dir[2], float *near, float *far) {

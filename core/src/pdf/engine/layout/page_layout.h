@@ -12,28 +12,31 @@
  * have fitted (wraps.c); and the page is read region by region, a table row
  * by row (reading_order.c).
  *
- * Lengths are in font sizes of the text they concern unless said otherwise;
- * positions are measured along and across the baseline of each direction the
- * page's text runs in. */
+ * The stages in order (layout.c), and what each reads and adds to the page:
+ *
+ *   stage            reads                                adds
+ *   directions.c     each line's first character          directions
+ *   rules.c          the page's shapes, directions        sides, rows, page, drawn_order
+ *   gaps.c           chars, separations, sides            line ends in separations
+ *   line_cuts.c      chars, separations                   pieces, measured
+ *     line_words.c   a piece's chars                      its kind and what its words hold
+ *   margins.c        pieces, page                         right_margin
+ *   stacks.c         pieces, rules                        sorted, parent, piece.stack, stacks,
+ *                                                         by_stack, stack_first
+ *   cells.c          stacks, sorted, rules                stack.drawn_cell, stack.ceiling
+ *   edges.c          pieces, stacks, sides, right_margin  (answers wraps.c)
+ *   wraps.c          stacks, edges                        wraps, above, stack.rows
+ *   reading_order.c  stacks, wraps, drawn_order           the order; separations rewritten
+ *
+ * Its numbers are in parameters.h. Lengths are in font sizes of the text
+ * they concern unless said otherwise; positions are measured along and
+ * across the baseline of each direction the page's text runs in. */
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "layout.h"
-
-#define MAX_DIRECTIONS 8
-/* At most MAX_SCAN neighbours are looked at from each piece or gap, so that
-   a page of a great many costs no more than a bounded time each. */
-#define MAX_SCAN 256
-
-/* What text takes above and below its baseline. */
-#define ASCENT 0.7f
-#define DESCENT 0.25f
-
-/* Pieces whose baselines lie ROW_BAND apart stand on one row. */
-#define ROW_BAND 0.5f
-/* Pieces BESIDE_GAP apart are side by side. */
-#define BESIDE_GAP 0.5f
+#include "parameters.h"
 
 typedef struct text_direction {
   float dir[2];
@@ -84,8 +87,6 @@ typedef struct piece {
   int32_t number;           /* the number it holds alone, of at most three digits; else -1 */
   size_t stack;
 } piece;
-
-#define KEPT_STOPS 4
 
 typedef struct stack {
   size_t count;

@@ -8,7 +8,11 @@
  * one rule for the cells the page draws. Regions follow one another by the
  * band of their first line from the top, then from the left. The white space
  * at either end of a piece (the spaces that pad a listing's columns) comes
- * at the end of its cell, so that it never splits a value that wraps. */
+ * at the end of its cell, so that it never splits a value that wraps.
+ *
+ * Reads the stacks with their lines and `wraps`, and
+ * `drawn_order`; gives the reading's order, and sets `separations` to what
+ * comes before each character in it. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -90,11 +94,6 @@ typedef struct reading {
   size_t *members;    /* stacks of each group, by group root */
   uint8_t *by_rows;   /* the group is read row by row, by group root */
 } reading;
-
-/* A line lies at most LINE_STEP below the one before it. */
-#define LINE_STEP 1.8f
-#define COLUMN_LINES 4
-#define COLUMN_SPREAD 0.1f
 
 /* What shows nothing comes after everything else. */
 #define NOTHING_SHOWN MAX_DIRECTIONS

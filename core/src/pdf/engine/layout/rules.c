@@ -1,18 +1,15 @@
 /* The page's drawn evidence: rules and filled bands, as each direction of
  * its text sees them. A rule across the text (a cell's side) parts the
  * regions on either side of it; a rule along it, or a band's edge (a zebra
- * row, a shaded cell), parts the rows above and below it. */
+ * row, a shaded cell), parts the rows above and below it.
+ *
+ * Reads the page's shapes and `directions`; adds `sides`, `rows`, `page`
+ * and `drawn_order`, and answers where rules lie for the stages after it. */
 
 #include <math.h>
 #include <stdlib.h>
 
 #include "page_layout.h"
-
-/* A rule is at most RULE_THICKNESS points thick and at least RULE_LENGTH
-   points long; one within RULE_REACH points of a gap lies in it. */
-#define RULE_THICKNESS 4.0f
-#define RULE_LENGTH 4.0f
-#define RULE_REACH 1.0f
 
 static int compare_sides(const void *a, const void *b) {
   float x = ((const framed_rule *)a)->lo, y = ((const framed_rule *)b)->lo;

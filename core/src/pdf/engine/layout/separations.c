@@ -1,30 +1,25 @@
-/* The gap rule: the spaces and line ends between the characters of a line. */
+/* The gap rule: the spaces and line ends between the characters of a
+ * page, in content order, before any region is read. A line ends where the
+ * next baseline runs another way, lies LINE_CROSS_TOLERANCE across from the
+ * previous one or starts LINE_BACK_TOLERANCE before the previous character;
+ * on one line, a space is generated where the next character starts
+ * LINE_SPACE_GAP past the pen after the previous one (its advance with the
+ * text state's character and word spacing, in its matrix, so with the
+ * horizontal scaling) and neither is white space. Letter spacing written as
+ * the glyphs' own positions (each placed or moved apart) rather than as the
+ * text state's is taken off first: when most neighbouring letters of a line
+ * stand a word gap apart, their median gap (kerning moves a few off it) is
+ * the line's letter spacing, and only what a gap has beyond it counts.
+ *
+ * Reads the characters alone; gives the separation before each (none, a
+ * space or a line's end), which the layout reads from (layout.h). */
 
 #include "separations.h"
 
 #include <math.h>
 #include <stdlib.h>
 
-/* Between two characters in content order, a line ends when the next
-   baseline runs in another direction, lies more than half a font size
-   across from the previous one, or starts more than half a font size before
-   the previous character; on the same line, a space is generated where the
-   next character starts more than LINE_SPACE_GAP font sizes past the pen
-   after the previous one (its advance with the text state's character and
-   word spacing, in its matrix, so with the horizontal scaling) and neither
-   character is white space. */
-#define LINE_CROSS_TOLERANCE 0.5f
-#define LINE_BACK_TOLERANCE 0.5f
-#define LINE_SPACE_GAP 0.15f
-
-/* Letter spacing written as the glyphs' own positions (each placed or moved
-   apart) rather than as the text state's: when most neighbouring letters of
-   a line lie more than a word gap apart, at least LETTER_SPACED_PAIRS pairs,
-   their median gap (up to LETTER_SPACING_MAX font sizes; kerning moves a few
-   pairs off it) is the line's letter spacing, and only what a gap has beyond
-   it counts. */
-#define LETTER_SPACED_PAIRS 3
-#define LETTER_SPACING_MAX 1.0f
+#include "parameters.h"
 
 static float pair_size(const zpe_raw_char *previous, const zpe_raw_char *next) {
   return fmaxf(fmaxf(previous->out.font_size, next->out.font_size), 1.0f);

@@ -28,9 +28,6 @@ typedef enum {
   ZPE_SEPARATE_JOIN   /* such a wrap after a hyphen or inside a word: nothing */
 } zpe_separation;
 
-/* Two baselines run the same way, within about 5 degrees. */
-#define SAME_DIRECTION_COSINE 0.996f
-
 /* Unicode's white space; inline, as every pass over a page's characters asks it of each. */
 static inline int zpe_is_white_space(uint32_t c) {
   if (c > 0x20 && c < 0x85) return 0;

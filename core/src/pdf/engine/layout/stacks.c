@@ -5,22 +5,17 @@
  * the text above comes to it. A stack is a column, or a cell
  * of a table; stacks standing side by side, and theirs, are one group: a
  * table, or the columns of a page; cells that start and end where others
- * do are one column of a table. */
+ * do are one column of a table.
+ *
+ * Reads `pieces` and the rules (rules.c); adds `sorted`, `parent`, each
+ * piece's `stack`, `stacks` (but `rows`, `drawn_cell` and `ceiling`),
+ * `by_stack` and `stack_first`. */
 
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "page_layout.h"
-
-/* A piece is stacked on the nearest row below it, at most STACK_STEP down.
-   Pieces at most BESIDE_BAND across are side by side when apart. */
-#define STACK_STEP 3.0f
-#define BESIDE_BAND 1.0f
-#define MAX_ROW_PIECES 16
-/* Cells of one column start, and the next column starts, within
-   COLUMN_ALIGN of each other. */
-#define COLUMN_ALIGN 0.2f
 
 typedef struct sort_key {
   int direction;

@@ -13,20 +13,15 @@
  * beside it break their lines where its rows start, unless it only counts
  * the lines beside it (1, 2, 3 in a margin). The last line of a column goes
  * on at the top of the next column of its page in the same way. Every other
- * line's end stays one. */
+ * line's end stays one.
+ *
+ * Reads `pieces`, the stacks with their lines and the edges (edges.c);
+ * adds `wraps`, `above` and each stack's `rows`. */
 
 #include <math.h>
 #include <stdlib.h>
 
 #include "page_layout.h"
-
-#define WRAP_STEP_MIN 0.8f
-#define WRAP_STEP_MAX 1.8f
-#define WRAP_ALIGN 0.5f
-#define WRAP_INDENT 4.0f
-#define WRAP_SPACE 0.2f
-#define SPACE_MAX 0.6f
-#define WRAP_SIZE_TOLERANCE 0.1f
 
 static int is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
 
