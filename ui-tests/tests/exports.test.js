@@ -265,11 +265,14 @@ test('a refused verification asks first, writes nothing on going back, and marks
   );
 });
 
-// A titled name whose surname stands alone on the next line: the first reading cuts it at the
-// line end, the check's second reading of the page finds it whole.
+// A titled name whose surname stands alone under the widest line of its paragraph: the
+// first reading, which measures a line against the page's margin, ends the line there and
+// cuts the name; the check's second reading, which measures it against its paragraph, finds
+// it whole.
 const WRAPPED = [
   'Dossier suivi par Mme Maëlle',
   'Le Roux',
+  '',
   'au service des archives depuis mars.',
   'Téléphone : 02 98 45 12 30',
 ];

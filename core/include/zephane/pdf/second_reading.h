@@ -37,10 +37,10 @@ struct ReadGlyph {
 
 struct SecondReading {
   // The page's text: a block's line joined to the one before by a space (by nothing after
-  // a hyphen) where it goes on from it, one line lower and to the left of its end, as a
-  // wrapped line does; every other line parted from the next by an empty line. An accent
-  // drawn as a glyph of its own over its letter (TeX without T1 encoding) is composed with
-  // it.
+  // a hyphen) where it goes on from it as a wrapped line does: one line lower, to the left
+  // of its end, its first word too long to have ended the line before within the block;
+  // every other line parted from the next by an empty line. An accent drawn as a glyph of
+  // its own over its letter (TeX without T1 encoding) is composed with it.
   std::string text;
   // Every glyph but white space, in the text's order; an accent composed with its letter
   // stands for the letter's bytes too.

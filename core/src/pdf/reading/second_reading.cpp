@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "pdf/engine_internal.h"
 #include "zephane/text/unicode.h"
@@ -66,21 +67,64 @@ bool stands_over(const document::Box& accent, const document::Box& letter) {
 // The letter an accent composes with: a dotless i takes its accent as an i.
 char32_t accent_base(char32_t letter) { return letter == U'\u0131' ? U'i' : letter; }
 
-// Where a line of a block stands: its extent, and its first character's baseline.
-struct LinePlace {
+// A line of the structured text: where its characters are, where it stands, and where
+// its first word ends.
+struct Line {
+  std::size_t first = 0;
+  std::size_t block = 0;  // the place of its block's first line among the lines
   document::Box extent{};
   float baseline = 0;
   float size = 0;
+  float first_word_end = 0;
 };
 
-// Whether the line starting with `first` goes on from `line`, as a wrap does: it starts
-// one line lower, to the left of where `line` ends. A line beside the other (the next cell
-// of a table row, in the same block) does not.
-bool continues(const LinePlace& line, const zpe_text_char& first) {
-  const float drop = line.baseline - first.origin[1];
-  const float size = std::max(line.size, first.font_size);
-  return drop > 0.5f * size && drop < 2 * size &&
-         std::min(first.box[0], first.box[2]) < line.extent[2];
+std::vector<Line> lines_of(const zpe_text_list& list) {
+  std::vector<Line> lines;
+  bool in_first_word = false;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    const zpe_text_char& c = list.chars[i];
+    const document::Box box = box_of(c);
+    if (i == 0 || (c.flags & ZPE_TEXT_LINE) != 0) {
+      const std::size_t block = (c.flags & ZPE_TEXT_BLOCK) != 0 || lines.empty()
+                                    ? lines.size()
+                                    : lines.back().block;
+      lines.push_back({i, block, box, c.origin[1], c.font_size, box[2]});
+      in_first_word = true;
+    }
+    Line& line = lines.back();
+    line.extent = {std::min(line.extent[0], box[0]), std::min(line.extent[1], box[1]),
+                   std::max(line.extent[2], box[2]), std::max(line.extent[3], box[3])};
+    if (text::is_white_space(static_cast<char32_t>(c.code_point))) in_first_word = false;
+    if (in_first_word) line.first_word_end = box[2];
+  }
+  return lines;
+}
+
+// Whether `next` goes on from `line` as a wrap does: it starts one line lower, to the left
+// of where `line` ends, and its first word would not have fitted after `line` within the
+// block's right edge. A line beside the other (the next cell of a table row, in the same
+// block), or one under a line that stops short, does not.
+bool wraps_onto(const Line& line, const Line& next, float block_right) {
+  const float drop = line.baseline - next.baseline;
+  const float size = std::max(line.size, next.size);
+  if (!(drop > 0.5f * size && drop < 2 * size) || next.extent[0] >= line.extent[2]) {
+    return false;
+  }
+  const float space = 0.25f * size;
+  const float word = next.first_word_end - next.extent[0];
+  return line.extent[2] + space + word > block_right + 0.1f * size;
+}
+
+// For each line, whether it goes on from the line before.
+std::vector<bool> wrapped_lines(const std::vector<Line>& lines) {
+  std::vector<float> right(lines.size(), 0);
+  for (const Line& line : lines) right[line.block] = std::max(right[line.block], line.extent[2]);
+  std::vector<bool> wrapped(lines.size(), false);
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    wrapped[k] = lines[k].block == lines[k - 1].block &&
+                 wraps_onto(lines[k - 1], lines[k], right[lines[k].block]);
+  }
+  return wrapped;
 }
 
 class ReadingText {
@@ -88,22 +132,21 @@ class ReadingText {
   SecondReading take() && { return std::move(reading_); }
 
   void add(const zpe_text_list& list) {
+    const std::vector<Line> lines = lines_of(list);
+    const std::vector<bool> wrapped = wrapped_lines(lines);
+    std::size_t line = 0;
     for (std::size_t i = 0; i < list.count; ++i) {
-      const zpe_text_char& c = list.chars[i];
-      if ((c.flags & ZPE_TEXT_LINE) != 0) {
-        if (i > 0 && (c.flags & ZPE_TEXT_BLOCK) == 0 && continues(line_, c)) {
+      if (line + 1 < lines.size() && lines[line + 1].first == i) {
+        ++line;
+        if (wrapped[line]) {
           join_lines();
-        } else if (i > 0) {
+        } else {
           end_line();
         }
-        line_ = {box_of(c), c.origin[1], c.font_size};
       }
-      const document::Box box = box_of(c);
-      line_.extent = {std::min(line_.extent[0], box[0]), std::min(line_.extent[1], box[1]),
-                      std::max(line_.extent[2], box[2]), std::max(line_.extent[3], box[3])};
-      add_char(c, i + 1 < list.count && (list.chars[i + 1].flags & ZPE_TEXT_LINE) == 0
-                      ? &list.chars[i + 1]
-                      : nullptr);
+      const bool line_goes_on = i + 1 < list.count && (line + 1 >= lines.size() ||
+                                                       lines[line + 1].first != i + 1);
+      add_char(list.chars[i], line_goes_on ? &list.chars[i + 1] : nullptr);
     }
   }
 
@@ -208,7 +251,6 @@ class ReadingText {
 
   SecondReading reading_;
   std::optional<PendingAccent> pending_accent_;
-  LinePlace line_;  // the line being read
 };
 
 }  // namespace
