@@ -12,7 +12,11 @@
 namespace zephane::pdf {
 
 struct PageChar {
-  std::string text{};  // one character as UTF-8; U+FFFD for a value that is not a scalar value
+  // One character as UTF-8 (U+FFFD for a value that is not a scalar value); empty for a
+  // glyph drawn as part of the character after it (an accent composed with its letter, the
+  // hyphen TeX adds where it breaks a word at a line's end), which goes wherever that
+  // character goes.
+  std::string text{};
   std::optional<document::Box>
       box{};  // loose box, left <= right and bottom <= top; absent when generated
   std::optional<std::array<float, 2>> origin{};  // pen position x, y; absent when generated
@@ -27,6 +31,10 @@ struct PageChar {
   // generated characters and for characters read by OCR.
   std::optional<std::uint32_t> glyph{};
   std::optional<std::uint32_t> text_object{};
+  // What the glyph's own decoding gives, by which an edit finds the glyph, where it differs
+  // from the first character of `text` (a letter composed with its accent, a glyph with no
+  // text of its own); 0 otherwise.
+  char32_t glyph_char = 0;
 };
 
 }  // namespace zephane::pdf

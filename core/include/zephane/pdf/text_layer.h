@@ -80,6 +80,9 @@ struct PageText {
 };
 PageText page_text_with_offsets(const std::vector<PageChar>& chars);
 
+// The character an edit finds the glyph of `c` by.
+char32_t glyph_char_of(const PageChar& c);
+
 // One rectangle per run of boxed characters on one line, with the list
 // position of the character that opened it; covers the positions in
 // [first, min(end, chars.size())).

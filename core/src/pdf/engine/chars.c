@@ -10,6 +10,7 @@
 
 #include "internal.h"
 #include "layout.h"
+#include "letters.h"
 #include "separations.h"
 
 enum { MODE_FILL = 1, MODE_STROKE = 2, MODE_CLIP = 4, MODE_IGNORE = 8 };
@@ -55,7 +56,15 @@ typedef struct shown_glyph {
   fz_font *font;
   int gid;
   float advance;
+  const uint32_t *letters; /* what its code reads as, NULL where the font's map holds */
 } shown_glyph;
+
+/* What the codes of a font selected on the page read as, where its
+   character map falls short (zpe_font_letters). */
+typedef struct font_reading {
+  pdf_font_desc *desc; /* kept by the run */
+  const uint32_t **letters;
+} font_reading;
 
 /* How far ahead of the first glyph not yet handed over a glyph MuPDF hands
    over is looked for, past glyphs it never drew. */
@@ -99,6 +108,11 @@ typedef struct capture_device {
   /* Glyphs shown, from the first not yet handed over. */
   shown_glyph *shown;
   size_t shown_first, shown_count, shown_capacity;
+  /* The accents taken out of `chars` once they are all captured, each a
+     mark of its letter. */
+  zpe_marks marks;
+  font_reading *readings;
+  size_t reading_count, reading_capacity;
 } capture_device;
 
 static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) {
@@ -143,12 +157,21 @@ static float spacing_after(const zpe_text_spacing *spacing, int ucs) {
   return char_space_em(spacing) + (ucs == ' ' ? word_space_em(spacing) : 0);
 }
 
+/* The letters the codes of `font` read as, NULL when its map holds for all. */
+static const uint32_t **letters_of_font(const capture_device *dev, const pdf_font_desc *font) {
+  for (size_t i = 0; i < dev->reading_count; i++) {
+    if (dev->readings[i].desc == font) return dev->readings[i].letters;
+  }
+  return NULL;
+}
+
 /* Each code of the string as MuPDF decodes it, one glyph for each code its
    encoding maps to a character. */
 static void on_string(fz_context *ctx, zpe_run *run, pdf_font_desc *font,
                       const unsigned char *bytes, size_t size) {
   capture_device *dev = run->hook_data;
   if (font->wmode != 0 || font->font == NULL) return;
+  const uint32_t **letters = letters_of_font(dev, font);
   if (dev->shown_first == dev->shown_count) dev->shown_first = dev->shown_count = 0;
   /* At most one glyph a byte. */
   dev->shown =
@@ -165,29 +188,45 @@ static void on_string(fz_context *ctx, zpe_run *run, pdf_font_desc *font,
     glyph->font = font->font;
     glyph->gid = pdf_font_cid_to_gid(ctx, font, cid);
     glyph->advance = (float)pdf_lookup_hmtx(ctx, font, cid).w * 0.001f;
+    glyph->letters = letters != NULL && code < 256 ? letters[code] : NULL;
   }
 }
 
-/* The advance of a glyph MuPDF hands over: by the widths of the font it was
-   shown in, or, for a glyph no show accounts for, its font program's. */
-static float glyph_advance(fz_context *ctx, capture_device *dev, const fz_text_span *span,
-                           int gid) {
-  if (span->wmode == 0) {
-    size_t last = dev->shown_first + SHOWN_GLYPH_WINDOW;
-    if (last > dev->shown_count) last = dev->shown_count;
-    for (size_t i = dev->shown_first; i < last; i++) {
-      if (dev->shown[i].font == span->font && dev->shown[i].gid == gid) {
-        dev->shown_first = i + 1;
-        return dev->shown[i].advance;
-      }
+/* The show of a glyph MuPDF hands over; NULL for a glyph no show accounts
+   for. */
+static const shown_glyph *glyph_shown(capture_device *dev, const fz_text_span *span, int gid) {
+  if (span->wmode != 0) return NULL;
+  size_t last = dev->shown_first + SHOWN_GLYPH_WINDOW;
+  if (last > dev->shown_count) last = dev->shown_count;
+  for (size_t i = dev->shown_first; i < last; i++) {
+    if (dev->shown[i].font == span->font && dev->shown[i].gid == gid) {
+      dev->shown_first = i + 1;
+      return &dev->shown[i];
     }
   }
-  return fz_advance_glyph(ctx, span->font, gid, (int)span->wmode);
+  return NULL;
+}
+
+/* What the codes of `font` read as, looked up once a font. */
+static void read_font(fz_context *ctx, capture_device *dev, zpe_run *run, const char *name,
+                      pdf_font_desc *font) {
+  for (size_t i = 0; i < dev->reading_count; i++) {
+    if (dev->readings[i].desc == font) return;
+  }
+  dev->readings = zpe_grow(ctx, dev->readings, &dev->reading_capacity, dev->reading_count + 1,
+                           sizeof *dev->readings);
+  font_reading *reading = &dev->readings[dev->reading_count];
+  reading->desc = font;
+  reading->letters = NULL;
+  dev->reading_count++;
+  reading->letters = zpe_font_letters(ctx, zpe_font_dictionary(ctx, run, name, font));
 }
 
 static void on_select_font(fz_context *ctx, zpe_run *run, const char *name, pdf_font_desc *font) {
   capture_device *dev = run->hook_data;
   if (font->font == NULL) return;
+  read_font(ctx, dev, run, name, font);
+  if (dev->text_only) return;
   const uint32_t index = font_index(ctx, dev, font->font);
   font_entry *entry = &dev->fonts[index];
   entry->flags = (uint32_t)font->flags;
@@ -281,6 +320,16 @@ static uint32_t letter_at(int ucs, size_t k) {
 
 uint32_t zpe_first_letter(int ucs) { return letter_at(ucs, 0); }
 
+/* The k-th letter of the characters of the glyph whose items start at
+   `first`. */
+static uint32_t item_letter(const fz_text_span *span, int first, size_t k) {
+  for (int i = first;; i++) {
+    size_t letters = letters_of(span->items[i].ucs);
+    if (k < letters) return letter_at(span->items[i].ucs, k);
+    k -= letters;
+  }
+}
+
 /* Ascent and descent in em. MuPDF gives the font's bounding box, which for
    the standard fonts reaches well into the neighbouring lines: they are kept
    within 0.9 em above and 0.3 em below the baseline, and fonts with absurd
@@ -325,32 +374,41 @@ static void add_glyph_chars(fz_context *ctx, capture_device *dev, const fz_text_
                             int first, int items, fz_matrix m, raw_char *proto,
                             const zpe_text_spacing *spacing) {
   const fz_text_item *item = &span->items[first];
-  float advance = item->gid >= 0 ? glyph_advance(ctx, dev, span, item->gid) : 0.0f;
+  const shown_glyph *shown = item->gid >= 0 ? glyph_shown(dev, span, item->gid) : NULL;
+  float advance = 0.0f;
+  if (shown != NULL) {
+    advance = shown->advance;
+  } else if (item->gid >= 0) {
+    advance = fz_advance_glyph(ctx, span->font, item->gid, (int)span->wmode);
+  }
   float pen = advance + (span->wmode == 0 ? spacing_after(spacing, item->ucs) : 0.0f);
   int boxed = !dev->text_only || dev->tile_depth > 0;
   float ascent = 0, descent = 0;
   if (boxed) font_extent(ctx, span->font, &ascent, &descent);
 
+  /* What its code reads as, or the letters of its characters. */
+  const uint32_t *read = shown != NULL ? shown->letters : NULL;
   size_t total = 0;
-  for (int i = 0; i < items; i++) total += letters_of(span->items[first + i].ucs);
+  if (read != NULL) {
+    while (read[total] != 0) total++;
+  } else {
+    for (int i = 0; i < items; i++) total += letters_of(span->items[first + i].ucs);
+  }
 
-  size_t k = 0;
-  for (int i = 0; i < items; i++) {
-    int ucs = span->items[first + i].ucs;
-    for (size_t j = 0; j < letters_of(ucs); j++, k++) {
-      float x0 = advance * (float)k / (float)total;
-      float x1 = advance * (float)(k + 1) / (float)total;
-      raw_char c = *proto;
-      c.out.code_point = letter_at(ucs, j);
-      if (boxed) set_box(&c, m, x0, x1, ascent, descent);
-      fz_point origin = point_at(m, x0, 0);
-      fz_point end = point_at(m, k + 1 == total ? pen : x1, 0);
-      c.out.origin[0] = origin.x;
-      c.out.origin[1] = origin.y;
-      c.end[0] = end.x;
-      c.end[1] = end.y;
-      add_char(ctx, dev, &c);
-    }
+  for (size_t k = 0; k < total; k++) {
+    float x0 = advance * (float)k / (float)total;
+    float x1 = advance * (float)(k + 1) / (float)total;
+    raw_char c = *proto;
+    c.out.code_point = read != NULL ? read[k] : item_letter(span, first, k);
+    c.out.glyph_code_point = zpe_first_letter(item->ucs);
+    if (boxed) set_box(&c, m, x0, x1, ascent, descent);
+    fz_point origin = point_at(m, x0, 0);
+    fz_point end = point_at(m, k + 1 == total ? pen : x1, 0);
+    c.out.origin[0] = origin.x;
+    c.out.origin[1] = origin.y;
+    c.end[0] = end.x;
+    c.end[1] = end.y;
+    add_char(ctx, dev, &c);
   }
 }
 
@@ -682,6 +740,9 @@ static void drop_capture(fz_context *ctx, fz_device *device) {
   free(dev->rules);
   free(dev->bands);
   free(dev->shown);
+  zpe_free_marks(&dev->marks);
+  for (size_t i = 0; i < dev->reading_count; i++) free((void *)dev->readings[i].letters);
+  free(dev->readings);
 }
 
 static capture_device *new_capture_device(fz_context *ctx, fz_rect bounds, int text_only) {
@@ -802,9 +863,20 @@ static int read_page(const capture_device *dev, page_reading *reading) {
   return 1;
 }
 
+/* The glyphs drawn as parts of `c`, each flagged as such. */
+static size_t put_marks(const capture_device *dev, const raw_char *c, zpe_char *out) {
+  size_t count = 0;
+  for (uint32_t m = c->mark; m != 0; m = dev->marks.items[m - 1].mark) {
+    out[count] = dev->marks.items[m - 1].out;
+    out[count++].flags |= ZPE_CHAR_MARK;
+  }
+  return count;
+}
+
 static int fill_chars(const capture_device *dev, char_list_storage *storage) {
-  /* At most two generated characters come before each real one. */
-  storage->chars = malloc((dev->count * 3 + 1) * sizeof *storage->chars);
+  /* At most two generated characters come before each real one, and its
+     marks. */
+  storage->chars = malloc((dev->count * 3 + dev->marks.count + 1) * sizeof *storage->chars);
   page_reading reading;
   if (!read_page(dev, &reading)) return 0;
   if (storage->chars == NULL) {
@@ -817,6 +889,7 @@ static int fill_chars(const capture_device *dev, char_list_storage *storage) {
     uint32_t before[2];
     size_t generated_count = generated_before(reading.separations, i, before);
     for (size_t g = 0; g < generated_count; g++) storage->chars[count++] = generated(before[g]);
+    count += put_marks(dev, &dev->chars[i], &storage->chars[count]);
     storage->chars[count++] = dev->chars[i].out;
   }
   drop_reading(&reading);
@@ -914,7 +987,7 @@ static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
   run->hooks.begin_marked = on_begin_marked;
   run->hooks.end_marked = on_end_marked;
   run->hooks.show_string = on_string;
-  if (!pass->text_only) run->hooks.select_font = on_select_font;
+  run->hooks.select_font = on_select_font;
   run->hook_data = pass->dev;
   return &pass->dev->super;
 }
@@ -923,6 +996,9 @@ static void finish_chars(fz_context *ctx, zpe_run *run, fz_device *dev, void *da
   (void)dev;
   chars_pass *pass = data;
   pass->damage = page_damage(ctx, run, pass->dev);
+  size_t letters = zpe_make_letters(pass->dev->chars, pass->dev->count, &pass->dev->marks);
+  if (letters == SIZE_MAX) fz_throw(ctx, FZ_ERROR_MEMORY, "out of memory");
+  pass->dev->count = letters;
   if (pass->text_only) {
     pass->text = build_text(ctx, pass->dev);
   } else {

@@ -98,6 +98,10 @@ typedef struct zpe_page_info {
 
 /* zpe_char.flags */
 #define ZPE_CHAR_GENERATED 1u /* a space or line end added by the engine; no box, no origin */
+/* A glyph drawn as part of the character after it: an accent composed with
+   its letter, the hyphen TeX adds where it breaks a word at a line's end.
+   It has no text of its own; it goes wherever that character goes. */
+#define ZPE_CHAR_MARK 2u
 
 /* zpe_font.flags: the font descriptor's /Flags bits that the text layer reads. */
 #define ZPE_FONT_SERIF 0x2u
@@ -129,6 +133,11 @@ typedef struct zpe_char {
   float angle;         /* baseline direction in degrees, anticlockwise, [0, 360) */
   int32_t render_mode; /* the text render mode, 0 to 7 */
   uint32_t font;       /* index into zpe_char_list.fonts; ZPE_NONE when generated */
+  /* The character the glyph's own decoding gives (of a presentation
+     ligature, its first letter), which an edit matches the glyph by; it
+     differs from code_point where the glyph is read otherwise (a letter
+     composed with its accent, a bitmap font's ligature). 0 when generated. */
+  uint32_t glyph_code_point;
 } zpe_char;
 
 /* What of a page could not be read whole, as bits. */
@@ -224,7 +233,12 @@ ZPE_EXPORT zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *docume
    under a value, nor a field label), and its first word would not have
    fitted before the region's right edge: the border of the cell, where its
    column's other lines end, or the page's margin. White space at either end
-   of a line's part comes at the end of its region. Ligatures
+   of a line's part comes at the end of its region. The letters are made
+   first, as other readers make them: a glyph drawn for a tab or a line's end
+   reads as a space; an accent drawn over or just before a letter is
+   composed with it, and comes as a ZPE_CHAR_MARK right before the letter;
+   a code that a TeX bitmap font names by its number, or that a font's
+   encoding names as a ligature ("/ff"), reads as its letters. Ligatures
    U+FB00 to U+FB06 come as their letters, sharing the glyph's advance; a
    glyph alone in marked content whose /ActualText is one character (a
    browser's soft hyphen drawn as a space) comes as that character. Text

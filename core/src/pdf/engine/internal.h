@@ -232,6 +232,10 @@ pdf_processor *zpe_new_run_processor(fz_context *ctx, fz_device *dev, fz_matrix 
    drawn is, when MuPDF loaded `font` from it; NULL when the name was looked
    up elsewhere (a pattern's or a glyph's resources). */
 pdf_obj *zpe_font_dictionary(fz_context *ctx, zpe_run *run, const char *name, pdf_font_desc *font);
+/* What each code of the simple font of `dict` reads as where its character
+   map falls short (font_letters.c): an array of 256, each its letters ended
+   by 0 or NULL, to free(); NULL when no code is read otherwise. Throws. */
+const uint32_t **zpe_font_letters(fz_context *ctx, pdf_obj *dict);
 /* Has MuPDF hand the text it holds to the device now, leaving every state as
    it was (a save and a restore of the graphics state). Throws. */
 void zpe_flush_held_text(fz_context *ctx, pdf_processor *proc);

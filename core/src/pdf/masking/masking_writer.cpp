@@ -79,8 +79,7 @@ std::vector<GlyphRef> sensitive_glyphs(const std::vector<PageChar>& chars,
   glyphs.reserve(numbers.size());
   for (const std::uint32_t number : numbers) {
     const PageChar& c = chars[first_char[number]];
-    glyphs.push_back(
-        {number, text::decode_at(c.text, 0).code_point, c.origin.value_or(std::array<float, 2>{})});
+    glyphs.push_back({number, glyph_char_of(c), c.origin.value_or(std::array<float, 2>{})});
   }
   return glyphs;
 }

@@ -60,8 +60,10 @@ class WidthNumbers {
   std::array<std::uint16_t, slots> numbers_{};  // a width's number plus 1, 0 for none
 };
 
-// trim_white_space(text).empty(), answered at once for the one ASCII byte most characters are.
+// trim_white_space(text).empty() for a text that is not a mark's empty one, answered at once
+// for the one ASCII byte most characters are.
 bool is_blank_text(std::string_view text) {
+  if (text.empty()) return false;
   if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
     return text::is_white_space(static_cast<unsigned char>(text[0]));
   }

@@ -40,9 +40,13 @@ document::Box normalised(const float (&box)[4]) {
 
 PageChar page_char(const zpe_char& raw, const std::vector<FontStyle>& styles) {
   PageChar c;
-  text::append_utf8(c.text, static_cast<char32_t>(raw.code_point));
+  const bool mark = (raw.flags & ZPE_CHAR_MARK) != 0;
+  if (!mark) text::append_utf8(c.text, static_cast<char32_t>(raw.code_point));
   c.generated = (raw.flags & ZPE_CHAR_GENERATED) != 0;
   if (c.generated) return c;
+  if (mark || raw.glyph_code_point != raw.code_point) {
+    c.glyph_char = static_cast<char32_t>(raw.glyph_code_point);
+  }
   c.box = normalised(raw.box);
   c.origin = std::array<float, 2>{raw.origin[0], raw.origin[1]};
   c.font_size = raw.font_size;
@@ -57,7 +61,10 @@ PageChar page_char(const zpe_char& raw, const std::vector<FontStyle>& styles) {
   return c;
 }
 
-bool is_blank(std::string_view text) { return text::trim_white_space(text).empty(); }
+// Blank: white space; a mark's empty text is not.
+bool is_blank(std::string_view text) {
+  return !text.empty() && text::trim_white_space(text).empty();
+}
 
 PageDamage damage_of(std::uint32_t bits) {
   return {.unreadable_font = (bits & ZPE_DAMAGE_FONT) != 0,
@@ -121,6 +128,10 @@ Result<PageTextRead> read_page_text(const PdfDocument& document, std::size_t pag
       api.page_text(impl.engine, impl.document, engine_page_index(page), &raw, &damage);
   if (status != ZPE_OK) return fail(engine_failure(api, impl.engine, status));
   return PageTextRead{taken_bytes(api, impl.engine, raw), damage_of(damage)};
+}
+
+char32_t glyph_char_of(const PageChar& c) {
+  return c.glyph_char != 0 ? c.glyph_char : text::decode_at(c.text, 0).code_point;
 }
 
 PageText page_text_with_offsets(const std::vector<PageChar>& chars) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "pdf/masking/mask_drawing.h"
+#include "zephane/pdf/text_layer.h"
 #include "zephane/text/regex.h"
 #include "zephane/text/unicode.h"
 
@@ -46,9 +47,8 @@ PageLabel label_of(const ObjectText& object) {
                  std::max(label.box[2], (*c->box)[2]), std::max(label.box[3], (*c->box)[3])};
     // The characters of a ligature share its glyph, which the first one stands for.
     if (!label.glyphs.empty() && label.glyphs.back().glyph == *c->glyph) continue;
-    label.glyphs.push_back({.glyph = *c->glyph,
-                            .code_point = text::decode_at(c->text, 0).code_point,
-                            .origin = *c->origin});
+    label.glyphs.push_back(
+        {.glyph = *c->glyph, .code_point = glyph_char_of(*c), .origin = *c->origin});
   }
   std::ranges::sort(label.glyphs, {}, &GlyphRef::glyph);
   return label;

@@ -29,7 +29,9 @@ bool is_inside(const PageChar& c, const PageFrame& frame) {
   return frame.left <= x && x <= frame.right && frame.bottom <= y && y <= frame.top;
 }
 
-bool is_blank(const PageChar& c) { return text::trim_white_space(c.text).empty(); }
+bool is_blank(const PageChar& c) {
+  return !c.text.empty() && text::trim_white_space(c.text).empty();
+}
 
 }  // namespace
 

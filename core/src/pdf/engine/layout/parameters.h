@@ -46,6 +46,18 @@
    space between two words of one piece. */
 #define BESIDE_GAP 0.5f
 
+/* ---- The page's letters (letters/), before the gap rule ---- */
+
+/* An accent is drawn over its letter with its baseline at most ACCENT_RISE
+   across from the letter's: TeX raises it over a capital by the capital's
+   height above the small letters, a quarter of the size, and draws a
+   cedilla on the letter's baseline. Its middle lies over the letter, or
+   ACCENT_REACH past an end of it (a zero-width accent set at the letter's
+   origin, a combining one at its end); an accent typed for an apostrophe
+   lies half its own width away, a sixth of the size. */
+#define ACCENT_RISE 0.5f
+#define ACCENT_REACH 0.05f
+
 /* ---- The gap rule (separations.c): spaces and line ends ---- */
 
 /* A line ends when the next baseline lies LINE_CROSS_TOLERANCE across from

@@ -18,6 +18,10 @@ typedef struct zpe_raw_char {
   zpe_char out;
   float end[2]; /* pen position after the character */
   float dir[2]; /* unit baseline direction */
+  /* 1 + the index, among the page's marks (letters.h), of the first glyph
+     drawn as part of this character (its accent); 0 for none. A mark's own
+     `mark` chains the next one. */
+  uint32_t mark;
 } zpe_raw_char;
 
 typedef enum {
