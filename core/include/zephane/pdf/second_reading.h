@@ -74,7 +74,8 @@ struct SecondFindings {
 };
 
 // Every page of the PDF `bytes` read again and searched by detect with `terms`, the
-// document's effective terms. A block's lines joined where one goes on from the other make
+// document's effective terms, up to the first page after the first that cannot be loaded
+// (which a copy leaves out with those after it). A block's lines joined where one goes on from the other make
 // a value that wraps in a cell one text; a finding that runs onto a line it does not take
 // whole is searched for again in its block up to that line's start, since only a wrap,
 // not the words of the next line, goes on with it. The pages are read on worker threads,

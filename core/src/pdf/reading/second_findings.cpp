@@ -129,6 +129,9 @@ Result<SecondFindings> find_in_second_reading(const PdfEngine& model, std::strin
   for (std::size_t k = 0; k < count; ++k) {
     pages.read(k, page);
     if (!page) {
+      // From a page that cannot be loaded on, the copy holds none, as the export leaves them
+      // out: nothing of them is shown.
+      if (k > 0 && !document->page_info(k)) break;
       found.unread.emplace_back(static_cast<std::uint16_t>(k), std::move(page).error());
       continue;
     }
