@@ -275,6 +275,8 @@ async function doExport() {
     let forcer = false;
     while (!answer) {
       try {
+        // The progress shows before the call, whose ids take a while to cross.
+        await nextFrame();
         answer = await invoke('exporter', { ids: exported, mode, destination, forcer });
       } catch (message) {
         busy();
