@@ -3,7 +3,7 @@
 // made to miss each value on purpose, as a page reader that splits or glues it would: the
 // detections over the value are taken out of the analysis, so that the cases hold however
 // well the page reader reads these pages (fixtures/second_reading/, made as
-// pdf_second_reading_test.cpp says).
+// pdf_second_reading_test.cpp says, and a table of boxed cells of fixtures/layout/).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/second_reading_scope.h"
+#include "pdf_readers.h"
 #include "pdf_test_support.h"
 #include "zephane/doctypes/classification.h"
 #include "zephane/export/make_output.h"
@@ -39,7 +40,7 @@ Analysed analysed(const std::string& fixture) {
       "auto",
       "profil\x1F"
       "auto"};
-  const std::string path = std::string(ZEPHANE_FIXTURES) + "/second_reading/" + fixture;
+  const std::string path = std::string(ZEPHANE_FIXTURES) + "/" + fixture;
   Result<document::OpenedInput> input = intake::open_input(shared_engine(), path);
   EXPECT_TRUE(input) << input.error();
   if (!input) return {};
@@ -75,13 +76,18 @@ DetectionIds treated_but(const std::vector<document::Detection>& detections,
   return ids;
 }
 
-Verification checked(const Analysed& document, const std::vector<document::Detection>& detections,
-                     const DetectionIds& ids, ExportMode mode) {
+ExportOutcome exported(const Analysed& document, const std::vector<document::Detection>& detections,
+                       const DetectionIds& ids, ExportMode mode) {
   PseudonymState state;
   Result<ExportOutcome> outcome =
       make_output(shared_engine(), document.input, detections, document.terms, ids, mode, state);
   EXPECT_TRUE(outcome) << outcome.error();
-  return outcome ? outcome->verification : Verification{};
+  return outcome ? std::move(*outcome) : ExportOutcome{};
+}
+
+Verification checked(const Analysed& document, const std::vector<document::Detection>& detections,
+                     const DetectionIds& ids, ExportMode mode) {
+  return exported(document, detections, ids, mode).verification;
 }
 
 // The detections with each untreated value added over its glyphs, as the export dialog
@@ -120,25 +126,30 @@ void PrintTo(const MissedValues& c, std::ostream* out) { *out << c.name; }
 
 const MissedValues missed_values[] = {
     {.name = "GlyphsPlacedOneByOne",
-     .fixture = "letter-wkhtmltopdf.pdf",
+     .fixture = "second_reading/letter-wkhtmltopdf.pdf",
      .missed = {"Quimper", "Maëlle", "Lilas", "Kerbrat", "0298", "Gall", "0612"},
      .problems = {untreated("Quimper"), untreated("Maëlle Le Roux"),
                   untreated("12 rue des Lilas 29000 Quimper"), untreated("Hélène Kerbrat"),
                   untreated("02 98 45 12 30"), untreated("helene.kerbrat@exemple.fr"),
                   untreated("Yann Le Gall"), untreated("06 12 34 56 78")}},
     {.name = "TexAccentsDrawnApart",
-     .fixture = "dossier-pdflatex.pdf",
+     .fixture = "second_reading/dossier-pdflatex.pdf",
      .missed = {"Ga", "Guéguen", "Hêtres", "Brest", "Bihan", "Quimper"},
      .problems = {untreated("Gaëlle Guéguen"), untreated("14 allée des Hêtres 29200 Brest"),
                   untreated("Hélène Le Bihan"), untreated("Quimper")}},
     {.name = "NameWrappedInATableWithoutRules",
-     .fixture = "participants-chromium.pdf",
+     .fixture = "second_reading/participants-chromium.pdf",
      .missed = {"Armelle", "Kervella", "Jean"},
      .problems = {untreated("Armelle Kervella-Le Goff"), untreated("Jean Dupont")}},
     {.name = "StackedValuesGlued",
-     .fixture = "form-chromium.pdf",
+     .fixture = "second_reading/form-chromium.pdf",
      .missed = {"2011"},
      .problems = {untreated("23/04/2011")}},
+    {.name = "StreetsReadApartFromTheirTownInBoxedCells",
+     .fixture = "layout/allbox-groff.pdf",
+     .missed = {"Laënnec", "Saint-Corentin"},
+     .problems = {untreated("5 rue Laënnec 29000 Quimper"),
+                  untreated("3 place Saint-Corentin 29000")}},
 };
 
 class MissedByTheFirstReading : public ::testing::TestWithParam<MissedValues> {};
@@ -155,8 +166,11 @@ TEST_P(MissedByTheFirstReading, FailTheCheckNamedWithTheirPageThenPassOnceAdded)
     ASSERT_EQ(refused.untreated.size(), c.problems.size());
 
     const std::vector<document::Detection> all = with_untreated_added(document, left, refused);
-    const Verification verified = checked(document, all, treated_but(all), mode);
-    EXPECT_TRUE(verified.ok) << ::testing::PrintToString(verified.problems);
+    const ExportOutcome again = exported(document, all, treated_but(all), mode);
+    EXPECT_TRUE(again.verification.ok) << ::testing::PrintToString(again.verification.problems);
+    std::vector<std::string> values;
+    for (const UntreatedValue& value : refused.untreated) values.push_back(value.text);
+    pdf::testing::expect_nothing_left(again.bytes, values);
   }
 }
 
@@ -167,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, MissedByTheFirstReading, ::testing::ValuesIn(mis
 
 // A value the user left untreated stays on purpose, whichever reading finds it.
 TEST(SecondReadingCheck, AValueTheUserKeptIsNoProblem) {
-  const Analysed document = analysed("participants-chromium.pdf");
+  const Analysed document = analysed("second_reading/participants-chromium.pdf");
   for (const ExportMode mode : both_modes) {
     const Verification first = checked(document, document.analysis.detections,
                                        treated_but(document.analysis.detections), mode);
@@ -190,10 +204,14 @@ TEST(SecondReadingCheck, AValueTheUserKeptIsNoProblem) {
 // as its findings say.
 TEST(SecondReadingCheck, OnlyTheKindsTheExportTreatsAreLookedFor) {
   // The names the analysis found are all left untreated: names are not looked for.
-  const Analysed document = analysed("participants-chromium.pdf");
+  const Analysed document = analysed("second_reading/participants-chromium.pdf");
   const std::vector<document::Detection>& found = document.analysis.detections;
-  const Verification verification =
-      checked(document, found, treated_but(found, {"Armelle", "Jean"}), ExportMode::masquer);
+  DetectionIds ids;
+  for (const document::Detection& detection : found) {
+    if (detection.category != detect::Category::personne) ids.insert(detection.id);
+  }
+  ASSERT_LT(ids.size(), found.size());
+  const Verification verification = checked(document, found, ids, ExportMode::masquer);
   EXPECT_TRUE(verification.ok) << ::testing::PrintToString(verification.problems);
 }
 

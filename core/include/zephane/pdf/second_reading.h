@@ -38,9 +38,9 @@ struct ReadGlyph {
 struct SecondReading {
   // The page's text: a block's line joined to the one before by a space (by nothing after
   // a hyphen) where it goes on from it as a wrapped line does: one line lower, to the left
-  // of its end, its first word too long to have ended the line before within the block;
-  // every other line parted from the next by an empty line. An accent drawn as a glyph of
-  // its own over its letter (TeX without T1 encoding) is composed with it.
+  // of its end, in the size that line ends in, its first word too long to have ended the
+  // line before within the block; every other line parted from the next by an empty line. An accent
+  // drawn as a glyph of its own over its letter (TeX without T1 encoding) is composed with it.
   std::string text;
   // Every glyph but white space, in the text's order; an accent composed with its letter
   // stands for the letter's bytes too.
@@ -75,12 +75,12 @@ struct SecondFindings {
 
 // Every page of the PDF `bytes` read again and searched by detect with `terms`, the
 // document's effective terms, up to the first page after the first that cannot be loaded
-// (which a copy leaves out with those after it). A block's lines joined where one goes on from the other make
-// a value that wraps in a cell one text; a finding that runs onto a line it does not take
-// whole is searched for again in its block up to that line's start, since only a wrap,
-// not the words of the next line, goes on with it. The pages are read on worker threads,
-// each with an engine alike `model`, which another thread may use meanwhile. Error: the
-// bytes cannot be opened (open_pdf_bytes' messages).
+// (which a copy leaves out with those after it). A block's lines joined where one goes on
+// from the other make a value that wraps in a cell one text; a finding that runs onto a line it
+// does not take whole is searched for again in its block up to that line's start, since only a
+// wrap, not the words of the next line, goes on with it. The pages are read on worker threads, each
+// with an engine alike `model`, which another thread may use meanwhile. Error: the bytes cannot be
+// opened (open_pdf_bytes' messages).
 Result<SecondFindings> find_in_second_reading(const PdfEngine& model, std::string_view bytes,
                                               const detect::TermsList& terms,
                                               const SecondFindingFilter& keep);

@@ -1,6 +1,7 @@
 #include "zephane/pdf/second_reading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,14 +68,15 @@ bool stands_over(const document::Box& accent, const document::Box& letter) {
 // The letter an accent composes with: a dotless i takes its accent as an i.
 char32_t accent_base(char32_t letter) { return letter == U'\u0131' ? U'i' : letter; }
 
-// A line of the structured text: where its characters are, where it stands, and where
-// its first word ends.
+// A line of the structured text: where its characters are, where it stands, the sizes
+// it starts and ends in, and where its first word ends.
 struct Line {
   std::size_t first = 0;
   std::size_t block = 0;  // the place of its block's first line among the lines
   document::Box extent{};
   float baseline = 0;
   float size = 0;
+  float end_size = 0;
   float first_word_end = 0;
 };
 
@@ -85,13 +87,13 @@ std::vector<Line> lines_of(const zpe_text_list& list) {
     const zpe_text_char& c = list.chars[i];
     const document::Box box = box_of(c);
     if (i == 0 || (c.flags & ZPE_TEXT_LINE) != 0) {
-      const std::size_t block = (c.flags & ZPE_TEXT_BLOCK) != 0 || lines.empty()
-                                    ? lines.size()
-                                    : lines.back().block;
-      lines.push_back({i, block, box, c.origin[1], c.font_size, box[2]});
+      const std::size_t block =
+          (c.flags & ZPE_TEXT_BLOCK) != 0 || lines.empty() ? lines.size() : lines.back().block;
+      lines.push_back({i, block, box, c.origin[1], c.font_size, c.font_size, box[2]});
       in_first_word = true;
     }
     Line& line = lines.back();
+    if (!text::is_white_space(static_cast<char32_t>(c.code_point))) line.end_size = c.font_size;
     line.extent = {std::min(line.extent[0], box[0]), std::min(line.extent[1], box[1]),
                    std::max(line.extent[2], box[2]), std::max(line.extent[3], box[3])};
     if (text::is_white_space(static_cast<char32_t>(c.code_point))) in_first_word = false;
@@ -101,13 +103,15 @@ std::vector<Line> lines_of(const zpe_text_list& list) {
 }
 
 // Whether `next` goes on from `line` as a wrap does: it starts one line lower, to the left
-// of where `line` ends, and its first word would not have fitted after `line` within the
-// block's right edge. A line beside the other (the next cell of a table row, in the same
-// block), or one under a line that stops short, does not.
+// of where `line` ends, in the size `line` ends in, and its first word would not have
+// fitted after `line` within the block's right edge. A line beside the other (the next
+// cell of a table row, in the same block), one under a line that stops short, or one in
+// another size (a job title under a name in larger type) does not.
 bool wraps_onto(const Line& line, const Line& next, float block_right) {
   const float drop = line.baseline - next.baseline;
   const float size = std::max(line.size, next.size);
-  if (!(drop > 0.5f * size && drop < 2 * size) || next.extent[0] >= line.extent[2]) {
+  if (!(drop > 0.5f * size && drop < 2 * size) || next.extent[0] >= line.extent[2] ||
+      std::fabs(line.end_size - next.size) > 0.05f * size) {
     return false;
   }
   const float space = 0.25f * size;
@@ -144,8 +148,8 @@ class ReadingText {
           end_line();
         }
       }
-      const bool line_goes_on = i + 1 < list.count && (line + 1 >= lines.size() ||
-                                                       lines[line + 1].first != i + 1);
+      const bool line_goes_on =
+          i + 1 < list.count && (line + 1 >= lines.size() || lines[line + 1].first != i + 1);
       add_char(list.chars[i], line_goes_on ? &list.chars[i + 1] : nullptr);
     }
   }
