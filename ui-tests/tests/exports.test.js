@@ -307,7 +307,7 @@ test('what the analysis missed is named with its page, added in one step and exp
   await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
   await idle(page);
   const lines = await page.$$eval('#modalBody p', (ps) => ps.map((p) => p.textContent));
-  assert.match(lines[0], /^Vérifié Aucune des \d+ informations cachées n'apparaît/);
+  assert.match(lines[0], /^Vérifié Aucune des \d+ informations différentes n'apparaît/);
   assert.equal(session.callsOf('ajouter_non_traites').length, 1);
   const [first, again] = session.callsOf('exporter');
   assert.equal(again.args.destination, output);
