@@ -33,6 +33,10 @@ TEST(AddressRules, StreetAddressesWithTheirContinuations) {
        {{"12 rue des Lilas\r\nRésidence Les Pins", street_reason}}},
       {find_street_addresses,
        Category::adresse,
+       "8 rue des Lilas 29000 Quimper\nFait à Quimper, le 2 octobre",
+       {{"8 rue des Lilas 29000 Quimper", street_reason}}},
+      {find_street_addresses,
+       Category::adresse,
        "12 rue des Lilas\n Résidence Les Pins, LYON.",
        {{"12 rue des Lilas", street_reason}}},
       {find_street_addresses,
@@ -122,6 +126,17 @@ TEST(DateRules, BirthLeadInDecidesTheReasonAndTreatment) {
        "née le 1er janvier 1980",
        {{"1er janvier 1980", birth_reason, true}}},
       {find_dates, Category::date, "Né le 01.02.1980", {{"01.02.1980", birth_reason, true}}},
+      // A form's dot leader between the lead-in and the date, however long.
+      {find_dates,
+       Category::date,
+       "Né(e) le " + std::string(60, '.') + " 14/03/1990",
+       {{"14/03/1990", birth_reason, true}}},
+      {find_dates,
+       Category::date,
+       "Date de naissance . . . . . . . . . . . . . . . . 14/03/1990",
+       {{"14/03/1990", birth_reason, true}}},
+      // An ellipsis is no leader.
+      {find_dates, Category::date, "Né le... 14/03/1990", {{"14/03/1990", date_reason, false}}},
       {find_dates, Category::date, "le 31/02/2020", {{"31/02/2020", date_reason, false}}},
       {find_dates, Category::date, "1/1/20 et 01/13/2020", {}},
       // Numeric dates come first, then dates in words.

@@ -514,6 +514,17 @@ const LaidOutPage laid_out_pages[] = {
      .values = {"Yannick Jaffré", "Katell Chauffier", "Goulven Duflot", "Soizic Kieffer",
                 "Tanguy Griffon", "Rozenn Offret", "5 rue du Stiff 29200 Brest"},
      .words = {"président", "trésorière", "affiliée", "effectif", "suffragante", "domicilié"}},
+    {.name = "TexDotLeaders",
+     .fixture = "leaders-pdflatex.pdf",
+     .values = {"14/03/1990", "8 rue des Lilas 29000 Quimper", "06 71 23 45 98",
+                "nolwenn.legall@exemple.fr", "Erwan Le Gall", "3 allée des Tilleuls 29000 Quimper"},
+     .words = {"usage", "naissance", "Prénoms", "Adresse", "Téléphone", "Courriel", "prévenir",
+               "Fait", "servir", ".."}},
+    {.name = "TexHyphensAtLineEnds",
+     .fixture = "hyphens-pdflatex.pdf",
+     .values = {"Armelle Kerangal", "Gwendal Le Meur", "Yann Le Gall-Quéré", "KERANGAL",
+                "LE GALL-QUÉRÉ"},
+     .words = {"qui", "représente", "rapporté", "présente", "soient"}},
 };
 
 void PrintTo(const LaidOutPage& page, std::ostream* out) { *out << page.name; }

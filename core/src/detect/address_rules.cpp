@@ -30,8 +30,26 @@ bool starts_with_capital(std::string_view text) {
   return text::is_letter(c) && text::is_upper(c);
 }
 
-// The position of the comma that ends the next line's part of the address, or none.
-std::optional<std::size_t> line_continuation_end(std::string_view text, std::size_t end) {
+// Whether the street's text holds a postcode: five digits standing alone, then its city.
+bool holds_postcode(std::string_view street) {
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i <= street.size(); ++i) {
+    if (i < street.size() && street[i] >= '0' && street[i] <= '9') {
+      ++digits;
+      continue;
+    }
+    if (digits == 5 && i + 1 < street.size() && street[i] == ' ') return true;
+    digits = 0;
+  }
+  return false;
+}
+
+// The position of the comma that ends the next line's part of the address, or none. An
+// address that ends with its postcode and city is whole: what the next line holds is not
+// its residence.
+std::optional<std::size_t> line_continuation_end(std::string_view text, std::size_t start,
+                                                 std::size_t end) {
+  if (holds_postcode(text.substr(start, end - start))) return std::nullopt;
   const std::size_t break_length = line_break_length(text, end);
   if (break_length == 0) return std::nullopt;
   const std::size_t rest_start = end + break_length;
@@ -66,8 +84,8 @@ Result<std::size_t> with_city_continuation(std::string_view text, std::size_t en
 RuleStatus find_street_addresses(std::string_view text, std::vector<Finding>& findings) {
   return for_each_match(
       detection_regexes().street, text, [&](const text::RegexMatch& match) -> RuleStatus {
-        const std::size_t end =
-            line_continuation_end(text, match.whole.end).value_or(match.whole.end);
+        const std::size_t end = line_continuation_end(text, match.whole.start, match.whole.end)
+                                    .value_or(match.whole.end);
         Result<std::size_t> full_end = with_city_continuation(text, end);
         if (!full_end) return fail(std::move(full_end.error()));
         push_finding(findings, text, match.whole.start, *full_end, Category::adresse,
