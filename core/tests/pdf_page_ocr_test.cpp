@@ -140,7 +140,8 @@ ScannedWord word_on(std::string text, float x0, float baseline, float x1) {
 // The words of a page read by OCR are read as the text layer reads a page's: a recognised line
 // that runs over a table's cells is cut at their border, a cell is read whole before the next
 // one of its row, its lines wrapping where the next word would have passed the border, and a
-// border recognised as "|" is left out; lines ended by the writer keep their ends.
+// border recognised as "|" is left out; lines ended by the writer keep their ends; a space
+// recognised by an e-mail's "@" is none.
 TEST(OcrRegions, EachRegionOfTheRecognisedWordsReadsWhole) {
   // A cell's borders: down x = 70, 156.5 and 240, across y = 666 and 712.
   const std::vector<document::Box> table = {{70, 666, 70.75f, 712},
@@ -178,6 +179,12 @@ TEST(OcrRegions, EachRegionOfTheRecognisedWordsReadsWhole) {
        {},
        "Le preneur : Hugo Lenoir\r\nLe bailleur : Soizic Riou\r\nQuimper, le 2 juin\r\nBrest, le "
        "3 juin"},
+      // An e-mail cut after its dot in its cell, read with a space before its "@".
+      {{{{word_on("Mme", 73, 700, 94), word_on("Guillou", 98, 700, 131),
+          word_on("armelle.", 161, 700, 196)}},
+        {{word_on("kermarrec", 161, 688, 208), word_on("@exemple.fr", 211, 688, 237)}}},
+       table,
+       "Mme Guillou\r\narmelle.kermarrec@exemple.fr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

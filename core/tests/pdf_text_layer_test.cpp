@@ -424,6 +424,37 @@ TEST(PdfTextLayer, AValueWrappedInsideACellReadsWhole) {
   }
 }
 
+// A browser fills a border as the ring between two outlines, rounded or not, and clips it to
+// the sides it draws: the sides of that ring, as much of them as the clip shows, are the
+// cell's borders.
+TEST(PdfTextLayer, ABorderFilledAsARingDrawsTheSidesItShows) {
+  const std::string square =
+      "70 680 m 180 680 l 180 712 l 70 712 l h 70.75 680.75 m 179.25 680.75 l 179.25 711.25 l "
+      "70.75 711.25 l h f* ";
+  const std::string rounded =
+      "74 680 m 176 680 l 178 680 180 682 180 684 c 180 708 l 180 710 178 712 176 712 c 74 712 "
+      "l 72 712 70 710 70 708 c 70 684 l 70 682 72 680 74 680 c 74 680.75 m 176 680.75 l 178 "
+      "680.75 179.25 682 179.25 684 c 179.25 708 l 179.25 710 178 711.25 176 711.25 c 74 711.25 "
+      "l 72 711.25 70.75 710 70.75 708 c 70.75 684 l 70.75 682 72 680.75 74 680.75 c f* ";
+  struct Case {
+    const char* name;
+    std::string rules;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a square ring", square, "Mme Nolwenn Guillou-Morvan"},
+      {"a rounded ring", rounded, "Mme Nolwenn Guillou-Morvan"},
+      {"the ring clipped to its left side", "q 70 680 0.75 32 re W n " + square + "Q ",
+       "Mme Nolwenn Guillou-\r\nMorvan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(
+        text_of(placed_page({{73, 700, "Mme Nolwenn Guillou-"}, {73, 688, "Morvan"}}, c.rules)),
+        c.text);
+  }
+}
+
 // A browser draws a soft hyphen as a space marked with the character it stands for: it reads
 // as that character. Marked content of several glyphs, or standing for several characters,
 // reads as its glyphs.

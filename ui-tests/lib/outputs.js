@@ -8,6 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { textPdf, writeFixture, LETTER } = require('./fixtures');
 const { startSession } = require('./session');
+const { LONG_STEP_DEADLINE } = require('./waits');
 
 const APP_FIXTURES = path.resolve(__dirname, '../../app/tests/fixtures');
 
@@ -102,17 +103,20 @@ async function sessionWith(t, make) {
 
 /** Lets the page work until `check()` holds: a chain of calls and dialogs has gone far enough. */
 async function settleUntil(session, check) {
-  const deadline = Date.now() + 10000;
-  while (!check()) {
-    if (Date.now() > deadline) throw new Error('the page stopped before the expected step');
-    await session.settle();
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
+  await session.until(
+    'the page gone as far as the expected step',
+    async () => {
+      await session.settle();
+      return check();
+    },
+    true,
+  );
 }
 
 /**
  * Exports the shown document in pseudonymisation mode, its table encrypted with `password`;
- * resolves once `until` shows (by default, the table saved).
+ * resolves once `until` shows (by default, the table saved, whose key derivation is made to
+ * be slow).
  */
 async function exportWithTable(
   session,
@@ -127,7 +131,7 @@ async function exportWithTable(
   await page.fill('#modalBody input[type=password] >> nth=1', password);
   session.answerDialog('save', output);
   await page.click('#modalActions >> text=Choisir le fichier…');
-  await page.waitForSelector(until);
+  await page.waitForSelector(until, { timeout: LONG_STEP_DEADLINE });
 }
 
 module.exports = {

@@ -274,14 +274,18 @@ class Session {
     this.answerDialog('open', [file]);
     const home = await this.page.locator('#btnOpen2').isVisible();
     await this.page.click(home ? '#btnOpen2' : '#tabAdd');
+    const name = path.basename(file);
     await this.until(
-      `${path.basename(file)} shown`,
-      () =>
-        this.page.evaluate(() => ({
+      `${name} shown`,
+      async () => ({
+        ...(await this.page.evaluate(() => ({
           shown: state.doc?.name ?? null,
           busy: !document.getElementById('busy').hidden,
-        })),
-      { shown: path.basename(file), busy: false },
+        }))),
+        dialogs: this.asked.length,
+        openings: this.callsOf('ouvrir_document').length,
+      }),
+      (seen) => seen.shown === name && !seen.busy,
       { timeout },
     );
     await this.settle();
@@ -372,12 +376,15 @@ class Session {
    */
   async answerOf(command, action, options = {}) {
     const answered = () => this.answers.filter((answer) => answer.command === command);
-    const before = answered().length;
+    const before = { asked: this.callsOf(command).length, answered: answered().length };
     await action();
     const { reply } = await until(
       `the answer to ${command}`,
-      async () => answered()[before] ?? null,
-      (seen) => seen !== null,
+      async () => ({
+        asked: this.callsOf(command).length - before.asked,
+        reply: answered()[before.answered]?.reply ?? null,
+      }),
+      (seen) => seen.reply !== null,
       { trouble: async () => this.problems.join('; ') || null, ...options },
     );
     await this.settle();

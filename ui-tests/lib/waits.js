@@ -7,8 +7,19 @@
 const assert = require('node:assert/strict');
 const { isDeepStrictEqual, inspect } = require('node:util');
 
-/** How long a step may take before a journey fails on it. */
-const STEP_DEADLINE = 30000;
+/**
+ * How long a step may take before a journey fails on it. Steps of a second take a minute
+ * when every core runs eight processes: five minutes without the state mean that the machine
+ * has stopped, not slowed.
+ */
+const STEP_DEADLINE = 300000;
+
+/**
+ * How long a step may take whose work takes the sanitized host a minute on a quiet machine
+ * (a sheet of 20,000 rows, the table's key derivation made slow on purpose), several on a
+ * busy one.
+ */
+const LONG_STEP_DEADLINE = 900000;
 
 const LOOK_AGAIN_MS = 25;
 
@@ -60,4 +71,4 @@ function errorShown(page) {
   });
 }
 
-module.exports = { STEP_DEADLINE, until, matches, errorShown, pause };
+module.exports = { STEP_DEADLINE, LONG_STEP_DEADLINE, until, matches, errorShown, pause };

@@ -10,6 +10,7 @@ const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
 const { textPdf, writeFixture, LETTER } = require('../lib/fixtures');
+const { LONG_STEP_DEADLINE } = require('../lib/waits');
 
 after(closeBrowser);
 
@@ -118,7 +119,7 @@ test('a batch of five is set up, stopped after the first, and its table and repo
     await session.toastOf(() => page.click('#modalActions >> text=Arrêter')),
     'Arrêt après le document en cours…',
   );
-  await session.shows('#modalBody h2', 'Lot terminé', { timeout: 240000 });
+  await session.shows('#modalBody h2', 'Lot terminé', { timeout: LONG_STEP_DEADLINE });
 
   const [call] = session.callsOf('lancer_lot');
   assert.equal(call.args.fichiers.length, 5);
@@ -172,8 +173,10 @@ test('a batch of five is set up, stopped after the first, and its table and repo
   await fields.nth(1).fill('mot de passe du lot');
   session.answerDialog('save', table);
   await page.click('#modalActions button.primary');
-  // The table's key derivation is made to be slow: a busy machine can take seconds over it.
-  await session.shows('#modalBody h2', 'Table de correspondance enregistrée', { timeout: 60000 });
+  // The table's key derivation is made to be slow.
+  await session.shows('#modalBody h2', 'Table de correspondance enregistrée', {
+    timeout: LONG_STEP_DEADLINE,
+  });
   assert.equal(session.asked.at(-1).args.defaultPath, `${stem}-table.zptable`);
   const bytes = fs.readFileSync(table);
   assert.ok(bytes.length > 0);
@@ -212,7 +215,7 @@ test('a destination that no longer exists gives "Lot non réalisé"; masking off
   session.answerDialog('open', [pdf]);
   await page.click('text=Ajouter des fichiers…');
   await page.click('text=Traiter 1 document(s)');
-  await session.shows('#modalBody h2', 'Lot terminé', { timeout: 60000 });
+  await session.shows('#modalBody h2', 'Lot terminé', { timeout: LONG_STEP_DEADLINE });
   assert.deepEqual(
     await page.$$eval('#modalActions button', (buttons) => buttons.map((b) => b.textContent)),
     ['Rapport (CSV)…', 'Fermer'],

@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, test } = require('node:test');
 const { closeBrowser } = require('../lib/session');
+const { LONG_STEP_DEADLINE } = require('../lib/waits');
 const {
   sessionWith,
   settleUntil,
@@ -647,9 +648,9 @@ test('a table that could not be saved is offered again, encrypted or as CSV', as
     path.join(docs.folder, 'lettre-pseudonymise-table.zptable'),
   );
   held.release();
-  // The table's key derivation is made to be slow: a busy machine can take seconds over it.
+  // The table's key derivation is made to be slow.
   await page.waitForSelector('#modalBody >> text=Table de correspondance enregistrée', {
-    timeout: 60000,
+    timeout: LONG_STEP_DEADLINE,
   });
   assert.equal(
     await session.text('#modalBody p'),

@@ -8,6 +8,7 @@ const assert = require('node:assert/strict');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser, plain } = require('../lib/session');
 const { testFolder, writeFixture } = require('../lib/fixtures');
+const { LONG_STEP_DEADLINE } = require('../lib/waits');
 const {
   longWorkbook,
   longCsv,
@@ -21,8 +22,8 @@ const {
 after(closeBrowser);
 
 const ROWS = 20000;
-// Opening 15 MB of cells takes the sanitized host a while.
-const OPENING = { timeout: 180000 };
+// Opening 15 MB of cells, and each step after it, takes the sanitized host a while.
+const OPENING = { timeout: LONG_STEP_DEADLINE };
 
 /** Unfolds the e-mail group and scrolls the panel until the row of `text` shows; clicks it. */
 async function clickInList(page, text) {
@@ -37,7 +38,7 @@ async function clickInList(page, text) {
       );
     },
     text,
-    { polling: 50, timeout: 60000 },
+    { polling: 50, timeout: LONG_STEP_DEADLINE },
   );
   await group.locator('.item-text', { hasText: text }).click();
 }
@@ -59,7 +60,7 @@ for (const kind of ['xlsx', 'csv']) {
     );
     const session = await startSession(t);
     const { page } = session;
-    page.setDefaultTimeout(60000);
+    page.setDefaultTimeout(LONG_STEP_DEADLINE);
     await session.open(file, OPENING);
     assert.equal(await page.evaluate(() => state.analysis.detections.length), 2 * ROWS);
 
@@ -125,7 +126,7 @@ test('the e-mail group of a CSV file of 20,000 people: its addresses, their cell
   const file = writeFixture(folder, 'personnes.csv', peopleCsv(ROWS));
   const session = await startSession(t);
   const { page } = session;
-  page.setDefaultTimeout(60000);
+  page.setDefaultTimeout(LONG_STEP_DEADLINE);
   await session.open(file, OPENING);
   assert.equal(await page.evaluate(() => state.analysis.detections.length), 3 * ROWS);
 
@@ -163,7 +164,7 @@ test('a six-column sheet of 20,000 rows keeps its pager in view at both window s
   const file = writeFixture(folder, 'dossiers.csv', wideCsv(ROWS));
   const session = await startSession(t);
   const { page } = session;
-  page.setDefaultTimeout(60000);
+  page.setDefaultTimeout(LONG_STEP_DEADLINE);
   await session.open(file, OPENING);
   const viewer = page.locator('#viewer');
   const grid = await page.locator('.grid').boundingBox();
@@ -218,7 +219,7 @@ for (const { name, content, detections, first } of [
     const file = writeFixture(testFolder(t), name, content());
     const session = await startSession(t);
     const { page } = session;
-    page.setDefaultTimeout(60000);
+    page.setDefaultTimeout(LONG_STEP_DEADLINE);
     const rest = session.holdRest('ouvrir_document');
     session.answerDialog('open', [file]);
     await page.click('#btnOpen2');

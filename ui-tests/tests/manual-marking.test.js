@@ -319,7 +319,7 @@ test('words dragged over on a page at 100 %, at 150 % and on a turned page', asy
     assert.equal(await session.text('#zoomVal'), label);
     const count = (await page.evaluate((i) => loadWords(i), index)).length;
     assert.equal(count, 6, `six words on page ${index + 1}`);
-    await dragWords(page, index, 4, 5);
+    await session.answerOf('selection_manuelle', () => dragWords(page, index, 4, 5));
     await page.waitForSelector('.float-menu.chooser');
     assert.equal(await session.text('.chooser .menu-title'), `Ranger « ${words} » dans :`);
     const sent = session.callsOf('selection_manuelle').at(-1).args;

@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser, plain } = require('../lib/session');
 const { workbook, testFolder, writeFixture, hostFixture } = require('../lib/fixtures');
+const { LONG_STEP_DEADLINE } = require('../lib/waits');
 
 after(closeBrowser);
 
@@ -39,7 +40,7 @@ test('a long sheet name is cut in the list, with its full text as tooltip', asyn
 test('a scanned PDF says its reading by OCR once, in the reliability notice', async (t) => {
   const session = await startSession(t);
   const { page } = session;
-  await session.open(hostFixture('scan.pdf'), { timeout: 120000 });
+  await session.open(hostFixture('scan.pdf'), { timeout: LONG_STEP_DEADLINE });
   assert.match(
     await session.text('#reliability'),
     /^Fiabilité : à relire — 1 page scannée lue par OCR/,

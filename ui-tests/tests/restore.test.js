@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
+const { LONG_STEP_DEADLINE } = require('../lib/waits');
 const {
   workFolder,
   openFiles,
@@ -308,8 +309,8 @@ test('a .docm that the export wrote is restored from the window, chosen or dropp
   );
   await page.fill('.rs-pw input', 'mot-de-passe');
   await page.click('#modalActions >> text=Retrouver les informations');
-  // The table's key derivation is made to be slow: a busy machine can take seconds over it.
-  await page.waitForSelector('.rs-result .badge', { timeout: 60000 });
+  // The table's key derivation is made to be slow.
+  await page.waitForSelector('.rs-result .badge', { timeout: LONG_STEP_DEADLINE });
   await idle(page);
   await session.screenshot('restore-docm');
   const restored = path.join(docs.folder, 'convocation-restaure.docm');

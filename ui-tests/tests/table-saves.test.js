@@ -10,14 +10,14 @@ const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
 const { sessionWith, exportWithTable } = require('../lib/outputs');
 const { textPdf, writeFixture, testFolder, LETTER } = require('../lib/fixtures');
+const { LONG_STEP_DEADLINE } = require('../lib/waits');
 
 after(closeBrowser);
 
 const idle = (page) => page.waitForSelector('#busy', { state: 'hidden' });
 const buttons = (page) => page.locator('#modalActions button').allTextContents();
-// The table's key derivation is made to be slow: beside the long-sheet journeys a busy
-// machine can take a minute over it.
-const DERIVING = { timeout: 120000 };
+// The table's key derivation is made to be slow.
+const DERIVING = { timeout: LONG_STEP_DEADLINE };
 
 /** Presses `button` of the result and types `password` twice in the dialog it opens. */
 async function askPassword(page, button, password) {
@@ -143,13 +143,13 @@ test('a batch: a cancelled "Enregistrer la table chiffrée…" brings "Lot termi
   await page.click('#btnBatch');
   await page.waitForSelector('#modalBody h2:text-is("Traitement par lot")');
   session.answerDialog('open', [path.join(folder, 'lettre.pdf')]);
-  await page.click('text=Ajouter des fichiers…');
+  await session.answerOf('lister_lot', () => page.click('text=Ajouter des fichiers…'));
   await page.click('#modalBody [data-value=pseudonymiser]');
   session.answerDialog('open', dest);
   await page.click('text=Choisir…');
   await page.waitForFunction((d) => document.querySelector('.batch-row b')?.title === d, dest);
   await page.click('text=Traiter 1 document(s)');
-  await page.waitForSelector('#modalBody h2:text-is("Lot terminé")', { timeout: 60000 });
+  await page.waitForSelector('#modalBody h2:text-is("Lot terminé")', DERIVING);
   const failing = path.join(folder, 'occupe.zptable');
   fs.mkdirSync(failing);
 

@@ -185,10 +185,11 @@ def screenshot_once_drawn(path, process, window=None):
     wait_for("the window drawn", drawn, process=process)
 
 
-def choose_in_open_dialog(screen, main, path, process, trouble=None):
-    """The file chosen as a person does once the program's open dialog is up: the dialog
-    given the keyboard, its location field asked for (Ctrl+L), the path typed, then Return
-    once the field holds it. Gives the time Return was pressed."""
+def type_in_open_dialog(screen, main, path, process, trouble=None):
+    """A path typed as a person types it once the program's open dialog is up: the dialog
+    given the keyboard, its location field asked for (Ctrl+L), the path typed. Gives the
+    dialog once its field holds the path: Return then chooses it. The dialogs open on the
+    working folder (user_environment)."""
     dialog = wait_for("the open dialog", lambda: screen.dialog_of(main), process=process,
                       trouble=trouble)
     wait_for("the open dialog focused", lambda: screen.focus(dialog), DIALOG_TIMEOUT, process)
@@ -200,11 +201,15 @@ def choose_in_open_dialog(screen, main, path, process, trouble=None):
     wait_for("the open dialog holding the typed path",
              lambda: seen.append(screen.selected_text()) or seen[-1] == path,
              DIALOG_TIMEOUT, process, trouble, seen=lambda: seen[-1])
-    pressed = time.time()
+    return dialog
+
+
+def choose_in_open_dialog(screen, main, path, process, trouble=None):
+    """The file chosen in the open dialog as a person does: its path typed, then Return."""
+    type_in_open_dialog(screen, main, path, process, trouble)
     screen.key("Return")
     wait_for("the open dialog closed", lambda: screen.dialog_of(main) is None, DIALOG_TIMEOUT,
              process, trouble)
-    return pressed
 
 
 def check_sizes(window):

@@ -1,5 +1,6 @@
 #include "zephane/detect/detect.h"
 
+#include "detect/joined_forms.h"
 #include "detect/shared_search.h"
 #include "zephane/detect/propagation.h"
 
@@ -18,7 +19,9 @@ std::vector<Finding> detect_with(std::string_view text, const TermsList& terms,
   // The overlap resolution needs them in no order: among findings of one start, the only
   // ones whose order counts, sorting by start would keep theirs.
   Propagation(std::move(known)).append_occurrences(text, findings, search);
-  return resolve_overlaps(std::move(findings));
+  findings = resolve_overlaps(std::move(findings));
+  add_joined_forms(text, findings);
+  return findings;
 }
 
 }  // namespace

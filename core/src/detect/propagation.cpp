@@ -255,28 +255,6 @@ std::vector<std::string> variants_of(const KnownValue& value, const FirstNameInd
   }
 }
 
-std::string_view category_word(Category category) {
-  switch (category) {
-    case Category::personne:
-      return "nom";
-    case Category::lieu:
-      return "lieu";
-    case Category::societe:
-      return "société";
-    default:
-      return "numéro";
-  }
-}
-
-std::string derived_reason(const Source& known) {
-  std::string reason(derived_reason_prefix);
-  reason += category_word(known.category);
-  reason += " que « ";
-  reason += join_words(known.text);
-  reason += " »";
-  return reason;
-}
-
 bool starts_with_capital(std::string_view text, std::uint64_t at) {
   return text::is_upper(text::decode_at(text, at).code_point);
 }
@@ -423,7 +401,7 @@ void Propagation::append_occurrences(std::string_view text, std::vector<Finding>
       const text::ByteRange& range = at->range;
       if (variant.single_word && !starts_with_capital(text, range.start)) continue;
       if (taken.overlaps(range.start, range.end)) continue;
-      if (!reason) reason = derived_reason(source);
+      if (!reason) reason = derived_reason(source.category, source.text);
       if (!key) {
         key = source.category == Category::lieu ? std::string(category_prefix(Category::lieu)) +
                                                       ":" + text::match_key(variant.variant)
@@ -443,6 +421,34 @@ void Propagation::append_occurrences(std::string_view text, std::vector<Finding>
   }
 
   for (Finding& finding : added) findings.push_back(std::move(finding));
+}
+
+namespace {
+
+std::string_view category_word(Category category) {
+  switch (category) {
+    case Category::personne:
+      return "nom";
+    case Category::lieu:
+      return "lieu";
+    case Category::societe:
+      return "société";
+    case Category::adresse:
+      return "adresse";
+    default:
+      return "numéro";
+  }
+}
+
+}  // namespace
+
+std::string derived_reason(Category category, std::string_view value) {
+  std::string reason(derived_reason_prefix);
+  reason += category_word(category);
+  reason += " que « ";
+  reason += join_words(value);
+  reason += " »";
+  return reason;
 }
 
 std::vector<std::string> name_words(std::string_view name) {

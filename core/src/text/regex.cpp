@@ -2,6 +2,7 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +30,8 @@ constexpr std::uint32_t compile_options =
 // attempt walks far into the text can still take time quadratic in its length. A search
 // therefore tries its start positions in windows of at most `start_window` places, one
 // engine call each, and gives up once its time budget is spent; the engine limits bound the
-// work of a single attempt.
+// work of a single attempt. The budget is the searching thread's own processor time, so
+// that other work on a busy machine never makes a search give up.
 constexpr std::uint32_t match_limit = 2'000'000;
 constexpr std::uint32_t depth_limit = 100'000;
 constexpr std::uint32_t heap_limit_kib = 64 * 1024;
@@ -39,6 +41,13 @@ constexpr std::size_t start_window = 256;
 constexpr std::size_t window_cost = 16;  // places one engine call is worth, for the budget
 constexpr std::chrono::seconds search_budget{3};
 constexpr std::size_t index_size_limit = std::size_t{1} << 32;  // places fit 32 bits
+
+// The processor time the calling thread has used.
+std::chrono::nanoseconds thread_time() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 struct CodeFree {
   void operator()(pcre2_code* p) const { pcre2_code_free(p); }
@@ -350,7 +359,7 @@ class Search {
     tried_ += window_cost;
     if (tried_ < start_window) return false;
     tried_ = 0;
-    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds now = thread_time();
     if (!deadline_) deadline_ = now + search_budget;
     return now > *deadline_;
   }
@@ -440,7 +449,7 @@ class Search {
   const StartIndex::SegmentStarts* segment_starts_ = nullptr;
   std::size_t segment_ = 0;
   std::size_t next_window_ = 0;
-  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::optional<std::chrono::nanoseconds> deadline_;
   std::size_t tried_ = 0;
   bool checked_ = false;
   bool counting_;                             // bytes gone over without a table it may learn

@@ -1,6 +1,7 @@
 // Where a gap on a line parts two regions: a gutter that recurs down the page, a gap wider
 // than any space, the next word starting where the next column starts on other lines, two
-// cells of a listing set in one advance; never a justified line's wide spaces.
+// cells of a listing set in one advance; never a justified line's wide spaces, nor the wide
+// spaces of justified cells one over the other across a cell's floor.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,27 @@ TEST(LayoutGaps, AJustifiedLinesSpacesPartNothing) {
   EXPECT_EQ(page.read(),
             "pour toute question, vous pouvez joindre Mme Nolwenn Quéré, gestionnaire, au 02 99 "
             "45 67 12 ou par écrit.");
+}
+
+// Justified cells of one column, each line spread over the cell's width: the wide spaces of
+// two rows that happen to lie one over the other across the floor between the cells are no
+// gutter, and each cell reads whole.
+TEST(LayoutGaps, JustifiedCellsSpacesPartNothingAcrossTheirFloors) {
+  Page page;
+  const float left = 73, width = 100, right = left + width;
+  const auto justified = [&](float y, const std::string& first, const std::string& last) {
+    page.text({{left, y, first}, {right - page.width_of(last), y, last}});
+  };
+  page.text({{left, 700, "M. Goulven Tanguy,"}});
+  justified(686, "délégué", "syndical");
+  page.text({{left, 672, "central"}, {182, 700, "Brest"}});
+  justified(638, "Madame", "Rozenn");
+  page.text({{left, 624, "Guillou, trésorière"}, {left, 610, "adjointe"}, {182, 638, "Morlaix"}});
+  for (const float x : {70.0f, right + 3, 260.0f}) page.rule(x, 598, x + 0.75f, 712);
+  for (const float y : {598.0f, 650.0f, 711.25f}) page.rule(70, y, 260.75f, y + 0.75f);
+  EXPECT_EQ(page.read(),
+            "M. Goulven Tanguy, délégué syndical central\nBrest\nMadame Rozenn Guillou, "
+            "trésorière adjointe\nMorlaix");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // (digits, an address), with one where the word fills its column as it is. A word too long
 // for a column without borders runs past its other lines and goes on only where it was cut.
 // In a table of one row without borders, the last cell's lines wrap as the line above them
-// did, and a paragraph right under the table is none of them.
+// did, and a paragraph right under the table is none of them. A value cut short (a date after
+// its separator, an e-mail before its "@") goes on; a whole date under a number does not.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,35 @@ TEST(LayoutWraps, AWordThatFillsItsCellGoesOnAsOneValueOrAsTheNextWord) {
     }
     EXPECT_EQ(cell(c.lines, width).read(), c.text);
   }
+}
+
+// A value cut where it ran out of room goes on whatever the next line holds: a date after its
+// separator, an e-mail before its "@". A whole date under a word of digits is a value of its
+// own, even where the word ends at the margin and the date would not have fitted after it.
+TEST(LayoutWraps, AValueCutShortGoesOnAndAWholeValueStandsAlone) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string text;
+  };
+  const Case in_cells[] = {
+      {{"02/09/", "2015"}, "02/09/2015"},
+      {{"armelle.", "kermarrec@exemple.fr"}, "armelle.kermarrec@exemple.fr"},
+      {{"annesophie.quem", "ener@free.fr"}, "annesophie.quemener@free.fr"},
+  };
+  for (const Case& c : in_cells) {
+    SCOPED_TRACE(c.text);
+    // The cell is as wide as its first line and a letter.
+    EXPECT_EQ(cell(c.lines, Page().width_of(c.lines[0] + "e")).read(), c.text);
+  }
+  Page page(14);
+  page.sized(595, 842).text({{70, 760, "Mme Lucie Gourvennec"}});
+  float y = 736;
+  for (const std::string text : {"Numéro de dossier et date de dépôt", "K00012345", "23/04/2011"}) {
+    page.text({{525 - page.width_of(text), y, text}});
+    y -= 24;
+  }
+  EXPECT_EQ(page.read(),
+            "Mme Lucie Gourvennec\nNuméro de dossier et date de dépôt\nK00012345\n23/04/2011");
 }
 
 TEST(LayoutWraps, AWordTooLongForItsColumnGoesOnOnlyWhereItWasCut) {

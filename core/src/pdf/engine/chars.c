@@ -522,9 +522,10 @@ static void ignore_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz
 }
 
 /* Rules: lines stroked along the page's axes and thin rectangles filled,
-   at most MAX_RULES of them (a page with more is a drawing, not a table);
-   bands: wider rectangles filled in a colour that shows on white, at most
-   MAX_BANDS of them. */
+   and the sides of a frame filled between two outlines, as much of each as
+   the clip shows, at most MAX_RULES of them (a page with more is a drawing,
+   not a table); bands: wider rectangles filled in a colour that shows on
+   white, at most MAX_BANDS of them. */
 #define RULE_THICKNESS_MAX 4.0f
 #define RULE_LENGTH_MIN 4.0f
 #define MAX_RULES 8192
@@ -535,12 +536,18 @@ typedef struct rule_walk {
   capture_device *dev;
   fz_context *ctx;
   fz_matrix to_page;
+  fz_rect clip; /* what the page shows of the path, on the page */
   int stroked;
   int shows;        /* a fill in a colour that shows on white */
   float half_width; /* of a stroked line, on the page */
   fz_point start, current;
   fz_rect shape; /* of the filled subpath so far */
   int curved;
+  /* The first two filled subpaths, held until the path ends: one inside the
+     other is a frame's outline, the way browsers fill a border. */
+  fz_rect outlines[2];
+  int curved_outlines[2];
+  int subpaths;
 } rule_walk;
 
 /* Appends the box to a list that holds at most `most`. */
@@ -557,6 +564,8 @@ static void append_box(fz_context *ctx, zpe_rule **list, size_t *count, size_t *
 
 static void add_rule(rule_walk *walk, fz_rect box) {
   capture_device *dev = walk->dev;
+  box = fz_intersect_rect(box, walk->clip);
+  if (fz_is_empty_rect(box)) return;
   float width = box.x1 - box.x0, height = box.y1 - box.y0;
   if (fmaxf(width, height) < RULE_LENGTH_MIN) return;
   if (fminf(width, height) <= RULE_THICKNESS_MAX) {
@@ -571,12 +580,47 @@ static void add_segment(rule_walk *walk, fz_point a, fz_point b) {
   add_rule(walk, fz_expand_rect(box, walk->half_width));
 }
 
+static void add_outlines(rule_walk *walk, int count) {
+  for (int k = 0; k < count; k++) {
+    if (!walk->curved_outlines[k]) add_rule(walk, walk->outlines[k]);
+  }
+}
+
+/* The sides of a frame filled between an outline and one inside it, each at
+   most a rule thick from it; 0 when the two outlines make no frame. */
+static int add_frame(rule_walk *walk, fz_rect a, fz_rect b) {
+  fz_rect outer = fz_union_rect(a, b), inner = fz_intersect_rect(a, b);
+  if (fz_is_empty_rect(inner) || !(fz_contains_rect(a, b) || fz_contains_rect(b, a))) return 0;
+  const float left = inner.x0 - outer.x0, right = outer.x1 - inner.x1;
+  const float bottom = inner.y0 - outer.y0, top = outer.y1 - inner.y1;
+  if (fmaxf(fmaxf(left, right), fmaxf(bottom, top)) > RULE_THICKNESS_MAX) return 0;
+  if (left > 0) add_rule(walk, fz_make_rect(outer.x0, outer.y0, inner.x0, outer.y1));
+  if (right > 0) add_rule(walk, fz_make_rect(inner.x1, outer.y0, outer.x1, outer.y1));
+  if (bottom > 0) add_rule(walk, fz_make_rect(outer.x0, outer.y0, outer.x1, inner.y0));
+  if (top > 0) add_rule(walk, fz_make_rect(outer.x0, inner.y1, outer.x1, outer.y1));
+  return 1;
+}
+
 static void end_shape(rule_walk *walk) {
-  if (!walk->stroked && !walk->curved && !fz_is_empty_rect(walk->shape)) {
-    add_rule(walk, walk->shape);
+  if (!walk->stroked && !fz_is_empty_rect(walk->shape)) {
+    if (walk->subpaths < 2) {
+      walk->outlines[walk->subpaths] = walk->shape;
+      walk->curved_outlines[walk->subpaths] = walk->curved;
+    } else {
+      if (walk->subpaths == 2) add_outlines(walk, 2);
+      if (!walk->curved) add_rule(walk, walk->shape);
+    }
+    walk->subpaths++;
   }
   walk->shape = fz_empty_rect;
   walk->curved = 0;
+}
+
+static void end_path(rule_walk *walk) {
+  end_shape(walk);
+  if (walk->subpaths > 2) return;
+  if (walk->subpaths == 2 && add_frame(walk, walk->outlines[0], walk->outlines[1])) return;
+  add_outlines(walk, walk->subpaths);
 }
 
 static void walk_move(fz_context *ctx, void *arg, float x, float y) {
@@ -642,8 +686,10 @@ static void add_rules(fz_context *ctx, capture_device *dev, const fz_path *path,
   walk.shows = shows;
   walk.half_width = stroke != NULL ? stroke->linewidth * fz_matrix_expansion(walk.to_page) / 2 : 0;
   walk.shape = fz_empty_rect;
+  walk.clip = fz_device_current_scissor(ctx, &dev->super);
+  if (!fz_is_infinite_rect(walk.clip)) walk.clip = fz_transform_rect(walk.clip, dev->to_displayed);
   fz_walk_path(ctx, path, &rule_walker, &walk);
-  end_shape(&walk);
+  end_path(&walk);
 }
 
 /* A colour that shows on the white of a page. */

@@ -31,6 +31,9 @@ constexpr std::size_t own_size_words = 3;
 constexpr float rule_reach = 0.15f;
 constexpr float rule_beyond = 0.2f;
 constexpr float bar_reach = 0.6f;
+// A space the recogniser reads by an e-mail's "@" is no space when narrower than this, in
+// ems: a word space or less.
+constexpr float at_space = 0.35f;
 // What a border is read as.
 constexpr std::array<std::string_view, 2> bar_readings = {"|", "¦"};
 constexpr std::array<std::string_view, 6> rule_readings = {"[", "]", "!", "l", "I", "1"};
@@ -105,6 +108,16 @@ bool read_on_a_rule(const PageChar& c, float em, const std::vector<document::Box
   });
 }
 
+// Whether a drawn rule runs down between the two boxes of one line.
+bool rule_between(const document::Box& left, const document::Box& right,
+                  const std::vector<document::Box>& rules) {
+  return std::any_of(rules.begin(), rules.end(), [&](const document::Box& rule) {
+    const float middle = (rule[0] + rule[2]) / 2;
+    return rule[3] - rule[1] > rule[2] - rule[0] && middle >= left[2] && middle <= right[0] &&
+           rule[1] <= left[1] && rule[3] >= left[3];
+  });
+}
+
 PageChar generated_char(std::string_view text) {
   PageChar c;
   c.text = std::string(text);
@@ -132,6 +145,14 @@ Result<std::vector<PageChar>> read_in_regions(PdfEngine& engine, const std::vect
     if (!c.box || !is_visible(c) || read_on_a_rule(c, lines[line].em, rules)) {
       gap = std::max<std::uint8_t>(gap, ZPE_BEFORE_SPACE);
       continue;
+    }
+    // No e-mail holds a space: one the recogniser puts by an "@", narrower than a word
+    // space and with no border between, is none.
+    if (gap == ZPE_BEFORE_SPACE && !kept.empty() &&
+        (c.text == "@" || chars[kept.back()].text == "@") &&
+        (*c.box)[0] - (*chars[kept.back()].box)[2] < at_space * lines[line].em &&
+        !rule_between(*chars[kept.back()].box, *c.box, rules)) {
+      gap = ZPE_BEFORE_NOTHING;
     }
     const float baseline = lines[line].baseline;
     zpe_placed_char p{};

@@ -1,11 +1,14 @@
 /* The right edge a line may run to before its next word goes onto the
  * next line: the border of the cell the line stands in; else the furthest
  * end of the other lines of its stack, when the stack is wide or stands
- * beside another (there, EDGE_LINES of them reach it, else it lies where
- * the next column starts, when that is near); else, for a block that no
- * other line sets, the page's margin (margins.c). A line that passes the others by more than
+ * beside another (there, EDGE_LINES of them reach it, the line itself among
+ * them, or a rule drawn in characters does, else it lies where the next
+ * column starts, when that is near; the widest line ends there at the
+ * furthest); else, for a block that no other line sets, one with nothing
+ * beside it on its right (a sidebar) or a line under a float, the page's
+ * margin (margins.c). A line that passes the others by more than
  * EDGE_TOLERANCE sets no edge for them: a word too long for its column
- * runs past it.
+ * runs past it, and so does a line that runs into the next column.
  *
  * Reads `pieces`, the stacks, the side rules and `right_margin`; adds
  * nothing: wraps.c asks it of each line. */
@@ -27,13 +30,15 @@ static float cell_edge(const page_layout *page, const piece *line, const piece *
   return right->lo - padding;
 }
 
-/* The line is its column's only word that runs past the others. */
+/* The line is its column's only word that runs past the others. A rule
+   drawn in characters (a listing's dashes under its heading) is no word: it
+   draws the column's width. */
 static int runs_past(const page_layout *page, size_t line_index) {
   const stack *s = &page->stacks[page->pieces[line_index].stack];
   const float *stops = s->column_stops;
-  const size_t *widest = s->column_widest;
-  return stops[0] > stops[1] + EDGE_TOLERANCE * page->pieces[line_index].size &&
-         page->pieces[widest[0]].one_word;
+  const piece *widest = &page->pieces[s->column_widest[0]];
+  return stops[0] > stops[1] + EDGE_TOLERANCE * page->pieces[line_index].size && widest->one_word &&
+         widest->kind != LINE_DRAWN;
 }
 
 static float stack_edge(const page_layout *page, size_t line_index) {
@@ -49,25 +54,36 @@ static float stack_edge(const page_layout *page, size_t line_index) {
   if (!bounded && stops[0] - s->start < WRAP_WIDTH * line->size) return INFINITY;
   int first = runs_past(page, line_index);
   if (first && widest[0] == line_index) return INFINITY;
+  /* Where the next column starts, for a stack bounded by it: its widest
+     line ends there at the furthest, however far it passes the others. */
+  const float next_column =
+      bounded && !isinf(s->right_bound) ? s->right_bound - BESIDE_GAP * line->size : INFINITY;
   float others = -INFINITY;
-  int reaching = 0;
+  int reaching = 0, drawn = 0;
   for (int k = first; k < KEPT_STOPS; k++) {
     if (widest[k] == line_index || isinf(stops[k])) continue;
-    if (isinf(others)) others = stops[k];
+    if (isinf(others)) {
+      others = stops[k];
+      drawn = page->pieces[widest[k]].kind == LINE_DRAWN;
+    }
     if (stops[k] >= others - tolerance) reaching++;
   }
-  if (isinf(others) || line->stop > others + tolerance) return INFINITY;
-  float edge = fmaxf(others, line->stop);
-  if (bounded && reaching < EDGE_LINES && !isinf(s->right_bound)) {
-    edge = fmaxf(edge, s->right_bound - BESIDE_GAP * line->size);
+  if (isinf(others) || line->stop > others + tolerance) {
+    return line->stop <= next_column ? next_column : INFINITY;
   }
+  float edge = fmaxf(others, line->stop);
+  /* The line itself reaching the edge tells it too. */
+  if (line->stop >= others - tolerance) reaching++;
+  if (reaching < EDGE_LINES && !drawn && !isinf(next_column)) edge = fmaxf(edge, next_column);
   return edge;
 }
 
 line_edge zpe_column_edge(const page_layout *page, size_t line) {
   const stack *s = &page->stacks[page->pieces[line].stack];
-  line_edge edge = {stack_edge(page, line), INFINITY,
-                    runs_past(page, line) && s->column_widest[0] == line};
+  /* A line that runs into the next column runs past its own. */
+  line_edge edge = {
+      stack_edge(page, line), INFINITY,
+      (runs_past(page, line) && s->column_widest[0] == line) || page->pieces[line].runs_into};
   return edge;
 }
 
@@ -80,8 +96,11 @@ line_edge zpe_right_edge(const page_layout *page, size_t line, size_t next) {
   if (!isinf(edge.border) && p->stop <= edge.border + EDGE_TOLERANCE * p->size) {
     edge.runs_past = 0;
   }
-  /* A line that runs past the margin says nothing of it. */
-  if (isinf(edge.edge) && !page->stacks[p->stack].beside &&
+  /* A line that runs past the margin says nothing of it. A line with no
+     stack beside it on its row, or none on its right (a sidebar), runs to
+     the margin. */
+  const stack *s = &page->stacks[p->stack];
+  if (isinf(edge.edge) && (!zpe_beside_at(s, p) || !s->beside || isinf(s->right_bound)) &&
       p->stop <= page->right_margin[p->direction] + EDGE_TOLERANCE * p->size) {
     edge.edge = page->right_margin[p->direction];
   }

@@ -5,10 +5,14 @@
  * starts on other lines near it, or where they start (left edges that recur
  * row after row: a table's column, the text beside a margin's numbers); or
  * it is GUTTER_GAP wide and the next word starts where the line right above
- * or below starts (a cell that wraps under itself in a table of one row). In
- * a line set in one advance for every character (a listing, a text file
- * printed as it was typed), a gap of two such cells counts as a gutter's
- * width.
+ * or below starts (a cell that wraps under itself in a table of one row); or
+ * the next word starts at a left edge that other lines share however far
+ * away, no line running across it between them (a table's column whose rows
+ * are many lines tall). In a line set in one advance for every character (a
+ * listing, a text file printed as it was typed), a gap of two such cells
+ * counts as a gutter's width. The gaps of two drawn cells one over the other
+ * say nothing of each other: a justified cell's wide spaces make no gutter
+ * with those of the cell under it.
  *
  * Reads the characters, `separations`, `directions` and `sides`; adds a
  * line's end to `separations` in each gap that parts two regions. */
@@ -192,6 +196,81 @@ static void mark_spaces(gap *gaps, line_list *lines) {
   }
 }
 
+/* A drawn cell's floor runs between the lines of the two gaps, under the
+   stretch [left, right]: the cells of a column's rows, whose spaces say
+   nothing of each other. */
+static int cell_floor_between(const page_layout *page, const gap *upper, const gap *lower,
+                              float left, float right) {
+  const int k = upper->direction;
+  return page->sides[k].count > 0 && page->rows[k].count > 0 &&
+         zpe_cell_rule_between(page, k, upper->base, lower->base + ASCENT * lower->size / 2, left,
+                               right);
+}
+
+/* Whether a region starts at `x` on the line: the line starts there, or one
+   of its gaps that is no justified space ends there. */
+static int starts_at(const gap *gaps, const line_span *line, float x, float tolerance) {
+  for (size_t g = line->first_gap; g < line->end_gap; g++) {
+    if (!gaps[g].spaced && fabsf(gaps[g].right - x) <= tolerance) return 1;
+  }
+  return 0;
+}
+
+/* Whether a word of the line stands over `x`. */
+static int crosses(const gap *gaps, const line_span *line, float x, float tolerance) {
+  if (!(line->start < x - tolerance && line->stop > x + tolerance)) return 0;
+  for (size_t g = line->first_gap; g < line->end_gap; g++) {
+    if (!gaps[g].line_start && gaps[g].left - tolerance <= x && x <= gaps[g].right + tolerance) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+/* How many lines from the line `at` of the list, up to ALIGNED_LINES, going
+   `step` (-1 up the page, +1 down it), start a region at `x` before a line
+   runs across it or a cell's floor runs between. */
+static size_t edges_along(const page_layout *page, const gap *gaps, const line_list *lines,
+                          size_t at, const gap *g, int step) {
+  const line_span *l = lines->items, *from = &l[at];
+  const float x = g->right, tolerance = ALIGN_TOLERANCE * g->size;
+  size_t found = 0;
+  for (size_t scanned = 1; scanned <= MAX_SCAN && found < ALIGNED_LINES; scanned++) {
+    if (step < 0 ? scanned > at : at + scanned >= lines->count) break;
+    const line_span *line = &l[step < 0 ? at - scanned : at + scanned];
+    if (line->direction != from->direction) break;
+    if (fabsf(line->base - from->base) < ROW_BAND * g->size) continue;
+    const gap *upper = step < 0 ? &gaps[line->first_gap] : g;
+    const gap *lower = step < 0 ? g : &gaps[line->first_gap];
+    if (cell_floor_between(page, upper, lower, x - tolerance, x + tolerance)) break;
+    if (starts_at(gaps, line, x, tolerance)) {
+      found++;
+    } else if (crosses(gaps, line, x, tolerance)) {
+      break;
+    }
+  }
+  return found;
+}
+
+/* A gap ALIGNED_GAP wide parts two regions where the next word starts at a
+   left edge that ALIGNED_LINES other lines share, however far, with no line
+   running across it between them: a table's column, whose rows may be many
+   lines tall. */
+static void mark_column_edges(const page_layout *page, gap *gaps, const line_list *lines) {
+  for (size_t i = 0; i < lines->count; i++) {
+    const line_span *line = &lines->items[i];
+    for (size_t k = line->first_gap; k < line->end_gap; k++) {
+      gap *g = &gaps[k];
+      if (g->line_start || g->spaced || g->parts || g->right - g->left < ALIGNED_GAP * g->size) {
+        continue;
+      }
+      size_t found = edges_along(page, gaps, lines, i, g, -1);
+      if (found < ALIGNED_LINES) found += edges_along(page, gaps, lines, i, g, 1);
+      if (found >= ALIGNED_LINES) g->parts = 1;
+    }
+  }
+}
+
 static int compare_gaps(const void *a, const void *b) {
   const gap *x = a, *y = b;
   if (x->direction != y->direction)
@@ -218,7 +297,7 @@ static size_t next_below(const gap *gaps, size_t count, size_t i, size_t j) {
 /* Gaps that recur on lines near each other part regions as a gutter does:
    wide ones that overlap, then those that end where ALIGNED_LINES others
    end, or where a gutter ends. 0 when memory runs out. */
-static int mark_gutters(gap *gaps, size_t count) {
+static int mark_gutters(const page_layout *page, gap *gaps, size_t count) {
   if (count == 0) return 1;
   qsort(gaps, count, sizeof *gaps, compare_gaps);
   for (size_t i = 0; i < count; i++) {
@@ -226,11 +305,14 @@ static int mark_gutters(gap *gaps, size_t count) {
     for (size_t j = next_below(gaps, count, i, i); j < count; j = next_below(gaps, count, i, j)) {
       gap *h = &gaps[j];
       if ((g->line_start && h->line_start) || g->spaced || h->spaced) continue;
-      if (g->wide && h->wide &&
-          fminf(g->right, h->right) - fmaxf(g->left, h->left) >= GUTTER_OVERLAP * g->size) {
-        g->parts = h->parts = 1;
+      const float left = fmaxf(g->left, h->left), right = fminf(g->right, h->right);
+      const int overlap = g->wide && h->wide && right - left >= GUTTER_OVERLAP * g->size;
+      const int ends = ends_with(g, h);
+      if (!(overlap || ends) || cell_floor_between(page, g, h, fminf(left, right), right)) {
+        continue;
       }
-      if (ends_with(g, h)) {
+      if (overlap) g->parts = h->parts = 1;
+      if (ends) {
         if (g->aligned < ALIGNED_LINES) g->aligned++;
         if (h->aligned < ALIGNED_LINES) h->aligned++;
         if (g->base - h->base <= NEXT_LINE * g->size) {
@@ -250,7 +332,11 @@ static int mark_gutters(gap *gaps, size_t count) {
   }
   for (size_t i = 0; i < count; i++) {
     for (size_t j = next_below(gaps, count, i, i); j < count; j = next_below(gaps, count, i, j)) {
-      if (!ends_with(&gaps[i], &gaps[j]) || gaps[i].spaced || gaps[j].spaced) continue;
+      if (!ends_with(&gaps[i], &gaps[j]) || gaps[i].spaced || gaps[j].spaced ||
+          !((gutter[j] && !gaps[i].line_start) || (gutter[i] && !gaps[j].line_start)) ||
+          cell_floor_between(page, &gaps[i], &gaps[j], gaps[i].right, gaps[i].right)) {
+        continue;
+      }
       if (gutter[j] && !gaps[i].line_start) gaps[i].parts = 1;
       if (gutter[i] && !gaps[j].line_start) gaps[j].parts = 1;
     }
@@ -272,7 +358,8 @@ int zpe_part_regions(page_layout *page) {
   }
   if (ok) {
     mark_spaces(gaps.items, &lines);
-    ok = mark_gutters(gaps.items, gaps.count);
+    mark_column_edges(page, gaps.items, &lines);
+    ok = mark_gutters(page, gaps.items, gaps.count);
   }
   free(lines.items);
   if (ok) {

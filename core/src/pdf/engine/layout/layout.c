@@ -42,7 +42,7 @@ int zpe_read_regions(const zpe_raw_char *chars, size_t count, uint8_t *separatio
   if (ok) {
     zpe_measure_margins(&page);
     ok = zpe_make_stacks(&page) && zpe_mark_drawn_cells(&page) && zpe_mark_wraps(&page) &&
-         zpe_order_regions(&page, order);
+         zpe_break_rows(&page) && zpe_order_regions(&page, order);
   }
   free_page(&page);
   return ok;

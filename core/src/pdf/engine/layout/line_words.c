@@ -98,6 +98,43 @@ static int whole_email(const word *w) {
          w->last != '-';
 }
 
+/* Digits and the date separators after them, ending with a separator: a
+   date cut where it ran out of room ("02/09/"). */
+static int date_cut_short(const word *w) {
+  return w->grouped && w->digits >= 2 && w->letters == 0 && w->last == '/';
+}
+
+/* The word is a whole date: day, month and year parted by one separator
+   ("23/04/2011", "1.7.2021"). */
+static int whole_date(const page_layout *page, const word *w) {
+  size_t group = 0, digits = 0, k = 0;
+  uint32_t separator = 0;
+  for (; k < w->length; k++) {
+    uint32_t c = page->chars[w->first_char + k].out.code_point;
+    if (is_digit(c)) {
+      if (++digits > 4) return 0;
+      continue;
+    }
+    if ((c != '/' && c != '.' && c != '-') || (separator != 0 && c != separator) || digits == 0 ||
+        digits > 2) {
+      return 0;
+    }
+    separator = c;
+    group++;
+    digits = 0;
+  }
+  return group == 2 && digits >= 2;
+}
+
+/* The word may be the part of an e-mail before its "@", cut short: letters
+   or digits then a "." or "_", or such parts joined by them. */
+static int local_part(const word *w, int alone) {
+  if (w->at != SIZE_MAX || w->letters + w->digits == 0) return 0;
+  return w->last == '.' || w->last == '_' || (alone && w->joined);
+}
+
+static int is_lower(uint32_t c) { return is_letter(c) && !is_capital(c); }
+
 /* An IBAN's check: its first four characters moved to its end, letters
    read as 10 to 35, the number modulo 97 is 1. */
 static int iban_checks(const char *iban, size_t length) {
@@ -212,9 +249,15 @@ void zpe_tell_words(const page_layout *page, piece *p) {
   p->kind = (uint8_t)kind_of(&ws);
   p->opens_label = (uint8_t)(ws.label && is_capital(ws.first_word.first));
   p->ends_label = (uint8_t)(ws.last.last == ':');
-  p->ends_broken = (uint8_t)(ws.last.at != SIZE_MAX && !whole_email(&ws.last));
+  p->ends_broken =
+      (uint8_t)((ws.last.at != SIZE_MAX && !whole_email(&ws.last)) || date_cut_short(&ws.last));
   p->opens_address = (uint8_t)ws.first_word.joined;
   p->ends_address = (uint8_t)ws.last.joined;
+  p->ends_local_part = (uint8_t)local_part(&ws.last, ws.count == 1);
+  p->opens_at = (uint8_t)(ws.first_word.at != SIZE_MAX && ws.first_word.at > 0 &&
+                          (is_lower(ws.first_word.first) || is_digit(ws.first_word.first)));
+  p->ends_digits = (uint8_t)(ws.last.digits > 0);
+  p->opens_value = (uint8_t)(whole_email(&ws.first_word) || whole_date(page, &ws.first_word));
   p->holds_at = (uint8_t)ws.holds_at;
   p->number = -1;
   if (ws.count == 1 && ws.first_word.digits == ws.first_word.length &&

@@ -25,7 +25,8 @@
  *                                                         by_stack, stack_first
  *   cells.c          stacks, sorted, rules                stack.drawn_cell, stack.ceiling
  *   edges.c          pieces, stacks, sides, right_margin  (answers wraps.c)
- *   wraps.c          stacks, edges                        wraps, above, stack.rows
+ *   wraps.c          stacks, edges                        wraps, above
+ *   rows.c           stacks, wraps                        stack.rows, line ends in wraps
  *   reading_order.c  stacks, wraps, drawn_order           the order; separations rewritten
  *
  * Its numbers are in parameters.h. Lengths are in font sizes of the text
@@ -81,11 +82,17 @@ typedef struct piece {
   uint8_t ends_open;        /* it ends with a hyphen */
   uint8_t ends_cut_word;    /* and that hyphen follows a letter: a word cut at the line's end */
   uint8_t ends_label;       /* it ends with a colon */
-  uint8_t ends_broken;      /* its last word is a value cut short ("jean@", "jean.dupont@exem") */
+  uint8_t ends_broken;      /* its last word is a value cut short ("jean@", "jean.dupont@exem",
+                               "02/09/") */
   uint8_t opens_address;    /* its first word holds an "@", or "." or "_" inside: an address */
   uint8_t ends_address;     /* and its last word */
+  uint8_t ends_local_part;  /* its last word may open an e-mail cut before its "@" ("armelle.") */
+  uint8_t opens_at;         /* its first word holds an "@" after its first letter */
+  uint8_t ends_digits;      /* its last word holds a digit */
+  uint8_t opens_value;      /* its first word is a whole date or e-mail */
   uint8_t holds_at;         /* one of its words holds an "@" */
   uint8_t holds_leader;     /* dot leaders lead from its label to its value */
+  uint8_t runs_into;        /* it runs into a piece that starts well after it on its row */
   int32_t number;           /* the number it holds alone, of at most three digits; else -1 */
   size_t stack;
 } piece;
@@ -108,11 +115,16 @@ typedef struct stack {
   float right_bound; /* where the nearest stack beside it on its right starts */
   float left_bound;  /* where the nearest stack beside it on its left ends */
   int beside;        /* another stack stands beside it */
-  size_t group;      /* the stacks side by side with it, and theirs: one table */
-  int rows;          /* each of its lines is a row of its own (wraps.c) */
-  int labels;        /* each of its lines ends with a colon: the labels of what stands beside */
-  int drawn_cell;    /* the page's borders enclose its lines (cells.c) */
-  float ceiling;     /* across, the rule above a drawn cell: where its row starts */
+  /* The baselines from the lowest to the highest line of the stacks beside
+     it, and whether its lines above or below them run on where those
+     stand: the text under a float, whose lines there stand alone. */
+  float beside_low, beside_high;
+  int runs_under;
+  size_t group;   /* the stacks side by side with it, and theirs: one table */
+  int rows;       /* each of its lines is a row of its own (rows.c) */
+  int labels;     /* each of its lines ends with a colon: the labels of what stands beside */
+  int drawn_cell; /* the page's borders enclose its lines (cells.c) */
+  float ceiling;  /* across, the rule above a drawn cell: where its row starts */
 } stack;
 
 typedef struct page_layout {
@@ -161,6 +173,14 @@ static inline float zpe_overlap(const piece *a, const piece *b) {
 
 static inline int zpe_apart(const piece *a, const piece *b, float size) {
   return b->start - a->stop >= BESIDE_GAP * size || a->start - b->stop >= BESIDE_GAP * size;
+}
+
+/* Whether the piece of the stack stands where the stacks beside the stack
+   stand, rather than under them, as the text under a float. */
+static inline int zpe_beside_at(const stack *s, const piece *p) {
+  const float band = ROW_BAND * p->size;
+  return !s->beside || !s->runs_under ||
+         (p->base >= s->beside_low - band && p->base <= s->beside_high + band);
 }
 
 size_t zpe_root_of(size_t *parent, size_t i);
@@ -226,6 +246,10 @@ int zpe_mark_wraps(page_layout *page);
 /* The separation between the last line of a column and the first line of
    the next column of its page. */
 zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line, size_t next);
+
+/* rows.c: a line's end where a table's row starts, and each stack's
+   `rows`. */
+int zpe_break_rows(page_layout *page);
 
 /* reading_order.c: the characters region by region, and the separation
    before each. */

@@ -174,6 +174,10 @@
 /* Pieces at most BESIDE_BAND across from each other, apart, stand side by
    side: cells of one row whose text is set higher or lower in each. */
 #define BESIDE_BAND 1.0f
+/* A line goes on from the paragraph right above it, under a float beside
+   that paragraph, when it lies as far below it as that paragraph's own
+   lines lie apart, within SAME_STEP: one line spacing, to its rounding. */
+#define SAME_STEP 0.1f
 /* Cells of one column start, and the next column starts, within
    COLUMN_ALIGN of each other: a column's left edge, to a fraction of a
    letter. */
@@ -191,7 +195,7 @@
 /* A stack that stands alone sets its edge from its own lines only when it
    is WRAP_WIDTH wide: a paragraph's lines end where the next word would not
    fit, those of a narrower block (an address, a list) where their author
-   chose. */
+   chose. Narrower, a stack beside others is a table's column (rows.c). */
 #define WRAP_WIDTH 20.0f
 /* Lines within EDGE_TOLERANCE of the furthest reach the edge, as a ragged
    line falls short by a word's part; one that passes the others by more
@@ -224,6 +228,13 @@
 /* The lines of a paragraph share their size, within WRAP_SIZE_TOLERANCE:
    a heading or a note is another size. */
 #define WRAP_SIZE_TOLERANCE 0.1f
+
+/* ---- Rows (rows.c) ---- */
+
+/* A narrow stack's line starts a row where the cells of ROW_CELLS other
+   stacks beside it start on its baseline: one other is a sidebar's
+   paragraph beside a letter's, two are the next row's other cells. */
+#define ROW_CELLS 2
 
 /* ---- Reading order (reading_order.c) ---- */
 

@@ -2,10 +2,13 @@
  * below it that it overlaps, unless it spans several pieces side by side
  * there (a heading over two columns, a paragraph over a table's row) or a
  * rule or a band's edge runs between them, or a cell's floor however close
- * the text above comes to it. A stack is a column, or a cell
- * of a table; stacks standing side by side, and theirs, are one group: a
- * table, or the columns of a page; cells that start and end where others
- * do are one column of a table.
+ * the text above comes to it; a line under a paragraph at that paragraph's
+ * own line spacing goes on from it all the same, as the text under a float
+ * beside the paragraph. A stack is a column, or a cell of a table; stacks
+ * standing side by side, and theirs, are one group: a table, or the columns
+ * of a page; cells that start and end where others do are one column of a
+ * table. A line that runs into the next column's text on its row ends its
+ * column where that text starts.
  *
  * Reads `pieces` and the rules (rules.c); adds `sorted`, `parent`, each
  * piece's `stack`, `stacks` (but `rows`, `drawn_cell` and `ceiling`),
@@ -36,13 +39,16 @@ static int compare_keys(const void *a, const void *b) {
    it in `step` (+1 down the sorted pieces, -1 up): its baseline, or NAN
    when there is none, and whether the pieces it overlaps up to STACK_STEP
    away stand side by side (a table's row whose cells end on lines of their
-   own). */
-static float nearest_row(const page_layout *page, size_t at, int step, int *side_by_side) {
+   own); `nearest` receives the sorted index of the first piece of that row
+   it overlaps, SIZE_MAX without one. */
+static float nearest_row(const page_layout *page, size_t at, int step, int *side_by_side,
+                         size_t *nearest) {
   const piece *x = &page->pieces[page->sorted[at]];
   float row = NAN;
   const piece *members[MAX_ROW_PIECES];
   size_t member_count = 0;
   *side_by_side = 0;
+  *nearest = SIZE_MAX;
   if (x->direction < 0) return row;
   for (size_t scanned = 1; scanned <= MAX_SCAN; scanned++) {
     if (step > 0 ? at + scanned >= page->piece_count : scanned > at) break;
@@ -51,7 +57,10 @@ static float nearest_row(const page_layout *page, size_t at, int step, int *side
     float distance = fabsf(x->base - y->base);
     if (distance > STACK_STEP * x->size) break;
     if (distance < ROW_BAND * x->size || zpe_overlap(x, y) <= 0) continue;
-    if (isnan(row)) row = y->base;
+    if (isnan(row)) {
+      row = y->base;
+      *nearest = step > 0 ? at + scanned : at - scanned;
+    }
     for (size_t m = 0; m < member_count; m++) {
       if (zpe_apart(members[m], y, x->size)) *side_by_side = 1;
     }
@@ -70,17 +79,36 @@ static void join(size_t *parent, size_t a, size_t b) {
   if (a != b) parent[a < b ? b : a] = a < b ? a : b;
 }
 
+/* The piece sorted at `at` goes on from the paragraph right above it, at
+   the step and the left edge of that paragraph's own lines, in their size:
+   the text that runs on under a float, rather than a paragraph under a
+   table, which keeps its own distance from the cells above it. */
+static int goes_on_under(const page_layout *page, const float *above, size_t at, size_t nearest) {
+  if (nearest == SIZE_MAX || isnan(above[nearest])) return 0;
+  const piece *x = &page->pieces[page->sorted[at]], *y = &page->pieces[page->sorted[nearest]];
+  const float step = y->base - x->base, own_step = above[nearest] - y->base;
+  return fabsf(step - own_step) <= SAME_STEP * x->size &&
+         fabsf(x->start - y->start) <= WRAP_ALIGN * x->size &&
+         fabsf(x->size - y->size) <= WRAP_SIZE_TOLERANCE * x->size;
+}
+
 static int join_stacks(page_layout *page) {
   const size_t n = page->piece_count;
   float *below = malloc(n * sizeof *below), *above = malloc(n * sizeof *above);
   uint8_t *bridge_down = malloc(n), *bridge_up = malloc(n);
-  int ok = below != NULL && above != NULL && bridge_down != NULL && bridge_up != NULL;
+  size_t *nearest_above = malloc(n * sizeof *nearest_above);
+  int ok = below != NULL && above != NULL && bridge_down != NULL && bridge_up != NULL &&
+           nearest_above != NULL;
   for (size_t s = 0; ok && s < n; s++) {
     int side_by_side = 0;
-    below[s] = nearest_row(page, s, 1, &side_by_side);
+    size_t nearest;
+    below[s] = nearest_row(page, s, 1, &side_by_side, &nearest);
     bridge_down[s] = (uint8_t)side_by_side;
-    above[s] = nearest_row(page, s, -1, &side_by_side);
+    above[s] = nearest_row(page, s, -1, &side_by_side, &nearest_above[s]);
     bridge_up[s] = (uint8_t)side_by_side;
+  }
+  for (size_t s = 0; ok && s < n; s++) {
+    if (bridge_up[s] && goes_on_under(page, above, s, nearest_above[s])) bridge_up[s] = 0;
   }
   for (size_t s = 0; ok && s < n; s++) {
     const piece *x = &page->pieces[page->sorted[s]];
@@ -107,22 +135,45 @@ static int join_stacks(page_layout *page) {
   free(above);
   free(bridge_down);
   free(bridge_up);
+  free(nearest_above);
   return ok;
 }
 
+/* A piece that runs into one starting well after it on its row (a word too
+   long for a table's column, over the next one's text) ends its column
+   where that one starts. */
+static void run_into(page_layout *page, piece *x, const piece *y) {
+  if (fabsf(x->base - y->base) <= ROW_BAND * x->size &&
+      y->start - x->start >= BESIDE_GAP * x->size && y->start < x->stop) {
+    stack *a = &page->stacks[x->stack];
+    a->right_bound = fminf(a->right_bound, y->start);
+    x->runs_into = 1;
+  }
+}
+
 /* Stacks with pieces on one row, apart, stand beside each other: the
-   nearest on the right bounds the other, and both are of one group. */
-static void mark_beside(page_layout *page, size_t *group) {
+   nearest on the right bounds the other, and both are of one group, over
+   the baselines from `low` to `high` of each. */
+static void mark_beside(page_layout *page, size_t *group, const float *low, const float *high) {
   const size_t n = page->piece_count;
   for (size_t s = 0; s < n; s++) {
-    const piece *x = &page->pieces[page->sorted[s]];
+    piece *x = &page->pieces[page->sorted[s]];
     if (x->direction < 0) continue;
     for (size_t t = s + 1; t < n && t - s <= MAX_SCAN; t++) {
-      const piece *y = &page->pieces[page->sorted[t]];
+      piece *y = &page->pieces[page->sorted[t]];
       if (y->direction != x->direction || x->base - y->base > BESIDE_BAND * x->size) break;
-      if (x->stack == y->stack || !zpe_apart(x, y, x->size)) continue;
+      if (x->stack == y->stack) continue;
+      if (!zpe_apart(x, y, x->size)) {
+        run_into(page, x, y);
+        run_into(page, y, x);
+        continue;
+      }
       stack *a = &page->stacks[x->stack], *b = &page->stacks[y->stack];
       a->beside = b->beside = 1;
+      a->beside_low = fminf(a->beside_low, low[y->stack]);
+      a->beside_high = fmaxf(a->beside_high, high[y->stack]);
+      b->beside_low = fminf(b->beside_low, low[x->stack]);
+      b->beside_high = fmaxf(b->beside_high, high[x->stack]);
       join(group, x->stack, y->stack);
       if (y->start > x->start) {
         a->right_bound = fminf(a->right_bound, y->start);
@@ -218,19 +269,50 @@ static int merge_columns(page_layout *page) {
 static int measure_stacks(page_layout *page) {
   const size_t n = page->piece_count;
   size_t *group = malloc(n * sizeof *group);
-  if (group == NULL) return 0;
+  float *low = malloc(n * sizeof *low), *high = malloc(n * sizeof *high);
+  if (group == NULL || low == NULL || high == NULL) {
+    free(group);
+    free(low);
+    free(high);
+    return 0;
+  }
   for (size_t i = 0; i < n; i++) {
     page->pieces[i].stack = zpe_root_of(page->parent, i);
     stack *s = &page->stacks[i];
     s->right_bound = INFINITY;
     s->left_bound = -INFINITY;
+    s->beside_low = INFINITY;
+    s->beside_high = -INFINITY;
+    s->runs_under = 0;
     for (int k = 0; k < KEPT_STOPS; k++) {
       s->stops[k] = -INFINITY;
       s->widest[k] = SIZE_MAX;
     }
     group[i] = i;
+    low[i] = INFINITY;
+    high[i] = -INFINITY;
   }
-  mark_beside(page, group);
+  for (size_t i = 0; i < n; i++) {
+    const piece *p = &page->pieces[i];
+    if (p->direction < 0) continue;
+    low[p->stack] = fminf(low[p->stack], p->base);
+    high[p->stack] = fmaxf(high[p->stack], p->base);
+  }
+  mark_beside(page, group, low, high);
+  free(low);
+  free(high);
+  /* A stack whose lines above or below those beside it run where the
+     stacks beside it stand is the text that runs on under a float. */
+  for (size_t i = 0; i < n; i++) {
+    const piece *p = &page->pieces[i];
+    stack *s = &page->stacks[p->stack];
+    if (p->direction < 0 || !s->beside) continue;
+    const float band = ROW_BAND * p->size;
+    if ((p->base < s->beside_low - band || p->base > s->beside_high + band) &&
+        p->stop > s->right_bound) {
+      s->runs_under = 1;
+    }
+  }
   for (size_t i = 0; i < n; i++) {
     const piece *p = &page->pieces[i];
     stack *s = &page->stacks[p->stack];
@@ -247,7 +329,9 @@ static int measure_stacks(page_layout *page) {
         s->size = p->size;
       }
     }
-    if (p->stop <= s->right_bound) add_stop(s->stops, s->widest, p->stop, i);
+    if (p->stop <= s->right_bound && zpe_beside_at(s, p)) {
+      add_stop(s->stops, s->widest, p->stop, i);
+    }
   }
   free(group);
   return 1;

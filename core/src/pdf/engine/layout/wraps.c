@@ -10,14 +10,11 @@
  * edge. A line that opens with a field label ("Courriel :", "Tél. :") starts
  * a line of its own however full the line before it is; so does a whole
  * value after another (a date under a date) and a rule drawn in characters.
- * A column whose lines are each one value is a column of rows: the stacks
- * beside it break their lines where its rows start, unless it only counts
- * the lines beside it (1, 2, 3 in a margin). The last line of a column goes
- * on at the top of the next column of its page in the same way. Every other
- * line's end stays one.
+ * The last line of a column goes on at the top of the next column of its
+ * page in the same way. Every other line's end stays one.
  *
  * Reads `pieces`, the stacks with their lines and the edges (edges.c);
- * adds `wraps`, `above` and each stack's `rows`. */
+ * adds `wraps` and `above`. */
 
 #include <math.h>
 #include <stdlib.h>
@@ -46,18 +43,25 @@ static int continues(const piece *line, const piece *next) {
    a label, a value after a value, nor a rule drawn in characters, nor a
    form's line whose dots lead from its label to its value. A line
    that goes on from the one above holds a part of what they hold together
-   ("3700 0100 0945" in an IBAN), never one whole value. */
+   ("3700 0100 0945" in an IBAN), never one whole value, and so does one
+   whose last word is a value cut short ("02/09/"). A whole date or e-mail
+   under a word of digits ("K00012345") is a value of its own. */
 static int could_go_on(const piece *line, const piece *next, int line_goes_on) {
   if (next->opens_label || line->kind == LINE_DRAWN || next->kind == LINE_DRAWN) return 0;
   if (line->holds_leader || next->holds_leader) return 0;
   if (next->opens_title && line->ends_capitalised) return 0;
-  return line_goes_on || !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
+  if (line->ends_digits && next->opens_value && !line->ends_broken) return 0;
+  return line_goes_on || line->ends_broken ||
+         !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
 }
 
-/* A word cut where it did not fit: after a hyphen, inside an e-mail, or
-   before an address's "@", "." or "-" opening the next line. */
+/* A word cut where it did not fit: after a hyphen, inside an e-mail or a
+   date, before an address's "@", "." or "-" opening the next line, or
+   before the "@" the next line's first word holds ("armelle." then
+   "kermarrec@exemple.fr"). */
 static int cut_short(const piece *line, const piece *next) {
   if (line->ends_open || line->ends_broken) return 1;
+  if (line->ends_local_part && next->opens_at) return 1;
   int joiner = next->first_code == '@' || next->first_code == '.' || next->first_code == '-' ||
                next->first_code == '_';
   return joiner && next->second_code != 0 && !zpe_is_white_space(next->second_code);
@@ -139,86 +143,6 @@ zpe_separation zpe_wrap_to_next_column(const page_layout *page, size_t line_inde
   return wrap_at_edge(line, next, zpe_column_edge(page, line_index), above);
 }
 
-/* Each line of the stack is a row: after a heading, its lines are values
-   (rules drawn in characters between them), at least two, that do not
-   count lines, none going on from the one above. */
-static int column_of_rows(const page_layout *page, const size_t *lines, size_t count) {
-  size_t values = 0;
-  int32_t last = -1, step = 0;
-  int counting = 1;
-  for (size_t k = 0; k < count; k++) {
-    const piece *p = &page->pieces[lines[k]];
-    if (page->wraps[lines[k]] != ZPE_SEPARATE_LINE) return 0;
-    if (p->kind == LINE_DRAWN || (k == 0 && p->kind == LINE_WORDS)) continue;
-    if (p->kind != LINE_VALUE) return 0;
-    if (p->number < 0 || (values > 0 && p->number <= last) ||
-        (values > 1 && p->number - last != step)) {
-      counting = 0;
-    }
-    if (values > 0) step = p->number - last;
-    last = p->number;
-    values++;
-  }
-  return values >= 2 && !counting;
-}
-
-typedef struct row_start {
-  size_t group;
-  float base;
-} row_start;
-
-static int compare_row_starts(const void *a, const void *b) {
-  const row_start *x = a, *y = b;
-  if (x->group != y->group) return (x->group > y->group) - (x->group < y->group);
-  return (x->base > y->base) - (x->base < y->base);
-}
-
-/* Whether a row of the group starts on the baseline `base`. */
-static int starts_row(const row_start *starts, size_t count, size_t group, float base,
-                      float tolerance) {
-  size_t low = 0, high = count;
-  row_start key = {group, base - tolerance};
-  while (low < high) {
-    size_t middle = low + (high - low) / 2;
-    if (compare_row_starts(&starts[middle], &key) < 0) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low < count && starts[low].group == group && starts[low].base <= base + tolerance;
-}
-
-/* The stacks beside a column of rows break their lines where its rows
-   start. A cell the page draws is no column of rows and has none beside
-   it: its borders tell its extent. */
-static int break_at_rows(page_layout *page, const size_t *by_stack, const size_t *stack_first) {
-  const size_t n = page->piece_count;
-  row_start *starts = malloc((n ? n : 1) * sizeof *starts);
-  if (starts == NULL) return 0;
-  size_t count = 0;
-  for (size_t s = 0; s < n; s++) {
-    if (!page->stacks[s].rows || page->stacks[s].drawn_cell) continue;
-    for (size_t k = stack_first[s]; k < stack_first[s + 1]; k++) {
-      const piece *p = &page->pieces[by_stack[k]];
-      if (p->kind == LINE_VALUE) starts[count++] = (row_start){page->stacks[s].group, p->base};
-    }
-  }
-  qsort(starts, count, sizeof *starts, compare_row_starts);
-  for (size_t i = 0; count > 0 && i < n; i++) {
-    const piece *p = &page->pieces[i];
-    const stack *s = &page->stacks[p->stack];
-    if (p->direction < 0 || s->rows || s->drawn_cell || page->wraps[i] == ZPE_SEPARATE_LINE) {
-      continue;
-    }
-    if (starts_row(starts, count, s->group, p->base, ROW_BAND * p->size)) {
-      page->wraps[i] = ZPE_SEPARATE_LINE;
-    }
-  }
-  free(starts);
-  return 1;
-}
-
 int zpe_mark_wraps(page_layout *page) {
   const size_t n = page->piece_count;
   const size_t *by_stack = page->by_stack, *stack_first = page->stack_first;
@@ -241,9 +165,6 @@ int zpe_mark_wraps(page_layout *page) {
       above.address_open =
           p->holds_at || (above.address_open && page->wraps[i] != ZPE_SEPARATE_LINE);
     }
-    page->stacks[s].rows =
-        stack_first[s + 1] > stack_first[s] &&
-        column_of_rows(page, &by_stack[stack_first[s]], stack_first[s + 1] - stack_first[s]);
   }
-  return break_at_rows(page, by_stack, stack_first);
+  return 1;
 }
