@@ -378,7 +378,7 @@ const LaidOutPage laid_out_pages[] = {
      .words = {"Nom et", "prénom", "naissance", "Landerneau", "Courriel", "sécurité", "prévenir"}},
     {.name = "TwoColumns",
      .fixture = "columns-chromium.pdf",
-     .values = {"Anne-Laure Kerbrat-Delahaye", "Gaëlle Trégou\u00AD\u2010ët", "Ronan Le Cornec",
+     .values = {"Anne-Laure Kerbrat-Delahaye", "Gaëlle Trégouët", "Ronan Le Cornec",
                 "ronan.lecornec@avocats-quimper.fr", "contact.mediation@famille29.fr"},
      .words = {"médiatrice", ", qui", "associé", "Écrire", "secrétariat"}},
     {.name = "ScannedChromiumTable",
