@@ -280,4 +280,49 @@ inline std::string varied_pdf(std::size_t pages) {
   return pdf::testing::helvetica_pages_pdf(contents, "[0 0 595 842]");
 }
 
+// `pages` A4 pages, each a table of 22 rows without side rules, a rule under each row, in
+// Helvetica 9: a titled name over two lines, an address whose city wraps, a telephone and
+// an e-mail cut after its dot, as a directory prints them.
+inline std::string table_pdf(std::size_t pages) {
+  constexpr std::size_t rows = 22;
+  constexpr int row_height = 30;
+  constexpr std::array<int, 4> columns{50, 180, 350, 440};
+  std::vector<std::string> contents;
+  for (std::size_t page = 0; page < pages; ++page) {
+    std::string content = "0.5 w\n";
+    const auto text = [&content](int x, int y, const std::string& utf8) {
+      content += "BT /F1 9 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" +
+                 detail::pdf_literal(utf8) + ") Tj ET\n";
+    };
+    const auto rule = [&content](int y) {
+      content += "50 " + std::to_string(y) + " m 545 " + std::to_string(y) + " l S\n";
+    };
+    int top = 800;
+    text(columns[0], top - 12, "Nom");
+    text(columns[1], top - 12, "Adresse");
+    text(columns[2], top - 12, "Téléphone");
+    text(columns[3], top - 12, "Courriel");
+    rule(top - 18);
+    top -= 18;
+    for (std::size_t row = 0; row < rows; ++row) {
+      const std::size_t n = page * rows + row;
+      const detail::Person p = detail::person(n);
+      const std::string street = detail::address(n);
+      const std::size_t comma = street.find(", ");
+      text(columns[0], top - 11, p.title + " " + p.first);
+      text(columns[0], top - 22, p.surname);
+      text(columns[1], top - 11, street.substr(0, comma));
+      text(columns[1], top - 22, street.substr(comma + 2));
+      text(columns[2], top - 11,
+           detail::in_pairs("02" + detail::digits(detail::mixed(n) % 100000000, 8)));
+      text(columns[3], top - 11, detail::lower_ascii(p.first) + ".");
+      text(columns[3], top - 22, detail::lower_ascii(p.surname) + "@exemple.fr");
+      top -= row_height;
+      rule(top + 3);
+    }
+    contents.push_back(content);
+  }
+  return pdf::testing::helvetica_pages_pdf(contents, "[0 0 595 842]");
+}
+
 }  // namespace zephane::bench

@@ -14,7 +14,9 @@
 //   memory against the analysis' own and the answer's size;
 // - the analysis and the first document with the terms the interface sends (the document
 //   type and the profession chosen automatically) against mutool and against the same
-//   analysis with the type and profession they choose given by name.
+//   analysis with the type and profession they choose given by name;
+// - the analysis of a 100-page table document (rules between rows, cells that wrap) against
+//   `mutool draw -F txt`, both whole processes.
 // Prints each ratio with its goal after the table.
 
 #include <benchmark/benchmark.h>
@@ -141,6 +143,37 @@ BENCHMARK(AnalysisAndExport)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+struct TableCosts {
+  bench::Cost mutool, analyse;
+  double detections = 0;
+};
+
+std::map<std::size_t, TableCosts>& table_results() {
+  static std::map<std::size_t, TableCosts> by_size;
+  return by_size;
+}
+
+void TableAnalysis(benchmark::State& state) {
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  const bench::TemporaryFile pdf("table-" + std::to_string(pages) + ".pdf",
+                                 bench::table_pdf(pages));
+  const bench::TemporaryFile report("table-report.txt", "");
+  TableCosts costs;
+  for (auto _ : state) {
+    costs.mutool +=
+        bench::run_process({"mutool", "draw", "-q", "-F", "txt", "-o", "/dev/null", pdf.path()});
+    const bench::Cost analyse = bench::run_process(task("analyse", pdf.path()), {}, report.path());
+    costs.analyse += analyse;
+    costs.detections = bench::reported(report.path(), "detections");
+    state.SetIterationTime(analyse.wall);
+  }
+  state.counters["analysis_to_mutool"] = costs.analyse.wall / costs.mutool.wall;
+  state.counters["analysis_to_mutool_cpu"] = costs.analyse.cpu / costs.mutool.cpu;
+  table_results()[pages] = costs;
+}
+
+BENCHMARK(TableAnalysis)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void print_summary() {
   std::printf(
       "\nAnalyse (processus entier) contre mutool draw -F txt, en temps réel et en temps "
@@ -213,6 +246,14 @@ void print_summary() {
       "Objectifs : l'appel ≤ 1,15 × le même avec le type et le métier donnés, et ≤ 1,0 × mutool "
       "à chaque taille (le premier document de 10 pages compris) ; l'analyse en processus entier, "
       "qui prépare aussi ce que le programme prépare au démarrage, ≤ 1,5 × mutool.\n");
+  std::printf(
+      "\nAnalyse (processus entier) d'un tableau, filets entre les lignes et cellules sur deux "
+      "lignes, contre mutool draw -F txt ; objectif ≤ 1,1 ×\n");
+  std::printf("%8s %9s %9s %11s\n", "pages", "analyse", "CPU", "détections");
+  for (const auto& [pages, c] : table_results()) {
+    std::printf("%8zu %8.2f× %8.2f× %11.0f\n", pages, c.analyse.wall / c.mutool.wall,
+                c.analyse.cpu / c.mutool.cpu, c.detections);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 //   run_zephane ouvrir FILE    `ouvrir_document` through the program's dispatcher once what
 //                              the program prepares while its window starts is ready, the
 //                              answer written out as a transport writes it
+//   run_zephane lignes FILE    `ouvrir_document`, then `cellules_onglet` of the first sheet's
+//                              second page of rows (1,001 to 2,000), as "Suivantes ›" asks it
 //
 // The arguments after the file are the terms list of the analysis (none: the empty list),
 // each as the interface writes it ("profil", U+001F, "auto").
@@ -115,8 +117,26 @@ int open_through_program(const std::string& file, const zephane::detect::TermsLi
   return 0;
 }
 
+// The page of rows after the first of a workbook or a delimited file opened by the program.
+int next_rows_through_program(const std::string& file, const zephane::detect::TermsList& terms) {
+  std::jthread(zephane::intake::prepare_analysis).join();
+  bench::Program program;
+  const zephane::app::Reply opened =
+      program.call("ouvrir_document", {{"path", file}, {"termes", terms}});
+  if (!opened.ok) return failed(opened.text);
+  zephane::app::Reply reply;
+  report_cost(
+      "rows", bench::measure_step([&] {
+        reply = program.call("cellules_onglet", {{"onglet", 0}, {"debut", 1001}, {"fin", 2000}});
+      }));
+  if (!reply.ok) return failed(reply.text);
+  report("rows_bytes", static_cast<double>(reply.text.size()));
+  return 0;
+}
+
 int run(std::string_view task, const std::string& file, const zephane::detect::TermsList& terms) {
   if (task == "ouvrir") return open_through_program(file, terms);
+  if (task == "lignes") return next_rows_through_program(file, terms);
   Result<pdf::PdfEngine> engine = bench::engine_beside_program();
   if (!engine) return failed(engine.error());
   if (task == "extract") {
@@ -143,6 +163,7 @@ int run(std::string_view task, const std::string& file, const zephane::detect::T
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return failed("usage : run_zephane extract|analyse|export|ouvrir FICHIER [TERME…]");
+  if (argc < 3)
+    return failed("usage : run_zephane extract|analyse|export|ouvrir|lignes FICHIER [TERME…]");
   return run(argv[1], argv[2], zephane::detect::TermsList(argv + 3, argv + argc));
 }

@@ -502,6 +502,89 @@ function isOn(d, overrides = state.overrides) {
   return override === undefined ? Boolean(d.enabled) : override;
 }
 
+/* Ticked counts */
+
+// The lists whose ticked count the page shows, each counted once for a tab's ticks: the whole
+// analysis, the review panel's groups and their entities, the sheets. Each detection knows the
+// lists it is counted in, so that a tick changed changes their counts at once, where counting
+// 140,000 detections again at every click took longer than the click's frame.
+const COUNTED_IN = Symbol('counted in');
+const countedLists = new WeakSet();
+// The group (its list of detections) of each entity's list.
+const entityGroups = new WeakMap();
+// For each tab's overrides: the ticked count of each list, and of entities of each group.
+const tickCounts = new WeakMap();
+
+/** Adds a detection to a list whose ticked count is kept. */
+function pushCounted(list, d) {
+  list.push(d);
+  countedLists.add(list);
+  (d[COUNTED_IN] ??= []).push(list);
+}
+
+function countsOf(overrides) {
+  let counts = tickCounts.get(overrides);
+  if (!counts) {
+    counts = { lists: new WeakMap(), entities: new WeakMap() };
+    tickCounts.set(overrides, counts);
+  }
+  return counts;
+}
+
+/** How many detections of a list are ticked after `overrides`. */
+function tickedIn(list, overrides = state.overrides) {
+  const counted = () => {
+    let n = 0;
+    for (const d of list) if (isOn(d, overrides)) n++;
+    return n;
+  };
+  if (!countedLists.has(list)) return counted();
+  const { lists } = countsOf(overrides);
+  let n = lists.get(list);
+  if (n === undefined) {
+    n = counted();
+    lists.set(list, n);
+  }
+  return n;
+}
+
+/** How many entities of a group of the review panel have a ticked detection. */
+function tickedEntities(group, overrides = state.overrides) {
+  const { entities } = countsOf(overrides);
+  let n = entities.get(group.detections);
+  if (n === undefined) {
+    n = group.entities.filter(([, list]) => tickedIn(list, overrides) > 0).length;
+    entities.set(group.detections, n);
+  }
+  return n;
+}
+
+/**
+ * Ticks a detection of the shown tab, or unticks it, or with `on` null gives it back its own
+ * tick, and changes the counts it is part of.
+ */
+function setTick(d, on) {
+  const overrides = state.overrides;
+  const before = isOn(d);
+  if (on === null) overrides.delete(sig(d));
+  else overrides.set(sig(d), on);
+  if (isOn(d) === before) return;
+  const counts = tickCounts.get(overrides);
+  if (!counts) return;
+  const step = before ? -1 : 1;
+  for (const list of d[COUNTED_IN] ?? []) {
+    const n = counts.lists.get(list);
+    if (n === undefined) continue;
+    counts.lists.set(list, n + step);
+    const group = entityGroups.get(list);
+    const entities = group && counts.entities.get(group);
+    // An entity counts in its group while one of its detections is ticked.
+    if (entities !== undefined && (n === 0 || n + step === 0)) {
+      counts.entities.set(group, entities + step);
+    }
+  }
+}
+
 function colorOf(key) {
   return CAT_COLOR[key] ?? DEFAULT_COLOR;
 }
@@ -567,11 +650,10 @@ function reasonDoubt(reason) {
 const indexes = new WeakMap();
 
 /**
- * What every redraw reads of an analysis, found once per analysis object: detections by
- * block and by page, the cells chosen whole, blocks by index, the cells that show each
- * block, whether any detection is doubtful; detections by id once a click asks for one. A
- * sheet of 20,000 rows is redrawn at each click: none of this may walk the whole analysis
- * again.
+ * What every redraw reads of an analysis, found once per analysis object: detections by id,
+ * by block and by page, the cells chosen whole, blocks by index, the cells that show each
+ * block, whether any detection is doubtful. A sheet of 20,000 rows is redrawn at each
+ * click: none of this may walk the whole analysis again.
  */
 function indexOf(analysis) {
   let index = indexes.get(analysis);
@@ -584,10 +666,10 @@ function indexOf(analysis) {
 
 /**
  * Finds what indexOf finds of a long analysis a slice at a time, a frame drawn between two,
- * then its groups of detections and what its sheets count: the page keeps drawing while a
- * large document opens.
+ * then its groups of detections, what its sheets count, and how many of each are ticked
+ * after `overrides`: the page keeps drawing while a large document opens.
  */
-async function prepareAnalysis(analysis) {
+async function prepareAnalysis(analysis, overrides) {
   const work = slicedWork();
   if (!indexes.has(analysis)) {
     const index = newIndex();
@@ -598,14 +680,39 @@ async function prepareAnalysis(analysis) {
   // What the sheet tabs count, a sheet at a time.
   if (['xlsx', 'csv'].includes(analysis.format)) {
     for (const sheet of analysis.sheets.keys()) {
-      await work(1, () => sheetDetections(sheet, analysis));
+      const walk = sheetDetectionsWalk(sheet, analysis);
+      await work(walk.count, walk.run);
     }
+    await work(1, () => outsideBlocks(analysis));
   }
+  await countTicks(analysis, overrides, work);
+}
+
+/** Counts the ticked detections of an analysis's counted lists with `work`, a list at a time. */
+async function countTicks(analysis, overrides, work) {
+  const { lists } = countsOf(overrides);
+  const count = async (list) => {
+    if (lists.has(list)) return;
+    let n = 0;
+    await work(list.length, (from, to) => {
+      for (const d of list.slice(from, to)) if (isOn(d, overrides)) n++;
+    });
+    lists.set(list, n);
+  };
+  await count(analysis.detections);
+  for (const group of groupsOf(analysis).values()) {
+    await count(group.detections);
+    await work(group.entities.length, (from, to) => {
+      for (const [, list] of group.entities.slice(from, to)) tickedIn(list, overrides);
+    });
+    tickedEntities(group, overrides);
+  }
+  for (const sheet of indexOf(analysis).sheetDetections.values()) await count(sheet);
 }
 
 function newIndex() {
   return {
-    byId: null,
+    byId: new Map(),
     byBlock: new Map(),
     byPage: new Map(),
     blocks: new Map(),
@@ -614,8 +721,9 @@ function newIndex() {
     wholeCells: [],
     doubtful: false,
     groups: null,
-    allCellText: null,
     sheetDetections: new Map(),
+    outside: null,
+    grids: new WeakMap(),
   };
 }
 
@@ -628,7 +736,12 @@ function indexSteps(analysis, index) {
     {
       count: analysis.detections.length,
       run: (from, to) => {
+        countedLists.add(analysis.detections);
         for (const d of analysis.detections.slice(from, to)) {
+          // Its signature is made here, a slice at a time, rather than at the first click.
+          sig(d);
+          (d[COUNTED_IN] ??= []).push(analysis.detections);
+          index.byId.set(d.id, d);
           listIn(index.byPage, d.page).push(d);
           if (!index.doubtful && doubtWhy(d) !== '') index.doubtful = true;
           if (d.cell != null) index.wholeCells.push(d);

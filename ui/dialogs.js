@@ -178,6 +178,8 @@ function saveAs(defaultPath, name, ext) {
 async function busyInvoke(text, name, args, failureTitle) {
   busy(text);
   try {
+    // The indicator shows before the call, whose arguments may take a while to cross.
+    await nextFrame();
     return { value: await invoke(name, args) };
   } catch (message) {
     busy();

@@ -192,3 +192,4 @@ function start() {
 window.addEventListener('keydown', refuseReload, true);
 start();
 const startupGate = runTermsGate();
+startupGate.then(() => makeFontsAhead(styleSheetFontSizes()));

@@ -228,6 +228,8 @@ async function doExport() {
   try {
     let answer;
     try {
+      // The progress shows before the call, whose ids take a while to cross.
+      await nextFrame();
       answer = await invoke('exporter', { ids, mode, destination });
     } catch (message) {
       busy();
@@ -239,6 +241,7 @@ async function doExport() {
       if (!(await confirmForce(problems))) return;
       busy('Création du fichier…');
       try {
+        await nextFrame();
         answer = await invoke('exporter', { ids, mode, destination, forcer: true });
       } catch (again) {
         busy();

@@ -131,7 +131,7 @@ async function promoteTo(detections, cat = 'terme') {
   await applyTerms();
   const found = () =>
     state.analysis.detections.filter((d) => fromUser(d) && texts.some((t) => sameText(d.text, t)));
-  for (const d of found()) state.overrides.delete(sig(d));
+  for (const d of found()) setTick(d, null);
   for (const d of detections) {
     if (d.category !== 'manuel' || !d.id) continue;
     const covered = found().some(

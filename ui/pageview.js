@@ -40,6 +40,65 @@ function currentFactor() {
   return zoomFactor(state.zoom, $('viewer').clientWidth);
 }
 
+/* Fonts made ahead */
+
+// A font is made the first time one of its sizes and weights is laid out, a hundredth of a
+// second or more each, which a document's first frames paid for a dozen of them: the sizes
+// of the style sheets once the page has started, and the size a document's text will take
+// while the host reads it, are laid out ahead, one at a time, between other work.
+const FONT_WEIGHTS = Object.freeze(['400', '500', '600', '700']);
+const madeFonts = new Set();
+
+/** Lays out each weight of each size (a CSS length) that no earlier call laid out. */
+function makeFontsAhead(sizes) {
+  const fonts = [];
+  for (const size of sizes) {
+    for (const weight of FONT_WEIGHTS) {
+      const key = `${weight} ${size}`;
+      if (madeFonts.has(key)) continue;
+      madeFonts.add(key);
+      fonts.push({ size, weight });
+    }
+  }
+  const next = () => {
+    const font = fonts.shift();
+    if (font === undefined) return;
+    const sample = el('span', { text: 'Aé9', attrs: { 'aria-hidden': 'true' } });
+    sample.style.cssText = 'position: absolute; left: -9999px; visibility: hidden';
+    sample.style.fontSize = font.size;
+    sample.style.fontWeight = font.weight;
+    document.body.append(sample);
+    void sample.offsetWidth;
+    sample.remove();
+    setTimeout(next, 0);
+  };
+  setTimeout(next, 0);
+}
+
+/** The font sizes the style sheets give in pixels. */
+function styleSheetFontSizes() {
+  const sizes = new Set();
+  for (const sheet of document.styleSheets) {
+    for (const rule of sheet.cssRules) {
+      const size = rule.style?.fontSize;
+      if (size?.endsWith('px')) sizes.add(size);
+    }
+  }
+  return [...sizes];
+}
+
+/**
+ * The font size of a text or a sheet opened now in the fitted zoom: the viewer as wide as the
+ * window's main region less the side panel.
+ */
+function expectedTextFont() {
+  const panel = $('sidebar');
+  const style = getComputedStyle(panel);
+  const closed = document.body.classList.contains('panel-closed');
+  const beside = closed ? 0 : parseFloat(style.width) + parseFloat(style.borderRightWidth);
+  return `${(BASE_FONT * zoomFactor('fit', $('layout').clientWidth - beside)).toFixed(1)}px`;
+}
+
 /** Sets the page width and font size for the zoom; keeps the reading position when asked. */
 function applyZoom(keepPosition = true) {
   const viewer = $('viewer');
@@ -372,9 +431,7 @@ function refreshMarks() {
 /** @returns {Detection | undefined} */
 function detectionById(id) {
   if (!state.analysis) return undefined;
-  const index = indexOf(state.analysis);
-  index.byId ??= new Map(state.analysis.detections.map((d) => [d.id, d]));
-  return index.byId.get(id);
+  return indexOf(state.analysis).byId.get(id);
 }
 
 /** Replays the flash of a mark or highlight from its start. */

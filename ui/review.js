@@ -108,18 +108,18 @@ function placeOf(d) {
 }
 
 function toggle(d) {
-  state.overrides.set(sig(d), !isOn(d));
+  setTick(d, !isOn(d));
   renderAll({ ticks: true });
 }
 
 function setTicks(detections, on) {
-  for (const d of detections) state.overrides.set(sig(d), on);
+  for (const d of detections) setTick(d, on);
   renderAll({ ticks: true });
 }
 
 /** Ticks them all unless all are ticked, then unticks them all. */
 function flipAll(detections) {
-  setTicks(detections, !detections.every((d) => isOn(d)));
+  setTicks(detections, tickedIn(detections) < detections.length);
 }
 
 /**
@@ -165,7 +165,7 @@ function renderSummary() {
   const tile = (value, caption, className = 'stat') =>
     el('div', { className }, el('b', { text: value }), el('span', { text: caption }));
   $('summary').replaceChildren(
-    tile(String(detections.filter((d) => isOn(d)).length), `à ${state.mode}`),
+    tile(String(tickedIn(detections)), `à ${state.mode}`),
     tile(String(detections.length), 'éléments détectés'),
     tile('●', 'Hors ligne', 'stat offline'),
   );
@@ -220,7 +220,7 @@ function renderChips() {
 
 function tickBox(detections) {
   const box = el('input', { attrs: { type: 'checkbox' } });
-  const ticked = detections.filter((d) => isOn(d)).length;
+  const ticked = tickedIn(detections);
   box.checked = ticked === detections.length;
   box.indeterminate = ticked > 0 && ticked < detections.length;
   box.addEventListener('click', (event) => {
@@ -331,12 +331,12 @@ function entityRow(key, occurrences, doubt) {
     el('span', { text: name }),
     el('span', { className: 'badge', text: `×${occurrences.length}` }),
   );
-  if (state.mode === 'pseudonymiser' && occurrences.some((d) => isOn(d))) {
+  const on = tickedIn(occurrences) > 0;
+  if (state.mode === 'pseudonymiser' && on) {
     text.append(el('span', { className: 'pseudo', text: ` → ${state.pseudo.get(first.key) ?? ''}` }));
   }
   if (doubt) text.append(doubtTag(first));
   else if (occurrences.some((d) => d.ocr)) text.append(ocrTag());
-  const on = occurrences.some((d) => isOn(d));
   const row = el(
     'div',
     {
@@ -414,8 +414,15 @@ function groupingOf(analysis) {
         group = { detections: [], entities: new Map() };
         byGroup.set(key, group);
       }
-      group.detections.push(d);
-      listIn(group.entities, entityKey(d)).push(d);
+      pushCounted(group.detections, d);
+      const name = entityKey(d);
+      let entity = group.entities.get(name);
+      if (!entity) {
+        entity = [];
+        group.entities.set(name, entity);
+        entityGroups.set(entity, group.detections);
+      }
+      pushCounted(entity, d);
     }
   };
   const groups = () => {
@@ -480,7 +487,7 @@ function watchSlices() {
 
 function groupElement(key, group) {
   const { detections, entities } = group;
-  const ticked = entities.filter(([, list]) => list.some((d) => isOn(d))).length;
+  const ticked = tickedEntities(group);
   const head = el(
     'div',
     { className: 'group-head' },
@@ -563,7 +570,7 @@ function bindReviewPanel() {
   $('allSure').addEventListener('click', () => {
     if (!state.analysis) return;
     for (const d of state.analysis.detections) {
-      state.overrides.set(sig(d), d.category === 'date' ? isOn(d) : !isDoubt(d));
+      setTick(d, d.category === 'date' ? isOn(d) : !isDoubt(d));
     }
     renderAll({ ticks: true });
   });

@@ -66,7 +66,7 @@ function tabStatus(tab) {
 
 function tickedCount(tab) {
   const overrides = tab.id === state.active ? state.overrides : tab.overrides;
-  return analysisOf(tab).detections.filter((d) => isOn(d, overrides)).length;
+  return tickedIn(analysisOf(tab).detections, overrides);
 }
 
 function newTab(opened) {
@@ -134,6 +134,10 @@ async function openLot(paths) {
 /** Opens one file in a new tab; resolves with the opened document, or null. */
 function openPath(path, progress) {
   const busyText = progress ?? (extOf(path) === 'pdf' ? PDF_BUSY : DOCUMENT_BUSY);
+  // A document shown as its text takes its font while the host reads it.
+  if (extOf(path) !== 'pdf' && !IMAGE_EXT.includes(extOf(path))) {
+    makeFontsAhead([expectedTextFont()]);
+  }
   return openDocument(
     (early) => invoke('ouvrir_document', { path, termes: settingsTerms() }, early),
     busyText,
@@ -218,7 +222,7 @@ function showPanel() {
  * and its list, then, a frame later, the document again with all of it.
  */
 async function completeTab(tab, opened) {
-  await prepareAnalysis(opened.analysis);
+  await prepareAnalysis(opened.analysis, tab.overrides);
   tab.doc = opened;
   tab.analysis = opened.analysis;
   tab.partial = false;
@@ -232,6 +236,8 @@ async function completeTab(tab, opened) {
   renderGroups();
   renderTabs();
   await nextFrame();
+  // The veil kept the view at its top: the sheet drawn again needs only its first rows.
+  tab.rowsDrawn = null;
   renderZones();
   renderThumbs();
   pumpRenders();
@@ -327,10 +333,12 @@ async function showTab(id, fresh = false) {
   if (fresh) {
     // The first page's image asked before anything is drawn: the host draws it meanwhile.
     if (isPdf()) askFirstPage();
-    // The panel's place and the zoom in one frame, the document in the next: one frame for
-    // all of it stood still for a tenth of a second. A first screen's veil goes in the first.
+    // The panel's place, the tab bar and the zoom in one frame, the document in the next: one
+    // frame for all of it stood still for a tenth of a second, and a tab bar drawn later
+    // moved the document down. A first screen's veil goes in the first.
     $('viewer').scrollTop = 0;
     if (tab.partial) busyUnseen();
+    renderTabs();
     await nextFrame();
     if (ticket !== showing) return;
   }

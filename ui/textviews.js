@@ -286,7 +286,11 @@ function sheetShownName(sheet) {
   return name !== '' && charCount(name) <= 31 ? name : fallback;
 }
 
-/** What the grid of one sheet needs: the cells shown and the ranks of rows and columns. */
+/**
+ * What the grid of one sheet needs: the cells shown and the ranks of rows and columns, the
+ * cells by place and their marks. Found once per analysis and page of cells: a sheet is
+ * drawn again at each change of the view, and a page holds thousands of cells.
+ */
 function sheetGrid(tab, index) {
   const sheet = state.analysis.sheets[index];
   const headerRow = headerRowOf(sheet);
@@ -294,15 +298,24 @@ function sheetGrid(tab, index) {
   const page = tab.sheetPage.get(index) ?? 0;
   const { first, last } = pageRows(sheet, page);
   const grid = { sheet, index, headerRow, total, page, first, last };
-  if (page === 0) return { ...grid, cells: sheet.cells, rows: sheet.rows, cols: sheet.cols };
-  const cells = tab.pageCells.get(`${index}:${page}`);
-  if (!cells) return { ...grid, cells: null };
-  return {
-    ...grid,
-    cells: [...sheet.cells.filter((c) => c.row === headerRow), ...cells],
-    rows: last,
-    cols: Math.max(sheet.cols, ...cells.map((c) => c.col), 1),
-  };
+  const read = page === 0 ? sheet.cells : tab.pageCells.get(`${index}:${page}`);
+  if (!read) return { ...grid, cells: null };
+  const known = indexOf(state.analysis).grids;
+  let shown = known.get(read);
+  if (!shown) {
+    shown =
+      page === 0
+        ? { cells: sheet.cells, rows: sheet.rows, cols: sheet.cols }
+        : {
+            cells: [...sheet.cells.filter((c) => c.row === headerRow), ...read],
+            rows: last,
+            cols: Math.max(sheet.cols, ...read.map((c) => c.col), 1),
+          };
+    shown.at = new Map(shown.cells.map((cell) => [`${cell.row}:${cell.col}`, cell]));
+    shown.marks = sheetMarks({ ...grid, ...shown }, detectionsByBlock());
+    known.set(read, shown);
+  }
+  return { ...grid, ...shown };
 }
 
 /** The rows a detection lies in, and the sensitive columns, of the cells shown. */
@@ -381,7 +394,7 @@ function gridCell(cell, marks, byBlock) {
 }
 
 function gridTable(grid, marks, byBlock, tab) {
-  const at = new Map(grid.cells.map((cell) => [`${cell.row}:${cell.col}`, cell]));
+  const { at } = grid;
   const columns = Array.from({ length: grid.cols }, (_, i) => i + 1);
   const head = el(
     'tr',
@@ -433,8 +446,9 @@ function gridTable(grid, marks, byBlock, tab) {
 
 // A page of 1,000 rows is drawn a slice at a time, about a screen of rows, the next slice when
 // the viewer comes near the end of what is drawn: opening a sheet, turning a page or
-// filtering the rows draws only what shows.
-const GRID_SLICE = 40;
+// filtering the rows draws only what shows. Laying out a slice of forty rows took the
+// window a tenth of a second.
+const GRID_SLICE = 24;
 let gridObserver = null;
 let drawRowsThrough = () => {};
 
@@ -479,40 +493,55 @@ function drawRowsInSlices(body, rows, gridRow, tab, key) {
 
 /**
  * The detections a sheet counts: its whole cells, and those in its cells' or name's blocks,
- * found once per analysis, as its count is taken again at each click.
+ * found once per analysis, as its count is shown again at each click.
  */
 function sheetDetections(sheet, analysis = state.analysis) {
   const index = indexOf(analysis);
-  const known = index.sheetDetections.get(sheet);
-  if (known) return known;
+  if (!index.sheetDetections.has(sheet)) {
+    const walk = sheetDetectionsWalk(sheet, analysis);
+    walk.run(0, walk.count);
+  }
+  return index.sheetDetections.get(sheet);
+}
+
+/**
+ * Finds a sheet's detections over the blocks that hold detections, `run(from, to)` a part
+ * of them, for sheetDetections or a slice at a time (slicedWork).
+ */
+function sheetDetectionsWalk(sheet, analysis) {
+  const index = indexOf(analysis);
   // Every line of a delimited file is a row of its one table, read or not, and all the cell
   // text of a workbook of one sheet is that sheet's.
   const csv = analysis.format === 'csv';
-  index.allCellText ??= new Set(
-    [...index.byBlock.keys()].filter((block) => {
-      const shown = index.blocks.get(block);
-      return csv || (shown !== undefined && isCellText(shown));
-    }),
-  );
-  const blocks =
-    csv || analysis.sheets.length === 1
-      ? index.allCellText
-      : new Set(analysis.sheets[sheet].cells.map((cell) => cell.block));
-  const name = index.nameBlocks[sheet];
-  const counted = [...blocks];
-  if (name && !blocks.has(name.index)) counted.push(name.index);
-  const detections = counted.flatMap((block) => index.byBlock.get(block) ?? []);
-  const prefix = `${sheet}!`;
-  for (const d of index.wholeCells) if (d.cell.startsWith(prefix)) detections.push(d);
-  index.sheetDetections.set(sheet, detections);
-  return detections;
+  const whole = csv || analysis.sheets.length === 1;
+  const own = whole ? null : new Set(analysis.sheets[sheet].cells.map((cell) => cell.block));
+  const name = index.nameBlocks[sheet]?.index;
+  const counted = (block) => {
+    if (block === name) return true;
+    if (!whole) return own.has(block);
+    const shown = index.blocks.get(block);
+    return csv || (shown !== undefined && isCellText(shown));
+  };
+  const blocks = [...index.byBlock.keys()];
+  const detections = [];
+  return {
+    count: blocks.length,
+    run: (from, to) => {
+      for (const block of blocks.slice(from, to)) {
+        if (!counted(block)) continue;
+        for (const d of index.byBlock.get(block)) pushCounted(detections, d);
+      }
+      if (to < blocks.length) return;
+      const prefix = `${sheet}!`;
+      for (const d of index.wholeCells) if (d.cell.startsWith(prefix)) pushCounted(detections, d);
+      index.sheetDetections.set(sheet, detections);
+    },
+  };
 }
 
 /** Ticked detections of a sheet. */
 function sheetCount(sheet) {
-  let count = 0;
-  for (const d of sheetDetections(sheet)) if (isOn(d)) count++;
-  return count;
+  return tickedIn(sheetDetections(sheet));
 }
 
 function sheetTabs(shown) {
@@ -545,6 +574,24 @@ function isCellText(block) {
   return block.label === 'Cellules' || /^Feuille \d+$/.test(block.label);
 }
 
+/** The blocks no cell shows, found once per analysis: a sheet is drawn again at each click. */
+function outsideBlocks(analysis) {
+  const index = indexOf(analysis);
+  if (index.outside) return index.outside;
+  const shownBlocks = new Set(
+    analysis.sheets.flatMap((view) => view.cells.map((cell) => cell.block)),
+  );
+  const paged = analysis.sheets.some((view) => view.total_rows > view.rows);
+  index.outside = analysis.blocks.filter(
+    (block) =>
+      !shownBlocks.has(block.index) &&
+      !isBlank(block.text) &&
+      block.label !== 'Cellules' &&
+      !(paged && isCellText(block)),
+  );
+  return index.outside;
+}
+
 /**
  * The blocks no cell shows, grouped under their labels. Rows past the first page are shown
  * by the pager even before they are read, not here: every line of a delimited file, and a
@@ -552,17 +599,7 @@ function isCellText(block) {
  */
 function outsideText(byBlock) {
   if (state.analysis.format === 'csv') return null;
-  const shownBlocks = new Set(
-    state.analysis.sheets.flatMap((view) => view.cells.map((cell) => cell.block)),
-  );
-  const paged = state.analysis.sheets.some((view) => view.total_rows > view.rows);
-  const blocks = state.analysis.blocks.filter(
-    (block) =>
-      !shownBlocks.has(block.index) &&
-      !isBlank(block.text) &&
-      block.label !== 'Cellules' &&
-      !(paged && isCellText(block)),
-  );
+  const blocks = outsideBlocks(state.analysis);
   if (blocks.length === 0) return null;
   const nameBlocks = state.analysis.blocks.filter((block) => block.label === SHEET_NAMES);
   const box = el('div', { className: 'outside' });
@@ -643,7 +680,7 @@ function renderSheet(frame) {
     return;
   }
   const byBlock = detectionsByBlock();
-  const marks = sheetMarks(grid, byBlock);
+  const { marks } = grid;
   const nodes = [];
   if (grid.sheet.hidden) {
     nodes.push(

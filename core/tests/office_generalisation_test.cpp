@@ -2,7 +2,6 @@
 
 #include "office_package_builders.h"
 #include "zephane/office/generalisation.h"
-#include "zephane/office/sheet_views.h"
 
 namespace zephane::office {
 namespace {
@@ -71,60 +70,6 @@ TEST(Generalisation, ReplaceChars) {
   EXPECT_EQ(replace_chars("1 250\u00A0€", U' ', U'\u00A0', ""), "1250€");
   EXPECT_EQ(replace_chars("Élodie", U'É', U'e', "E"), "ElodiE");
   EXPECT_EQ(replace_chars("", U'a', U'b', "x"), "");
-}
-
-TEST(SheetPage, CellsOfAWindowOrAMessage) {
-  const std::string workbook = make_package(
-      workbook_members({{"Un", shared_cell("A1", 0) + shared_cell("A2", 1) + shared_cell("A3", 2)},
-                        {"Deux", shared_cell("B5", 1)}},
-                       {"Nom", "Durand", "Martin"}));
-  // A delimited file may begin with the bytes of an archive signature.
-  const std::string csv = "PK;Nom\r\n1;Durand\r\n2;Martin\r\n";
-  const std::string word = make_package({{"word/document.xml", "<w:document/>"}});
-
-  const auto cells_of = [](const Result<std::vector<document::CellView>>& page) {
-    std::vector<std::string> texts;
-    if (page) {
-      for (const document::CellView& cell : *page) {
-        texts.push_back(std::to_string(cell.row) + ":" + std::to_string(cell.col) + "=" +
-                        cell.text);
-      }
-    }
-    return texts;
-  };
-  struct Case {
-    const std::string* bytes;
-    document::DocumentKind kind;
-    std::uint32_t sheet, first, last;
-    std::vector<std::string> cells;
-    std::string error;
-  };
-  using V = std::vector<std::string>;
-  const Case cases[] = {
-      {&workbook, document::DocumentKind::excel, 0, 2, 3, V{"2:1=Durand", "3:1=Martin"}, ""},
-      {&workbook, document::DocumentKind::excel, 1, 1, 1000, V{"5:2=Durand"}, ""},
-      {&workbook, document::DocumentKind::excel, 0, 3, 2, V{}, ""},
-      {&workbook, document::DocumentKind::excel, 2, 1, 10, V{}, "Onglet introuvable"},
-      {&workbook, document::DocumentKind::excel, UINT32_MAX, 1, 10, V{}, "Onglet introuvable"},
-      {&word, document::DocumentKind::word, 0, 1, 10, V{}, "Classeur Excel attendu."},
-      {&csv, document::DocumentKind::delimited, 0, 1, 2,
-       V{"1:1=PK", "1:2=Nom", "2:1=1", "2:2=Durand"}, ""},
-      {&csv, document::DocumentKind::delimited, 7, 3, 3, V{"3:1=2", "3:2=Martin"}, ""},
-      {&csv, document::DocumentKind::excel, 0, 1, 10, V{},
-       "Ce fichier n'est pas un document Office valide (archive illisible). S'il est protégé par "
-       "un mot de passe, retirez la protection puis réessayez."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " sheet " + std::to_string(c.sheet));
-    const auto page = sheet_page(*c.bytes, c.kind, c.sheet, c.first, c.last);
-    if (c.error.empty()) {
-      ASSERT_TRUE(page.has_value()) << page.error();
-      EXPECT_EQ(cells_of(page), c.cells);
-    } else {
-      ASSERT_FALSE(page.has_value());
-      EXPECT_EQ(page.error(), c.error);
-    }
-  }
 }
 
 }  // namespace

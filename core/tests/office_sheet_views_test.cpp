@@ -2,6 +2,7 @@
 
 #include "office/reading/csv.h"
 #include "office_package_builders.h"
+#include "zephane/office/analysis.h"
 #include "zephane/office/sheet_views.h"
 
 namespace zephane::office {
@@ -10,6 +11,7 @@ namespace {
 using testing::boolean_cell;
 using testing::cell_reference;
 using testing::inline_cell;
+using testing::make_package;
 using testing::number_cell;
 using testing::read_package;
 using testing::shared_cell;
@@ -40,30 +42,8 @@ TEST(SheetViews, RowWindowAndColumnLimit) {
   EXPECT_EQ(views[0].cols, 1u);  // column 61 is counted nowhere but in `truncated`
   EXPECT_EQ(views[0].total_rows, 1500u);
   EXPECT_TRUE(views[0].truncated);
-
-  const std::vector<document::SheetView> later =
-      sheet_views(*document.package(), SheetWindow{0, 1001, 2000});
-  ASSERT_EQ(later[0].cells.size(), 500u);
-  EXPECT_EQ(later[0].cells.front().row, 1001u);
-  EXPECT_EQ(later[0].rows, 1500u);
-  EXPECT_TRUE(later[0].truncated);  // rows 1 to 1000 lie outside the window
-}
-
-TEST(SheetViews, WindowOnOneSheetLeavesTheOthersEmpty) {
-  const OfficeDocument document =
-      read_package(workbook_members({{"Un", shared_cell("A1", 0)},
-                                     {"Deux", shared_cell("B2", 0)},
-                                     {"Trois", shared_cell("C3", 0), true}},
-                                    {"x"}),
-                   document::DocumentKind::excel);
-  const std::vector<document::SheetView> views =
-      sheet_views(*document.package(), SheetWindow{1, 1, 10});
-  ASSERT_EQ(views.size(), 3u);
-  EXPECT_EQ(views[0], (document::SheetView{"Un", false, 0, 0, {}, false, 0}));
-  EXPECT_EQ(views[2], (document::SheetView{"Trois", true, 0, 0, {}, false, 0}));
-  EXPECT_EQ(views[1].cells, (std::vector<document::CellView>{{2, 2, "x", 0, {}, {}}}));
-  EXPECT_EQ(views[1].rows, 2u);
-  EXPECT_EQ(views[1].cols, 2u);
+  // Every row is kept for the later pages, but the cell of column 61.
+  EXPECT_EQ(views[0].kept.cells().size(), 1500u);
 }
 
 TEST(SheetViews, CellTextsAndTheirBlocks) {
@@ -125,6 +105,80 @@ TEST(SheetViews, DelimitedFileView) {
   EXPECT_EQ(columns.cells.size(), 60u);
   EXPECT_EQ(columns.cols, 60u);
   EXPECT_TRUE(columns.truncated);
+}
+
+// The cells of a page of rows from an analysis, as its sheet view shows them on the first.
+TEST(SheetPage, CellsOfAWindowOrAMessage) {
+  const std::string workbook = make_package(
+      workbook_members({{"Un", shared_cell("A1", 0) + shared_cell("A2", 1) + shared_cell("A3", 2)},
+                        {"Deux", shared_cell("B5", 1)}},
+                       {"Nom", "Durand", "Martin"}));
+  const std::string long_workbook =
+      make_package(workbook_members({{"Grand", long_sheet()}}, {"x"}));
+  // A delimited file may begin with the bytes of an archive signature.
+  const std::string csv = "PK;Nom\r\n1;Durand\r\n2;Martin\r\n";
+  const std::string word = make_package({{"word/document.xml", "<w:document/>"}});
+
+  const auto cells_of = [](const Result<std::vector<document::CellView>>& page) {
+    std::vector<std::string> texts;
+    if (page) {
+      for (const document::CellView& cell : *page) {
+        texts.push_back(std::to_string(cell.row) + ":" + std::to_string(cell.col) + "=" +
+                        cell.text);
+      }
+    }
+    return texts;
+  };
+  struct Case {
+    const std::string* bytes;
+    document::DocumentKind kind;
+    std::uint32_t sheet, first, last;
+    std::vector<std::string> cells;
+    std::string error;
+  };
+  using V = std::vector<std::string>;
+  const Case cases[] = {
+      {&workbook, document::DocumentKind::excel, 0, 2, 3, V{"2:1=Durand", "3:1=Martin"}, ""},
+      {&workbook, document::DocumentKind::excel, 1, 1, 1000, V{"5:2=Durand"}, ""},
+      {&workbook, document::DocumentKind::excel, 0, 3, 2, V{}, ""},
+      {&workbook, document::DocumentKind::excel, 2, 1, 10, V{}, "Onglet introuvable"},
+      {&workbook, document::DocumentKind::excel, UINT32_MAX, 1, 10, V{}, "Onglet introuvable"},
+      {&long_workbook, document::DocumentKind::excel, 0, 1499, 3000, V{"1499:1=x", "1500:1=x"}, ""},
+      {&word, document::DocumentKind::word, 0, 1, 10, V{}, "Classeur Excel attendu."},
+      {&csv, document::DocumentKind::delimited, 0, 1, 2,
+       V{"1:1=PK", "1:2=Nom", "2:1=1", "2:2=Durand"}, ""},
+      {&csv, document::DocumentKind::delimited, 7, 3, 3, V{"3:1=2", "3:2=Martin"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " sheet " + std::to_string(c.sheet));
+    const auto analysis = analyse_office_document(*c.bytes, c.kind, {});
+    ASSERT_TRUE(analysis.has_value()) << analysis.error();
+    const auto page = sheet_page(*analysis, c.sheet, c.first, c.last);
+    if (c.error.empty()) {
+      ASSERT_TRUE(page.has_value()) << page.error();
+      EXPECT_EQ(cells_of(page), c.cells);
+    } else {
+      ASSERT_FALSE(page.has_value());
+      EXPECT_EQ(page.error(), c.error);
+    }
+  }
+}
+
+// A page holds the cells the reading of the document gives, blocks and texts, a kept cell
+// without a text of its own taking its block's.
+TEST(SheetPage, TheFirstPageIsTheSheetViewsCells) {
+  const std::string workbook = make_package(
+      workbook_members({{"Clients", shared_cell("A1", 0) + shared_cell("B1", 1) +
+                                        shared_cell("A2", 2) + number_cell("B2", "612345678") +
+                                        number_cell("C2", "12.5") + inline_cell("F2", "Libre")}},
+                       {"Nom", "Téléphone", "Durand"}));
+  const auto analysis = analyse_office_document(workbook, document::DocumentKind::excel, {});
+  ASSERT_TRUE(analysis.has_value()) << analysis.error();
+  const auto page = sheet_page(*analysis, 0, 1, 1000);
+  ASSERT_TRUE(page.has_value()) << page.error();
+  EXPECT_EQ(*page, analysis->sheets[0].cells);
+  EXPECT_EQ((*page)[4].text, "12,5");
+  EXPECT_EQ((*page)[4].block, std::nullopt);
 }
 
 }  // namespace

@@ -60,6 +60,22 @@ function wideCsv(lines) {
   ]);
 }
 
+/**
+ * A workbook of `rows` people in the six columns of `wideCsv`, each remark dated: seven
+ * detections a row.
+ */
+function wideWorkbook(rows) {
+  return workbook([
+    ['Nom', 'Courriel', 'Téléphone', 'Adresse', 'Référence du dossier', 'Remarque'],
+    ...Array.from({ length: rows }, (_, i) => [
+      ...namedRow(i + 1),
+      `${(i % 90) + 1} avenue des Tilleuls, 69003 Lyon`,
+      `Dossier n° ${String(i + 1).padStart(6, '0')}`,
+      `Pièces reçues le ${String((i % 28) + 1).padStart(2, '0')}/03/2024, à vérifier avant la signature du contrat de location`,
+    ]),
+  ]);
+}
+
 /** A PDF of `pages` A4 pages of 40 lines, each naming a person and an address. */
 function longPdf(pages) {
   const lines = (n) =>
@@ -70,4 +86,13 @@ function longPdf(pages) {
   return textPdf(Array.from({ length: pages }, (_, i) => lines(i + 1)));
 }
 
-module.exports = { longWorkbook, longCsv, peopleCsv, wideCsv, longPdf, personRow, namedRow };
+module.exports = {
+  longWorkbook,
+  longCsv,
+  peopleCsv,
+  wideCsv,
+  wideWorkbook,
+  longPdf,
+  personRow,
+  namedRow,
+};

@@ -11,10 +11,9 @@
 namespace zephane::app {
 
 // The cell list (JSON array) of rows `first` to `last`, both included, of the sheet at
-// position `sheet` of the active document, read again from its stored bytes; a delimited
-// file gives its one table for every `sheet`. Errors: no_open_document_message,
-// "Classeur Excel attendu." for a document without sheets, "Onglet introuvable", the
-// reader's unchanged.
+// position `sheet` of the active document, from what its analysis keeps; a delimited file
+// gives its one table for every `sheet`. Errors: no_open_document_message, "Classeur Excel
+// attendu." for a document without sheets, "Onglet introuvable".
 Result<std::string> sheet_rows(DocumentSet& documents, std::uint32_t sheet, std::uint32_t first,
                                std::uint32_t last);
 

@@ -4,7 +4,11 @@ namespace zephane::app {
 
 std::string_view transport_script() {
   return R"js((() => {
-  const send = (message) => window.webkit.messageHandlers.zephane.postMessage(message);
+  // A message crosses as its JSON text: the engine copies one text at once, where it copies
+  // a list of 140,000 detection ids to the host value by value, half a second of the page's
+  // time and as much of the window's.
+  const send = (message) =>
+    window.webkit.messageHandlers.zephane.postMessage(JSON.stringify(message));
   // The next part of a long answer: its value, and the parts still to come after it.
   const nextPart = async (ticket) => {
     const reply = await send({ module: 'reponse', command: 'suite', args: { ticket } });

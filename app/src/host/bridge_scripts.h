@@ -20,12 +20,12 @@ inline constexpr std::string_view event_receiver_name = "__zephaneEvent";
 // of parts after it.
 inline constexpr std::string_view answer_parts_module = "reponse";
 
-// Sets globalThis.zephaneTransport: each message goes to the page's message handler, whose
-// reply is {ok, value} with the answer's JSON text, which the transport parses, or
-// {ok: false, error}. A long answer's reply is {ok, ticket, first}: the transport hands its
-// first screen, when it has one, to the caller's `early` (post(message, early)) and waits for
-// what that gives, then reads its parts one after the other (answer_parts.h) and makes the
-// answer's value of them.
+// Sets globalThis.zephaneTransport: each message goes to the page's message handler as its
+// JSON text, and the handler's reply is {ok, value} with the answer's JSON text, which the
+// transport parses, or {ok: false, error}. A long answer's reply is {ok, ticket, first}: the
+// transport hands its first screen, when it has one, to the caller's `early`
+// (post(message, early)) and waits for what that gives, then reads its parts one after the
+// other (answer_parts.h) and makes the answer's value of them.
 std::string_view transport_script();
 
 // The text of ui/bridge.js, packed at build time.

@@ -130,7 +130,8 @@ Bridge::Bridge(const Capability& capability, CommandHandler handler, Dialogs* di
 Bridge::~Bridge() = default;
 
 void Bridge::serve(JSCValue* message, WebKitScriptMessageReply* reply) {
-  const GCharPtr text(jsc_value_to_json(message, 0));
+  // The transport sends each call as its JSON text.
+  const GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
   Json parsed = text ? Json::parse(text.get(), nullptr, false) : Json();
   // The call may carry a password; the parsed arguments are wiped after their command.
   if (text) wipe_bytes(text.get(), std::strlen(text.get()));

@@ -130,17 +130,8 @@ void answer_choice(PendingChoice& pending, const Json& answer) {
   pending.responder.send(Reply::answer(json_text(answer)));
 }
 
-void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* pending = static_cast<PendingChoice*>(data);
-  answer_choice(*pending, response == GTK_RESPONSE_ACCEPT
-                              ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple)
-                              : Json(nullptr));
-  gtk_native_dialog_destroy(dialog);
-  g_object_unref(dialog);
-}
-
-// The open dialog's handlers share its pending answer, each holding it for as long as it is
-// connected: a button's handler may run after the dialog it belongs to has answered.
+// The open and save dialogs' handlers share their pending answer, each holding it for as long
+// as it is connected: a button's handler may run after the dialog it belongs to has answered.
 using SharedChoice = std::shared_ptr<PendingChoice>;
 
 PendingChoice& choice_of(gpointer data) { return **static_cast<SharedChoice*>(data); }
@@ -154,7 +145,7 @@ void connect_choice(gpointer instance, const char* signal, Callback callback,
       static_cast<GConnectFlags>(0));
 }
 
-void on_open_response(GtkDialog* dialog, gint response, gpointer data) {
+void on_choice_response(GtkDialog* dialog, gint response, gpointer data) {
   PendingChoice& pending = choice_of(data);
   answer_choice(pending, response == GTK_RESPONSE_ACCEPT
                              ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending.multiple)
@@ -175,15 +166,26 @@ bool only_existing_files(GtkFileChooser* chooser) {
   return all;
 }
 
-// GTK answers a Return, a double click or a typed name only once it has drawn "Ouvrir"
-// pressed, a quarter of a second each time, up to half a second with the window stuck
-// under the dialog: chosen files are answered at once instead.
+// Whether the name to save under is new, in a folder that exists: a file to replace, which
+// the dialog asks about first, or a folder to go into, is left to the dialog.
+bool new_file_in_a_folder(GtkFileChooser* chooser) {
+  const GCharPtr file(gtk_file_chooser_get_filename(chooser));
+  if (!file) return false;
+  const GCharPtr folder(g_path_get_dirname(file.get()));
+  return !g_file_test(file.get(), G_FILE_TEST_EXISTS) &&
+         g_file_test(folder.get(), G_FILE_TEST_IS_DIR);
+}
+
+// GTK answers a Return, a double click or a typed name only once it has drawn the dialog's
+// button pressed, a quarter of a second each time, up to half a second with the window stuck
+// under the dialog: files chosen that need no question are answered at once instead.
 bool answer_at_once(GtkDialog* dialog, PendingChoice& pending) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  if (pending.answered || gtk_file_chooser_get_action(chooser) != GTK_FILE_CHOOSER_ACTION_OPEN ||
-      !only_existing_files(chooser)) {
-    return false;
-  }
+  if (pending.answered) return false;
+  const GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
+  const bool at_once = (action == GTK_FILE_CHOOSER_ACTION_OPEN && only_existing_files(chooser)) ||
+                       (action == GTK_FILE_CHOOSER_ACTION_SAVE && new_file_in_a_folder(chooser));
+  if (!at_once) return false;
   answer_choice(pending, chosen_paths(chooser, pending.multiple));
   gtk_widget_destroy(GTK_WIDGET(dialog));
   return true;
@@ -193,13 +195,16 @@ void on_file_activated(GtkFileChooser* chooser, gpointer data) {
   answer_at_once(GTK_DIALOG(chooser), choice_of(data));
 }
 
-gboolean on_open_key(GtkWidget* dialog, GdkEventKey* event, gpointer data) {
+gboolean on_choice_key(GtkWidget* dialog, GdkEventKey* event, gpointer data) {
   const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
                      event->keyval == GDK_KEY_ISO_Enter;
   const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-  // Return on a button ("Annuler") or in the side bar means that, not the files chosen.
+  // Return on a button ("Annuler") or in the side bar means that, not the files chosen; in
+  // the list of a save dialog it opens the folder or names the file to replace.
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
-  const bool on_files = GTK_IS_ENTRY(focus) || GTK_IS_TREE_VIEW(focus);
+  const bool saving =
+      gtk_file_chooser_get_action(GTK_FILE_CHOOSER(dialog)) == GTK_FILE_CHOOSER_ACTION_SAVE;
+  const bool on_files = GTK_IS_ENTRY(focus) || (!saving && GTK_IS_TREE_VIEW(focus));
   if (!enter || modifiers != 0 || !on_files) return FALSE;
   return answer_at_once(GTK_DIALOG(dialog), choice_of(data));
 }
@@ -209,6 +214,21 @@ void on_accept_clicked(GtkWidget* button, gpointer data) {
   PendingChoice& pending = choice_of(data);
   GtkWidget* dialog = gtk_widget_get_toplevel(button);
   if (!pending.answered && GTK_IS_DIALOG(dialog)) answer_at_once(GTK_DIALOG(dialog), pending);
+}
+
+// A file dialog modal to `parent` that answers `responder` once, at once where it can.
+void show_choice(GtkWidget* dialog, GtkWindow* parent, Responder responder, bool multiple) {
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  const auto pending = std::make_shared<PendingChoice>(std::move(responder), multiple);
+  connect_choice(dialog, "response", on_choice_response, pending);
+  connect_choice(dialog, "file-activated", on_file_activated, pending);
+  connect_choice(dialog, "key-press-event", on_choice_key, pending);
+  connect_choice(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT),
+                 "clicked", on_accept_clicked, pending);
+  gtk_widget_show(dialog);
 }
 
 }  // namespace
@@ -257,41 +277,27 @@ void Dialogs::open(const Json& arguments, Responder responder) {
       title.c_str(), parent_,
       folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Annuler",
       GTK_RESPONSE_CANCEL, "_Ouvrir", GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   add_filters(chooser, arguments);
   if (const auto path = text_option(arguments, "defaultPath")) {
     set_default_path(chooser, *path, false);
   }
-  const auto pending = std::make_shared<PendingChoice>(std::move(responder), multiple);
-  connect_choice(dialog, "response", on_open_response, pending);
-  connect_choice(dialog, "file-activated", on_file_activated, pending);
-  connect_choice(dialog, "key-press-event", on_open_key, pending);
-  connect_choice(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT),
-                 "clicked", on_accept_clicked, pending);
-  gtk_widget_show(dialog);
+  show_choice(dialog, parent_, std::move(responder), multiple);
 }
 
 void Dialogs::save(const Json& arguments, Responder responder) {
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
       text_option(arguments, "title").value_or("Enregistrer").c_str(), parent_,
-      GTK_FILE_CHOOSER_ACTION_SAVE, "_Enregistrer", "_Annuler");
+      GTK_FILE_CHOOSER_ACTION_SAVE, "_Annuler", GTK_RESPONSE_CANCEL, "_Enregistrer",
+      GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, arguments);
   if (const auto path = text_option(arguments, "defaultPath")) {
     set_default_path(chooser, *path, true);
   }
-  g_signal_connect_data(
-      dialog, "response", G_CALLBACK(on_save_response),
-      new PendingChoice{std::move(responder), false},
-      [](gpointer data, GClosure*) { delete static_cast<PendingChoice*>(data); },
-      static_cast<GConnectFlags>(0));
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  show_choice(dialog, parent_, std::move(responder), false);
 }
 
 }  // namespace zephane::app::shell

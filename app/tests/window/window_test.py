@@ -297,13 +297,50 @@ def test_program_window(screen, program, home, output):
     check("Moteur PDF" not in errors, f"the PDF engine did not load: {errors}")
 
 
+def save_as_proposed(screen, main, process, name, key="Return"):
+    """The program's save dialog, once it is up and its name field holds the proposed name,
+    answered with a key; gives the dialog."""
+    dialog = wait_for(f"the save dialog for {name}", lambda: screen.dialog_of(main),
+                      DIALOG_TIMEOUT, process)
+    wait_for("the save dialog focused", lambda: screen.focus(dialog), DIALOG_TIMEOUT, process)
+    # The dialog selects the name without its extension once its field has the keyboard.
+    seen = []
+    wait_for("the save dialog holding the proposed name",
+             lambda: seen.append(screen.selected_text()) or seen[-1] == name,
+             DIALOG_TIMEOUT, process, seen=lambda: seen[-1])
+    screen.key(key)
+    return dialog
+
+
+def test_save_dialogs(screen, main, process, home):
+    """A new name is answered, a file that exists is replaced only once its question is
+    answered, and Escape answers nothing."""
+    save_as_proposed(screen, main, process, "nouveau")
+    wait_for("the save dialog closed", lambda: screen.dialog_of(main) is None, DIALOG_TIMEOUT,
+             process)
+    open(os.path.join(home, "existant.txt"), "w", encoding="utf-8").close()
+    dialog = save_as_proposed(screen, main, process, "existant")
+    question = wait_for("the question before replacing a file",
+                        lambda: screen.dialog_of(dialog), DIALOG_TIMEOUT, process)
+    check(screen.dialog_of(main) is not None, "the save dialog answered before its question")
+    wait_for("the question focused", lambda: screen.focus(question), DIALOG_TIMEOUT, process)
+    screen.key("Return")
+    wait_for("the save dialog closed", lambda: screen.dialog_of(main) is None, DIALOG_TIMEOUT,
+             process)
+    save_as_proposed(screen, main, process, "annule", "Escape")
+
+
 def test_probe_page(screen, probe, home, output, first_run):
-    process = start(probe, home)
+    process = start(probe, home, cwd=home)
     window = wait_for("the probe window", screen.main_window, process=process)
     dialog = wait_for("the confirm dialog", lambda: screen.dialog_of(window), process=process)
     if first_run:
         screenshot_once_drawn(os.path.join(output, "probe-confirm.png"), process, dialog)
     screen.close(dialog)
+    if first_run:
+        wait_for("the confirm dialog closed", lambda: screen.dialog_of(window) is None,
+                 DIALOG_TIMEOUT, process)
+        test_save_dialogs(screen, window, process, home)
     results = wait_for("the probe's results", lambda: probe_results(home), process=process)
     close_and_wait(screen, window, process)
     errors = process.stderr.read()
@@ -348,6 +385,9 @@ def main():
             "confirm_asynchrone": "true",
             "confirm": "false",
             "navigation": "zephane://app/index.html",
+            "enregistrer_nouveau": os.path.join(home, "nouveau.txt"),
+            "enregistrer_existant": os.path.join(home, "existant.txt"),
+            "enregistrer_annule": "null",
         })
         second = test_probe_page(screen, probe, home, output, first_run=False)
         test_page_rules(second, {"stockage": "conserve"})

@@ -27,6 +27,7 @@
   if (!image.complete) await new Promise((resolve) => image.addEventListener('load', resolve));
   note('image_data', `${image.naturalWidth}x${image.naturalHeight}`);
 
+  const firstRun = localStorage.getItem('zp.essai') === null;
   note('stockage', localStorage.getItem('zp.essai') || 'vide');
   localStorage.setItem('zp.essai', 'conserve');
 
@@ -34,6 +35,14 @@
   const confirmation = window.confirm('Continuer ?');
   note('confirm_asynchrone', confirmation instanceof Promise);
   note('confirm', await confirmation);
+
+  // On the first run the test saves under a new name, then under a file's that exists, which
+  // the dialog asks about first, then cancels.
+  if (firstRun) {
+    for (const name of ['nouveau', 'existant', 'annule']) {
+      note(`enregistrer_${name}`, await zephane.dialog.save({ defaultPath: `${name}.txt` }));
+    }
+  }
 
   window.location.href = 'https://exemple.invalid/';
   await sleep(700);

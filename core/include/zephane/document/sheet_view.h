@@ -4,8 +4,11 @@
 // file: the non-blank cells of a window of rows, each tied where it can be to the text
 // block that holds its text.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,37 @@ struct CellView {
   friend bool operator==(const CellView&, const CellView&) = default;
 };
 
-// One displayed sheet; members in the order the interface receives them.
+// A cell of a workbook's sheet as a later page of its rows needs it.
+struct KeptCell {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  std::optional<std::uint32_t> block{};
+  std::string text{};  // empty where the text is the block's
+  friend bool operator==(const KeptCell&, const KeptCell&) = default;
+};
+
+// Every cell of a workbook's sheet that a page of its rows may show, in the order the sheet
+// stores them, kept with its view so that a page is answered without reading the workbook
+// again: made once, and shared by the copies of the analysis that holds it.
+class KeptCells {
+ public:
+  KeptCells() = default;
+  explicit KeptCells(std::vector<KeptCell> cells)
+      : cells_(std::make_shared<const std::vector<KeptCell>>(std::move(cells))) {}
+
+  std::span<const KeptCell> cells() const {
+    return cells_ ? std::span<const KeptCell>(*cells_) : std::span<const KeptCell>();
+  }
+
+  friend bool operator==(const KeptCells& a, const KeptCells& b) {
+    return std::ranges::equal(a.cells(), b.cells());
+  }
+
+ private:
+  std::shared_ptr<const std::vector<KeptCell>> cells_;
+};
+
+// One displayed sheet; members in the order the interface receives them, but the last.
 struct SheetView {
   std::string name{};      // "Tableau" for a delimited file
   bool hidden = false;     // always false for a delimited file
@@ -34,6 +67,7 @@ struct SheetView {
   std::vector<CellView> cells{};
   bool truncated = false;        // a non-blank cell of the sheet is not in `cells`
   std::uint32_t total_rows = 0;  // highest row among all non-blank cells of the sheet
+  KeptCells kept{};              // a workbook's, for its later pages; never sent
   friend bool operator==(const SheetView&, const SheetView&) = default;
 };
 

@@ -2,25 +2,39 @@
 #include "zephane/office/sheet_views.h"
 
 namespace zephane::office {
+namespace {
 
-// The kind decides, not the first bytes: a delimited file may well begin with "PK".
-Result<std::vector<document::CellView>> sheet_page(std::string_view bytes,
-                                                   document::DocumentKind kind, std::uint32_t sheet,
-                                                   std::uint32_t first, std::uint32_t last) {
-  if (kind != document::DocumentKind::excel && kind != document::DocumentKind::delimited) {
+std::vector<document::CellView> workbook_page(const document::Analysis& analysis,
+                                              const document::SheetView& view, std::uint32_t first,
+                                              std::uint32_t last) {
+  std::vector<document::CellView> cells;
+  for (const document::KeptCell& cell : view.kept.cells()) {
+    if (cell.row < first || cell.row > last) continue;
+    const bool of_block = cell.block && *cell.block < analysis.blocks.size();
+    cells.push_back({cell.row,
+                     cell.col,
+                     of_block ? analysis.blocks[*cell.block].text : cell.text,
+                     cell.block,
+                     {},
+                     {}});
+  }
+  return cells;
+}
+
+}  // namespace
+
+Result<std::vector<document::CellView>> sheet_page(const document::Analysis& analysis,
+                                                   std::uint32_t sheet, std::uint32_t first,
+                                                   std::uint32_t last) {
+  if (analysis.format == document::analysis_format(document::DocumentKind::delimited)) {
+    const SheetWindow window{sheet, first, last};
+    return csv_sheet_view(analysis.blocks, detect_csv_delimiter(analysis.blocks), window).cells;
+  }
+  if (analysis.format != document::analysis_format(document::DocumentKind::excel)) {
     return fail("Classeur Excel attendu.");
   }
-  auto document = read_office_document(bytes, kind);
-  if (!document) return fail(std::move(document.error()));
-  const SheetWindow window{sheet, first, last};
-  if (kind == document::DocumentKind::delimited) {
-    const std::vector<document::TextBlock> blocks = document_blocks(*document);
-    return csv_sheet_view(blocks, detect_csv_delimiter(blocks), window).cells;
-  }
-  const OfficePackage& package = *document->package();
-  if (sheet >= package.sheets.size()) return fail("Onglet introuvable");
-  std::vector<document::SheetView> views = sheet_views(package, window);
-  return std::move(views[sheet].cells);
+  if (sheet >= analysis.sheets.size()) return fail("Onglet introuvable");
+  return workbook_page(analysis, analysis.sheets[sheet], first, last);
 }
 
 }  // namespace zephane::office

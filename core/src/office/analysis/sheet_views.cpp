@@ -27,23 +27,29 @@ void place_cell(document::SheetView& view, const SheetWindow& window, document::
   view.cells.push_back(std::move(cell));
 }
 
+// A cell kept for the later pages of rows: without its text where its block holds it.
+document::KeptCell kept_cell(const document::CellView& cell) {
+  return {cell.row, cell.col, cell.block, cell.block ? std::string() : cell.text};
+}
+
 void fill_sheet_view(document::SheetView& view, const OfficePackage& package, std::uint64_t part,
-                     const CellTextIndex& index, const StyleKinds& style_kinds,
-                     const SheetWindow& window) {
+                     const CellTextIndex& index, const StyleKinds& style_kinds) {
+  std::vector<document::KeptCell> kept;
   for (const CellRecord& cell : sheet_cells(package.parts[part].events)) {
     auto shown = displayed_cell_text(cell, part, index, package.paragraphs, style_kinds);
     if (!shown || is_blank(shown->text)) continue;
     std::optional<std::uint32_t> block;
     if (shown->block) block = static_cast<std::uint32_t>(*shown->block);
-    place_cell(view, window,
-               document::CellView{cell.row, cell.column, std::move(shown->text), block, {}, {}});
+    document::CellView view_cell{cell.row, cell.column, std::move(shown->text), block, {}, {}};
+    if (view_cell.col <= sheet_view_columns) kept.push_back(kept_cell(view_cell));
+    place_cell(view, default_sheet_window, std::move(view_cell));
   }
+  view.kept = document::KeptCells(std::move(kept));
 }
 
 }  // namespace
 
-std::vector<document::SheetView> sheet_views(const OfficePackage& package,
-                                             std::optional<SheetWindow> window) {
+std::vector<document::SheetView> sheet_views(const OfficePackage& package) {
   const CellTextIndex index = read_shared_strings(package.parts, package.paragraphs);
   const StyleKinds style_kinds = read_cell_styles(package.entries);
   std::vector<document::SheetView> views;
@@ -52,10 +58,8 @@ std::vector<document::SheetView> sheet_views(const OfficePackage& package,
     document::SheetView& view = views.emplace_back();
     view.name = sheet.name;
     view.hidden = sheet.hidden;
-    if (window && window->sheet != s) continue;
     if (!sheet.part || *sheet.part >= package.parts.size()) continue;
-    fill_sheet_view(view, package, *sheet.part, index, style_kinds,
-                    window.value_or(default_sheet_window));
+    fill_sheet_view(view, package, *sheet.part, index, style_kinds);
   }
   return views;
 }
