@@ -106,6 +106,21 @@ std::string listed(const document::Analysis& analysis) {
   return out;
 }
 
+// The values of minutes.md, in its running text and in its table, and the words beside them.
+const std::vector<std::string> minutes_values = {"5 rue du Stiff 29200 Brest",
+                                                 "Katell Chauffier",
+                                                 "Yannick Kieffer",
+                                                 "Goulven Le Guéhennec",
+                                                 "06 71 23 45 98",
+                                                 "goulven.leguehennec@exemple.fr",
+                                                 "Soizic Griffon",
+                                                 "3 allée des Tilleuls 29200 Brest",
+                                                 "02 98 44 12 30",
+                                                 "07 62 18 44 05"};
+const std::vector<std::string> minutes_words = {"Elle",      "trésorière", "président",
+                                                "joignable", "domiciliée", "secrétaire",
+                                                "affiches",  "Fonction"};
+
 // Names and e-mails of the two directories, and the words of the cells and lines after them.
 const std::vector<std::string> directory_values = {"Marie-Christine Le Bras",
                                                    "mc.lebras@hopital-morlaix.fr",
@@ -533,6 +548,14 @@ const LaidOutPage laid_out_pages[] = {
      .values = {"Armelle Kerangal", "Gwendal Le Meur", "Yann Le Gall-Quéré", "KERANGAL",
                 "LE GALL-QUÉRÉ"},
      .words = {"qui", "représente", "rapporté", "présente", "soient"}},
+    {.name = "PandocMinutesThroughLatex",
+     .fixture = "minutes-pandoc-latex.pdf",
+     .values = minutes_values,
+     .words = minutes_words},
+    {.name = "PandocMinutesThroughHtml",
+     .fixture = "minutes-pandoc-html.pdf",
+     .values = minutes_values,
+     .words = minutes_words},
     {.name = "TeXTableOfRulesAboveAndBelowItsRows",
      .fixture = "booktabs-pdflatex.pdf",
      .values = {"Maëlle Kergoat-Le Roux", "14 allée du Commandant Charcot 29200 Brest",
