@@ -707,5 +707,21 @@ std::string page_name(const ::testing::TestParamInfo<LaidOutPage>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, LaidOut, ::testing::ValuesIn(laid_out_pages), page_name);
 
+// A name cut at a line's end, by TeX's hyphenation or at its own hyphen, is the person that
+// the same name written on one line elsewhere in the document is.
+TEST(LaidOutNames, ANameCutAtALinesEndIsTiedToItselfWrittenWhole) {
+  const Result<document::Analysis> analysis = intake::analyse_document(
+      shared_engine(), {layout_fixture("hyphens-pdflatex.pdf"), "pdf", document::PdfInput{}, false},
+      {});
+  ASSERT_TRUE(analysis) << analysis.error();
+  const auto key_of = [&](const std::string& text) {
+    const auto found = std::find_if(analysis->detections.begin(), analysis->detections.end(),
+                                    [&](const document::Detection& d) { return d.text == text; });
+    return found == analysis->detections.end() ? "(" + text + " not found)" : found->key;
+  };
+  EXPECT_EQ(key_of("Armelle Kerangal"), key_of("KERANGAL"));
+  EXPECT_EQ(key_of("Yann Le Gall-Quéré"), key_of("LE GALL-QUÉRÉ"));
+}
+
 }  // namespace
 }  // namespace zephane::pdf
