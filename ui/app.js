@@ -100,8 +100,17 @@
  */
 
 /**
- * What restoring changed: labels replaced, labels the table lacks, labels left undrawn.
- * @typedef {{replaced: number, unknown: string[], undrawn: string[]}} RestoreReport
+ * Where a restoring wrote a value: a PDF's page, a text file's line, a cell (with its sheet
+ * in a workbook) or a part of an Office document; the others null.
+ * @typedef {{page: ?number, line: ?number, sheet: ?string, cell: ?string, part: ?string}}
+ *   RestorePlace
+ */
+
+/**
+ * What restoring changed: labels replaced, labels the table lacks, labels left undrawn, and
+ * the labels of several spellings written back as their longest, with their places.
+ * @typedef {{replaced: number, unknown: string[], undrawn: string[], merged: {label: string,
+ *   value: string, values: string[], places: RestorePlace[]}[]}} RestoreReport
  */
 
 /**
@@ -431,6 +440,11 @@ function catName(key) {
 }
 
 const squeezeSpaces = (text) => text.replace(/\s+/g, ' ').trim();
+
+// Made once: a number formatter takes longer to make than a sheet's first rows to draw.
+const FRENCH_DIGITS = new Intl.NumberFormat('fr-FR');
+/** A count as French writes it: its digits grouped by three, « 139 997 » (U+202F between). */
+const frenchNumber = (n) => FRENCH_DIGITS.format(n);
 const charCount = (text) => [...text].length;
 
 /** The terms list made from the document settings and the personal preferences. */
@@ -614,6 +628,11 @@ function isPdf() {
 
 function isImage() {
   return state.analysis?.format === 'image';
+}
+
+/** Whether a document is a text or CSV file: its text alone, no picture, no hidden data. */
+function isPlainText(analysis = state.analysis) {
+  return ['csv', 'texte'].includes(analysis?.format);
 }
 
 /**

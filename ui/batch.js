@@ -165,7 +165,7 @@ function batchSetup() {
         { className: 'batch-row' },
         batchButton('Ajouter des fichiers…', addFiles),
         batchButton('Ajouter un dossier…', addFolder),
-        el('span', { className: 'batch-count', text: `${n} document(s)` }),
+        el('span', { className: 'batch-count', text: `${frenchNumber(n)} document(s)` }),
       ),
       list,
       el('div', { className: 'batch-row' }, modes, hint),
@@ -181,7 +181,7 @@ function batchSetup() {
     [
       { label: 'Annuler' },
       {
-        label: `Traiter ${n} document(s)`,
+        label: `Traiter ${frenchNumber(n)} document(s)`,
         primary: true,
         stay: true,
         run: () => {
@@ -212,7 +212,7 @@ async function runBatch() {
   const { mode, dest } = batch;
   const total = files.length;
   const fill = el('div');
-  const count = el('p', { className: 'batch-count', text: `0 / ${total}` });
+  const count = el('p', { className: 'batch-count', text: `0 / ${frenchNumber(total)}` });
   const lines = files.map((file) =>
     el('div', { className: 'batch-file', text: `· ${baseName(file)}` }),
   );
@@ -256,7 +256,7 @@ async function runBatch() {
     );
     line.scrollIntoView({ block: 'nearest' });
     fill.style.width = `${((index + 1) / total) * 100}%`;
-    count.textContent = `${index + 1} / ${total}`;
+    count.textContent = `${frenchNumber(index + 1)} / ${frenchNumber(total)}`;
   });
   try {
     const summary = await invoke('lancer_lot', {
@@ -286,14 +286,16 @@ function batchResult(s, mode, dest = batch.dest) {
   const badges = el(
     'div',
     { className: 'batch-row' },
-    badge(true, `${done} produit(s) et vérifié(s)`),
+    badge(true, `${frenchNumber(done)} produit(s) et vérifié(s)`),
   );
   if (reread > 0) {
-    const text = `${reread} lu(s) par OCR, à relire`;
+    const text = `${frenchNumber(reread)} lu(s) par OCR, à relire`;
     badges.append(el('span', { className: 'badge warn', text }));
   }
-  if (failed > 0) badges.append(badge(false, `${failed} non produit(s)`));
-  if (stopped > 0) badges.append(el('span', { className: 'badge', text: `${stopped} annulé(s)` }));
+  if (failed > 0) badges.append(badge(false, `${frenchNumber(failed)} non produit(s)`));
+  if (stopped > 0) {
+    badges.append(el('span', { className: 'badge', text: `${frenchNumber(stopped)} annulé(s)` }));
+  }
 
   const items = s.items.map((item) => {
     const line = el('div', { className: 'batch-file' }, batchStatus(item.status), ` ${item.name}`);
@@ -324,8 +326,8 @@ function batchResult(s, mode, dest = batch.dest) {
       el('p', {
         className: 'note',
         text:
-          `Une table de correspondance commune aux ${done} document(s) a été préparée ` +
-          `(${s.table.length} pseudonyme(s)). Enregistrez-la chiffrée pour pouvoir restaurer ` +
+          `Une table de correspondance commune aux ${frenchNumber(done)} document(s) a été préparée ` +
+          `(${frenchNumber(s.table.length)} pseudonyme(s)). Enregistrez-la chiffrée pour pouvoir restaurer ` +
           "plus tard ; elle n'est pas conservée après la fermeture de l'app.",
       }),
     );

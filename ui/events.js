@@ -24,18 +24,36 @@ function onShortcut(event) {
   } else if (event.ctrlKey && event.key === 'Tab') {
     event.preventDefault();
     if (state.tabs.length > 1 && free) stepTab(event.shiftKey ? -1 : 1);
+  } else if (hasCommandKey(event) && event.key.toLowerCase() === 'a') {
+    selectAllInDialog(event);
   }
+}
+
+/** Whether a field where the user types holds the focus: it keeps its own keys and menu. */
+function isEditable(target) {
+  return (
+    target.isContentEditable ||
+    target.matches?.(
+      'textarea, input:not([type]), input[type=text], input[type=search], input[type=password], input[type=email], input[type=tel], input[type=url], input[type=number]',
+    )
+  );
+}
+
+/** Ctrl+A over a dialog selects its own text, never the page behind it. */
+function selectAllInDialog(event) {
+  const dialog = document.querySelector('.tour-card') ?? (dialogShown() ? $('modalBody') : null);
+  if (!dialog || isEditable(event.target)) return;
+  event.preventDefault();
+  const range = document.createRange();
+  range.selectNodeContents(dialog);
+  const selection = window.getSelection();
+  selection.removeAllRanges();
+  selection.addRange(range);
 }
 
 /** Text fields keep their own menu (cut, copy, paste); the web view's is refused elsewhere. */
 function refuseContextMenu(event) {
-  const target = event.target;
-  const editable =
-    target.isContentEditable ||
-    target.matches?.(
-      'textarea, input:not([type]), input[type=text], input[type=search], input[type=password], input[type=email], input[type=tel], input[type=url], input[type=number]',
-    );
-  if (!editable) event.preventDefault();
+  if (!isEditable(event.target)) event.preventDefault();
 }
 
 let termsGateShown = false;
@@ -129,9 +147,19 @@ function askTermsOfUse() {
     );
     const failure = el('p', { className: 'err', attrs: { hidden: '' } });
     const text = el('div', { className: 'cgu-text' }, $('cguText').content.cloneNode(true));
+    const missing = el('p', {
+      className: 'err',
+      text: 'Pour continuer, cochez la case ci-dessus.',
+      attrs: { hidden: '' },
+    });
+    box.addEventListener('change', () => {
+      missing.hidden = true;
+    });
     const accept = async () => {
       if (!box.checked) {
+        missing.hidden = false;
         shake(line);
+        line.scrollIntoView({ block: 'nearest' });
         return;
       }
       try {
@@ -150,6 +178,7 @@ function askTermsOfUse() {
         el('p', { text: 'À lire et accepter avant la première utilisation.' }),
         text,
         line,
+        missing,
         failure,
       ],
       [{ label: 'Accepter et continuer', primary: true, stay: true, run: accept }],

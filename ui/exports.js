@@ -110,7 +110,7 @@ function askLotTables(n, single) {
     };
     const first = single
       ? 'Les informations vont être remplacées par des étiquettes.'
-      : `Dans ${n} document${n > 1 ? 's' : ''}, les informations vont être remplacées par des étiquettes.`;
+      : `Dans ${frenchNumber(n)} document${n > 1 ? 's' : ''}, les informations vont être remplacées par des étiquettes.`;
     const note = single
       ? el(
           'p',
@@ -204,7 +204,7 @@ async function doExport() {
   // Only the whole analysis of an opening says what to treat.
   if (!state.doc || openingUnderWay()) return;
   const mode = state.mode;
-  const kind = isImage() ? 'image' : isPdf() ? 'pdf' : 'office';
+  const kind = isImage() ? 'image' : isPdf() ? 'pdf' : isPlainText() ? 'text' : 'office';
   const ids = tickedIds(findTab(state.active));
   const ask = { title: 'Zephane', kind: 'warning', okLabel: 'Exporter', cancelLabel: 'Annuler' };
   if (ids.length === 0 && !(await askDialog(NOTHING_TICKED, ask))) return;
@@ -264,10 +264,12 @@ const HIDDEN_INFO = Object.freeze({
   pdf: "Les informations cachées du fichier de départ (auteur, titre, logiciel…) n'ont pas été recopiées.",
   office:
     'Les informations cachées du fichier ont été effacées : auteur, société, noms des personnes ayant commenté ou modifié, aperçu et liens.',
+  text: "Un fichier texte ou CSV ne contient que son texte : il n'a pas d'informations cachées à effacer.",
 });
 
 /**
- * The correspondences of an export: label, category, the real values one per line.
+ * The correspondences of an export: label, category, the real values one per line, and the
+ * note on labels of several spellings when there are any.
  * @param {Correspondence[]} table
  */
 function correspondenceTable(table) {
@@ -280,16 +282,22 @@ function correspondenceTable(table) {
     el(
       'tr',
       {},
-      el('td', {}, el('b', { text: entry.pseudonym })),
+      el(
+        'td',
+        {},
+        el('b', { text: entry.pseudonym }),
+        ...(severalSpellings(entry.values) ? [spellingsTag(entry.values)] : []),
+      ),
       el('td', { text: entry.category }),
       el('td', {}, ...entry.values.map((value) => el('div', { text: squeezeSpaces(value) }))),
     ),
   );
-  return el(
+  const wrap = el(
     'div',
     { className: 'corr-wrap' },
     el('table', { className: 'corr' }, el('thead', {}, head), el('tbody', {}, ...rows)),
   );
+  return table.some((entry) => severalSpellings(entry.values)) ? [wrap, spellingsNote()] : [wrap];
 }
 
 /**
@@ -309,26 +317,28 @@ function showResult(answer, saved, { mode, kind }) {
       linesNote(answer.verification.problems),
     );
   } else {
+    // The values searched for, each once, where the line below counts the places treated.
     content.push(
       el(
         'p',
         {},
         badge(true, 'Vérifié'),
-        ` Aucune des ${answer.verification.checked_values} informations cachées n'apparaît dans le nouveau fichier.`,
+        ` Aucune des ${frenchNumber(answer.verification.checked_values)} informations différentes n'apparaît dans le nouveau fichier.`,
       ),
     );
   }
   const { report } = answer;
   const extras = [];
-  if (report.images_modified > 0) extras.push(`${report.images_modified} image(s) modifiée(s)`);
+  if (report.images_modified > 0)
+    extras.push(`${frenchNumber(report.images_modified)} image(s) modifiée(s)`);
   if (report.annotations_removed > 0)
-    extras.push(`${report.annotations_removed} commentaire(s) supprimé(s)`);
+    extras.push(`${frenchNumber(report.annotations_removed)} commentaire(s) supprimé(s)`);
   content.push(
     el(
       'p',
       { className: 'result-line' },
       el('b', { text: baseName(answer.path) }),
-      ` — ${report.zones} information(s) ${mode === 'masquer' ? 'cachée(s)' : 'remplacée(s)'}` +
+      ` — ${frenchNumber(report.zones)} passage(s) ${mode === 'masquer' ? 'caché(s)' : 'remplacé(s)'}` +
         (extras.length > 0 ? ', ' + extras.join(', ') : '') +
         '.',
     ),
@@ -340,7 +350,7 @@ function showResult(answer, saved, { mode, kind }) {
     modal(content, [close]);
     return;
   }
-  content.push(correspondenceTable(answer.table));
+  content.push(...correspondenceTable(answer.table));
   const stem = withoutExt(answer.path);
   if (saved && !saved.error) {
     content.push(
@@ -406,7 +416,9 @@ function askTabsSelection() {
         el('span', { className: 'name', text: tab.doc.name }),
         el('span', {
           className: 'count',
-          text: `${tickedCount(tab)} information(s)` + (status === 'check' ? ' · à vérifier' : ''),
+          text:
+            `${frenchNumber(tickedCount(tab))} information(s)` +
+            (status === 'check' ? ' · à vérifier' : ''),
         }),
       );
     });
@@ -419,7 +431,7 @@ function askTabsSelection() {
       failure.hidden = true;
       const main = $('modalActions').lastElementChild;
       if (main)
-        main.textContent = n > 0 ? `Continuer avec ${n} document${n > 1 ? 's' : ''}` : 'Continuer';
+        main.textContent = n > 0 ? `Continuer avec ${frenchNumber(n)} document${n > 1 ? 's' : ''}` : 'Continuer';
     };
     all.addEventListener('change', () => {
       for (const box of boxes) box.checked = all.checked;
@@ -451,7 +463,7 @@ function askTabsSelection() {
           { className: 'sel-all' },
           all,
           el('b', { text: 'Tous les documents' }),
-          ` (${state.tabs.length})`,
+          ` (${frenchNumber(state.tabs.length)})`,
         ),
         el('div', { className: 'sel-list' }, ...rows),
         failure,
@@ -486,7 +498,7 @@ async function exportAll() {
     .map((tab) => ({ id: tab.id, ids: tickedIds(tab) }));
   await runLot(
     { choix, mode, dossier, tables },
-    `Création et vérification de ${choix.length} documents…`,
+    `Création et vérification de ${frenchNumber(choix.length)} documents…`,
   );
 }
 
@@ -534,9 +546,11 @@ function showLotResult(items, request) {
   const ok = items.filter((item) => item.ok).length;
   const forced = items.filter((item) => item.force).length;
   const failed = items.length - ok;
-  const counts = [badge(true, `${ok - forced} créé(s) et vérifié(s)`)];
-  if (forced > 0) counts.push(' ', badge(false, `${forced} créé(s) sans vérification`));
-  if (failed > 0) counts.push(' ', badge(false, `${failed} non créé(s)`));
+  const counts = [badge(true, `${frenchNumber(ok - forced)} créé(s) et vérifié(s)`)];
+  if (forced > 0) {
+    counts.push(' ', badge(false, `${frenchNumber(forced)} créé(s) sans vérification`));
+  }
+  if (failed > 0) counts.push(' ', badge(false, `${frenchNumber(failed)} non créé(s)`));
   const content = [
     el('h2', { text: 'Nouveaux fichiers créés' }),
     el('p', { className: 'lot-counts' }, ...counts),
@@ -581,7 +595,7 @@ function showLotResult(items, request) {
       label:
         blocked.length === 1
           ? 'Exporter quand même le document bloqué…'
-          : `Exporter quand même les ${blocked.length} documents bloqués…`,
+          : `Exporter quand même les ${frenchNumber(blocked.length)} documents bloqués…`,
       danger: true,
       stay: true,
       run: () => forceLot(blocked, request),
@@ -609,5 +623,5 @@ async function forceLot(blocked, request) {
     choix: request.choix.filter((choice) => ids.includes(choice.id)),
     forcer: true,
   };
-  await runLot(forced, `Création de ${blocked.length} document(s)…`);
+  await runLot(forced, `Création de ${frenchNumber(blocked.length)} document(s)…`);
 }

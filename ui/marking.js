@@ -149,7 +149,7 @@ async function promoteTo(detections, cat = 'terme') {
     }
   }
   renderAll();
-  toast(`${catName(cat)} : « ${texts.join(' … ')} » — ${found().length} occurrence(s) dans le document.`);
+  toast(`${catName(cat)} : « ${texts.join(' … ')} » — ${frenchNumber(found().length)} occurrence(s) dans le document.`);
 }
 
 /** Searches every occurrence of a manual selection's text as a term. */
@@ -590,14 +590,14 @@ function cellMenu(point, grid) {
       { className: 'menu-title' },
       el('b', { text: rangeName(range) }),
       ' · ',
-      n > 0 ? `${n} cellule${n > 1 ? 's' : ''} avec du contenu` : 'aucun contenu',
+      n > 0 ? `${frenchNumber(n)} cellule${n > 1 ? 's' : ''} avec du contenu` : 'aucun contenu',
     ),
   ];
   const byCategory = (key, name) => {
     close();
     sendCells(range.sheet, refs, key, null, () => {
       const done = state.mode === 'masquer' ? 'masquée(s)' : 'pseudonymisée(s)';
-      return `${n} cellule(s) ${done} : ${name}.`;
+      return `${frenchNumber(n)} cellule(s) ${done} : ${name}.`;
     });
   };
   if (n > 0) {
@@ -615,8 +615,8 @@ function cellMenu(point, grid) {
         sendCells(range.sheet, refs, 'manuel', rule, (ids) => {
           const m = n - ids.length;
           return (
-            `${ids.length} cellule(s) généralisée(s) : ${name.toLowerCase()}.` +
-            (m !== 0 ? ` ${m} laissée(s) telle(s) quelle(s) : format non reconnu.` : '') +
+            `${frenchNumber(ids.length)} cellule(s) généralisée(s) : ${name.toLowerCase()}.` +
+            (m !== 0 ? ` ${frenchNumber(m)} laissée(s) telle(s) quelle(s) : format non reconnu.` : '') +
             ' La généralisation ne figure pas dans la table de correspondance.'
           );
         });
@@ -626,7 +626,7 @@ function cellMenu(point, grid) {
   }
   if (detected.length > 0) {
     const allOn = detected.every((d) => isOn(d));
-    const button = menuButton(null, `${allOn ? 'Décocher' : 'Cocher'} les ${detected.length} donnée(s) détectée(s)`);
+    const button = menuButton(null, `${allOn ? 'Décocher' : 'Cocher'} les ${frenchNumber(detected.length)} donnée(s) détectée(s)`);
     button.addEventListener('click', () => {
       close();
       setTicks(detected, !allOn);
@@ -634,7 +634,7 @@ function cellMenu(point, grid) {
     nodes.push(el('hr'), button);
   }
   if (chosen.length > 0) {
-    const button = menuButton(null, `Retirer le choix de ${chosen.length} cellule(s)`);
+    const button = menuButton(null, `Retirer le choix de ${frenchNumber(chosen.length)} cellule(s)`);
     button.addEventListener('click', async () => {
       close();
       try {

@@ -420,7 +420,7 @@ function refreshMarks() {
     const count = sheetCount(k);
     let badge = button.querySelector('.count');
     if (count > 0 && !badge) badge = button.appendChild(el('span', { className: 'count' }));
-    if (badge) badge.textContent = String(count);
+    if (badge) badge.textContent = frenchNumber(count);
     if (count === 0) badge?.remove();
   }
   // In the preview a sheet's treated name shows in the text beside the grid.
@@ -541,9 +541,9 @@ function renderThumbs(thumbs = $('thumbs').querySelectorAll('.thumb')) {
       paint(dot, category);
       return dot;
     });
-    if (count > 0) dots.push(el('b', { text: String(count) }));
+    if (count > 0) dots.push(el('b', { text: frenchNumber(count) }));
     thumb.querySelector('.dots').replaceChildren(...dots);
-    thumb.title = `Page ${page + 1} — ${count} élément(s) à traiter`;
+    thumb.title = `Page ${page + 1} — ${frenchNumber(count)} élément(s) à traiter`;
   }
 }
 

@@ -77,26 +77,37 @@ function computePseudonyms(analysis = state.analysis, ticked = isOn) {
   return labels;
 }
 
+/**
+ * A cell's place, one form in a workbook and in a CSV file: "cellule C2", then the sheet's
+ * name in brackets for a workbook, "cellule C2 (Clients)".
+ */
+function cellPlace(ref, sheetName) {
+  return sheetName == null ? `cellule ${ref}` : `cellule ${ref} (${sheetName})`;
+}
+
 /** Where a detection of an Office or text document lies. */
 function blockLabel(d) {
   const sheets = isSheetView();
+  const sheetName = (k) =>
+    state.analysis.format === 'csv' ? null : (state.analysis.sheets[k]?.name ?? '');
   if (sheets && d.cell != null) {
     const bang = d.cell.indexOf('!');
-    const sheet = state.analysis.sheets[Number(d.cell.slice(0, bang))];
-    return `${sheet?.name ?? ''} ! ${d.cell.slice(bang + 1)}`;
+    return cellPlace(d.cell.slice(bang + 1), sheetName(Number(d.cell.slice(0, bang))));
   }
   const block = indexOf(state.analysis).blocks.get(d.block);
   if (sheets && block) {
     if (block.label === SHEET_NAMES) return "nom d'onglet";
     const cell = cellOfBlock(block.index, d);
-    if (cell) {
-      const ref = colName(cell.col) + cell.row;
-      if (state.analysis.format === 'csv') return `cellule ${ref}`;
-      return `${state.analysis.sheets[cell.sheet].name} ! ${ref}`;
-    }
+    if (cell) return cellPlace(colName(cell.col) + cell.row, sheetName(cell.sheet));
   }
   if (!block || block.label === '') return '';
-  return block.label
+  return partPlace(block.label);
+}
+
+/** The place a part of an Office document names: "diapo 3", "en-tête", "nom d'onglet". */
+function partPlace(label) {
+  if (label === SHEET_NAMES) return "nom d'onglet";
+  return label
     .replace('Diapositive ', 'diapo ')
     .replace('Notes de la diapositive ', 'notes ')
     .replace('Feuille ', 'feuille ')
@@ -132,7 +143,11 @@ function reliability(analysis, outExt) {
     return {
       style: 'high',
       bold: 'Fiabilité : élevée',
-      rest: `— texte lu directement dans le fichier ${FORMAT_NAME[outExt] ?? ''}. Les images qu'il contient ne sont pas lues.`,
+      rest:
+        `— texte lu directement dans le fichier ${FORMAT_NAME[outExt] ?? ''}.` +
+        (isPlainText(analysis)
+          ? ''
+          : " Les images qu'il contient ne sont pas lues."),
     };
   }
   if (analysis.format === 'image') {
@@ -150,7 +165,7 @@ function reliability(analysis, outExt) {
     return {
       style: 'low',
       bold: 'Fiabilité : à relire',
-      rest: `— ${n} page${s} scannée${s} lue${s} par OCR, sur cet ordinateur. Une donnée mal écrite ou peu lisible peut échapper à la lecture : relisez chaque page et tracez un cadre sur ce qui manque. Sur ces pages, l'image est noircie et le masquage ne peut pas être annulé.`,
+      rest: `— ${frenchNumber(n)} page${s} scannée${s} lue${s} par OCR, sur cet ordinateur. Une donnée mal écrite ou peu lisible peut échapper à la lecture : relisez chaque page et tracez un cadre sur ce qui manque. Sur ces pages, l'image est noircie et le masquage ne peut pas être annulé.`,
     };
   }
   return {
@@ -165,8 +180,8 @@ function renderSummary() {
   const tile = (value, caption, className = 'stat') =>
     el('div', { className }, el('b', { text: value }), el('span', { text: caption }));
   $('summary').replaceChildren(
-    tile(String(tickedIn(detections)), `à ${state.mode}`),
-    tile(String(detections.length), 'éléments détectés'),
+    tile(frenchNumber(tickedIn(detections)), `à ${state.mode}`),
+    tile(frenchNumber(detections.length), 'éléments détectés'),
     tile('●', 'Hors ligne', 'stat offline'),
   );
 }
@@ -329,7 +344,7 @@ function entityRow(key, occurrences, doubt) {
     'div',
     { className: 'item-text' },
     el('span', { text: name }),
-    el('span', { className: 'badge', text: `×${occurrences.length}` }),
+    el('span', { className: 'badge', text: `×${frenchNumber(occurrences.length)}` }),
   );
   const on = tickedIn(occurrences) > 0;
   if (state.mode === 'pseudonymiser' && on) {
@@ -342,7 +357,7 @@ function entityRow(key, occurrences, doubt) {
     {
       className: `item entity${on ? '' : ' off'}`,
       title:
-        `${occurrences.length} occurrences : ${[...new Set(texts)].join(' · ')}\n` +
+        `${frenchNumber(occurrences.length)} occurrences : ${[...new Set(texts)].join(' · ')}\n` +
         "Cliquer pour passer de l'une à l'autre dans le document.",
     },
     caret,
@@ -500,8 +515,8 @@ function groupElement(key, group) {
     }),
     el('span', {
       className: 'group-count',
-      text: `${ticked}/${entities.length}`,
-      title: `${entities.length} élément(s) différent(s), ${detections.length} occurrence(s) dans le document`,
+      text: `${frenchNumber(ticked)}/${frenchNumber(entities.length)}`,
+      title: `${frenchNumber(entities.length)} élément(s) différent(s), ${frenchNumber(detections.length)} occurrence(s) dans le document`,
     }),
   );
   const body = el('div', { className: 'group-body' });

@@ -33,6 +33,35 @@ function tablePreviewRows() {
   return [...rows.values()];
 }
 
+/** Whether a label stands for several spellings, white space aside. */
+function severalSpellings(values) {
+  return new Set(values.map(squeezeSpaces)).size > 1;
+}
+
+/** What a restoring writes for a label: its longest value, the last of equally long ones. */
+function longestSpelling(values) {
+  return values.reduce((longest, value) =>
+    charCount(value) >= charCount(longest) ? value : longest,
+  );
+}
+
+/** The mark of a label of several spellings in a table, saying what restoring will write. */
+function spellingsTag(values) {
+  return el('div', {
+    className: 'tag spellings',
+    text: 'plusieurs écritures',
+    title: `À la restauration, cette étiquette redeviendra partout « ${squeezeSpaces(longestSpelling(values))} », la plus longue.`,
+  });
+}
+
+/** Under a table whose labels stand for several spellings: what restoring does with them. */
+function spellingsNote() {
+  return el('p', {
+    className: 'note',
+    text: "Une étiquette marquée « plusieurs écritures » remplace des écritures différentes d'une même information. À la restauration, elle redevient partout la plus longue : relisez ces endroits.",
+  });
+}
+
 /** The shown document's table as the host takes it; empty when no document is shown. */
 function currentTableEntries() {
   return tablePreviewRows().map((row) => ({
@@ -52,7 +81,7 @@ function showCurrentTable() {
       'p',
       {},
       el('b', { text: state.doc.name }),
-      ` — ${rows.length} étiquette(s). Voici la table qui sera enregistrée avec le nouveau fichier. Elle suit vos choix : si vous cochez ou décochez une information, elle change.`,
+      ` — ${frenchNumber(rows.length)} étiquette(s). Voici la table qui sera enregistrée avec le nouveau fichier. Elle suit vos choix : si vous cochez ou décochez une information, elle change.`,
     ),
     el(
       'p',
@@ -79,10 +108,15 @@ function showCurrentTable() {
     const line = el(
       'tr',
       { title: 'Voir où elle se trouve dans le document' },
-      el('td', {}, el('b', { text: row.label })),
+      el(
+        'td',
+        {},
+        el('b', { text: row.label }),
+        ...(severalSpellings(row.texts) ? [spellingsTag(row.texts)] : []),
+      ),
       el('td', {}, ...row.texts.map((text) => el('div', { text }))),
       el('td', { text: row.category }),
-      el('td', { text: String(row.count) }),
+      el('td', { text: frenchNumber(row.count) }),
     );
     line.addEventListener('click', () => {
       closeModal();
@@ -107,6 +141,7 @@ function showCurrentTable() {
       el('table', { className: 'corr preview' }, el('thead', {}, head), el('tbody', {}, ...lines)),
     ),
   );
+  if (rows.some((row) => severalSpellings(row.texts))) content.push(spellingsNote());
   modal(content, [{ label: 'Fermer', primary: true }]);
 }
 
@@ -270,10 +305,51 @@ function chooseTableFile() {
 }
 
 function reportText(report) {
-  let text = `${report.replaced} étiquette(s) remplacée(s).`;
+  let text = `${frenchNumber(report.replaced)} étiquette(s) remplacée(s).`;
   if (report.unknown.length > 0)
     text += ` Étiquettes absentes de la table, laissées telles quelles : ${report.unknown.join(', ')}.`;
+  if (report.undrawn.length > 0)
+    text += ` Étiquettes laissées telles quelles, leur vraie valeur ne pouvant pas s'écrire dans ce PDF : ${report.undrawn.join(', ')}.`;
   return text;
+}
+
+// The places a restoring names at most for one label; the others are counted.
+const PLACES_SHOWN = 10;
+
+/** A place where a restoring wrote a value, in the words of the review panel. */
+function restorePlaceText(place) {
+  if (place.page != null) return `p. ${place.page}`;
+  if (place.cell != null) return cellPlace(place.cell, place.sheet);
+  if (place.line != null) return `ligne ${frenchNumber(place.line)}`;
+  return partPlace(place.part ?? '');
+}
+
+/** « a », « b » et « c ». */
+function quotedList(texts) {
+  const quoted = texts.map((text) => `« ${squeezeSpaces(text)} »`);
+  return quoted.length > 1 ? `${quoted.slice(0, -1).join(', ')} et ${quoted.at(-1)}` : quoted[0];
+}
+
+/**
+ * The labels of several spellings a restoring wrote back as their longest, each with the
+ * places to read again; null when there are none.
+ */
+function mergedNote(report) {
+  if (report.merged.length === 0) return null;
+  const lines = report.merged.map((merged) => {
+    let line =
+      `${merged.label} remplaçait ${quotedList(merged.values)} : ` +
+      `« ${squeezeSpaces(merged.value)} », la plus longue, a été remise partout.`;
+    if (merged.places.length > 0) {
+      const shown = merged.places.slice(0, PLACES_SHOWN).map(restorePlaceText);
+      const more = merged.places.length - shown.length;
+      line +=
+        ` À relire : ${shown.join(', ')}` +
+        (more > 0 ? ` et ${frenchNumber(more)} autre(s) endroit(s).` : '.');
+    }
+    return line;
+  });
+  return el('div', { className: 'note merged' }, ...lines.map((line) => el('div', { text: line })));
 }
 
 /** How long ago a time in milliseconds was. */
@@ -450,6 +526,7 @@ async function restoreDocument(source, chosenTable) {
             el('b', { text: baseName(output) }),
             ` — ${reportText(report)}`,
           ),
+          ...[mergedNote(report)].filter(Boolean),
         );
         actionButton(mainLabel)?.remove();
       } catch (message) {
@@ -637,8 +714,10 @@ function restoreText(picked, typedText = '') {
     const found = pastedLabels(area.value);
     const known = [...found].filter((label) => labels.has(label)).length;
     docLine.textContent =
-      `${entries.length} étiquette(s)` +
-      (found.size > 0 ? ` · en reconnaît ${known} sur ${found.size} dans le texte` : '');
+      `${frenchNumber(entries.length)} étiquette(s)` +
+      (found.size > 0
+        ? ` · en reconnaît ${frenchNumber(known)} sur ${frenchNumber(found.size)} dans le texte`
+        : '');
   };
   area.addEventListener('input', count);
   for (const [i, radio] of radios.entries()) {
@@ -722,7 +801,12 @@ function showRestoredText(result, restored, report) {
     }
     toast('Texte copié : vous pouvez le coller où vous voulez.');
   });
-  result.replaceChildren(el('p', {}, doneBadge(), ' ', reportText(report)), shown, copy);
+  result.replaceChildren(
+    el('p', {}, doneBadge(), ' ', reportText(report)),
+    ...[mergedNote(report)].filter(Boolean),
+    shown,
+    copy,
+  );
 }
 
 /** The top-bar buttons of the export and the tables. */

@@ -79,6 +79,7 @@ function newTab(opened) {
     closed: new Set(CATEGORY_ORDER),
     settings: settingsKey(),
     scroll: 0,
+    panelScroll: 0,
     zoom: 'fit',
     renders: new Map(),
     seen: false,
@@ -112,7 +113,7 @@ async function chooseFile() {
 async function openLot(paths) {
   const n = paths.length;
   for (const [i, path] of paths.entries()) {
-    const progress = `Ouverture des documents : ${i + 1} sur ${n}…`;
+    const progress = `Ouverture des documents : ${frenchNumber(i + 1)} sur ${frenchNumber(n)}…`;
     busy(progress);
     // With several files the count stays on screen while each one opens; a single file
     // shows what its reading involves.
@@ -122,11 +123,11 @@ async function openLot(paths) {
   const tabs = state.tabs.length;
   if (tabs <= 1) return;
   const check = state.tabs.filter((tab) => tabStatus(tab) === 'check').length;
-  const toCheck = `${check} ${check === 1 ? 'est' : 'sont'} à vérifier en priorité`;
+  const toCheck = `${frenchNumber(check)} ${check === 1 ? 'est' : 'sont'} à vérifier en priorité`;
   toast(
-    `${tabs} documents ouverts.` +
+    `${frenchNumber(tabs)} documents ouverts.` +
       (check > 0 ? ` ${toCheck} (pastille orange sur l'onglet).` : '') +
-      ` Quand tout est prêt, cliquez sur « Exporter les ${tabs} documents ».`,
+      ` Quand tout est prêt, cliquez sur « Exporter les ${frenchNumber(tabs)} documents ».`,
     { whole: true },
   );
 }
@@ -264,6 +265,7 @@ function saveTab() {
   tab.closed = state.closed;
   tab.zoom = state.zoom;
   tab.scroll = $('viewer').scrollTop;
+  tab.panelScroll = $('sidebar').scrollTop;
 }
 
 /** The document name of the top bar. */
@@ -337,6 +339,7 @@ async function showTab(id, fresh = false) {
     // frame for all of it stood still for a tenth of a second, and a tab bar drawn later
     // moved the document down. A first screen's veil goes in the first.
     $('viewer').scrollTop = 0;
+    $('sidebar').scrollTop = 0;
     if (tab.partial) busyUnseen();
     renderTabs();
     await nextFrame();
@@ -351,7 +354,10 @@ async function showTab(id, fresh = false) {
   // A first screen's panel comes a frame after it.
   if (!tab.partial) showPanel();
   renderThumbs();
-  if (!fresh) $('viewer').scrollTop = tab.scroll;
+  if (!fresh) {
+    $('viewer').scrollTop = tab.scroll;
+    $('sidebar').scrollTop = tab.panelScroll;
+  }
   if ((tab.settings ?? '') !== settingsKey()) await applyTerms();
 }
 
@@ -436,6 +442,30 @@ function stepTab(step) {
   showTab(next.id);
 }
 
+// The longest last word of a name kept whole at a tab's end: that of a pseudonymised copy.
+const TAB_END_WORD = '-pseudonymise'.length;
+// Else the end keeps this many of the name's last characters before its extension.
+const TAB_END_CHARS = 6;
+
+/**
+ * A file name in two parts for a narrow tab: its end, which tells a document from its copies
+ * (« -masque.pdf »), stays in view while its start gives way to "…".
+ */
+function tabNameParts(name) {
+  const dot = name.lastIndexOf('.');
+  const stemEnd = dot > 0 ? dot : name.length;
+  const separator = name.slice(0, stemEnd).search(/[-_ ][^-_ ]*$/);
+  const start =
+    separator >= 0 && stemEnd - separator <= TAB_END_WORD
+      ? separator
+      : Math.max(stemEnd - TAB_END_CHARS, 0);
+  if (start <= 0) return [el('span', { className: 'start', text: name })];
+  return [
+    el('span', { className: 'start', text: name.slice(0, start) }),
+    el('span', { className: 'end', text: name.slice(start) }),
+  ];
+}
+
 function tabElement(tab, withDot) {
   const status = tabStatus(tab);
   const element = el('div', {
@@ -462,8 +492,8 @@ function tabElement(tab, withDot) {
     );
   }
   element.append(
-    el('span', { className: 'name', text: tab.doc.name }),
-    el('span', { className: 'count', text: tab.partial ? '' : String(tickedCount(tab)) }),
+    el('span', { className: 'name' }, ...tabNameParts(tab.doc.name)),
+    el('span', { className: 'count', text: tab.partial ? '' : frenchNumber(tickedCount(tab)) }),
     el('button', {
       className: 'close',
       text: '×',
@@ -491,8 +521,9 @@ function renderTabs() {
   if (several) {
     const check = state.tabs.filter((tab) => tabStatus(tab) === 'check').length;
     $('tabCounts').textContent =
-      `${state.tabs.length - check} prêt(s)` + (check > 0 ? ` · ${check} à vérifier` : '');
-    $('btnExportAll').textContent = `Exporter les ${state.tabs.length} documents…`;
+      `${frenchNumber(state.tabs.length - check)} prêt(s)` +
+      (check > 0 ? ` · ${frenchNumber(check)} à vérifier` : '');
+    $('btnExportAll').textContent = `Exporter les ${frenchNumber(state.tabs.length)} documents…`;
   }
   requestAnimationFrame(bringShownTabIntoView);
 }

@@ -7,9 +7,6 @@
 const SHEET_NAMES = 'Noms des onglets';
 const PAGE_ROWS = 1000;
 
-// Made once: a number formatter takes longer to make than a sheet's first rows to draw.
-const FRENCH_DIGITS = new Intl.NumberFormat('fr-FR');
-const frenchNumber = (n) => FRENCH_DIGITS.format(n);
 const isBlank = (text) => text.trim() === '';
 
 /** Column 1 is A, 26 is Z, 27 is AA: bijective base 26. */
@@ -558,7 +555,7 @@ function sheetTabs(shown) {
       if (view.hidden) button.append(el('span', { className: 'hidden-mark', text: 'masqué' }));
       // Counted once the rest of an opening's answer is in.
       const count = shownTab()?.partial ? 0 : sheetCount(k);
-      if (count > 0) button.append(el('span', { className: 'count', text: String(count) }));
+      if (count > 0) button.append(el('span', { className: 'count', text: frenchNumber(count) }));
       button.addEventListener('click', () => {
         setSheet(k);
         renderText();

@@ -27,7 +27,7 @@ const welcomeSteps = () => [
         list: [
           [
             { b: 'Tout reste sur cet ordinateur' },
-            " : rien n'est envoyé, et l'app n'a aucune connexion à elle.",
+            " : rien n'est envoyé, et Zephane ne se connecte à rien de lui-même.",
           ],
           [{ b: 'Ce qui est caché est vraiment effacé' }, ", et l'app le vérifie."],
           [
@@ -328,7 +328,7 @@ function runTour(steps, kind) {
   });
   const overlay = el('div', { className: 'tour' }, back, spot, card);
   document.body.append(overlay);
-  tour = { steps, kind, index: 0, target: null, overlay, back, spot, card };
+  tour = { steps, kind, index: 0, target: null, overlay, back, spot, card, scrolled: new Map() };
   showStep(0);
 }
 
@@ -336,6 +336,8 @@ function runTour(steps, kind) {
 function endTour(done = true) {
   if (!tour) return;
   if (done) prefSet(TOUR_FLAGS[tour.kind], '1');
+  // What the steps scrolled to show their targets goes back where the user left it.
+  for (const [scroller, top] of tour.scrolled) scroller.scrollTop = top;
   tour.overlay.remove();
   tour = null;
 }
@@ -430,8 +432,29 @@ function scrollIntoBand(target, H) {
   const r = target.getBoundingClientRect();
   if (r.height >= bottom - top || (r.top >= top && r.bottom <= bottom)) return;
   const shift = r.top + r.height / 2 - (top + bottom) / 2;
-  if (scroller) scroller.scrollTop += shift;
-  else window.scrollBy(0, shift);
+  if (!scroller) {
+    window.scrollBy(0, shift);
+    return;
+  }
+  if (!tour.scrolled.has(scroller)) tour.scrolled.set(scroller, scroller.scrollTop);
+  scroller.scrollTop += shift;
+}
+
+/**
+ * Where a card that fits on no side of its target covers the least of it: one of the
+ * window's corners, the lower ones first, since a target's heading is at its top.
+ */
+function leastCovering(spot, cw, ch, W, H) {
+  const corners = [
+    { x: W - cw - TOUR_MARGIN, y: H - ch - TOUR_MARGIN },
+    { x: TOUR_MARGIN, y: H - ch - TOUR_MARGIN },
+    { x: W - cw - TOUR_MARGIN, y: TOUR_MARGIN },
+    { x: TOUR_MARGIN, y: TOUR_MARGIN },
+  ];
+  const covered = ({ x, y }) =>
+    Math.max(0, Math.min(x + cw, spot.right) - Math.max(x, spot.left)) *
+    Math.max(0, Math.min(y + ch, spot.bottom) - Math.max(y, spot.top));
+  return corners.reduce((best, corner) => (covered(corner) < covered(best) ? corner : best));
 }
 
 function place() {
@@ -480,9 +503,11 @@ function place() {
     } else if (fitsBelow) {
       x = alignedX;
       y = bottom + TOUR_GAP;
-    } else {
+    } else if (top - TOUR_GAP - ch >= TOUR_MARGIN) {
       x = alignedX;
-      y = Math.max(TOUR_MARGIN, top - TOUR_GAP - ch);
+      y = top - TOUR_GAP - ch;
+    } else {
+      ({ x, y } = leastCovering({ left, top, right, bottom }, cw, ch, W, H));
     }
   }
   card.style.left = `${clamp(x, TOUR_MARGIN, Math.max(TOUR_MARGIN, W - cw - TOUR_MARGIN))}px`;

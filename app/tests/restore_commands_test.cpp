@@ -152,8 +152,27 @@ TEST(RestoreFile, RefusesWithoutATableOverTheSourceAndWhatCannotBeRestored) {
   EXPECT_FALSE(fs::exists(out));
 
   const Json report = answer_of(restore(commands, text, folder.path() / "lettre-restaure.txt"));
-  EXPECT_EQ(report, Json::parse(R"({"replaced":1,"unknown":[],"undrawn":[]})"));
+  EXPECT_EQ(report, Json::parse(R"({"replaced":1,"unknown":[],"undrawn":[],"merged":[]})"));
   EXPECT_EQ(read_file(folder.path() / "lettre-restaure.txt"), "Bonjour Léon Bastide.\n");
+}
+
+TEST(RestoreFile, NamesALabelOfSeveralSpellingsWithThePlacesItWentBack) {
+  TempFolder folder;
+  const fs::path text =
+      folder.write("lettre.txt", "[PERSONNE_1] écrit.\nmon fils Lucas [PERSONNE_1] lit.\n");
+  CommandHarness commands;
+  answer_of(
+      commands.call("utiliser_table_document",
+                    {{"document", "lettre.txt"},
+                     {"entries", Json::array({{"[PERSONNE_1]", "Nom de personne",
+                                               Json::array({"Claire Fontaine", "Fontaine"})}})}}));
+  const Json report = answer_of(restore(commands, text, folder.path() / "lettre-restaure.txt"));
+  EXPECT_EQ(report, Json::parse(R"({"replaced":2,"unknown":[],"undrawn":[],"merged":[
+      {"label":"[PERSONNE_1]","value":"Claire Fontaine","values":["Claire Fontaine","Fontaine"],
+       "places":[{"page":null,"line":1,"sheet":null,"cell":null,"part":null},
+                 {"page":null,"line":2,"sheet":null,"cell":null,"part":null}]}]})"));
+  EXPECT_EQ(read_file(folder.path() / "lettre-restaure.txt"),
+            "Claire Fontaine écrit.\nmon fils Lucas Claire Fontaine lit.\n");
 }
 
 TEST(RestoreFile, NeedsTheEngineForEveryKindOfFile) {

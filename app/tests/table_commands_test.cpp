@@ -85,7 +85,9 @@ TEST_F(TableCommands, SavesEncryptedThenOpensAndRestoresWithIt) {
   EXPECT_EQ(*harness.state().restore_table.lock(), sample_table());
   EXPECT_EQ(restore_text("Signé par [PERSONNE_1] à [LIEU_1], vu [PERSONNE_4]."),
             Reply::answer(R"(["Signé par Odile Ferrand à 69003 Lyon, vu [PERSONNE_4].",)"
-                          R"({"replaced":2,"unknown":["[PERSONNE_4]"],"undrawn":[]}])"));
+                          R"({"replaced":2,"unknown":["[PERSONNE_4]"],"undrawn":[],"merged":[)"
+                          R"({"label":"[PERSONNE_1]","value":"Odile Ferrand",)"
+                          R"("values":["Odile Ferrand","Mme FERRAND"],"places":[]}]}])"));
 
   // Each save draws a new salt and nonce; the last export's table stays for another save.
   ASSERT_EQ(save(file, password), Reply::answer("null"));
@@ -205,7 +207,8 @@ TEST_F(TableCommands, LoadsATableHandedOverAndClosesIt) {
   EXPECT_EQ(given["entries"], 2);
   EXPECT_NEAR(given["created"].get<double>(), static_cast<double>(std::time(nullptr)), 5);
   EXPECT_EQ(restore_text("[PERSONNE_1] de [LIEU_1]"),
-            Reply::answer(R"(["Paul Roux de Lyon",{"replaced":2,"unknown":[],"undrawn":[]}])"));
+            Reply::answer(
+                R"(["Paul Roux de Lyon",{"replaced":2,"unknown":[],"undrawn":[],"merged":[]}])"));
 
   const Reply short_entry =
       harness
@@ -218,8 +221,9 @@ TEST_F(TableCommands, LoadsATableHandedOverAndClosesIt) {
   EXPECT_EQ(answer_of(harness.call_text("utiliser_table_document",
                                         R"({"document": "vide", "entries": []})"))["entries"],
             0);
-  EXPECT_EQ(restore_text("[PERSONNE_1]"),
-            Reply::answer(R"(["[PERSONNE_1]",{"replaced":0,"unknown":[],"undrawn":[]}])"));
+  EXPECT_EQ(
+      restore_text("[PERSONNE_1]"),
+      Reply::answer(R"(["[PERSONNE_1]",{"replaced":0,"unknown":[],"undrawn":[],"merged":[]}])"));
 
   EXPECT_EQ(harness.call_text("fermer_table", R"({"ignored": [1, 2]})").reply,
             Reply::answer("null"));

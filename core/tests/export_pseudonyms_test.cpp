@@ -101,32 +101,6 @@ TEST(Pseudonyms, GeneralisedCellsUseNoNumberAndBringNoCorrespondence) {
   EXPECT_EQ(entries[0], (table::Correspondence{"[DATE_1]", "Date", {"1990"}}));
 }
 
-TEST(Pseudonyms, CollapseWhitespace) {
-  const struct {
-    const char* text;
-    const char* collapsed;
-  } cases[] = {
-      {"Jean  Dupont", "Jean Dupont"},
-      {"Jean\xC2\xA0"
-       "Dupont",
-       "Jean Dupont"},                                      // no-break space
-      {"  \tJean\r\n Dupont \xE2\x80\xAF", "Jean Dupont"},  // narrow no-break space
-      {"\xE3\x80\x80"
-       "a\xE2\x80\xA8"
-       "b\xC2\x85"
-       "c",
-       "a b c"},  // ideographic, line sep, NEL
-      {"a\xE2\x80\x8B"
-       "b",
-       "a\xE2\x80\x8B"
-       "b"},  // a zero-width space is no white space
-      {" \n\t ", ""},
-      {"", ""},
-      {"\xFF x", "\xFF x"},  // bad bytes are kept as they are
-  };
-  for (const auto& c : cases) EXPECT_EQ(collapse_whitespace(c.text), c.collapsed) << c.text;
-}
-
 TEST(Pseudonyms, CorrespondencesListEachLabelOnceWithItsDistinctValues) {
   PseudonymState state;
   const std::vector treated{

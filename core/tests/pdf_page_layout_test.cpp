@@ -45,7 +45,8 @@
 // beside value cells. The scans are the pages as pdftoppm draws them.
 // Pages of other producers, made once in the same way:
 //   pdflatex booktabs.tex                                  (renamed booktabs-pdflatex.pdf)
-//   weasyprint sidebar.html sidebar-weasyprint.pdf         (the same for cards, css-columns)
+//   weasyprint sidebar.html sidebar-weasyprint.pdf         (the same for cards, css-columns,
+//   padded)
 //   pandoc pipe-table.md -o pipe-table-pandoc.pdf --pdf-engine=pdflatex
 //   pandoc centred.md -s -o centred-weasyprint.pdf --pdf-engine=weasyprint --css centred.css
 //   abiword --to=pdf textbox.abw -o textbox-abiword.pdf
@@ -60,6 +61,7 @@
 // whose cells wrap; sidebar.html a letter whose sidebar floats beside its body; cards.html
 // cards laid out side by side with rounded borders; pipe-table.md and centred.md tables
 // whose titled names wrap in their cells, the second's cells centred in their rows;
+// padded.html a table without side rules whose padded cells wrap over two to four lines;
 // css-columns.html and textbox.abw text in columns and beside a text box; stacked.fodt a
 // form whose number and date stand right-aligned one under the other in Times 14 pt;
 // link-address.html addresses written again in links, with "+" and "%20" between their
@@ -588,6 +590,16 @@ const LaidOutPage laid_out_pages[] = {
      .values = {"Gwenaëlle Le Goff-Kerbrat", "Pierre-Yves Le Berre", "Annaïg Prigent-Morvan",
                 "Corentin Le Saout"},
      .words = {"Centre-ville", "Kerfeunteun", "Penhars", "Ergué-Armel", "Propreté", "Voirie"}},
+    {.name = "TableWhosePaddedCellsWrapOverSeveralLines",
+     .fixture = "padded-weasyprint.pdf",
+     .values = {"Marie-Armelle Kerhervé-Le Gall", "14 rue des Hortensias 29000 Quimper",
+                "marie-armelle.kerherve@exemple.fr", "02 98 95 14 22", "Jean-Christophe Quéméner",
+                "3 allée du Moulin Vert 29120 Pont-l'Abbé", "jc.quemener@association-exemple.org",
+                "06 12 47 80 31", "Rozenn Le Floc'h-Tanguy",
+                "22 boulevard de la Liberté 35000 Rennes", "rozenn.lefloch@orange.fr",
+                "07 81 15 26 49", "Tugdual Caradec", "5 quai des Indes 56100 Lorient",
+                "tugdual.caradec@exemple.bzh", "02 97 21 63 05"},
+     .words = {"Adresse", "Courriel", "Téléphone", "créneaux", "gymnase"}},
     {.name = "CssColumns",
      .fixture = "css-columns-weasyprint.pdf",
      .values = {"Katell Le Bihan", "katell.lebihan@free.fr", "Ronan Kervella", "06 45 12 78 33",

@@ -15,10 +15,22 @@
 #include "zephane/table/restore.h"
 
 namespace zephane::table {
+inline void PrintTo(const RestorePlace& place, std::ostream* out) {
+  *out << "{page " << place.page << ", line " << place.line << ", sheet \"" << place.sheet
+       << "\", cell \"" << place.cell << "\", part \"" << place.part << "\"}";
+}
+
+inline void PrintTo(const MergedLabel& label, std::ostream* out) {
+  *out << "{" << label.label << " as \"" << label.value << "\" for "
+       << ::testing::PrintToString(label.values) << " at " << ::testing::PrintToString(label.places)
+       << "}";
+}
+
 inline void PrintTo(const RestoreReport& report, std::ostream* out) {
   *out << "{replaced " << report.replaced << ", unknown "
        << ::testing::PrintToString(report.unknown) << ", undrawn "
-       << ::testing::PrintToString(report.undrawn) << "}";
+       << ::testing::PrintToString(report.undrawn) << ", merged "
+       << ::testing::PrintToString(report.merged) << "}";
 }
 }  // namespace zephane::table
 

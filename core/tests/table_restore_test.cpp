@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "restore_test_support.h"
 #include "zephane/table/restore.h"
 
 namespace zephane::table {
@@ -36,7 +37,9 @@ TEST_P(TableRestore, PutsTheValuesBack) {
   const auto restored = restore_text(GetParam().text, sample_entries);
   ASSERT_TRUE(restored.has_value()) << restored.error();
   EXPECT_EQ(restored->text, GetParam().restored);
-  EXPECT_EQ(restored->report, (RestoreReport{GetParam().replaced, GetParam().unknown}));
+  EXPECT_EQ(restored->report.replaced, GetParam().replaced);
+  EXPECT_EQ(restored->report.unknown, GetParam().unknown);
+  EXPECT_EQ(restored->report.undrawn, Strings{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,6 +118,42 @@ TEST(TableRestoreLabels, LongestValueCountsCharactersAndPrefersTheLast) {
   EXPECT_EQ(longest_value({"abcd", "éèà"}), "abcd");
   EXPECT_EQ(longest_value({"éèàù", "abcd"}), "abcd");
   EXPECT_EQ(longest_value({}), "");
+}
+
+// A label of several spellings is restored as its longest everywhere, and named so, with
+// the places the caller gives; spellings apart only by white space are one.
+TEST(TableRestoreLabels, ALabelOfSeveralSpellingsIsNamedWithItsPlaces) {
+  const std::vector<Correspondence> entries{
+      {"[PERSONNE_1]", "Nom de personne", {"Claire Fontaine", "Fontaine"}},
+      {"[LIEU_1]", "Code postal et ville", {"69003 Lyon", "69003\n Lyon"}},
+      {"[PERSONNE_2]", "Nom de personne", {"Paul Roux"}}};
+  const std::string text =
+      "[PERSONNE_1] écrit.\nmon fils Lucas [PERSONNE_1], [PERSONNE_2] de [LIEU_1].";
+  const auto finder = LabelFinder::build(entries);
+  ASSERT_TRUE(finder.has_value()) << finder.error();
+  const auto restored = finder->restore(text, [&](std::size_t offset) {
+    return RestorePlace{.line = offset < text.find('\n') ? 1u : 2u};
+  });
+  ASSERT_TRUE(restored.has_value()) << restored.error();
+  EXPECT_EQ(restored->text,
+            "Claire Fontaine écrit.\nmon fils Lucas Claire Fontaine, Paul Roux de 69003\n Lyon.");
+  const MergedLabel expected{.label = "[PERSONNE_1]",
+                             .value = "Claire Fontaine",
+                             .values = {"Claire Fontaine", "Fontaine"},
+                             .places = {{.line = 1}, {.line = 2}}};
+  EXPECT_EQ(restored->report.merged, std::vector<MergedLabel>{expected});
+
+  // Without places, as for a pasted text; reports merged keep each place once.
+  const auto pasted = restore_text("[PERSONNE_1] et [PERSONNE_1]", entries);
+  ASSERT_TRUE(pasted.has_value());
+  MergedLabel unplaced = expected;
+  unplaced.places.clear();
+  EXPECT_EQ(pasted->report.merged, std::vector<MergedLabel>{unplaced});
+  RestoreReport both = pasted->report;
+  merge_restore_report(both, restored->report);
+  merge_restore_report(both, restored->report);
+  EXPECT_EQ(both.merged, std::vector<MergedLabel>{expected});
+  EXPECT_EQ(both.replaced, 2u + 2 * 4u);
 }
 
 TEST(TableRestoreLabels, TooManyPrefixesEndInAnErrorNotACrash) {

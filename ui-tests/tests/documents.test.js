@@ -201,7 +201,7 @@ test('three files open one after the other; tabs go round with Ctrl+Tab and clos
 
   // Closing the shown tab shows the one that followed it; at the end of the list, the one before.
   const close = async (name) => {
-    await page.click(`#tabStrip .tab:has(.name:text-is("${name}")) .close`);
+    await page.click(`#tabStrip .tab:has(.name:has-text("${name}")) .close`);
     await page.waitForFunction((gone) => !state.tabs.some((tab) => tab.doc.name === gone), name);
     await session.settle();
   };

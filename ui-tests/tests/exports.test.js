@@ -51,11 +51,11 @@ test('a masking export writes the PDF the dialog proposed, with nothing readable
   const lines = await page.$$eval('#modalBody p', (ps) => ps.map((p) => p.textContent));
   assert.match(
     lines[0],
-    /^Vérifié Aucune des \d+ informations cachées n'apparaît dans le nouveau fichier\.$/,
+    /^Vérifié Aucune des \d+ informations différentes n'apparaît dans le nouveau fichier\.$/,
   );
   assert.equal(
     lines[1],
-    `Contrat Bertrand-masque.pdf — ${hidden.length} information(s) cachée(s).`,
+    `Contrat Bertrand-masque.pdf — ${hidden.length} passage(s) caché(s).`,
   );
   assert.equal(
     lines[2],
@@ -300,7 +300,7 @@ test('with nothing ticked the question comes first and no table is asked, even i
   await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
   assert.equal(
     await session.text('#modalBody .result-line'),
-    'lettre-pseudonymise.txt — 0 information(s) remplacée(s).',
+    'lettre-pseudonymise.txt — 0 passage(s) remplacé(s).',
   );
   assert.equal(session.callsOf('enregistrer_table').length, 0);
   assert.deepEqual(session.callsOf('exporter')[0].args.ids, []);

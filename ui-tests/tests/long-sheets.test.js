@@ -22,6 +22,8 @@ const {
 after(closeBrowser);
 
 const ROWS = 20000;
+// A count as the page writes it, its groups of digits apart, read as session.text gives it.
+const grouped = (n) => plain(n.toLocaleString('fr-FR'));
 // Opening 15 MB of cells, and each step after it, takes the sanitized host a while.
 const OPENING = { timeout: LONG_STEP_DEADLINE };
 
@@ -79,8 +81,8 @@ for (const kind of ['xlsx', 'csv']) {
       0,
       'a row of a later page is not shown on the first',
     );
-    const count = await session.text('.sheet-tab .count');
-    assert.equal(count, String(2 * ROWS), 'the sheet counts all its rows, read or not');
+    const count = await page.locator('.sheet-tab .count').textContent();
+    assert.equal(count, '40\u202f000', 'the sheet counts all its rows, read or not');
     await session.screenshot(`long-${kind}-first-page`);
 
     // The next page, read through the host, shows the header row then rows 1,001 to 2,000.
@@ -117,7 +119,7 @@ for (const kind of ['xlsx', 'csv']) {
       await page.locator('#groups .item', { hasText: last }).getAttribute('class'),
       /\boff\b/,
     );
-    assert.equal(await session.text('#summary .stat b'), String(2 * ROWS - 1));
+    assert.equal(await session.text('#summary .stat b'), grouped(2 * ROWS - 1));
   });
 }
 
@@ -133,7 +135,7 @@ test('the e-mail group of a CSV file of 20,000 people: its addresses, their cell
   const emails = '#groups .group[data-group="email"]';
   const group = page.locator(emails);
   assert.equal(await session.text(`${emails} .group-name`), 'Adresse e-mail');
-  assert.equal(await session.text(`${emails} .group-count`), '20000/20000');
+  assert.equal(await session.text(`${emails} .group-count`), '20 000/20 000');
   await group.locator('.group-name').click();
   const firstRows = await group.locator('.item').evaluateAll((rows) =>
     rows
@@ -148,8 +150,8 @@ test('the e-mail group of a CSV file of 20,000 people: its addresses, their cell
 
   // Unticked in the list, the address's highlight in the grid and the counts follow.
   await group.locator('.item').first().locator('input').click();
-  assert.equal(await session.text(`${emails} .group-count`), '19999/20000');
-  assert.equal(await session.text('#summary .stat b'), String(3 * ROWS - 1));
+  assert.equal(await session.text(`${emails} .group-count`), '19 999/20 000');
+  assert.equal(await session.text('#summary .stat b'), grouped(3 * ROWS - 1));
   const highlight = page.locator('.grid .hl', { hasText: namedRow(1)[1] });
   assert.doesNotMatch(await highlight.getAttribute('class'), /\bon\b/);
 
@@ -244,10 +246,11 @@ for (const { name, content, detections, first } of [
     rest.release();
     await session.idle();
     assert.equal(await page.evaluate(() => state.analysis.detections.length), detections);
-    assert.equal(await session.text('#summary .stat b'), String(detections));
-    assert.equal(await session.text('#tabStrip .tab .count'), String(detections));
+    assert.equal(await session.text('#summary .stat b'), grouped(detections));
+    assert.equal(await session.text('#tabStrip .tab .count'), grouped(detections));
     assert.ok((await page.locator('#groups .group').count()) > 0);
     assert.equal(await page.locator('#btnExport').isDisabled(), false);
-    if (name.endsWith('.csv')) assert.equal(await session.text('.sheet-tab .count'), String(detections));
+    if (name.endsWith('.csv'))
+      assert.equal(await session.text('.sheet-tab .count'), grouped(detections));
   });
 }

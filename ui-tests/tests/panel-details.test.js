@@ -23,8 +23,8 @@ test('a long sheet name is cut in the list, with its full text as tooltip', asyn
   await page.click('#groups .group[data-group="email"] .group-name');
   const row = page.locator('#groups .group[data-group="email"] .item');
   const place = row.locator('.place');
-  assert.equal(await place.textContent(), `${sheet} ! A2`);
-  assert.equal(await place.getAttribute('title'), `${sheet} ! A2`);
+  assert.equal(await place.textContent(), `cellule A2 (${sheet})`);
+  assert.equal(await place.getAttribute('title'), `cellule A2 (${sheet})`);
   const widths = await row.evaluate((item) => ({
     text: item.querySelector('.item-text').getBoundingClientRect().width,
     place: item.querySelector('.place').getBoundingClientRect().width,

@@ -110,7 +110,13 @@ test('a first start asks for the terms of use, refuses an unticked box, then nev
 
   // Nothing opens behind the terms, not even a dropped document.
   await first.drop(['/tmp/contrat.pdf']);
+  assert.equal(await page.locator('#modalBody .err:not([hidden])').count(), 0);
   await page.click('text=Accepter et continuer');
+  // The press says what is missing, under the box to tick.
+  assert.equal(
+    await first.text('#modalBody .err:not([hidden])'),
+    'Pour continuer, cochez la case ci-dessus.',
+  );
   assert.equal(
     await page.locator('.cgu-accept').evaluate((line) => line.classList.contains('shake')),
     true,
@@ -122,6 +128,7 @@ test('a first start asks for the terms of use, refuses an unticked box, then nev
   assert.equal(fs.existsSync(first.host.stateFile()), false);
 
   await page.check('#cguAccept');
+  assert.equal(await page.locator('#modalBody .err:not([hidden])').count(), 0, 'ticked, gone');
   await page.click('text=Accepter et continuer');
   await page.evaluate(() => startupGate);
   assert.equal(await page.locator('#modal').isHidden(), true);

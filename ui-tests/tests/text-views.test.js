@@ -22,7 +22,7 @@ test('a text with an emoji before a name highlights exactly the name', async (t)
   );
   assert.equal(
     await session.text('#reliability'),
-    "Fiabilité : élevée — texte lu directement dans le fichier Texte. Les images qu'il contient ne sont pas lues.",
+    'Fiabilité : élevée — texte lu directement dans le fichier Texte.',
   );
   const reason = await page.evaluate(() => state.analysis.detections[0].reason);
   assert.equal(
@@ -122,7 +122,7 @@ test('a detection on another sheet, clicked in the list, brings its sheet and fl
   assert.equal(await page.locator('.sheet-tab.on').textContent(), 'Salariés4');
   const phones = page.locator('#groups .group[data-group="telephone"]');
   await phones.locator('.group-name').click();
-  assert.equal(await phones.locator('.item .place').textContent(), 'Contacts ! A2');
+  assert.equal(await phones.locator('.item .place').textContent(), 'cellule A2 (Contacts)');
   await phones.locator('.item .item-text').click();
   assert.equal(await page.locator('.sheet-tab.on').textContent(), 'Contacts1');
   assert.equal(await page.locator('.grid .hl.flash').textContent(), '06 39 98 30 11');

@@ -177,7 +177,53 @@ test('places of detections in Office documents', async () => {
     },
     [[det({ cell: '0!B7' }), det({ block: 0 }), det({ block: 1 })]],
   );
-  assert.deepEqual(sheetLabels, ['Paie ! B7', "nom d'onglet", 'Paie ! B4', 'cellule B4']);
+  assert.deepEqual(sheetLabels, ['cellule B7 (Paie)', "nom d'onglet", 'cellule B4 (Paie)', 'cellule B4']);
+});
+
+test('what a restore says of a label of several spellings, and what the tables mark', async () => {
+  const place = (fields) => ({ page: null, line: null, sheet: null, cell: null, part: null, ...fields });
+  const results = await session.page.evaluate((places) => {
+    const merged = (placesOf) => ({
+      label: '[PERSONNE_1]',
+      value: 'Claire Fontaine',
+      values: ['Claire Fontaine', 'Fontaine', 'C. Fontaine'],
+      places: placesOf,
+    });
+    return {
+      places: places.map(restorePlaceText),
+      many: mergedNote({ merged: [merged(Array(13).fill(places[0]))] }).textContent,
+      none: mergedNote({ merged: [] }),
+      several: [['a', 'a'], ['Claire  Fontaine', 'Claire Fontaine'], ['a', 'b']].map(severalSpellings),
+      longest: [longestSpelling(['abc', 'xyz']), longestSpelling(['éèàù', 'abc'])],
+    };
+  }, [
+    place({ page: 2 }),
+    place({ line: 1200 }),
+    place({ cell: 'C2', sheet: 'Clients' }),
+    place({ cell: 'C2' }),
+    place({ part: 'Noms des onglets' }),
+    place({ part: 'Diapositive 3' }),
+    place({ part: 'En-tête' }),
+  ]);
+  assert.deepEqual(results.places, [
+    'p. 2',
+    'ligne 1\u202f200',
+    'cellule C2 (Clients)',
+    'cellule C2',
+    "nom d'onglet",
+    'diapo 3',
+    'en-tête',
+  ]);
+  assert.equal(
+    results.many,
+    '[PERSONNE_1] remplaçait « Claire Fontaine », « Fontaine » et « C. Fontaine » : « Claire Fontaine », la plus longue, a été remise partout. À relire : ' +
+      Array(10).fill('p. 2').join(', ') +
+      ' et 3 autre(s) endroit(s).',
+  );
+  assert.equal(results.none, null);
+  assert.deepEqual(results.several, [false, false, true]);
+  // As the restore counts: characters, the last of equally long ones.
+  assert.deepEqual(results.longest, ['xyz', 'éèàù']);
 });
 
 test('page lists of an entity row', async () => {

@@ -17,6 +17,7 @@
 #include "zephane/export/output_name.h"
 #include "zephane/table/table_csv.h"
 #include "zephane/table/table_file.h"
+#include "zephane/text/french_number.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::app {
@@ -149,7 +150,7 @@ void write_document_table(const TablePlan& plan, const fs::path& output,
     return;
   }
   item.table = path_text(path);
-  item.message += " Table : " + std::to_string(entries.size()) + " correspondance(s).";
+  item.message += " Table : " + text::french_number(entries.size()) + " correspondance(s).";
 }
 
 ExportItem export_one(AppState& state, const LoadedDocument& document, const TabChoice& choice,
@@ -180,7 +181,7 @@ ExportItem export_one(AppState& state, const LoadedDocument& document, const Tab
   item.path = path_text(*output);
   item.force = !verification.ok;
   item.message = item.force ? std::string(forced_prefix) + joined_problems(verification)
-                            : std::to_string(ids.size()) + " donnée(s) traitée(s), vérifié.";
+                            : text::french_number(ids.size()) + " donnée(s) traitée(s), vérifié.";
   const std::vector<Correspondence>& entries = outcome->plan.correspondences;
   if (plan.separate) {
     write_document_table(plan, *output, entries, item);

@@ -15,8 +15,10 @@ namespace zephane::app {
 // Unix seconds and its number of correspondences.
 std::string table_info_json(const Table& table);
 
-// {"replaced", "unknown", "undrawn"}: the labels replaced, those the table lacks and those
-// left in place because the output cannot draw their value.
+// {"replaced", "unknown", "undrawn", "merged"}: the labels replaced, those the table lacks,
+// those left in place because the output cannot draw their value, and those of several
+// spellings written back as their longest: {"label", "value", "values", "places"}, each
+// place {"page", "line", "sheet", "cell", "part"} with null where it has none.
 nlohmann::ordered_json restore_report_value(const table::RestoreReport& report);
 
 }  // namespace zephane::app

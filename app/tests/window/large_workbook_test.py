@@ -90,7 +90,7 @@ def main():
                           timeout=OPENING_TIMEOUT, process=process)
         check(opened["premier_ecran"] == "true",
               "the sheet did not show before the rest of its answer was read")
-        check(opened["compte"] == str(2 * ROWS),
+        check(opened["compte"] == f"{2 * ROWS:,}".replace(",", "\u202f"),
               f"the sheet shows {opened['compte']} detections to treat, not {2 * ROWS}")
         check(opened["lignes"].replace("\u202f", " ") == "Lignes 1 à 1 000 sur 20 001",
               f"the pager says {opened['lignes']!r}")
@@ -98,7 +98,7 @@ def main():
         screen.click(window, int(opened["x"]), int(opened["y"]))
         clicked = wait_for("the count after the click", lambda: page_report(home, "clique"),
                            process=process)
-        check(clicked["compte"] == str(2 * ROWS - 1),
+        check(clicked["compte"] == f"{2 * ROWS - 1:,}".replace(",", "\u202f"),
               f"after the click the sheet shows {clicked['compte']} detections to treat")
         screenshot(os.path.join(output, "large-workbook-clicked.png"))
         window.configure(width=980, height=620)

@@ -10,6 +10,7 @@
 #include "zephane/export/output_name.h"
 #include "zephane/intake/intake.h"
 #include "zephane/pdf/pdf_analysis.h"
+#include "zephane/text/french_number.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::exporting {
@@ -52,7 +53,7 @@ std::string refusal(std::string_view kinds) {
 
 std::string success_message(std::uint64_t treated, BatchStatus status) {
   if (treated == 0) return "Aucune donnée détectée : copie nettoyée (métadonnées retirées).";
-  const std::string count = std::to_string(treated);
+  const std::string count = text::french_number(treated);
   if (status == BatchStatus::a_relire) {
     return count + " donnée(s) traitée(s), vérifié. Lu par OCR : relisez le résultat.";
   }

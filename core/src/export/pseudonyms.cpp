@@ -95,33 +95,6 @@ DocumentLabels assign_labels(PseudonymState& state, std::span<const document::De
   return document_labels;
 }
 
-namespace {
-
-// collapse_whitespace's text written into `collapsed`, emptied first.
-void collapse_whitespace_into(std::string_view text, std::string& collapsed) {
-  collapsed.clear();
-  bool pending_space = false;
-  for (std::size_t offset = 0; offset < text.size();) {
-    const text::DecodedChar c = text::decode_at(text, offset);
-    if (text::is_white_space(c.code_point)) {
-      pending_space = !collapsed.empty();
-    } else {
-      if (pending_space) collapsed += ' ';
-      pending_space = false;
-      collapsed.append(text.substr(offset, c.length));
-    }
-    offset += c.length;
-  }
-}
-
-}  // namespace
-
-std::string collapse_whitespace(std::string_view text) {
-  std::string collapsed;
-  collapse_whitespace_into(text, collapsed);
-  return collapsed;
-}
-
 std::vector<table::Correspondence> build_correspondences(
     std::span<const document::Detection> treated, const DocumentLabels& labels) {
   std::vector<table::Correspondence> entries;
@@ -144,7 +117,7 @@ std::vector<table::Correspondence> build_correspondences(
     const auto found = entry_of_key.find(detection.key);
     if (found == entry_of_key.end()) continue;
     KeyEntry& key_entry = found->second;
-    collapse_whitespace_into(detection.text, value);
+    text::collapse_white_space_into(detection.text, value);
     if (key_entry.entry == no_entry) {
       const auto [entry, added] = entry_of_label.try_emplace(*key_entry.label, entries.size());
       key_entry.entry = entry->second;

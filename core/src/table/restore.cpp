@@ -18,7 +18,7 @@ using LabelKey = std::pair<std::string, std::uint32_t>;  // as LabelFinder's
 
 struct LabelTable {
   std::vector<std::string> prefixes;  // distinct, in the order first met
-  std::map<LabelKey, std::string> values;
+  std::map<LabelKey, detail::KnownLabel> values;
 };
 
 // ASCII digits, at most 4294967295, after an optional single "+" when allowed.
@@ -56,7 +56,9 @@ LabelTable read_labels(const std::vector<Correspondence>& entries) {
     auto key = read_pseudonym(entry.pseudonym);
     if (!key) continue;
     if (seen.insert(key->first).second) labels.prefixes.push_back(key->first);
-    labels.values.insert_or_assign(std::move(*key), std::string(longest_value(entry.values)));
+    labels.values.insert_or_assign(
+        std::move(*key),
+        detail::KnownLabel{std::string(longest_value(entry.values)), merged_label(entry)});
   }
   return labels;
 }
@@ -109,6 +111,54 @@ std::string restore_pattern(const std::vector<std::string>& prefixes) {
 
 }  // namespace
 
+std::optional<MergedLabel> merged_label(const Correspondence& entry) {
+  MergedLabel merged{
+      .label = entry.pseudonym, .value = std::string(longest_value(entry.values)), .values = {}};
+  std::unordered_set<std::string> spellings;
+  for (const std::string& value : entry.values) {
+    if (spellings.insert(text::collapse_white_space(value)).second) merged.values.push_back(value);
+  }
+  if (merged.values.size() < 2) return std::nullopt;
+  return merged;
+}
+
+namespace {
+
+std::string place_key(const RestorePlace& place) {
+  return std::to_string(place.page) + '\x1F' + std::to_string(place.line) + '\x1F' + place.sheet +
+         '\x1F' + place.cell + '\x1F' + place.part;
+}
+
+}  // namespace
+
+void MergedPlaces::note(const MergedLabel& label, std::optional<RestorePlace> place) {
+  auto noted = std::ranges::find(labels_, label.label, &MergedLabel::label);
+  if (noted == labels_.end()) {
+    labels_.push_back(
+        MergedLabel{.label = label.label, .value = label.value, .values = label.values});
+    noted_.emplace_back();
+    noted = std::prev(labels_.end());
+  }
+  if (!place) return;
+  const auto at = static_cast<std::size_t>(noted - labels_.begin());
+  if (noted_[at].insert(place_key(*place)).second) noted->places.push_back(std::move(*place));
+}
+
+void MergedPlaces::add_to(RestoreReport& report) && {
+  if (labels_.empty()) return;
+  MergedPlaces all;
+  for (MergedLabel& label : report.merged) all.note_all(std::move(label));
+  for (MergedLabel& label : labels_) all.note_all(std::move(label));
+  report.merged = std::move(all.labels_);
+}
+
+void MergedPlaces::note_all(MergedLabel label) {
+  std::vector<RestorePlace> places = std::move(label.places);
+  label.places.clear();
+  note(label, std::nullopt);
+  for (RestorePlace& place : places) note(label, std::move(place));
+}
+
 std::string_view longest_value(const std::vector<std::string>& values) {
   std::string_view longest;
   std::size_t most = 0;
@@ -150,16 +200,20 @@ Result<std::vector<LabelMatch>> LabelFinder::find(std::string_view text) const {
     const LabelKey key{text::to_upper_full(text::fold_text(prefix)),
                        parse_label_number(number, false).value_or(0)};
     LabelMatch label{.start = match.whole.start, .end = match.whole.end, .value = {}};
-    if (const auto value = values_.find(key); value != values_.end()) label.value = value->second;
+    if (const auto known = values_.find(key); known != values_.end()) {
+      label.value = known->second.value;
+      if (known->second.merged) label.merged = &*known->second.merged;
+    }
     found.push_back(std::move(label));
   }
   return found;
 }
 
-Result<RestoredText> LabelFinder::restore(std::string_view text) const {
+Result<RestoredText> LabelFinder::restore(std::string_view text, const PlaceOf& place_of) const {
   auto labels = find(text);
   if (!labels) return std::unexpected(std::move(labels).error());
   RestoredText restored;
+  MergedPlaces merged;
   std::unordered_set<std::string_view> listed_unknown;
   std::size_t copied = 0;
   for (const LabelMatch& label : *labels) {
@@ -168,6 +222,7 @@ Result<RestoredText> LabelFinder::restore(std::string_view text) const {
     if (label.value) {
       restored.text.append(*label.value);
       ++restored.report.replaced;
+      if (label.merged) merged.note(*label.merged, place_of ? place_of(label.start) : std::nullopt);
       continue;
     }
     const std::string_view written = text.substr(label.start, label.end - label.start);
@@ -175,6 +230,7 @@ Result<RestoredText> LabelFinder::restore(std::string_view text) const {
     if (listed_unknown.insert(written).second) restored.report.unknown.emplace_back(written);
   }
   restored.text.append(text.substr(copied));
+  std::move(merged).add_to(restored.report);
   return restored;
 }
 
@@ -199,6 +255,10 @@ void merge_restore_report(RestoreReport& into, RestoreReport from) {
   into.replaced += from.replaced;
   append_new(into.unknown, from.unknown);
   append_new(into.undrawn, from.undrawn);
+  if (from.merged.empty()) return;
+  MergedPlaces merged;
+  for (MergedLabel& label : from.merged) merged.note_all(std::move(label));
+  std::move(merged).add_to(into);
 }
 
 }  // namespace zephane::table

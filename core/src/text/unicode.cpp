@@ -229,6 +229,28 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(start, end - start);
 }
 
+std::string collapse_white_space(std::string_view text) {
+  std::string collapsed;
+  collapse_white_space_into(text, collapsed);
+  return collapsed;
+}
+
+void collapse_white_space_into(std::string_view text, std::string& collapsed) {
+  collapsed.clear();
+  bool pending_space = false;
+  for (std::size_t offset = 0; offset < text.size();) {
+    const DecodedChar c = decode_at(text, offset);
+    if (is_white_space(c.code_point)) {
+      pending_space = !collapsed.empty();
+    } else {
+      if (pending_space) collapsed += ' ';
+      pending_space = false;
+      collapsed.append(text.substr(offset, c.length));
+    }
+    offset += c.length;
+  }
+}
+
 // Every text searched by a pattern is checked first, so the common ASCII runs go eight
 // bytes at a time.
 bool is_valid_utf8(std::string_view text) {

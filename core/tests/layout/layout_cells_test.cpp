@@ -1,8 +1,9 @@
 // A table whose cells are drawn with their borders: each cell is read whole, its lines
 // wrapping inside its borders, a cell before the next cell of its row, whatever the cells
 // beside it hold (a value a line, a value wrapped over several lines), however high its text
-// stands in its row and however close to its borders. A table whose borders run around it
-// and between its columns only shows its rows by its columns of values.
+// stands in its row and however close to its borders, and however short its other lines. A
+// table whose borders run around it and between its columns only shows its rows by its
+// columns of values.
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,55 @@ TEST(LayoutCells, ATableDrawnWithoutItsRowsShowsThemByItsColumns) {
       }
     }
   }
+}
+
+// Cards side by side, two a row, each in a border of its own, as an HTML printer lays out a
+// flex box: each line of a card is its own (a name over its job, an e-mail over a street),
+// a name cut at its hyphen goes on, and the cards are read row by row.
+TEST(LayoutCells, CardsAreReadWholeRowByRow) {
+  struct Card {
+    float left, top;
+    std::vector<float> bases;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Card> cards = {
+      {57.8f,
+       719.3f,
+       {697.1f, 683.5f, 662.9f, 649.4f, 635.9f},
+       {"Mme Anne Le Bris", "Secrétaire", "anne.lebris@exemple.fr", "12 rue des Lilas",
+        "29000 Quimper"}},
+      {230,
+       719.3f,
+       {697.1f, 683.5f, 662.9f, 649.4f, 635.9f},
+       {"M. Erwan Kerdraon", "Comptable", "erwan.kerdraon@exemple.fr", "5 place Saint-Corentin",
+        "29000 Quimper"}},
+      {57.8f,
+       609.9f,
+       {588.4f, 573.6f, 560, 539.4f, 525.9f, 512.4f},
+       {"Mme Nolwenn Guillou-", "Kerhervé", "Assistante de direction",
+        "nolwenn.guillou@exemple.bzh", "27 chemin de Kerlagatu", "29000 Quimper"}},
+      {230,
+       609.9f,
+       {588.4f, 574.8f, 554.3f, 540.8f, 527.3f},
+       {"M. Yann Le Meur", "Archiviste", "yann.lemeur@orange.fr", "8 rue du Frugy",
+        "29000 Quimper"}}};
+  Page page;
+  for (const Card& card : cards) {
+    for (std::size_t k = 0; k < card.lines.size(); ++k) {
+      page.text({{card.left + 10, card.bases[k], card.lines[k]}});
+    }
+    const float bottom = card.bases.back() - 9.5f, right = card.left + 160;
+    page.rule(card.left, bottom, right, bottom + 0.75f)
+        .rule(card.left, card.top - 0.75f, right, card.top)
+        .rule(card.left, bottom, card.left + 0.75f, card.top)
+        .rule(right - 0.75f, bottom, right, card.top);
+  }
+  EXPECT_EQ(page.read(),
+            "Mme Anne Le Bris\nSecrétaire\nanne.lebris@exemple.fr\n12 rue des Lilas\n29000 "
+            "Quimper\nM. Erwan Kerdraon\nComptable\nerwan.kerdraon@exemple.fr\n5 place "
+            "Saint-Corentin\n29000 Quimper\nMme Nolwenn Guillou-Kerhervé\nAssistante de "
+            "direction\nnolwenn.guillou@exemple.bzh\n27 chemin de Kerlagatu\n29000 Quimper\nM. "
+            "Yann Le Meur\nArchiviste\nyann.lemeur@orange.fr\n8 rue du Frugy\n29000 Quimper");
 }
 
 }  // namespace

@@ -161,5 +161,28 @@ TEST(LayoutTables, AColumnsLeftEdgePartsItsGapFarDownTheTable) {
   expect_cells(page.read(), {"M. Corentin Le Saout", "Ergué-Armel", "M. Yves Le Berre"});
 }
 
+// An HTML table whose cells are padded, an em and a half apart: a name's last word, short,
+// would have fitted before the next column starts, but not within the widest line of its
+// column, and the text above it wraps.
+TEST(LayoutTables, APaddedColumnsTextGoesOnPastAShortLastWord) {
+  constexpr float line = 11.6f, address = 168, email = 264, telephone = 410;
+  Page page;
+  page.lines(76, 670, line, {"Mme Marie-", "Armelle", "Kerhervé-Le", "Gall"})
+      .lines(address, 670, line, {"14 rue des", "Hortensias 29000", "Quimper"})
+      .lines(email, 670, line, {"marie-", "armelle.kerherve@exemple.fr"})
+      .lines(telephone, 670, line, {"02 98 95", "14 22"})
+      .lines(76, 610, line, {"M. Jean-", "Christophe", "Quéméner"})
+      .lines(address, 610, line, {"3 allée du Moulin", "Vert 29120 Pont-", "l'Abbé"})
+      .lines(email, 610, line, {"jc.quemener@association-", "exemple.org"})
+      .lines(telephone, 610, line, {"06 12 47", "80 31"})
+      .lines(76, 561, line, {"Mme Rozenn Le", "Guen"})
+      .lines(address, 561, line, {"22 boulevard de la", "Liberté 35000", "Rennes"})
+      .text({{email, 561, "rozenn.lefloch@orange.fr"}})
+      .lines(telephone, 561, line, {"07 81 15", "26 49"});
+  expect_cells(page.read(), {"Mme Marie-Armelle Kerhervé-Le Gall", "M. Jean-Christophe Quéméner",
+                             "Mme Rozenn Le Guen", "3 allée du Moulin Vert 29120 Pont-l'Abbé",
+                             "jc.quemener@association-exemple.org", "02 98 95 14 22"});
+}
+
 }  // namespace
 }  // namespace zephane::pdf::layout_testing

@@ -44,10 +44,6 @@ std::string pseudonym_label(std::string_view prefix, std::uint64_t number);
 // value replaces them and they use no number. Never fails.
 DocumentLabels assign_labels(PseudonymState& state, std::span<const document::Detection> treated);
 
-// `text` with its leading and trailing Unicode white space dropped and every inner run of
-// white space turned into one space. Pure.
-std::string collapse_whitespace(std::string_view text);
-
 // One entry per label, in the order labels first appear among `treated`, with the
 // category label of the detection that first brought it and the distinct values (white
 // space collapsed, compared byte for byte) in order of first appearance. Detections with

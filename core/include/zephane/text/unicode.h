@@ -84,6 +84,12 @@ std::u32string decode_chars(std::string_view utf8);
 // `text` without the Unicode white space at both ends.
 std::string_view trim_white_space(std::string_view text);
 
+// `text` with its leading and trailing Unicode white space dropped and every inner run of
+// white space turned into one space. Pure.
+std::string collapse_white_space(std::string_view text);
+// As collapse_white_space, written into `collapsed`, emptied first: its memory serves again.
+void collapse_white_space_into(std::string_view text, std::string& collapsed);
+
 // Encodings.
 bool is_valid_utf8(std::string_view bytes);
 std::string decode_utf8_lossy(std::string_view bytes);  // invalid sequences become U+FFFD

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zephane/text/french_number.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office::detail {
@@ -10,7 +11,8 @@ namespace {
 // "{}" in `text` replaced by `count`.
 std::string with_count(std::string_view text, std::size_t count) {
   const std::size_t at = text.find("{}");
-  return std::string(text.substr(0, at)) + std::to_string(count) + std::string(text.substr(at + 2));
+  return std::string(text.substr(0, at)) + text::french_number(count) +
+         std::string(text.substr(at + 2));
 }
 
 std::size_t count_members(std::span<const ZipEntry> entries, auto&& test) {

@@ -1,15 +1,19 @@
 #include "zephane/office/office_restore.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
 
+#include "office/reading/csv.h"
+#include "office/reading/xlsx_writer.h"
 #include "office/restoring/office_restore_steps.h"
 #include "office/writing/package_writer.h"
 #include "office/writing/replacement_pattern.h"
 #include "office/writing/sheet_names.h"
 #include "office/writing/xml_part_rewrite.h"
 #include "zephane/office/office_document.h"
+#include "zephane/office/text_blocks.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office {
@@ -21,13 +25,49 @@ constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 
 using Entries = std::vector<table::Correspondence>;
 
-Result<RestoredFile> restore_text_file(const TextFile& file, const table::LabelFinder& labels) {
+// Where a byte of a text file's whole text lies: its line, or in a delimited file its
+// cell, the field's column and the line's row.
+class TextPlaces {
+ public:
+  TextPlaces(const OfficeDocument& document, const TextFile& file) : file_(file) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < file.lines.size() && i < file.endings.size(); ++i) {
+      starts_.push_back(start);
+      start += file.lines[i].size() + file.endings[i].size();
+    }
+    if (document.kind == document::DocumentKind::delimited) {
+      delimiter_ = static_cast<unsigned char>(detect_csv_delimiter(document_blocks(document)));
+    }
+  }
+
+  table::RestorePlace operator()(std::size_t offset) const {
+    const auto after = std::ranges::upper_bound(starts_, offset);
+    const std::size_t line = static_cast<std::size_t>(after - starts_.begin()) - 1;
+    if (!delimiter_) return {.line = line + 1};
+    const std::string_view text = file_.lines[line];
+    const std::uint64_t at = text::count_chars(text.substr(0, offset - starts_[line]));
+    const std::vector<CharRange> fields = split_csv_fields(text::decode_chars(text), *delimiter_);
+    std::size_t column = 0;
+    while (column + 1 < fields.size() && fields[column + 1].start <= at) ++column;
+    return {.cell = column_letters(static_cast<std::uint32_t>(column)) + std::to_string(line + 1)};
+  }
+
+ private:
+  const TextFile& file_;
+  std::vector<std::size_t> starts_;  // of each line in the whole text
+  std::optional<char32_t> delimiter_;
+};
+
+Result<RestoredFile> restore_text_file(const OfficeDocument& document, const TextFile& file,
+                                       const table::LabelFinder& labels) {
   std::string whole;
   for (std::size_t i = 0; i < file.lines.size() && i < file.endings.size(); ++i) {
     whole += file.lines[i];
     whole += file.endings[i];
   }
-  Result<table::RestoredText> restored = labels.restore(whole);
+  const TextPlaces places(document, file);
+  Result<table::RestoredText> restored =
+      labels.restore(whole, [&](std::size_t offset) { return places(offset); });
   if (!restored) return fail(std::move(restored.error()));
   RestoredFile out;
   // Like the export: the mark tells readers that the file is UTF-8.
@@ -72,7 +112,8 @@ Result<RestoredFile> restore_package(const OfficePackage& package, document::Doc
     if (!sheets) return fail(std::move(sheets.error()));
     renames = std::move(*sheets);
   }
-  if (Result<void> paragraphs = detail::restore_paragraphs(package, labels, new_texts, out.report);
+  if (Result<void> paragraphs =
+          detail::restore_paragraphs(package, labels, renames, new_texts, out.report);
       !paragraphs) {
     return fail(std::move(paragraphs.error()));
   }
@@ -116,7 +157,9 @@ Result<RestoredFile> restore_office_file(std::string_view bytes, document::Docum
   try {
     Result<table::LabelFinder> labels = table::LabelFinder::build(entries);
     if (!labels) return fail(std::move(labels.error()));
-    if (const TextFile* file = document->text_file()) return restore_text_file(*file, *labels);
+    if (const TextFile* file = document->text_file()) {
+      return restore_text_file(*document, *file, *labels);
+    }
     return restore_package(*document->package(), kind, *labels, entries);
   } catch (const std::bad_alloc&) {
     return fail("Mémoire insuffisante pour restaurer le document.");

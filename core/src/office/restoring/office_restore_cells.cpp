@@ -4,6 +4,7 @@
 #include "office/reading/workbook.h"
 #include "office/restoring/office_restore_steps.h"
 #include "office/writing/sheet_names.h"
+#include "zephane/office/text_blocks.h"
 #include "zephane/office/workbook_conversion.h"
 #include "zephane/text/regex.h"
 #include "zephane/text/unicode.h"
@@ -87,6 +88,7 @@ Result<std::vector<SheetRename>> restore_sheet_names(const OfficePackage& packag
   static const text::Regex bare_label =
       text::Regex::compile_fixed("\\b([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\\d+)\\b");
   std::vector<SheetRename> renames;
+  table::MergedPlaces merged;
   for (std::size_t position = 0; position < package.sheets.size(); ++position) {
     const std::string& name = package.sheets[position].name;
     Result<std::vector<text::RegexMatch>> bare = bare_label.find_all(name);
@@ -118,8 +120,12 @@ Result<std::vector<SheetRename>> restore_sheet_names(const OfficePackage& packag
                        });
     if (!is_valid_sheet_name(new_name) || taken) continue;
     report.replaced += restored->report.replaced;
+    for (const table::MergedLabel& label : restored->report.merged) {
+      merged.note(label, table::RestorePlace{.part = std::string(sheet_names_label)});
+    }
     renames.push_back({.old_name = name, .new_name = new_name});
   }
+  std::move(merged).add_to(report);
   return renames;
 }
 

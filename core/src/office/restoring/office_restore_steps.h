@@ -2,9 +2,11 @@
 
 // The steps of restoring a package: cells that held one label, sheet names, paragraphs.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "office/writing/xml_part_rewrite.h"
@@ -27,15 +29,36 @@ Result<void> restore_label_cells(const OfficePackage& package, const table::Labe
 
 // The renames of the sheets named after labels, in sheet order, each new name a valid
 // sheet name unlike every other sheet's name and every new name given before it; the
-// labels of the renamed sheets are counted in `report`.
+// labels of the renamed sheets are counted in `report`, merged ones at the sheet names.
 Result<std::vector<SheetRename>> restore_sheet_names(const OfficePackage& package,
                                                      const table::LabelFinder& labels,
                                                      table::RestoreReport& report);
 
+// Where the text of a package's paragraphs shows, in the terms of a restoring's report: a
+// worksheet cell with its sheet under the name the restored file gives it, every cell that
+// shows a shared string, else the paragraph's part.
+class ParagraphPlaces {
+ public:
+  ParagraphPlaces(const OfficePackage& package, const std::vector<SheetRename>& renames)
+      : package_(package), renames_(renames) {}
+
+  // The cells of the shared strings are read the first time one is asked for.
+  std::vector<table::RestorePlace> operator()(const Paragraph& paragraph);
+
+ private:
+  std::string sheet_of_part(std::uint64_t part) const;
+
+  const OfficePackage& package_;
+  const std::vector<SheetRename>& renames_;
+  std::optional<std::unordered_map<std::uint64_t, std::vector<table::RestorePlace>>> shared_cells_;
+};
+
 // The new texts of the runs of every paragraph that holds labels: each known label's
 // value goes, whole, into the run where the label begins, and its characters leave the
-// runs they were in. Every label is counted or listed in `report`.
+// runs they were in. Every label is counted or listed in `report`, a merged label with
+// the places of its paragraph, its sheet named as `renames` leave it.
 Result<void> restore_paragraphs(const OfficePackage& package, const table::LabelFinder& labels,
+                                const std::vector<SheetRename>& renames,
                                 std::vector<NewTexts>& new_texts, table::RestoreReport& report);
 
 }  // namespace zephane::office::detail

@@ -28,6 +28,7 @@
 #include "zephane/doctypes/doctype.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
+#include "zephane/text/french_number.h"
 #include "zephane/text/regex.h"
 
 namespace zephane::pdf {
@@ -251,7 +252,7 @@ Result<ReadPages> read_pages(PdfEngine& engine, std::string_view bytes, const Pd
   if (*count > max_pages && !taken.stopped) {
     read.warnings.push_back("Les pages " + std::to_string(max_pages + 1) + " à " +
                             std::to_string(*count) + " n'ont pas été analysées : Zephane analyse " +
-                            std::to_string(max_pages) + " pages au plus.");
+                            text::french_number(max_pages) + " pages au plus.");
   }
   const std::vector<std::uint16_t>& scans = taken.scans;
   if (!scans.empty()) {

@@ -30,14 +30,17 @@ constexpr float smallest_fitted_size = 3;
 constexpr float width_allowance = 2;
 constexpr float narrowest_width = 4;
 
-// Pseudonyms in upper case, as written, to the longest value; a later entry wins.
-using ValueMap = std::unordered_map<std::string, std::string>;
+// Pseudonyms in upper case, as written, to the longest value and the label's spellings
+// when it has several; a later entry wins.
+using ValueMap = std::unordered_map<std::string, table::detail::KnownLabel>;
 
 ValueMap value_map(const std::vector<table::Correspondence>& entries) {
   ValueMap values;
   for (const table::Correspondence& entry : entries) {
-    values.insert_or_assign(text::to_upper_full(entry.pseudonym),
-                            std::string(table::longest_value(entry.values)));
+    values.insert_or_assign(
+        text::to_upper_full(entry.pseudonym),
+        table::detail::KnownLabel{std::string(table::longest_value(entry.values)),
+                                  table::merged_label(entry)});
   }
   return values;
 }
@@ -60,8 +63,8 @@ struct ValueText {
 class PageRestore {
  public:
   PageRestore(PdfEngine& engine, PdfDocument& document, const ValueMap& values,
-              RestoreReport& report)
-      : engine_(engine), document_(document), values_(values), report_(report) {}
+              RestoreReport& report, table::MergedPlaces& merged)
+      : engine_(engine), document_(document), values_(values), report_(report), merged_(merged) {}
 
   Result<void> restore(std::size_t page) {
     Result<std::vector<PageChar>> chars = page_chars(document_, page);
@@ -80,7 +83,12 @@ class PageRestore {
         list_once(report_.unknown, label.text);
         continue;
       }
-      if (Result<void> drawn = draw(label, value->second); !drawn) return drawn;
+      const Result<bool> drawn = draw(label, value->second.value);
+      if (!drawn) return fail(drawn.error());
+      if (*drawn && value->second.merged) {
+        merged_.note(*value->second.merged,
+                     table::RestorePlace{.page = static_cast<std::uint32_t>(page + 1)});
+      }
     }
     if (edit_.glyphs.empty()) return {};
     return apply(page);
@@ -99,7 +107,8 @@ class PageRestore {
     return ValueText{unicode_font_resource, detail::glyph_string(glyphs->glyphs), glyphs->width};
   }
 
-  Result<void> draw(const PageLabel& label, std::string_view value) {
+  // Draws the value over the label, or lists the label as undrawn and answers false.
+  Result<bool> draw(const PageLabel& label, std::string_view value) {
     const document::Box box = detail::chosen_box(label, boxes_);
     const float start = std::max(label.size, smallest_starting_size);
     const float available =
@@ -108,7 +117,7 @@ class PageRestore {
     if (!text) return fail(std::move(text.error()));
     if (!*text) {
       list_once(report_.undrawn, label.text);
-      return {};
+      return false;
     }
     const float width = (*text)->width;
     const float size =
@@ -120,7 +129,7 @@ class PageRestore {
     }
     edit_.glyphs.insert(edit_.glyphs.end(), label.glyphs.begin(), label.glyphs.end());
     ++report_.replaced;
-    return {};
+    return true;
   }
 
   Result<void> apply(std::size_t page) {
@@ -140,6 +149,7 @@ class PageRestore {
   PdfDocument& document_;
   const ValueMap& values_;
   RestoreReport& report_;
+  table::MergedPlaces& merged_;
   std::vector<document::Box> boxes_;
   PageEdit edit_;
 };
@@ -182,12 +192,14 @@ Result<table::RestoredFile> regenerate_pdf(PdfEngine& engine, std::string_view b
   }
 
   table::RestoredFile out;
-  PageRestore restoring(engine, *source, values, out.report);
+  table::MergedPlaces merged;
+  PageRestore restoring(engine, *source, values, out.report, merged);
   for (std::size_t page = 0; page < *pages; ++page) {
     if (Result<void> restored = restoring.restore(page); !restored) {
       return fail(std::move(restored.error()));
     }
   }
+  std::move(merged).add_to(out.report);
   Result<std::string> saved = detail::saved_copy_of_pages(engine, *source, *pages);
   if (!saved) return fail(std::move(saved.error()));
   out.bytes = std::move(*saved);

@@ -2,16 +2,18 @@
  * next line: the border of the cell the line stands in; else the furthest
  * end of the other lines of its stack, when the stack is wide or stands
  * beside another (there, EDGE_LINES of them reach it, the line itself among
- * them, or a rule drawn in characters does, else it lies where the next
- * column starts, when that is near; the widest line ends there at the
- * furthest); else, for a block that no other line sets, one with nothing
- * beside it on its right (a sidebar) or a line under a float, the page's
- * margin (margins.c). A line that passes the others by more than
- * EDGE_TOLERANCE sets no edge for them: a word too long for its column
- * runs past it, and so does a line that runs into the next column.
+ * them, or a rule drawn in characters does, or the line goes on from the
+ * one above, else it lies where the next column starts, when that is near;
+ * the widest line ends there at the furthest); else, for a block that no
+ * other line sets, one with nothing beside it on its right (a sidebar) or a
+ * line under a float, the page's margin (margins.c). A line that passes the
+ * others by more than EDGE_TOLERANCE sets no edge for them: a word too long
+ * for its column runs past it, and so does a line that runs into the next
+ * column.
  *
- * Reads `pieces`, the stacks, the side rules and `right_margin`; adds
- * nothing: wraps.c asks it of each line. */
+ * Reads `pieces`, the stacks, the side rules, `right_margin` and the
+ * `wraps` marked above the line; adds nothing: wraps.c asks it of each
+ * line. */
 
 #include <math.h>
 
@@ -74,7 +76,12 @@ static float stack_edge(const page_layout *page, size_t line_index) {
   float edge = fmaxf(others, line->stop);
   /* The line itself reaching the edge tells it too. */
   if (line->stop >= others - tolerance) reaching++;
-  if (reaching < EDGE_LINES && !drawn && !isinf(next_column)) edge = fmaxf(edge, next_column);
+  /* A line that goes on from the one above stands in text the column wraps:
+     its widest line shows how far that text runs. */
+  const int flowed = page->wraps[line_index] != ZPE_SEPARATE_LINE;
+  if (reaching < EDGE_LINES && !drawn && !flowed && !isinf(next_column)) {
+    edge = fmaxf(edge, next_column);
+  }
   return edge;
 }
 
@@ -91,7 +98,11 @@ line_edge zpe_right_edge(const page_layout *page, size_t line, size_t next) {
   const piece *p = &page->pieces[line];
   line_edge edge = zpe_column_edge(page, line);
   if (page->sides[p->direction].count > 0) edge.border = cell_edge(page, p, &page->pieces[next]);
+  /* The borders around a cell tell its width, to the space the next word
+     would have taken, however short its other lines. */
+  const stack *s = &page->stacks[p->stack];
   edge.edge = fminf(edge.edge, edge.border);
+  if (s->drawn_cell) edge.edge = fmaxf(edge.edge, edge.border - BORDER_SLACK * p->size);
   /* A line that fills its cell runs past nothing: the border sets its edge. */
   if (!isinf(edge.border) && p->stop <= edge.border + EDGE_TOLERANCE * p->size) {
     edge.runs_past = 0;
@@ -99,7 +110,6 @@ line_edge zpe_right_edge(const page_layout *page, size_t line, size_t next) {
   /* A line that runs past the margin says nothing of it. A line with no
      stack beside it on its row, or none on its right (a sidebar), runs to
      the margin. */
-  const stack *s = &page->stacks[p->stack];
   if (isinf(edge.edge) && (!zpe_beside_at(s, p) || !s->beside || isinf(s->right_bound)) &&
       p->stop <= page->right_margin[p->direction] + EDGE_TOLERANCE * p->size) {
     edge.edge = page->right_margin[p->direction];

@@ -24,7 +24,8 @@
  *   stacks.c         pieces, rules                        sorted, parent, piece.stack, stacks,
  *                                                         by_stack, stack_first
  *   cells.c          stacks, sorted, rules                stack.drawn_cell, stack.ceiling
- *   edges.c          pieces, stacks, sides, right_margin  (answers wraps.c)
+ *   edges.c          pieces, stacks, sides, right_margin, (answers wraps.c)
+ *                    wraps above the line
  *   wraps.c          stacks, edges                        wraps, above
  *   rows.c           stacks, wraps                        stack.rows, line ends in wraps
  *   reading_order.c  stacks, wraps, drawn_order           the order; separations rewritten

@@ -209,6 +209,10 @@
 /* The padding the text keeps from a cell's left border, kept from its
    right one too, is at most PADDING_MAX. */
 #define PADDING_MAX 1.0f
+/* A cell the page draws all round ends where its border and padding end,
+   to BORDER_SLACK, how much wider than the narrowest a space may be: a
+   card's name stands over its job however short its other lines. */
+#define BORDER_SLACK 0.4f
 
 /* ---- Wraps (wraps.c) ---- */
 

@@ -45,12 +45,14 @@ static int continues(const piece *line, const piece *next) {
    that goes on from the one above holds a part of what they hold together
    ("3700 0100 0945" in an IBAN), never one whole value, and so does one
    whose last word is a value cut short ("02/09/"). A whole date or e-mail
-   under a word of digits ("K00012345") is a value of its own. */
+   under a word of digits ("K00012345") is a value of its own, and so is one
+   alone on its line: a card's e-mail over its street. */
 static int could_go_on(const piece *line, const piece *next, int line_goes_on) {
   if (next->opens_label || line->kind == LINE_DRAWN || next->kind == LINE_DRAWN) return 0;
   if (line->holds_leader || next->holds_leader) return 0;
   if (next->opens_title && line->ends_capitalised) return 0;
   if (line->ends_digits && next->opens_value && !line->ends_broken) return 0;
+  if (!line_goes_on && line->one_word && line->opens_value && line->kind == LINE_VALUE) return 0;
   return line_goes_on || line->ends_broken ||
          !(line->kind == LINE_VALUE && next->kind == LINE_VALUE);
 }
