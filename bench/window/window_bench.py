@@ -3,8 +3,10 @@
 host's own answers.
 
 Usage, under an X server without window manager (xvfb-run -a ...):
-    window_bench.py <zephane_window_bench> <run_zephane> [rounds] [part...]
+    window_bench.py [--screenshots FOLDER] <zephane_window_bench> <run_zephane> [rounds] [part...]
 The parts, all of them without any: workbook, CSV, PDF, floor (the PDF of 3 pages), export.
+With a folder, the window is saved there as a picture after each step, once its measures
+are taken and while the page waits for the next one.
 
 The program is the window with the interface and bench/window/page_measures.js. For each
 document, pointer and round a fresh program is started. The benchmark clicks "Ouvrir des
@@ -38,6 +40,7 @@ A PDF of 3 pages, whose answer is small, is opened beside without goals. Not a t
 nothing here passes or fails.
 """
 
+import argparse
 import math
 import os
 import select
@@ -61,6 +64,7 @@ EXPORTED = "export-clients.xlsx"
 FLOOR = "PDF 3 p."
 POINTERS = ("resting", "moving")
 TIMEOUT = 900
+TYPING_TRIES = 5
 TICKS = os.sysconf("SC_CLK_TCK")
 # What the interface sends with every opening unless the user chose otherwise.
 INTERFACE_TERMS = ["doctype\x1fauto", "profil\x1fauto"]
@@ -143,6 +147,14 @@ class Watch:
         self.screen.display.sync()
         return dialog
 
+    def selected_text(self):
+        """The screen's selection. Reading it drops the events that come meanwhile, so the
+        window's drawings are asked to be reported again."""
+        text = self.screen.selected_text()
+        self.screen.display.damage_subtract(self.damage, X.NONE, X.NONE)
+        self.screen.display.sync()
+        return text
+
     def move(self, x, y):
         origin = self.main.translate_coords(self.screen.root, 0, 0)
         xtest.fake_input(self.screen.display, X.MotionNotify, x=x - origin.x, y=y - origin.y)
@@ -203,8 +215,9 @@ class Watch:
 class Round:
     """One fresh program, driven as a person drives it, with its page's reports."""
 
-    def __init__(self, program, folders, screen, pointer):
+    def __init__(self, program, folders, screen, pointer, shoot):
         self.home, work = folders
+        self.shoot = shoot
         state = os.path.join(self.home, "data", "fr.zephane.Zephane", "etat.json")
         if os.path.exists(state):
             os.remove(state)
@@ -250,6 +263,21 @@ class Round:
         self.watch.pump(0.5)
         return dialog
 
+    def type_path(self, path):
+        """The path typed in the open dialog's location field until the field holds it: on a
+        busy machine the field's completion may land among the keys."""
+        for _ in range(TYPING_TRIES):
+            self.screen.type(path)
+            self.watch.pump(0.3)
+            # The whole field selected, its text is the screen's selection, and what is
+            # typed next replaces it.
+            self.screen.key("a", "Control_L")
+            held = self.wait_for("the open dialog's field selected", self.watch.selected_text,
+                                 pump=True)
+            if held == path:
+                return
+        sys.exit(f"the open dialog: {path} typed {TYPING_TRIES} times, never held")
+
     def cpu(self):
         return (cpu_seconds(self.process.pid), sum(cpu_seconds(pid) for pid in self.web))
 
@@ -261,8 +289,7 @@ class Round:
         dialog = self.dialog()
         self.screen.key("l", "Control_L")
         self.watch.pump(0.3)
-        self.screen.type(document)
-        self.watch.pump(0.3)
+        self.type_path(document)
         program_before, web_before = self.cpu()
         pressed = time.time()
         self.screen.key("Return")
@@ -270,6 +297,7 @@ class Round:
         name, values = self.next_step("hl1", "exporter", "fin")
         program_after, web_after = self.cpu()
         self.watch.pump(0)
+        self.shoot(self.main, "opened")
         t = {key: int(value) / 1000 for key, value in values.items() if value.isdigit()}
         chosen = t["dialogue"]
         opening = {
@@ -305,6 +333,7 @@ class Round:
             return results
         clicked = self.click(values)
         _, values = self.next_step("fin")
+        self.shoot(self.main, "next-rows")
         t = {key: int(value) / 1000 for key, value in values.items() if value.isdigit()}
         host = t["reponse"] - t["appel"]
         results.update({
@@ -322,6 +351,7 @@ class Round:
         pressed = time.time()
         self.screen.key("Return")
         _, values = self.next_step("force")
+        self.shoot(self.main, "refused")
         t = {key: int(value) / 1000 for key, value in values.items()}
         gone = self.watch.gone.get(dialog.id, t["progression"])
         results = {
@@ -332,6 +362,7 @@ class Round:
         }
         clicked = self.click(values)
         _, values = self.next_step("fin")
+        self.shoot(self.main, "forced")
         t = {key: int(value) / 1000 for key, value in values.items()}
         results.update({
             "forced progress": t["progression"] - clicked,
@@ -358,10 +389,25 @@ def host_alone(run_zephane, task, document):
     return float(values["open_wall" if task == "ouvrir" else "rows_wall"])
 
 
-def measure_document(program, run_zephane, path, folders, screen, pointer, rounds):
+def pictures(folder, name):
+    """What saves the window after a step as FOLDER/NAME-STEP.png, or nothing without a
+    folder."""
+    def shoot(window, step):
+        if folder:
+            picture = os.path.join(folder, f"{name}-{step}.png")
+            subprocess.run(["import", "-window", hex(window.id), picture], check=True)
+    return shoot
+
+
+def round_name(path, pointer, number):
+    return f"{os.path.splitext(os.path.basename(path))[0]}-{pointer}-{number}"
+
+
+def measure_document(program, run_zephane, path, folders, screen, pointer, rounds, shots):
     rows = []
-    for _ in range(rounds):
-        round_ = Round(program, folders, screen, pointer)
+    for number in range(1, rounds + 1):
+        shoot = pictures(shots, round_name(path, pointer, number))
+        round_ = Round(program, folders, screen, pointer, shoot)
         try:
             row, (name, values) = round_.open(path)
             if name == "hl1":
@@ -376,10 +422,11 @@ def measure_document(program, run_zephane, path, folders, screen, pointer, round
     return rows
 
 
-def measure_export(program, path, folders, screen, rounds):
+def measure_export(program, path, folders, screen, rounds, shots):
     rows = []
-    for _ in range(rounds):
-        round_ = Round(program, folders, screen, "resting")
+    for number in range(1, rounds + 1):
+        shoot = pictures(shots, round_name(path, "resting", number))
+        round_ = Round(program, folders, screen, "resting", shoot)
         try:
             _, (_, values) = round_.open(path)
             rows.append(round_.export_steps(values))
@@ -441,10 +488,30 @@ def print_table(title, measures, columns):
         print(f"{name:<36}" + "".join(f"{text:>20}" for text in cells) + f"    {goal_text}")
 
 
+def arguments():
+    parser = argparse.ArgumentParser(description="The real window with the pointer over "
+                                     "the document, against the host's own answers.")
+    parser.add_argument("--screenshots", metavar="FOLDER",
+                        help="where the window is saved after each step")
+    parser.add_argument("program")
+    parser.add_argument("run_zephane")
+    parser.add_argument("rounds", nargs="?", type=int, default=3)
+    parser.add_argument("parts", nargs="*", help="workbook, CSV, PDF, floor, export")
+    options = parser.parse_args()
+    unknown = set(options.parts) - {part for _, _, part in DOCUMENTS} - {"export"}
+    if unknown:
+        parser.error(f"unknown parts: {', '.join(sorted(unknown))}")
+    return options
+
+
 def main():
-    program, run_zephane = (os.path.abspath(path) for path in sys.argv[1:3])
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    parts = set(sys.argv[4:]) or {part for _, _, part in DOCUMENTS} | {"export"}
+    options = arguments()
+    program, run_zephane = os.path.abspath(options.program), os.path.abspath(options.run_zephane)
+    rounds = options.rounds
+    parts = set(options.parts) or {part for _, _, part in DOCUMENTS} | {"export"}
+    shots = options.screenshots and os.path.abspath(options.screenshots)
+    if shots:
+        os.makedirs(shots, exist_ok=True)
     screen = Screen()
     load_before = os.getloadavg()
     opened, exported = [], []
@@ -459,12 +526,13 @@ def main():
                 continue
             for pointer in POINTERS:
                 rows = measure_document(program, run_zephane, os.path.join(documents, name),
-                                        (home, work), screen, pointer, rounds)
+                                        (home, work), screen, pointer, rounds, shots)
                 opened.append((f"{label} {pointer}", rows))
                 print(f"{label}, pointer {pointer}: {len(rows)} rounds", flush=True)
         if "export" in parts:
             exported.append(("workbook", measure_export(
-                program, os.path.join(documents, EXPORTED), (home, work), screen, rounds)))
+                program, os.path.join(documents, EXPORTED), (home, work), screen, rounds,
+                shots)))
     load_after = os.getloadavg()
     print_table("Opening (seconds, ranges over the rounds)", OPENING, opened)
     print_table("A sheet: clicks and the next page of rows", SHEET,

@@ -76,21 +76,35 @@ TEST(RulesOnBadInput, EmptyAndWhiteSpaceTextsGiveNothing) {
   }
 }
 
-TEST(RulesOnBadInput, VeryLongLinesNeverCrash) {
-  const std::string texts[] = {
-      std::string(1 << 20, 'a'),
-      repeated("12 rue ", 100'000),
-      repeated("1234 ", 100'000),
-      repeated("N° ", 100'000) + "12345",
-      repeated("né le ", 50'000) + "01/02/1980",
-      repeated("75001\n", 50'000),
-      repeated("fe80:", 50'000),
-      std::string(200'000, ',') + "\n",
-  };
-  for (const std::string& text : texts) {
-    for (Rule rule : every_rule()) expect_handled(rule, text);
-  }
+// Each long line is a test of its own, so that the slowest rules on one line never add up
+// to the whole table's time on a busy machine.
+struct LongLine {
+  const char* name;
+  std::string (*text)();
+};
+
+const LongLine long_lines[] = {
+    {"OneMegabyteWord", [] { return std::string(1 << 20, 'a'); }},
+    {"StreetsWithoutEnd", [] { return repeated("12 rue ", 100'000); }},
+    {"NumbersWithoutEnd", [] { return repeated("1234 ", 100'000); }},
+    {"NumberSignsBeforeANumber", [] { return repeated("N° ", 100'000) + "12345"; }},
+    {"BirthWordsBeforeADate", [] { return repeated("né le ", 50'000) + "01/02/1980"; }},
+    {"PostcodeLines", [] { return repeated("75001\n", 50'000); }},
+    {"AddressPrefixes", [] { return repeated("fe80:", 50'000); }},
+    {"CommasWithoutEnd", [] { return std::string(200'000, ',') + "\n"; }},
+};
+
+class VeryLongLines : public ::testing::TestWithParam<LongLine> {};
+
+TEST_P(VeryLongLines, NeverCrashEveryRule) {
+  const std::string text = GetParam().text();
+  for (Rule rule : every_rule()) expect_handled(rule, text);
 }
+
+INSTANTIATE_TEST_SUITE_P(RulesOnBadInput, VeryLongLines, ::testing::ValuesIn(long_lines),
+                         [](const ::testing::TestParamInfo<LongLine>& line) {
+                           return std::string(line.param.name);
+                         });
 
 // Names without end make an attempt at each of them walk the rest of the text; the search
 // stops within its time budget and says so, and detection reports it.

@@ -99,6 +99,12 @@ const std::vector<std::string> letter_values = {
 const std::vector<std::string> letter_words = {"Madame", "demeurant", "joignable", "Monsieur",
                                                "Encino"};
 
+// The words of minutes.md beside its values, none drawn with a ligature: pdftotext reads a
+// ligature of a TrueType font as its own character.
+const std::vector<std::string> minutes_words = {"Elle",      "trésorière", "président",
+                                                "joignable", "domiciliée", "secrétaire",
+                                                "Fonction",  "novembre"};
+
 const ExportedPage exported_pages[] = {
     {.name = "LinesEndedByBreaks",
      .fixture = "blocks-chromium.pdf",
@@ -242,6 +248,30 @@ const ExportedPage exported_pages[] = {
                 "02 97 21 63 05"},
      .words = {"Association", "membres", "président", "trésorière", "secrétaire", "bureau",
                "domicilié", "mars", "noz"}},
+    // The form set again without leaders parts each label from its value by a line's end,
+    // so that its birth date reads as a date of no kind, which is not treated by default.
+    {.name = "TexDotLeaders",
+     .fixture = "leaders-pdflatex.pdf",
+     .values = {"Lilas", "06 71 23 45 98", "nolwenn.legall", "Erwan", "Tilleuls"},
+     .words = {"usage", "naissance", "Prénoms", "Adresse", "Téléphone", "Courriel", "prévenir",
+               "Fait", "servir"}},
+    {.name = "TexHyphensAtLineEnds",
+     .fixture = "hyphens-pdflatex.pdf",
+     .values = {"Armelle Kerangal", "Gwendal", "Meur", "Yann", "Gall-Quéré", "KERANGAL",
+                "GALL-QUÉRÉ"},
+     .words = {"représente", "kermesse", "tombola", "rapporté", "trésorier", "présente", "parents",
+               "bibliothèque"}},
+    {.name = "PandocMinutesThroughLatex",
+     .fixture = "minutes-pandoc-latex.pdf",
+     .values = {"Stiff", "Chauffier", "Kieffer", "Goulven", "Guéhennec", "06 71 23 45 98",
+                "goulven.leguehennec", "Griffon", "Tilleuls", "02 98 44 12 30", "07 62 18 44 05"},
+     .words = minutes_words},
+    // pdftotext reads the ligatures of this TrueType font as their own characters.
+    {.name = "PandocMinutesThroughHtml",
+     .fixture = "minutes-pandoc-html.pdf",
+     .values = {"Stiﬀ", "Chauﬀier", "Kieﬀer", "Goulven", "Guéhennec", "06 71 23 45 98",
+                "goulven.leguehennec", "Griﬀon", "Tilleuls", "02 98 44 12 30", "07 62 18 44 05"},
+     .words = minutes_words},
     {.name = "ScannedTableWithBordersAsAPicture200",
      .fixture = "tenants-soffice.pdf",
      .scan = true,
