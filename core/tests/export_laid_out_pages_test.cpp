@@ -38,6 +38,8 @@ struct ExportedPage {
   bool words_when_masked = false;
   std::vector<std::string> values;  // parts of values, as a reader would look for them
   std::vector<std::string> words;   // words that are nobody's data
+  // The refusal of a page whose reader leaves values untreated, which the check names.
+  const char* refused = nullptr;
 };
 
 void PrintTo(const ExportedPage& page, std::ostream* out) { *out << page.name; }
@@ -383,7 +385,10 @@ const ExportedPage exported_pages[] = {
      .values = {"Rozenn", "Cam-Kerjean", "Trois Frères", "rozenn.lecam", "Jézéquel-Quéméner",
                 "erwan.jezequel", "Annaïg", "Moigne", "Kerlagatu", "Goulwen", "Pennec-Kerbrat",
                 "goulwen.pennec"},
-     .words = {"Registre", "Bénévole", "Adresse", "Courriel", "festival", "absence"}},
+     .words = {"Registre", "Bénévole", "Adresse", "Courriel", "festival", "absence"},
+     // The page reader leaves two streets untreated (export_second_reading_test.cpp).
+     .refused = "Non écrit : la vérification a trouvé des données encore présentes. Données "
+                "concernées : Adresse postale."},
     {.name = "TwoJustifiedColumnsWhoseNamesAreCutAtTheirHyphen",
      .fixture = "twocol-soffice.pdf",
      .values = {"Jean-Baptiste", "Kerhervé", "Marie-Armelle", "Floc'h", "Pierre-Yves", "Berre",
@@ -446,6 +451,13 @@ TEST_P(LaidOutExport, BothModesLeaveNoValueAndKeepEveryOrdinaryWord) {
     Item item{.source = path.string(), .name = name};
     const Result<std::vector<table::Correspondence>> correspondences =
         process_batch_file(shared_engine(), path, dir.path(), mode, {}, state, item);
+    if (page.refused) {
+      EXPECT_EQ(item.status, BatchStatus::refuse);
+      ASSERT_FALSE(correspondences);
+      EXPECT_EQ(correspondences.error(), page.refused);
+      EXPECT_FALSE(item.output);
+      continue;
+    }
     ASSERT_TRUE(correspondences) << correspondences.error();
     EXPECT_EQ(item.status, page.scan ? BatchStatus::a_relire : BatchStatus::ok) << item.message;
     ASSERT_TRUE(item.output);
