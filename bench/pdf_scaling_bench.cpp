@@ -4,10 +4,11 @@
 //   (wall and CPU time), with the engine's text extraction alone (`run_zephane extract`)
 //   beside;
 //   CPU time per page and peak memory against the extraction's;
-// - export: every detection masked and the copy verified, against the text extraction of
-//   the same file, both inside one process with the engine opened once (wall and CPU
-//   time: the export reads its pages ahead on worker threads, the extraction on one), with
-//   the masking writer alone beside;
+// - export: every detection masked and the copy verified (the source's pages read a second
+//   way and searched meanwhile), against the text extraction of the same file, both inside
+//   one process with the engine opened once (wall and CPU time: the export reads its pages
+//   ahead on worker threads, the extraction on one), with the masking writer alone beside,
+//   and against the analysis of the file in the same process;
 // - the file as the program's first document (`run_zephane ouvrir`: what the program
 //   prepares while its window starts ready, then `ouvrir_document` through the dispatcher,
 //   from the call to the answer) against mutool's whole process, and that process's peak
@@ -41,7 +42,7 @@ struct SizeCosts {
   double pages = 0;
   bench::Cost mutool, extract, analyse;
   double analysis_cpu = 0;
-  bench::Cost extraction, exporting, writer;  // inside the process
+  bench::Cost extraction, exporting, writer, analysis;  // inside the export process
   double values = 0, problems = 0;
   bench::Cost opening;                  // the `ouvrir` process
   bench::Cost first_call, preparation;  // inside it
@@ -97,7 +98,7 @@ void AnalysisAndExport(benchmark::State& state) {
     bench::run_process({bench::runner(), "export", pdf.path()}, {}, report.path());
     for (auto [cost, step] :
          {std::pair{&costs.extraction, "extraction"}, std::pair{&costs.exporting, "export"},
-          std::pair{&costs.writer, "writer"}}) {
+          std::pair{&costs.writer, "writer"}, std::pair{&costs.analysis, "analysis"}}) {
       cost->wall += bench::reported(report.path(), std::string(step) + "_wall");
       cost->cpu += bench::reported(report.path(), std::string(step) + "_cpu");
     }
@@ -116,9 +117,10 @@ void AnalysisAndExport(benchmark::State& state) {
   }
   // Means of the runs from here on.
   const double runs = static_cast<double>(state.iterations());
-  for (double* sum : {&costs.analysis_cpu, &costs.extraction.wall, &costs.extraction.cpu,
-                      &costs.exporting.wall, &costs.exporting.cpu, &costs.writer.wall,
-                      &costs.writer.cpu, &costs.preparation.wall, &costs.preparation.cpu}) {
+  for (double* sum :
+       {&costs.analysis_cpu, &costs.extraction.wall, &costs.extraction.cpu, &costs.exporting.wall,
+        &costs.exporting.cpu, &costs.writer.wall, &costs.writer.cpu, &costs.analysis.wall,
+        &costs.analysis.cpu, &costs.preparation.wall, &costs.preparation.cpu}) {
     *sum /= runs;
   }
   state.counters["analysis_cpu_ms_per_page"] = costs.analysis_cpu * 1000 / costs.pages;
@@ -127,6 +129,7 @@ void AnalysisAndExport(benchmark::State& state) {
   state.counters["peak_mb"] = costs.analyse.peak_mb;
   state.counters["export_to_extraction"] = costs.exporting.wall / costs.extraction.wall;
   state.counters["export_to_extraction_cpu"] = costs.exporting.cpu / costs.extraction.cpu;
+  state.counters["export_to_analysis"] = costs.exporting.wall / costs.analysis.wall;
   state.counters["first_call_to_mutool"] = costs.first_call.wall / costs.mutool.wall;
   state.counters["program_peak_mb"] = costs.opening.peak_mb;
   state.counters["auto_first_call_to_mutool"] = costs.first_call_auto.wall / costs.mutool.wall;
@@ -192,15 +195,17 @@ void print_summary() {
       "Objectifs : CPU par page constant ; mémoire de pointe constante (celle de la plus "
       "grande page).\n");
   std::printf(
-      "\nExport masqué de chaque détection avec sa vérification, contre l'extraction du "
-      "texte (même processus), en temps réel et en temps CPU ; objectif ≤ 3 × à chaque "
-      "taille\n");
-  std::printf("%8s %9s %9s %15s %9s %10s %12s\n", "pages", "export", "CPU", "écriture seule", "CPU",
-              "valeurs", "problèmes");
+      "\nExport masqué de chaque détection avec sa vérification et sa seconde lecture, contre "
+      "l'extraction du texte et contre l'analyse (même processus), en temps réel et en temps "
+      "CPU ; objectifs ≤ 3 × l'extraction à chaque taille, ≤ 2 × l'analyse à 100 et 1 000 "
+      "pages\n");
+  std::printf("%8s %9s %9s %15s %9s %11s %9s %10s %12s\n", "pages", "export", "CPU",
+              "écriture seule", "CPU", "/ analyse", "CPU", "valeurs", "problèmes");
   for (const auto& [pages, c] : results()) {
-    std::printf("%8zu %8.2f× %8.2f× %14.2f× %8.2f× %10.0f %12.0f\n", pages,
+    std::printf("%8zu %8.2f× %8.2f× %14.2f× %8.2f× %10.2f× %8.2f× %10.0f %12.0f\n", pages,
                 c.exporting.wall / c.extraction.wall, c.exporting.cpu / c.extraction.cpu,
-                c.writer.wall / c.extraction.wall, c.writer.cpu / c.extraction.cpu, c.values,
+                c.writer.wall / c.extraction.wall, c.writer.cpu / c.extraction.cpu,
+                c.exporting.wall / c.analysis.wall, c.exporting.cpu / c.analysis.cpu, c.values,
                 c.problems);
   }
   constexpr double mb = 1024 * 1024;

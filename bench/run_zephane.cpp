@@ -27,6 +27,7 @@
 #include "bench_program.h"
 #include "bench_runs.h"
 #include "zephane/detect/terms.h"
+#include "zephane/doctypes/classification.h"
 #include "zephane/export/make_output.h"
 #include "zephane/intake/analysis_preparation.h"
 #include "zephane/intake/intake.h"
@@ -69,7 +70,8 @@ Result<std::size_t> extracted_chars(pdf::PdfEngine& engine, std::string_view byt
 }
 
 int export_every_detection(pdf::PdfEngine& engine, const zephane::document::OpenedInput& input,
-                           const zephane::document::Analysis& analysis) {
+                           const zephane::document::Analysis& analysis,
+                           const zephane::detect::TermsList& terms) {
   zephane::exporting::DetectionIds ids;
   for (const zephane::document::Detection& detection : analysis.detections) {
     ids.insert(detection.id);
@@ -77,9 +79,10 @@ int export_every_detection(pdf::PdfEngine& engine, const zephane::document::Open
   Result<zephane::exporting::ExportOutcome> outcome;
   zephane::exporting::PseudonymState labels;
   report_cost("export", bench::measure_step([&] {
-                outcome =
-                    zephane::exporting::make_output(engine, input, analysis.detections, ids,
-                                                    zephane::document::ExportMode::masquer, labels);
+                outcome = zephane::exporting::make_output(
+                    engine, input, analysis.detections,
+                    zephane::doctypes::classified_terms(terms, analysis.classification), ids,
+                    zephane::document::ExportMode::masquer, labels);
               }));
   if (!outcome) return failed(outcome.error());
   report("values", static_cast<double>(outcome->verification.checked_values));
@@ -156,7 +159,7 @@ int run(std::string_view task, const std::string& file, const zephane::detect::T
   if (!analysis) return failed(analysis.error());
   report("detections", static_cast<double>(analysis->detections.size()));
   if (task == "analyse") return 0;
-  if (task == "export") return export_every_detection(*engine, *input, *analysis);
+  if (task == "export") return export_every_detection(*engine, *input, *analysis, terms);
   return failed("tâche inconnue : " + std::string(task));
 }
 

@@ -5,6 +5,8 @@
 /* ── Export dialogs ──────────────────────────────────────────────────────────────────── */
 
 const EXPORT_BLOQUE = 'Export annulé : la vérification a trouvé des données encore présentes.';
+/** How a problem of the check's second reading of a page ends: what the analysis missed. */
+const UNTREATED = 'une seconde lecture de la page le trouve.';
 const ITEM_BLOQUE = 'Non écrit : la vérification a trouvé des données encore présentes.';
 const NOTHING_TICKED =
   "Aucune information n'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?";
@@ -149,39 +151,79 @@ function askLotTables(n, single) {
   });
 }
 
-/** The forcing question: true to export anyway, false to go back to the document. */
-function confirmForce(problems, docs = 1) {
+/**
+ * The forcing question: 'forcer' to export anyway, 'retour' to go back to the document, and
+ * with `canAdd`, 'ajouter' to add what the analysis missed and export again.
+ */
+function confirmForce(problems, docs = 1, canAdd = false) {
   return new Promise((resolve) => {
     const several = docs > 1;
-    modal(
-      [
-        el('h2', { text: 'Des données sont encore présentes' }),
+    const content = [
+      el('h2', { text: 'Des données sont encore présentes' }),
+      el(
+        'p',
+        {},
+        'La vérification a retrouvé ' +
+          (several ? `dans ${docs} document(s) ` : '') +
+          'des informations que vous avez demandé de ' +
+          (state.mode === 'masquer' ? 'masquer' : 'remplacer') +
+          ' :',
+      ),
+      linesNote(problems),
+    ];
+    if (canAdd) {
+      content.push(
         el(
           'p',
           {},
-          'La vérification a retrouvé ' +
-            (several ? `dans ${docs} document(s) ` : '') +
-            'des informations que vous avez demandé de ' +
-            (state.mode === 'masquer' ? 'masquer' : 'remplacer') +
-            ' :',
+          "Une seconde lecture des pages a trouvé des données que l'analyse n'avait pas relevées. ",
+          el('b', { text: 'Ajouter et exporter' }),
+          " les ajoute aux données traitées et refait l'export.",
         ),
-        linesNote(problems),
-        el(
-          'p',
-          {},
-          'Par sécurité, ' +
-            (several ? "ces fichiers n'ont pas été créés" : "le fichier n'a pas été créé") +
-            '. Vous pouvez revenir au document pour compléter la sélection, ou exporter quand même : ',
-          el('b', { text: 'ces informations resteront lisibles' }),
-          ' dans le nouveau fichier.',
-        ),
-      ],
-      [
-        { label: 'Revenir au document', primary: true, run: () => resolve(false) },
-        { label: 'Exporter quand même', danger: true, run: () => resolve(true) },
-      ],
-    ).then(() => resolve(false));
+      );
+    }
+    content.push(
+      el(
+        'p',
+        {},
+        'Par sécurité, ' +
+          (several ? "ces fichiers n'ont pas été créés" : "le fichier n'a pas été créé") +
+          '. Vous pouvez revenir au document pour compléter la sélection, ou exporter quand même : ',
+        el('b', { text: 'ces informations resteront lisibles' }),
+        ' dans le nouveau fichier.',
+      ),
+    );
+    const actions = [
+      { label: 'Revenir au document', primary: !canAdd, run: () => resolve('retour') },
+    ];
+    if (canAdd) {
+      actions.push({
+        label: 'Ajouter et exporter',
+        primary: true,
+        run: () => resolve('ajouter'),
+      });
+    }
+    actions.push({ label: 'Exporter quand même', danger: true, run: () => resolve('forcer') });
+    modal(content, actions).then(() => resolve('retour'));
   });
+}
+
+/**
+ * Adds to the shown document what the check found and the analysis missed, ticked: the
+ * ids to export then, or null when it cannot be done.
+ */
+async function addUntreated() {
+  busy('Ajout des données trouvées…');
+  try {
+    const [analysis, ids] = await invoke('ajouter_non_traites');
+    setAnalysis(analysis);
+    openGroupsOf(detectionsOf(analysis, ids));
+    return tickedIds(findTab(state.active));
+  } catch (message) {
+    busy();
+    errorModal('Ajout impossible', message);
+    return null;
+  }
 }
 
 /** Saves the table of the export beside its output: {path, encrypted} or {error}. */
@@ -224,29 +266,36 @@ async function doExport() {
   const destination = await saveAs(proposed, formatName(ext), ext);
   if (destination == null) return;
 
-  busy(mode === 'masquer' ? 'Masquage et vérification…' : 'Pseudonymisation et vérification…');
+  const verifying =
+    mode === 'masquer' ? 'Masquage et vérification…' : 'Pseudonymisation et vérification…';
+  busy(verifying);
   try {
     let answer;
-    try {
-      // The progress shows before the call, whose ids take a while to cross.
-      await nextFrame();
-      answer = await invoke('exporter', { ids, mode, destination });
-    } catch (message) {
-      busy();
-      if (!String(message).startsWith(EXPORT_BLOQUE)) {
-        errorModal('Export non réalisé', message);
-        return;
-      }
-      const problems = problemLines(String(message).slice(EXPORT_BLOQUE.length));
-      if (!(await confirmForce(problems))) return;
-      busy('Création du fichier…');
+    let exported = ids;
+    let forcer = false;
+    while (!answer) {
       try {
+        // The progress shows before the call, whose ids take a while to cross.
         await nextFrame();
-        answer = await invoke('exporter', { ids, mode, destination, forcer: true });
-      } catch (again) {
+        answer = await invoke('exporter', { ids: exported, mode, destination, forcer });
+      } catch (message) {
         busy();
-        errorModal('Export non réalisé', again);
-        return;
+        if (forcer || !String(message).startsWith(EXPORT_BLOQUE)) {
+          errorModal('Export non réalisé', message);
+          return;
+        }
+        const problems = problemLines(String(message).slice(EXPORT_BLOQUE.length));
+        const canAdd = kind === 'pdf' && problems.some((line) => line.endsWith(UNTREATED));
+        const choice = await confirmForce(problems, 1, canAdd);
+        if (choice === 'retour') return;
+        if (choice === 'forcer') {
+          forcer = true;
+          busy('Création du fichier…');
+        } else {
+          exported = await addUntreated();
+          if (!exported) return;
+          busy(verifying);
+        }
       }
     }
     const saved =
@@ -613,7 +662,7 @@ async function forceLot(blocked, request) {
       : item.message;
     return `${item.name} : ${why}`;
   });
-  if (!(await confirmForce(problems, blocked.length))) {
+  if ((await confirmForce(problems, blocked.length)) !== 'forcer') {
     closeModal();
     return;
   }

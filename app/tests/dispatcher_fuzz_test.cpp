@@ -71,6 +71,7 @@ const std::map<std::string, std::vector<std::pair<std::string, Kind>>> command_k
       {"depart", Kind::point},
       {"arrivee", Kind::point}}},
     {"mots_page", {{"page", Kind::number}}},
+    {"ajouter_non_traites", {}},
     {"exporter",
      {{"ids", Kind::ids},
       {"mode", Kind::mode},

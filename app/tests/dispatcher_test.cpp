@@ -56,6 +56,7 @@ TEST(Dispatcher, HasEveryCommandOfThePage) {
                                                   "definir_termes",
                                                   "selection_manuelle",
                                                   "mots_page",
+                                                  "ajouter_non_traites",
                                                   "cellules_onglet",
                                                   "exporter",
                                                   "exporter_tous",

@@ -58,8 +58,8 @@ inline std::string exported_copy(CommandHarness& commands, const std::set<std::s
   }
   exporting::PseudonymState state;
   const exporting::DetectionIds chosen(ids.begin(), ids.end());
-  auto outcome =
-      exporting::make_output(**engine, (*active)->input, analysis.detections, chosen, mode, state);
+  auto outcome = exporting::make_output(**engine, (*active)->input, analysis.detections,
+                                        analysis_terms(**active), chosen, mode, state);
   if (!outcome) {
     ADD_FAILURE() << outcome.error();
     return {};

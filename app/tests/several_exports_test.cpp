@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* password = "huit caractères";
 constexpr const char* blocked =
-    "Non écrit : la vérification a trouvé des données encore présentes. « remi castagnet » est "
+    "Non écrit : la vérification a trouvé des données encore présentes. « Rémi Castagnet » est "
     "encore présent dans le document produit.";
 
 // A Word document whose person also stands in a part the writer leaves alone, so that its
@@ -130,7 +130,7 @@ TEST_F(SeveralExports, ARefusedDocumentTakesNoLabelAndAForcedRepeatContinuesTheC
   EXPECT_EQ(forced[0]["force"], true);
   EXPECT_EQ(forced[0]["path"], (out.path() / "annexe-pseudonymise.docx").string());
   EXPECT_EQ(forced[0]["message"],
-            "Exporté malgré l'alerte de la vérification. « remi castagnet » est encore présent "
+            "Exporté malgré l'alerte de la vérification. « Rémi Castagnet » est encore présent "
             "dans le document produit.");
   EXPECT_EQ(commands.state().last_export_table.lock()->value().document, "Export de 1 document(s)");
   std::vector<std::string> repeated = pseudonyms_of_last_export();

@@ -147,7 +147,7 @@ TEST(SingleExport, ARefusedVerificationWritesNothingUntilTheCallIsForced) {
       commands.call("exporter", export_call(treated.ids, "pseudonymiser", output));
   EXPECT_EQ(refused,
             Reply::error(std::string(refusal_prefix) +
-                         "« remi castagnet » est encore présent dans le document produit."));
+                         "« Rémi Castagnet » est encore présent dans le document produit."));
   EXPECT_FALSE(fs::exists(output));
   EXPECT_EQ(commands.state().last_export_table.lock()->value().document, "avant");
 

@@ -76,30 +76,35 @@ TEST(RulesOnBadInput, EmptyAndWhiteSpaceTextsGiveNothing) {
   }
 }
 
+// Each long line is a test of its own, so that the slowest rules on one line never add up
+// to the whole table's time on a busy machine.
 struct LongLine {
-  std::string name;
-  std::string text;
+  const char* name;
+  std::string (*text)();
 };
 
-// One case a text, each its own test: every rule reads each of them, a megabyte or near it,
-// which takes the sanitized build minutes in all.
-class RulesOnLongLines : public ::testing::TestWithParam<LongLine> {};
+const LongLine long_lines[] = {
+    {"OneMegabyteWord", [] { return std::string(1 << 20, 'a'); }},
+    {"StreetsWithoutEnd", [] { return repeated("12 rue ", 100'000); }},
+    {"NumbersWithoutEnd", [] { return repeated("1234 ", 100'000); }},
+    {"NumberSignsBeforeANumber", [] { return repeated("N° ", 100'000) + "12345"; }},
+    {"BirthWordsBeforeADate", [] { return repeated("né le ", 50'000) + "01/02/1980"; }},
+    {"PostcodeLines", [] { return repeated("75001\n", 50'000); }},
+    {"AddressPrefixes", [] { return repeated("fe80:", 50'000); }},
+    {"CommasWithoutEnd", [] { return std::string(200'000, ',') + "\n"; }},
+};
 
-TEST_P(RulesOnLongLines, NeverCrash) {
-  for (Rule rule : every_rule()) expect_handled(rule, GetParam().text);
+class VeryLongLines : public ::testing::TestWithParam<LongLine> {};
+
+TEST_P(VeryLongLines, NeverCrashEveryRule) {
+  const std::string text = GetParam().text();
+  for (Rule rule : every_rule()) expect_handled(rule, text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RulesOnLongLines,
-    ::testing::Values(LongLine{"Letters", std::string(1 << 20, 'a')},
-                      LongLine{"StreetNumbers", repeated("12 rue ", 100'000)},
-                      LongLine{"Numbers", repeated("1234 ", 100'000)},
-                      LongLine{"NumberSigns", repeated("N° ", 100'000) + "12345"},
-                      LongLine{"BirthDates", repeated("né le ", 50'000) + "01/02/1980"},
-                      LongLine{"PostCodeLines", repeated("75001\n", 50'000)},
-                      LongLine{"AddressPieces", repeated("fe80:", 50'000)},
-                      LongLine{"Commas", std::string(200'000, ',') + "\n"}),
-    [](const ::testing::TestParamInfo<LongLine>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(RulesOnBadInput, VeryLongLines, ::testing::ValuesIn(long_lines),
+                         [](const ::testing::TestParamInfo<LongLine>& line) {
+                           return std::string(line.param.name);
+                         });
 
 // Names without end make an attempt at each of them walk the rest of the text; the search
 // stops within its time budget and says so, and detection reports it.

@@ -144,7 +144,7 @@ TEST(DamagedFont, ADamagedUnicodeMapIsNamedAndNeverVerifiedClean) {
 
   PseudonymState state;
   const Result<ExportOutcome> outcome = make_output(shared_engine(), input, analysis->detections,
-                                                    {}, document::ExportMode::masquer, state);
+                                                    {}, {}, document::ExportMode::masquer, state);
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_FALSE(outcome->verification.ok);
   EXPECT_EQ(outcome->verification.problems,

@@ -38,6 +38,8 @@ struct ExportedPage {
   bool words_when_masked = false;
   std::vector<std::string> values;  // parts of values, as a reader would look for them
   std::vector<std::string> words;   // words that are nobody's data
+  // The refusal of a page whose reader leaves values untreated, which the check names.
+  const char* refused = nullptr;
 };
 
 void PrintTo(const ExportedPage& page, std::ostream* out) { *out << page.name; }
@@ -96,6 +98,12 @@ const std::vector<std::string> letter_values = {
     "01 71 18 81 31", "Gilles", "Lemaire",    "Blériot", "17100",    "Saintes"};
 const std::vector<std::string> letter_words = {"Madame", "demeurant", "joignable", "Monsieur",
                                                "Encino"};
+
+// The words of minutes.md beside its values, none drawn with a ligature: pdftotext reads a
+// ligature of a TrueType font as its own character.
+const std::vector<std::string> minutes_words = {"Elle",      "trésorière", "président",
+                                                "joignable", "domiciliée", "secrétaire",
+                                                "Fonction",  "novembre"};
 
 const ExportedPage exported_pages[] = {
     {.name = "LinesEndedByBreaks",
@@ -240,6 +248,30 @@ const ExportedPage exported_pages[] = {
                 "02 97 21 63 05"},
      .words = {"Association", "membres", "président", "trésorière", "secrétaire", "bureau",
                "domicilié", "mars", "noz"}},
+    // The form set again without leaders parts each label from its value by a line's end,
+    // so that its birth date reads as a date of no kind, which is not treated by default.
+    {.name = "TexDotLeaders",
+     .fixture = "leaders-pdflatex.pdf",
+     .values = {"Lilas", "06 71 23 45 98", "nolwenn.legall", "Erwan", "Tilleuls"},
+     .words = {"usage", "naissance", "Prénoms", "Adresse", "Téléphone", "Courriel", "prévenir",
+               "Fait", "servir"}},
+    {.name = "TexHyphensAtLineEnds",
+     .fixture = "hyphens-pdflatex.pdf",
+     .values = {"Armelle Kerangal", "Gwendal", "Meur", "Yann", "Gall-Quéré", "KERANGAL",
+                "GALL-QUÉRÉ"},
+     .words = {"représente", "kermesse", "tombola", "rapporté", "trésorier", "présente", "parents",
+               "bibliothèque"}},
+    {.name = "PandocMinutesThroughLatex",
+     .fixture = "minutes-pandoc-latex.pdf",
+     .values = {"Stiff", "Chauffier", "Kieffer", "Goulven", "Guéhennec", "06 71 23 45 98",
+                "goulven.leguehennec", "Griffon", "Tilleuls", "02 98 44 12 30", "07 62 18 44 05"},
+     .words = minutes_words},
+    // pdftotext reads the ligatures of this TrueType font as their own characters.
+    {.name = "PandocMinutesThroughHtml",
+     .fixture = "minutes-pandoc-html.pdf",
+     .values = {"Stiﬀ", "Chauﬀier", "Kieﬀer", "Goulven", "Guéhennec", "06 71 23 45 98",
+                "goulven.leguehennec", "Griﬀon", "Tilleuls", "02 98 44 12 30", "07 62 18 44 05"},
+     .words = minutes_words},
     {.name = "ScannedTableWithBordersAsAPicture200",
      .fixture = "tenants-soffice.pdf",
      .scan = true,
@@ -353,7 +385,10 @@ const ExportedPage exported_pages[] = {
      .values = {"Rozenn", "Cam-Kerjean", "Trois Frères", "rozenn.lecam", "Jézéquel-Quéméner",
                 "erwan.jezequel", "Annaïg", "Moigne", "Kerlagatu", "Goulwen", "Pennec-Kerbrat",
                 "goulwen.pennec"},
-     .words = {"Registre", "Bénévole", "Adresse", "Courriel", "festival", "absence"}},
+     .words = {"Registre", "Bénévole", "Adresse", "Courriel", "festival", "absence"},
+     // The page reader leaves two streets untreated (export_second_reading_test.cpp).
+     .refused = "Non écrit : la vérification a trouvé des données encore présentes. Données "
+                "concernées : Adresse postale."},
     {.name = "TwoJustifiedColumnsWhoseNamesAreCutAtTheirHyphen",
      .fixture = "twocol-soffice.pdf",
      .values = {"Jean-Baptiste", "Kerhervé", "Marie-Armelle", "Floc'h", "Pierre-Yves", "Berre",
@@ -416,6 +451,13 @@ TEST_P(LaidOutExport, BothModesLeaveNoValueAndKeepEveryOrdinaryWord) {
     Item item{.source = path.string(), .name = name};
     const Result<std::vector<table::Correspondence>> correspondences =
         process_batch_file(shared_engine(), path, dir.path(), mode, {}, state, item);
+    if (page.refused) {
+      EXPECT_EQ(item.status, BatchStatus::refuse);
+      ASSERT_FALSE(correspondences);
+      EXPECT_EQ(correspondences.error(), page.refused);
+      EXPECT_FALSE(item.output);
+      continue;
+    }
     ASSERT_TRUE(correspondences) << correspondences.error();
     EXPECT_EQ(item.status, page.scan ? BatchStatus::a_relire : BatchStatus::ok) << item.message;
     ASSERT_TRUE(item.output);

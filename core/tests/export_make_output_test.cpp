@@ -87,7 +87,7 @@ TEST(MakeOutput, PlanOfBothModes) {
        {document::ExportMode::masquer, document::ExportMode::pseudonymiser}) {
     PseudonymState state;
     const Result<ExportOutcome> outcome =
-        make_output(shared_engine(), c.input, c.detections, ids, mode, state);
+        make_output(shared_engine(), c.input, c.detections, {}, ids, mode, state);
     ASSERT_TRUE(outcome) << outcome.error();
     const ExportPlan& plan = outcome->plan;
     ASSERT_EQ(plan.redactions.size(), 3u);
@@ -105,7 +105,9 @@ TEST(MakeOutput, PlanOfBothModes) {
               (std::vector<table::Correspondence>{
                   {"[PERSONNE_1]", "Nom de personne", {"Jean Dupont", "Dupont"}}}));
     // "Marie Curie" is left untreated; the zone-less, cell-less treated texts are searched.
-    EXPECT_EQ(plan.search_texts, (std::vector<std::string>{"Jean Dupont", "Dupont", "Paris"}));
+    EXPECT_EQ(plan.search_texts, (std::vector<SearchText>{{"Jean Dupont", Category::personne},
+                                                          {"Dupont", Category::personne},
+                                                          {"Paris", Category::lieu}}));
     EXPECT_TRUE(plan.ocr_pages.empty());
     EXPECT_TRUE(outcome->verification.ok) << outcome->verification.problems.front();
     EXPECT_EQ(outcome->verification.checked_values, 3u);
@@ -136,8 +138,9 @@ TEST(MakeOutput, OcrDetectionsKeepTheirBoxesAndNameTheirPagesOnce) {
       document::PdfInput{}, false};
   const std::vector<document::Detection> detections = ocr_detections({3, 1, 3});
   PseudonymState state;
-  const Result<ExportOutcome> outcome = make_output(
-      shared_engine(), input, detections, {"o0", "o1", "o2"}, document::ExportMode::masquer, state);
+  const Result<ExportOutcome> outcome =
+      make_output(shared_engine(), input, detections, {}, {"o0", "o1", "o2"},
+                  document::ExportMode::masquer, state);
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_EQ(outcome->plan.ocr_pages, (std::vector<std::uint16_t>{1, 3}));
   EXPECT_EQ(outcome->plan.redactions[0].char_start, 0u);
@@ -151,7 +154,7 @@ TEST(MakeOutput, AFailedVerificationFailsTheExportAndKeepsTheLabels) {
   const document::OpenedInput input{testing::text_pages_pdf({{"Rien"}}), "pdf",
                                     document::PdfInput{}, false};
   PseudonymState state;
-  const Result<ExportOutcome> outcome = make_output(shared_engine(), input, ocr_detections({3}),
+  const Result<ExportOutcome> outcome = make_output(shared_engine(), input, ocr_detections({3}), {},
                                                     {"o0"}, document::ExportMode::masquer, state);
   ASSERT_FALSE(outcome);
   EXPECT_TRUE(outcome.error().starts_with("Page : ")) << outcome.error();
@@ -161,13 +164,14 @@ TEST(MakeOutput, AFailedVerificationFailsTheExportAndKeepsTheLabels) {
 TEST(MakeOutput, IdsThatMatchNothingAreAnErrorAndNoIdsACleanedCopy) {
   const TextCase c;
   PseudonymState state;
-  const Result<ExportOutcome> stale = make_output(shared_engine(), c.input, c.detections, {"p9-9"},
-                                                  document::ExportMode::pseudonymiser, state);
+  const Result<ExportOutcome> stale =
+      make_output(shared_engine(), c.input, c.detections, {}, {"p9-9"},
+                  document::ExportMode::pseudonymiser, state);
   ASSERT_FALSE(stale);
   EXPECT_EQ(stale.error(), no_matching_detection_message);
   EXPECT_EQ(state, PseudonymState{});
 
-  const Result<ExportOutcome> none = make_output(shared_engine(), c.input, c.detections, {},
+  const Result<ExportOutcome> none = make_output(shared_engine(), c.input, c.detections, {}, {},
                                                  document::ExportMode::pseudonymiser, state);
   ASSERT_TRUE(none) << none.error();
   EXPECT_EQ(none->plan, ExportPlan{});
@@ -180,8 +184,9 @@ TEST(MakeOutput, AWriterFailureComesBackUnchangedAndKeepsTheLabels) {
                                      document::OfficeInput{document::DocumentKind::word}, false};
   const TextCase c;
   PseudonymState state;
-  const Result<ExportOutcome> outcome = make_output(shared_engine(), broken, c.detections, {"b1-2"},
-                                                    document::ExportMode::pseudonymiser, state);
+  const Result<ExportOutcome> outcome =
+      make_output(shared_engine(), broken, c.detections, {}, {"b1-2"},
+                  document::ExportMode::pseudonymiser, state);
   ASSERT_FALSE(outcome);
   EXPECT_TRUE(outcome.error().starts_with("Ce fichier n'est pas un document Office valide"))
       << outcome.error();
@@ -202,13 +207,13 @@ TEST(MakeOutput, AValueInAPartTheWriterLeavesIsRefused) {
   const document::Analysis analysis = analysed(input, {"personne\x1FJean Dupont"});
   PseudonymState state;
   const Result<ExportOutcome> outcome =
-      make_output(shared_engine(), input, analysis.detections, enabled_ids(analysis),
+      make_output(shared_engine(), input, analysis.detections, {}, enabled_ids(analysis),
                   document::ExportMode::masquer, state);
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_FALSE(outcome->verification.ok);
   EXPECT_EQ(verification_refusal_message(outcome->verification),
             "Export annulé : la vérification a trouvé des données encore présentes.\n"
-            "« jean dupont » est encore présent dans le document produit.");
+            "« Jean Dupont » est encore présent dans le document produit.");
 }
 
 // The scanned letter with its name detected, and the detection's boxes moved off the
@@ -239,13 +244,14 @@ TEST(MakeOutput, AValueTheWriterCannotReachInAPictureIsRefusedAndThePictureStill
   ASSERT_TRUE(opened) << opened.error();
   const MissedScan scan = missed_scan(*opened);
   PseudonymState state;
-  const Result<ExportOutcome> outcome = make_output(shared_engine(), scan.input, scan.detections,
-                                                    scan.ids, document::ExportMode::masquer, state);
+  const Result<ExportOutcome> outcome =
+      make_output(shared_engine(), scan.input, scan.detections, {}, scan.ids,
+                  document::ExportMode::masquer, state);
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_EQ(outcome->verification.problems,
-            std::vector<std::string>{"« helene garcon » est encore lisible (OCR) sur la page 1."});
+            std::vector<std::string>{"« Hélène Garçon » est encore lisible (OCR) sur la page 1."});
   EXPECT_TRUE(verification_refusal_message(outcome->verification)
-                  .starts_with(std::string(verification_refusal_prefix) + "\n« helene"));
+                  .starts_with(std::string(verification_refusal_prefix) + "\n« Hélène"));
   // The picture comes back as a JPEG of the source's own size.
   EXPECT_TRUE(outcome->bytes.starts_with("\xFF\xD8\xFF"));
   const Result<image::RgbImage> source = image::decode_image(jpeg);

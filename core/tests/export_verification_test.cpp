@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,16 @@ TEST(WholeWordSearch, ManyValuesAtOnceAsEachAlone) {
   EXPECT_TRUE(search.found_in("").empty());
 }
 
+// Values searched for, each written as the document writes it.
+std::vector<CheckedValue> written_as(
+    std::initializer_list<std::pair<std::string, std::string>> values) {
+  std::vector<CheckedValue> checked;
+  for (const auto& [value, written] : values) {
+    checked.push_back({value, written, detect::Category::personne});
+  }
+  return checked;
+}
+
 document::Detection detection(std::string id, std::string text) {
   document::Detection d;
   d.id = std::move(id);
@@ -98,15 +109,28 @@ TEST(VerificationValues, TreatedTextsWithoutZonesCellsOrValuesLeftElsewhere) {
   detections[4].cell = "0!A1";
   const DetectionIds ids = {"p1-1", "p1-2", "p1-4", "b1-c1", "p2-1", "absent"};
   EXPECT_EQ(verification_candidates(detections, ids),
-            (std::vector<std::string>{"Jean Dupont", "06 12 34 56 78"}));
+            (std::vector<SearchText>{{"Jean Dupont", detect::Category::personne},
+                                     {"06 12 34 56 78", detect::Category::personne}}));
   EXPECT_TRUE(verification_candidates(detections, {}).empty());
 }
 
-TEST(VerificationValues, NormalisedSortedOnceAndLongEnough) {
-  const std::vector<std::string> candidates = {"Élodie", "ELODIE", "06.12.34.56.78", "Al", "a-b",
-                                               "J.-P.",  "Ana",    "06 12 34 56 78"};
-  EXPECT_EQ(verification_values(candidates),
-            (std::vector<std::string>{"0612345678", "ana", "elodie"}));
+TEST(VerificationValues, NormalisedSortedOnceAndLongEnoughAsFirstWritten) {
+  const auto as_name = [](const char* text) {
+    return SearchText{text, detect::Category::personne};
+  };
+  const std::vector<SearchText> candidates = {as_name("Élodie"),
+                                              as_name("ELODIE"),
+                                              {"06.12.34.56.78", detect::Category::telephone},
+                                              as_name("Al"),
+                                              as_name("a-b"),
+                                              as_name("J.-P."),
+                                              as_name(" Ana "),
+                                              {"06 12 34 56 78", detect::Category::telephone}};
+  EXPECT_EQ(
+      verification_values(candidates),
+      (std::vector<CheckedValue>{{" ana ", "Ana", detect::Category::personne},
+                                 {"0612345678", "06.12.34.56.78", detect::Category::telephone},
+                                 {"elodie", "Élodie", detect::Category::personne}}));
 }
 
 // --- Office and text outputs ---
@@ -122,7 +146,8 @@ std::string word_package(const std::string& body, const std::string& core = "") 
 }
 
 TEST(OfficeVerification, FindsValuesInBlocksAndInEveryMarkupMember) {
-  const std::vector<std::string> values = {"dupont", "jean martin", "l'ete"};
+  const std::vector<CheckedValue> values =
+      written_as({{"dupont", "Dupont"}, {"jean martin", "Jean Martin"}, {"l'ete", "L'été"}});
   // "Dupont" in the text and in a property; "Jean Martin" only in an attribute, written
   // with a character reference; "L'été" nowhere.
   const std::string bytes = word_package("Madame Dupont-Durand",
@@ -133,10 +158,10 @@ TEST(OfficeVerification, FindsValuesInBlocksAndInEveryMarkupMember) {
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_FALSE(verification->ok);
   EXPECT_EQ(verification->checked_values, 3u);
-  EXPECT_EQ(
-      verification->problems,
-      (std::vector<std::string>{"« dupont » est encore présent dans le document produit.",
-                                "« jean martin » est encore présent dans le document produit."}));
+  EXPECT_EQ(verification->problems,
+            (std::vector<std::string>{
+                "« Dupont » est encore présent dans le document produit (Document).",
+                "« Jean Martin » est encore présent dans le document produit."}));
 }
 
 // A section number "8.2.1.1" treated in the text shares its digits with a style id and a
@@ -156,56 +181,65 @@ TEST(OfficeVerification, IdentifierAttributesAreNotSearchedForNumbers) {
              style_name + "\"/></w:style></w:styles>"},
     });
   };
-  const std::vector<std::string> values = {"8211"};
-  const std::string found = "« 8211 » est encore présent dans le document produit.";
+  const std::vector<CheckedValue> values = written_as({{"8211", "8.2.1.1"}});
   struct Case {
     const char* body;
     const char* style_name;
-    bool ok;
+    const char* problem;  // none when ok
   };
   // The style's name is what Word shows the user: it is searched.
   for (const Case& test :
-       {Case{"Voir [NUMERO_1]", "Titre 4", true}, Case{"Voir 8.2.1.1", "Titre 4", false},
-        Case{"Voir [NUMERO_1]", "8.2.1.1", false}}) {
+       {Case{"Voir [NUMERO_1]", "Titre 4", nullptr},
+        Case{"Voir 8.2.1.1", "Titre 4",
+             "« 8.2.1.1 » est encore présent dans le document produit (Document)."},
+        Case{"Voir [NUMERO_1]", "8.2.1.1",
+             "« 8.2.1.1 » est encore présent dans le document produit."}}) {
     SCOPED_TRACE(std::string(test.body) + " / " + test.style_name);
     const Result<Verification> verification = verify_office_output(
         styled(test.body, test.style_name), document::DocumentKind::word, values);
     ASSERT_TRUE(verification) << verification.error();
-    EXPECT_EQ(verification->ok, test.ok);
-    if (!test.ok) {
-      EXPECT_EQ(verification->problems, std::vector<std::string>{found});
+    EXPECT_EQ(verification->ok, test.problem == nullptr);
+    if (test.problem != nullptr) {
+      EXPECT_EQ(verification->problems, std::vector<std::string>{test.problem});
     }
   }
   // Other values are still searched in every attribute.
   const Result<Verification> word = verify_office_output(
-      styled("Rien", "Titre 4"), document::DocumentKind::word, std::vector<std::string>{"titre"});
+      styled("Rien", "Titre 4"), document::DocumentKind::word, written_as({{"titre", "Titre"}}));
   ASSERT_TRUE(word) << word.error();
   EXPECT_FALSE(word->ok);
 }
 
+// The problem names where the value stands: the block that shows it, else nothing.
 TEST(OfficeVerification, APlantedCopyInAnUntouchedPartIsFound) {
+  const std::map<std::string, std::string> places = {{"docx", " (Document)"},
+                                                     {"xlsx", " (feuille « Clients », cellule A2)"},
+                                                     {"pptx", " (Diapositive 1)"}};
   for (office::testing::OfficeFixture fixture : office::testing::office_fixtures()) {
     fixture.members.push_back({"customXml/item9.xml", "<note>Jean Dupont</note>"});
     const Result<Verification> verification =
         verify_office_output(office::testing::make_package(fixture.members), fixture.kind,
-                             std::vector<std::string>{"jean dupont"});
+                             written_as({{"jean dupont", "Jean Dupont"}}));
     ASSERT_TRUE(verification) << verification.error();
     EXPECT_EQ(verification->problems,
-              (std::vector<std::string>{"« jean dupont » est encore présent dans le document "
-                                        "produit."}))
+              (std::vector<std::string>{"« Jean Dupont » est encore présent dans le document "
+                                        "produit" +
+                                        places.at(fixture.extension) + "."}))
         << fixture.extension;
   }
 }
 
 TEST(OfficeVerification, TextFilesAreSearchedLineByLine) {
-  const std::vector<std::string> values = {"0612345678", "dupont", "durand"};
+  const std::vector<CheckedValue> values =
+      written_as({{"0612345678", "06 12 34 56 78"}, {"dupont", "Dupont"}, {"durand", "Durand"}});
   const Result<Verification> verification =
       verify_office_output("Nom;T\xC3\xA9l\xC3\xA9phone\r\nDUPONT;06.12.34.56.78\r\nDurandal;x\r\n",
                            document::DocumentKind::delimited, values);
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_EQ(verification->problems,
-            (std::vector<std::string>{"« 0612345678 » est encore présent dans le document produit.",
-                                      "« dupont » est encore présent dans le document produit."}));
+            (std::vector<std::string>{
+                "« 06 12 34 56 78 » est encore présent dans le document produit (ligne 2).",
+                "« Dupont » est encore présent dans le document produit (ligne 2)."}));
 }
 
 TEST(OfficeVerification, NothingToSearchStillReadsTheOutputBack) {
@@ -228,19 +262,23 @@ TEST(PdfVerification, EachPageThenTheRawContentValueByValue) {
   // short for the raw content; the telephone, grouped, is found in both.
   const std::string pdf =
       text_pages_pdf({{"M. Dupont"}, {"Ana", "06 12 34 56 78"}, {"Signature : DUPONT"}});
-  const std::vector<std::string> values = {"0612345678", "ana", "dupont", "martin"};
+  const std::vector<CheckedValue> values = written_as({{"0612345678", "06.12.34.56.78"},
+                                                       {"ana", "Ana"},
+                                                       {"dupont", "Dupont"},
+                                                       {"martin", "Martin"}});
   const Result<Verification> verification =
       verify_pdf_output(pdf::testing::shared_engine(), pdf, values, {});
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_EQ(verification->checked_values, 4u);
-  EXPECT_EQ(
-      verification->problems,
-      (std::vector<std::string>{"« 0612345678 » est encore lisible dans le texte de la page 2.",
-                                "« 0612345678 » apparaît encore dans le contenu brut du fichier.",
-                                "« ana » est encore lisible dans le texte de la page 2.",
-                                "« dupont » est encore lisible dans le texte de la page 1.",
-                                "« dupont » est encore lisible dans le texte de la page 3.",
-                                "« dupont » apparaît encore dans le contenu brut du fichier."}));
+  EXPECT_EQ(verification->problems,
+            (std::vector<std::string>{
+                "« 06.12.34.56.78 » est encore lisible dans le texte de la page 2.",
+                "« 06.12.34.56.78 » apparaît encore dans le contenu brut du fichier.",
+                "« Ana » est encore lisible dans le texte de la page 2.",
+                "« Dupont » est encore lisible dans le texte de la page 1.",
+                "« Dupont » est encore lisible dans le texte de la page 3.",
+                "« Dupont » apparaît encore dans le contenu brut du fichier."}));
+  EXPECT_EQ(verification->categories, std::vector<detect::Category>{detect::Category::personne});
 }
 
 // The raw search reads the file as a reader would: the strings of its objects and of its
@@ -265,24 +303,31 @@ TEST(PdfVerification, TheRawSearchLooksWhereTextCanBeReadBack) {
                   zlib_compressed("/Notice (Copyright Calibri) readonly def"));
   file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
   file.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-  const std::vector<std::string> values = {"1234",   "4567",         "calibri",     "copyright",
-                                           "garcon", "helene petit", "jean dupont", "jean martin",
-                                           "parent", "roman"};
+  const std::vector<CheckedValue> values = written_as({{"1234", "1234"},
+                                                       {"4567", "4567"},
+                                                       {"calibri", "Calibri"},
+                                                       {"copyright", "Copyright"},
+                                                       {"garcon", "Garçon"},
+                                                       {"helene petit", "Hélène Petit"},
+                                                       {"jean dupont", "Jean Dupont"},
+                                                       {"jean martin", "Jean Martin"},
+                                                       {"parent", "Parent"},
+                                                       {"roman", "Roman"}});
   const Result<Verification> verification =
       verify_pdf_output(pdf::testing::shared_engine(), file.bytes(catalog), values, {});
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_EQ(verification->problems,
             (std::vector<std::string>{
-                "« garcon » apparaît encore dans le contenu brut du fichier.",
-                "« helene petit » apparaît encore dans le contenu brut du fichier.",
-                "« jean dupont » apparaît encore dans le contenu brut du fichier.",
-                "« jean martin » apparaît encore dans le contenu brut du fichier."}));
+                "« Garçon » apparaît encore dans le contenu brut du fichier.",
+                "« Hélène Petit » apparaît encore dans le contenu brut du fichier.",
+                "« Jean Dupont » apparaît encore dans le contenu brut du fichier.",
+                "« Jean Martin » apparaît encore dans le contenu brut du fichier."}));
 }
 
 TEST(PdfVerification, ACleanOutputIsOk) {
   const Result<Verification> verification = verify_pdf_output(
       pdf::testing::shared_engine(), text_pages_pdf({{"[PERSONNE_1] habite [LIEU_1]"}}, true),
-      std::vector<std::string>{"dupont", "paris"}, {});
+      written_as({{"dupont", "Dupont"}, {"paris", "Paris"}}), {});
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_EQ(*verification, (Verification{.ok = true, .checked_values = 2, .problems = {}}));
 }
@@ -319,7 +364,7 @@ TEST(PdfVerification, APageThatCannotBeReadWholeIsAProblem) {
       text_pages_pdf({{"[PERSONNE_1]"}, {"Madame Martine Dubreuil", "[PERSONNE_1]"}}, true);
   const Result<Verification> verification = verify_pdf_output(
       pdf::testing::shared_engine(), pdf::testing::with_page_content_damaged(pdf, 1),
-      std::vector<std::string>{"dubreuil"}, {});
+      written_as({{"dubreuil", "Dubreuil"}}), {});
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_FALSE(verification->ok);
   EXPECT_EQ(verification->problems,
@@ -330,15 +375,16 @@ TEST(PdfVerification, APageThatCannotBeReadWholeIsAProblem) {
 TEST(PdfVerification, OcrPagesAreReadAgain) {
   const std::string scan = pdf::testing::scanned_pdf(
       pdf::testing::rendered_pixels(pdf::testing::french_letter_pdf()), 400, 120);
-  const std::vector<std::string> values = {"besancon", "helene garcon", "lyon"};
+  const std::vector<CheckedValue> values =
+      written_as({{"besancon", "Besançon"}, {"helene garcon", "Hélène Garçon"}, {"lyon", "Lyon"}});
   const std::vector<std::uint16_t> ocr_pages = {0};
   const Result<Verification> verification =
       verify_pdf_output(pdf::testing::shared_engine(), scan, values, ocr_pages);
   ASSERT_TRUE(verification) << verification.error();
   EXPECT_EQ(
       verification->problems,
-      (std::vector<std::string>{"« besancon » est encore lisible (OCR) sur la page 1.",
-                                "« helene garcon » est encore lisible (OCR) sur la page 1."}));
+      (std::vector<std::string>{"« Besançon » est encore lisible (OCR) sur la page 1.",
+                                "« Hélène Garçon » est encore lisible (OCR) sur la page 1."}));
 
   const std::vector<std::uint16_t> beyond = {3};
   const Result<Verification> no_page =

@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{find_titled_names, "Madame Marie Durand\nDirectrice des ventes", {"Marie Durand"}},
         // Capitals on the next line: no line cut, but the role word ends the name.
         NameCase{find_titled_names, "M. DUPONT\nDIRECTEUR", {"DUPONT"}},
+        // Nor are the capitals that begin an account number or a code on the next line.
+        NameCase{find_titled_names,
+                 "M. Gwena\u00EBl HAMON\r\nFR76 3000 6000 0112 3456 7890 189",
+                 {"Gwena\u00EBl HAMON"}},
+        NameCase{find_titled_names, "Mme Ma\u00EBlle COAT\nFR56 1010", {"Ma\u00EBlle COAT"}},
         // The role cut leaves a particle, which is not a name.
         NameCase{find_titled_names, "Madame La Présidente", {}},
         NameCase{find_titled_names, "Maître Durand de Villiers", {"Durand de Villiers"}},

@@ -108,6 +108,21 @@ std::string listed(const document::Analysis& analysis) {
   return out;
 }
 
+// The values of minutes.md, in its running text and in its table, and the words beside them.
+const std::vector<std::string> minutes_values = {"5 rue du Stiff 29200 Brest",
+                                                 "Katell Chauffier",
+                                                 "Yannick Kieffer",
+                                                 "Goulven Le Guéhennec",
+                                                 "06 71 23 45 98",
+                                                 "goulven.leguehennec@exemple.fr",
+                                                 "Soizic Griffon",
+                                                 "3 allée des Tilleuls 29200 Brest",
+                                                 "02 98 44 12 30",
+                                                 "07 62 18 44 05"};
+const std::vector<std::string> minutes_words = {"Elle",      "trésorière", "président",
+                                                "joignable", "domiciliée", "secrétaire",
+                                                "affiches",  "Fonction"};
+
 // Names and e-mails of the two directories, and the words of the cells and lines after them.
 const std::vector<std::string> directory_values = {"Marie-Christine Le Bras",
                                                    "mc.lebras@hopital-morlaix.fr",
@@ -380,7 +395,7 @@ const LaidOutPage laid_out_pages[] = {
      .words = {"Nom et", "prénom", "naissance", "Landerneau", "Courriel", "sécurité", "prévenir"}},
     {.name = "TwoColumns",
      .fixture = "columns-chromium.pdf",
-     .values = {"Anne-Laure Kerbrat-Delahaye", "Gaëlle Trégou\u00AD\u2010ët", "Ronan Le Cornec",
+     .values = {"Anne-Laure Kerbrat-Delahaye", "Gaëlle Trégouët", "Ronan Le Cornec",
                 "ronan.lecornec@avocats-quimper.fr", "contact.mediation@famille29.fr"},
      .words = {"médiatrice", ", qui", "associé", "Écrire", "secrétariat"}},
     {.name = "ScannedChromiumTable",
@@ -524,6 +539,25 @@ const LaidOutPage laid_out_pages[] = {
      .values = {"Yannick Jaffré", "Katell Chauffier", "Goulven Duflot", "Soizic Kieffer",
                 "Tanguy Griffon", "Rozenn Offret", "5 rue du Stiff 29200 Brest"},
      .words = {"président", "trésorière", "affiliée", "effectif", "suffragante", "domicilié"}},
+    {.name = "TexDotLeaders",
+     .fixture = "leaders-pdflatex.pdf",
+     .values = {"14/03/1990", "8 rue des Lilas 29000 Quimper", "06 71 23 45 98",
+                "nolwenn.legall@exemple.fr", "Erwan Le Gall", "3 allée des Tilleuls 29000 Quimper"},
+     .words = {"usage", "naissance", "Prénoms", "Adresse", "Téléphone", "Courriel", "prévenir",
+               "Fait", "servir", ".."}},
+    {.name = "TexHyphensAtLineEnds",
+     .fixture = "hyphens-pdflatex.pdf",
+     .values = {"Armelle Kerangal", "Gwendal Le Meur", "Yann Le Gall-Quéré", "KERANGAL",
+                "LE GALL-QUÉRÉ"},
+     .words = {"qui", "représente", "rapporté", "présente", "soient"}},
+    {.name = "PandocMinutesThroughLatex",
+     .fixture = "minutes-pandoc-latex.pdf",
+     .values = minutes_values,
+     .words = minutes_words},
+    {.name = "PandocMinutesThroughHtml",
+     .fixture = "minutes-pandoc-html.pdf",
+     .values = minutes_values,
+     .words = minutes_words},
     {.name = "TeXTableOfRulesAboveAndBelowItsRows",
      .fixture = "booktabs-pdflatex.pdf",
      .values = {"Maëlle Kergoat-Le Roux", "14 allée du Commandant Charcot 29200 Brest",
@@ -684,6 +718,22 @@ std::string page_name(const ::testing::TestParamInfo<LaidOutPage>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, LaidOut, ::testing::ValuesIn(laid_out_pages), page_name);
+
+// A name cut at a line's end, by TeX's hyphenation or at its own hyphen, is the person that
+// the same name written on one line elsewhere in the document is.
+TEST(LaidOutNames, ANameCutAtALinesEndIsTiedToItselfWrittenWhole) {
+  const Result<document::Analysis> analysis = intake::analyse_document(
+      shared_engine(), {layout_fixture("hyphens-pdflatex.pdf"), "pdf", document::PdfInput{}, false},
+      {});
+  ASSERT_TRUE(analysis) << analysis.error();
+  const auto key_of = [&](const std::string& text) {
+    const auto found = std::find_if(analysis->detections.begin(), analysis->detections.end(),
+                                    [&](const document::Detection& d) { return d.text == text; });
+    return found == analysis->detections.end() ? "(" + text + " not found)" : found->key;
+  };
+  EXPECT_EQ(key_of("Armelle Kerangal"), key_of("KERANGAL"));
+  EXPECT_EQ(key_of("Yann Le Gall-Quéré"), key_of("LE GALL-QUÉRÉ"));
+}
 
 }  // namespace
 }  // namespace zephane::pdf

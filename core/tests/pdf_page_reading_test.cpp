@@ -374,7 +374,7 @@ Exported export_of(const std::string& pdf, document::ExportMode mode) {
   }
   exporting::PseudonymState labels;
   const Result<exporting::ExportOutcome> out = exporting::make_output(
-      testing::shared_engine(), input, analysis->detections, ids, mode, labels);
+      testing::shared_engine(), input, analysis->detections, {}, ids, mode, labels);
   if (!out) return {"", "export error " + out.error()};
   const document::ExportReport& report = out->report;
   std::string said = std::to_string(report.zones) + " zones, " +
@@ -398,15 +398,15 @@ TEST(ExportPdf, PagesReadAheadGiveWhatOneProcessorGives) {
     std::size_t pages = 40;  // that the copy holds, the first and last untreated
   };
   const Case cases[] = {
-      // Three zones on each of the 38 pages treated.
-      {"text pages", document_of(forty), "114 zones, 38 text objects"},
-      {"a scan among them", document_of(with(forty, 9, Kind::scan)), "111 zones, 37 text objects"},
+      // Two zones on each of the 38 pages treated: the name and the telephone.
+      {"text pages", document_of(forty), "76 zones, 38 text objects"},
+      {"a scan among them", document_of(with(forty, 9, Kind::scan)), "74 zones, 37 text objects"},
       // The readings ahead are dropped from the repaired page on, and the pages masked
       // before the repair masked again.
-      {"repaired while read", misplaced(document_of(forty), 24), "114 zones, 38 text objects"},
+      {"repaired while read", misplaced(document_of(forty), 24), "76 zones, 38 text objects"},
       // The pages the file holds, as the analysis read them.
       {"pages missing", document_of(missing_from(forty, 33)),
-       "93 zones, 31 text objects, 0 images\nPage 34 impossible à charger (page illisible) : "
+       "62 zones, 31 text objects, 0 images\nPage 34 impossible à charger (page illisible) : "
        "les pages 34 à 40 ne sont pas dans le fichier produit.\n",
        33},
   };

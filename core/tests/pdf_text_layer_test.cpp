@@ -442,15 +442,15 @@ TEST(PdfTextLayer, ABorderFilledAsARingDrawsTheSidesItShows) {
     std::string text;
   };
   const Case cases[] = {
-      {"a square ring", square, "Mme Nolwenn Guillou-Morvan"},
-      {"a rounded ring", rounded, "Mme Nolwenn Guillou-Morvan"},
+      {"a square ring", square, "Mme Nolwenn Guillou Morvan"},
+      {"a rounded ring", rounded, "Mme Nolwenn Guillou Morvan"},
       {"the ring clipped to its left side", "q 70 680 0.75 32 re W n " + square + "Q ",
-       "Mme Nolwenn Guillou-\r\nMorvan"},
+       "Mme Nolwenn Guillou\r\nMorvan"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(
-        text_of(placed_page({{73, 700, "Mme Nolwenn Guillou-"}, {73, 688, "Morvan"}}, c.rules)),
+        text_of(placed_page({{73, 700, "Mme Nolwenn Guillou"}, {73, 688, "Morvan"}}, c.rules)),
         c.text);
   }
 }

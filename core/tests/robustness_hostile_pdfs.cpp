@@ -76,7 +76,7 @@ TEST_P(HostilePdf, EndsWithinItsLimitsWithAMessageOrAVerifiedOutput) {
     exporting::DetectionIds ids;
     for (const document::Detection& detection : analysis->detections) ids.insert(detection.id);
     exporting::PseudonymState state;
-    outcome = exporting::make_output(engine, input, analysis->detections, ids,
+    outcome = exporting::make_output(engine, input, analysis->detections, {}, ids,
                                      document::ExportMode::masquer, state);
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the engine printed by itself";
@@ -108,7 +108,7 @@ TEST(HostilePdfMessage, TheEngineWordsComeAfterTheFrenchMessage) {
   ASSERT_TRUE(analysis) << analysis.error();
   exporting::PseudonymState state;
   const Result<exporting::ExportOutcome> outcome = exporting::make_output(
-      engine, input, analysis->detections, {}, document::ExportMode::masquer, state);
+      engine, input, analysis->detections, {}, {}, document::ExportMode::masquer, state);
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error(),
             "Régénération : page 1 : erreur interne du moteur PDF\n\nDétail : too many color "

@@ -204,7 +204,7 @@ test('a pseudonymising export asks a password twice, saves its table beside the 
   assert.equal(kept.includes(password), false, 'the password is kept nowhere');
 });
 
-const CASTAGNET = '« remi castagnet » est encore présent dans le document produit.';
+const CASTAGNET = '« Rémi Castagnet » est encore présent dans le document produit.';
 
 test('a refused verification asks first, writes nothing on going back, and marks a forced file', async (t) => {
   const { docs, session, page } = await sessionWith(t, (docs) => [docs.refusedDocx('annexe.docx')]);
@@ -264,6 +264,63 @@ test('a refused verification asks first, writes nothing on going back, and marks
     /Castagnet/,
     'the forced file keeps what was found',
   );
+});
+
+// A titled name whose surname stands alone under the widest line of its paragraph: the
+// first reading, which measures a line against the page's margin, ends the line there and
+// cuts the name; the check's second reading, which measures it against its paragraph, finds
+// it whole.
+const WRAPPED = [
+  'Dossier suivi par Mme Maëlle',
+  'Le Roux',
+  '',
+  'au service des archives depuis mars.',
+  'Téléphone : 02 98 45 12 30',
+];
+const LE_ROUX =
+  "« Maëlle Le Roux » (page 1) n'est pas traité : une seconde lecture de la page le trouve.";
+
+test('what the analysis missed is named with its page, added in one step and exported again', async (t) => {
+  const { docs, session, page } = await sessionWith(t, (docs) => [
+    docs.pdf('Dossier Le Roux.pdf', [WRAPPED]),
+  ]);
+  const output = path.join(docs.folder, 'Dossier Le Roux-masque.pdf');
+  session.answerDialog('save', output);
+  await page.click('#btnExport');
+  await page.waitForSelector('#modalBody >> text=Des données sont encore présentes');
+  await idle(page);
+  assert.equal(await session.text('#modalBody .note'), LE_ROUX);
+  assert.equal(
+    await session.text('#modalBody p:nth-of-type(2)'),
+    "Une seconde lecture des pages a trouvé des données que l'analyse n'avait pas relevées. " +
+      "Ajouter et exporter les ajoute aux données traitées et refait l'export.",
+  );
+  assert.deepEqual(await page.locator('#modalActions button').allTextContents(), [
+    'Revenir au document',
+    'Ajouter et exporter',
+    'Exporter quand même',
+  ]);
+  assert.equal(fs.existsSync(output), false, 'the refused export writes nothing');
+  await session.screenshot('export-untreated-offer');
+
+  await page.click('#modalActions >> text=Ajouter et exporter');
+  await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
+  await idle(page);
+  const lines = await page.$$eval('#modalBody p', (ps) => ps.map((p) => p.textContent));
+  assert.match(lines[0], /^Vérifié Aucune des \d+ informations différentes n'apparaît/);
+  assert.equal(session.callsOf('ajouter_non_traites').length, 1);
+  const [first, again] = session.callsOf('exporter');
+  assert.equal(again.args.destination, output);
+  assert.equal(again.args.forcer, false);
+  const added = again.args.ids.filter((id) => !first.args.ids.includes(id));
+  assert.ok(added.length > 0 && added.every((id) => id.startsWith('m')), String(added));
+  const listed = await page.evaluate(() => state.analysis.detections.map((d) => d.text));
+  assert.ok(
+    listed.some((text) => text.includes('Le Roux')),
+    `the added value is in the list: ${listed}`,
+  );
+  await session.screenshot('export-untreated-added');
+  assertNoneReadable(pdfText(output), ['Maëlle', 'Le Roux', '02 98 45 12 30'], 'the masked PDF');
 });
 
 test('with nothing ticked the question comes first and no table is asked, even in pseudonymisation', async (t) => {

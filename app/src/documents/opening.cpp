@@ -70,6 +70,7 @@ Result<std::string> open_document(Guarded<DocumentSet>& documents, pdf::EngineSl
         .file = file,
         .input = std::move(read->input),
         .analysis = std::move(read->analysis),
+        .terms = terms,
         .selections = {},
         .next_selection = 1,
         .id = set.last_id + 1,

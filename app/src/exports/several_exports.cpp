@@ -103,7 +103,8 @@ Result<exporting::ExportOutcome> produce(pdf::EngineSlot& engine, const LoadedDo
   const document::Analysis analysis = document_analysis(document);
   auto held = pdf::acquire_engine(engine);
   if (!held) return fail(std::move(held.error()));
-  return exporting::make_output(**held, document.input, analysis.detections, ids, mode, pseudonyms);
+  return exporting::make_output(**held, document.input, analysis.detections,
+                                analysis_terms(document), ids, mode, pseudonyms);
 }
 
 // Writes the output under the first free name of the folder. With separate tables, a name

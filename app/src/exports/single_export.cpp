@@ -37,11 +37,11 @@ Result<exporting::ExportOutcome> produce(pdf::EngineSlot& engine, const LoadedDo
   auto held = pdf::acquire_engine(engine);
   if (!held) return fail(std::move(held.error()));
   exporting::PseudonymState pseudonyms;
-  return exporting::make_output(**held, document.input, analysis.detections, ids, arguments.mode,
-                                pseudonyms);
+  return exporting::make_output(**held, document.input, analysis.detections,
+                                analysis_terms(document), ids, arguments.mode, pseudonyms);
 }
 
-Result<ExportResult> export_in(AppState& state, const LoadedDocument& document,
+Result<ExportResult> export_in(AppState& state, LoadedDocument& document,
                                const ExporterArguments& arguments) {
   const std::filesystem::path destination(arguments.destination);
   if (replaces_source_document(document, destination)) {
@@ -50,6 +50,7 @@ Result<ExportResult> export_in(AppState& state, const LoadedDocument& document,
   auto outcome = produce(state.engine, document, arguments);
   if (!outcome) return fail(std::move(outcome.error()));
   const bool forced = !outcome->verification.ok;
+  document.untreated = outcome->verification.untreated;
   if (forced && !arguments.forcer) {
     return fail(exporting::verification_refusal_message(outcome->verification));
   }

@@ -126,6 +126,9 @@ constexpr std::array commands = {
     Command{"selection_manuelle", on_worker,
             with_arguments<read_selection_manuelle_arguments, selection_manuelle>},
     Command{"mots_page", on_worker, with_arguments<read_mots_page_arguments, mots_page>},
+    // Reads what the last refused export left in the document, which its call order
+    // already waits for: the export changes it while it holds the documents lock.
+    Command{"ajouter_non_traites", on_worker, without_arguments<ajouter_non_traites>},
     Command{"cellules_onglet", on_worker,
             with_arguments<read_cellules_onglet_arguments, cellules_onglet>},
     Command{"exporter", on_worker, with_arguments<read_exporter_arguments, exporter>, Secrets::none,

@@ -7,6 +7,7 @@
 #include "selections/manual_selections.h"
 #include "selections/page_words.h"
 #include "selections/text_selection.h"
+#include "selections/untreated_values.h"
 #include "state/guarded_slot.h"
 #include "state/open_documents.h"
 #include "zephane/document/analysis_json.h"
@@ -66,6 +67,13 @@ Result<std::string> retirer_selection(const RetirerSelectionArguments& arguments
       });
   if (!analysis) return fail(std::move(analysis.error()));
   return document::analysis_json(*analysis);
+}
+
+Result<std::string> ajouter_non_traites(CommandContext& context) {
+  return pair_answer(with_slot(context.state.documents, [&](DocumentSet& documents) {
+    context.turn.pass();
+    return add_untreated_values(documents, context.state.engine);
+  }));
 }
 
 Result<std::string> mots_page(const MotsPageArguments& arguments, CommandContext& context) {

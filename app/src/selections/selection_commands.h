@@ -21,5 +21,6 @@ Result<std::string> selection_manuelle(const SelectionManuelleArguments& argumen
 Result<std::string> retirer_selection(const RetirerSelectionArguments& arguments,
                                       CommandContext& context);
 Result<std::string> mots_page(const MotsPageArguments& arguments, CommandContext& context);
+Result<std::string> ajouter_non_traites(CommandContext& context);
 
 }  // namespace zephane::app

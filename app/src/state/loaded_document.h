@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "state/file_identity.h"
+#include "zephane/detect/terms.h"
 #include "zephane/document/analysis.h"
 #include "zephane/document/opened_input.h"
+#include "zephane/export/verification.h"
 
 namespace zephane::app {
 
@@ -20,10 +22,14 @@ struct LoadedDocument {
   // The bytes every later command works on; the file is never read again.
   document::OpenedInput input;
   document::Analysis analysis;                  // the last analysis, without manual selections
+  detect::TermsList terms;                      // what the last analysis was given
   std::vector<document::Detection> selections;  // made by hand, in the order they were added
   std::uint64_t next_selection = 1;             // the number of the next manual selection
   std::uint32_t id = 0;                         // from DocumentSet::last_id, never given twice
   bool example = false;                         // opened as the sample document
+  // What the check of its last export found that the analysis had not, when it refused
+  // the export: the user may add it in one step.
+  std::vector<exporting::UntreatedValue> untreated{};
 };
 
 struct DocumentSet {

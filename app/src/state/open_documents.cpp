@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "zephane/doctypes/classification.h"
 #include "zephane/office/analysis.h"
 
 namespace zephane::app {
@@ -47,6 +48,10 @@ document::Analysis document_analysis(const LoadedDocument& document) {
     analysis.detections.push_back(office::clone_detection(selection));
   }
   return analysis;
+}
+
+detect::TermsList analysis_terms(const LoadedDocument& document) {
+  return doctypes::classified_terms(document.terms, document.analysis.classification);
 }
 
 }  // namespace zephane::app

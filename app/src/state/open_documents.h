@@ -34,4 +34,8 @@ void close_document(DocumentSet& documents, std::uint32_t id);
 // detections, in the order the selections were made.
 document::Analysis document_analysis(const LoadedDocument& document);
 
+// The effective terms of the document's analysis: its terms with the type and the
+// profession it chose.
+detect::TermsList analysis_terms(const LoadedDocument& document);
+
 }  // namespace zephane::app

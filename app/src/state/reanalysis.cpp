@@ -35,6 +35,8 @@ Result<document::Analysis> reanalyse_active_document(Guarded<DocumentSet>& docum
     }();
     if (!analysis) return fail(std::move(analysis.error()));
     document.analysis = std::move(*analysis);
+    document.terms = prepared;
+    document.untreated.clear();
     return document_analysis(document);
   });
 }

@@ -30,8 +30,36 @@ bool starts_with_capital(std::string_view text) {
   return text::is_letter(c) && text::is_upper(c);
 }
 
-// The position of the comma that ends the next line's part of the address, or none.
-std::optional<std::size_t> line_continuation_end(std::string_view text, std::size_t end) {
+// Where the postcode the street's text holds ends (five digits standing alone, then its
+// city), or none.
+std::optional<std::size_t> postcode_end(std::string_view street) {
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i <= street.size(); ++i) {
+    if (i < street.size() && street[i] >= '0' && street[i] <= '9') {
+      ++digits;
+      continue;
+    }
+    if (digits == 5 && i + 1 < street.size() && street[i] == ' ') return i;
+    digits = 0;
+  }
+  return std::nullopt;
+}
+
+// The end of a street that holds its postcode: its city ends the address, and a sentence
+// that goes on after it ("29200 Brest. Elle était…") is no part of it.
+std::size_t city_end(std::string_view text, std::size_t start, std::size_t end) {
+  const std::optional<std::size_t> postcode = postcode_end(text.substr(start, end - start));
+  if (!postcode) return end;
+  const std::size_t stop = text.substr(0, end).find(". ", start + *postcode);
+  return stop == std::string_view::npos ? end : stop;
+}
+
+// The position of the comma that ends the next line's part of the address, or none. An
+// address that ends with its postcode and city is whole: what the next line holds is not
+// its residence.
+std::optional<std::size_t> line_continuation_end(std::string_view text, std::size_t start,
+                                                 std::size_t end) {
+  if (postcode_end(text.substr(start, end - start))) return std::nullopt;
   const std::size_t break_length = line_break_length(text, end);
   if (break_length == 0) return std::nullopt;
   const std::size_t rest_start = end + break_length;
@@ -66,8 +94,9 @@ Result<std::size_t> with_city_continuation(std::string_view text, std::size_t en
 RuleStatus find_street_addresses(std::string_view text, std::vector<Finding>& findings) {
   return for_each_match(
       detection_regexes().street, text, [&](const text::RegexMatch& match) -> RuleStatus {
+        const std::size_t street_end = city_end(text, match.whole.start, match.whole.end);
         const std::size_t end =
-            line_continuation_end(text, match.whole.end).value_or(match.whole.end);
+            line_continuation_end(text, match.whole.start, street_end).value_or(street_end);
         Result<std::size_t> full_end = with_city_continuation(text, end);
         if (!full_end) return fail(std::move(full_end.error()));
         push_finding(findings, text, match.whole.start, *full_end, Category::adresse,

@@ -14,9 +14,26 @@ namespace {
 // "née le", "Date de naissance :" must end within this many bytes before the date.
 constexpr std::size_t lead_in_window = 30;
 
+// A form's dot leader between its label and its value ("Né(e) le ........ 14/03/1990"): at
+// least this many dots, spaces between them or not.
+constexpr std::size_t leader_dots = 4;
+
+// Where the dot leader that ends right before `end` starts, or `end` when none does: the
+// lead-in is read before it.
+std::size_t before_leader(std::string_view text, std::size_t end) {
+  std::size_t first_dot = end, dots = 0;
+  for (std::size_t k = end; k > 0 && (text[k - 1] == '.' || text[k - 1] == ' '); --k) {
+    if (text[k - 1] != '.') continue;
+    ++dots;
+    first_dot = k - 1;
+  }
+  return dots >= leader_dots ? first_dot : end;
+}
+
 // Called on the matches of a whole-text search: the text is valid UTF-8, and the search of a
 // slice of it gives no encoding error.
-Result<bool> follows_birth_lead_in(std::string_view text, std::size_t date_start) {
+Result<bool> follows_birth_lead_in(std::string_view text, std::size_t date) {
+  const std::size_t date_start = before_leader(text, date);
   std::size_t window_start = date_start > lead_in_window ? date_start - lead_in_window : 0;
   while (!text::is_boundary(text, window_start)) ++window_start;
   const std::string_view window = text.substr(window_start, date_start - window_start);

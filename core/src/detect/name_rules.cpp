@@ -187,7 +187,13 @@ void push_titled_name(std::string_view text, std::vector<Finding>& findings, std
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::size_t gap_start = words[i - 1].offset + words[i - 1].text.size();
     const std::string_view gap = candidate.substr(gap_start, words[i].offset - gap_start);
-    if (gap.find('\n') != std::string_view::npos && any_char_if(words[i].text, text::is_lower)) {
+    if (gap.find('\n') == std::string_view::npos) continue;
+    // After a line end, a name goes on only with a word of its own: neither one in lower
+    // case nor the letters that begin a number or a code ("FR" of "FR76 3000…").
+    const std::size_t word_end = base + words[i].offset + words[i].text.size();
+    const bool cut_short =
+        word_end < text.size() && text::is_alphanumeric(text::decode_at(text, word_end).code_point);
+    if (any_char_if(words[i].text, text::is_lower) || cut_short) {
       words.resize(i);
       break;
     }

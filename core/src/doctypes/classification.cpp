@@ -220,6 +220,19 @@ ClassificationResult classify_counted(const DocumentCounts& counts, const TermsL
   return {effective_terms(terms, type, profile), std::move(classification)};
 }
 
+detect::TermsList classified_terms(const detect::TermsList& terms,
+                                   const Classification& classification) {
+  const DocType* type = nullptr;
+  if (classification.sous_type) {
+    if (const std::optional<DocTypeEntry> entry = doctype_by_key(*classification.sous_type)) {
+      type = entry->type;
+    }
+  }
+  const Profile* profile = nullptr;
+  if (classification.profil) profile = profiles::profile_by_key(*classification.profil);
+  return effective_terms(terms, type, profile);
+}
+
 void prepare_classification() {
   key_phrases();
   profiles::prepare_field_counts();

@@ -3,8 +3,8 @@
 #include <system_error>
 #include <variant>
 
-#include "export/match_text.h"
 #include "zephane/detect/category.h"
+#include "zephane/doctypes/classification.h"
 #include "zephane/export/make_output.h"
 #include "zephane/export/output_file.h"
 #include "zephane/export/output_name.h"
@@ -17,30 +17,12 @@ namespace zephane::exporting {
 
 namespace {
 
-// Whether the verification quoted `value` in one of its problems.
-bool reported(const Verification& verification, const std::string& value) {
-  const std::string quoted = "« " + value + " »";
-  for (const std::string& problem : verification.problems) {
-    if (problem.starts_with(quoted)) return true;
-  }
-  return false;
-}
-
-// The category labels, in category order and each once, of the treated detections whose
-// value the verification still found.
-std::string remaining_kinds(std::span<const document::Detection> detections,
-                            const DetectionIds& ids, const Verification& verification) {
-  bool found[detect::category_count] = {};
-  for (const document::Detection& detection : detections) {
-    if (!ids.contains(detection.id)) continue;
-    const std::string value = normalize_for_match(detection.text);
-    if (reported(verification, value)) found[static_cast<std::size_t>(detection.category)] = true;
-  }
+// The labels of the kinds of data the verification still found, in category order.
+std::string remaining_kinds(const Verification& verification) {
   std::string kinds;
-  for (std::size_t c = 0; c < detect::category_count; ++c) {
-    if (!found[c]) continue;
+  for (const detect::Category category : verification.categories) {
     if (!kinds.empty()) kinds += ", ";
-    kinds += detect::category_label(static_cast<detect::Category>(c));
+    kinds += detect::category_label(category);
   }
   return kinds;
 }
@@ -78,12 +60,13 @@ Result<std::vector<table::Correspondence>> process_batch_file(
   }
   item.treated = ids.size();
 
+  const detect::TermsList effective = doctypes::classified_terms(terms, analysis->classification);
   Result<ExportOutcome> outcome =
-      make_output(engine, *input, analysis->detections, ids, mode, state);
+      make_output(engine, *input, analysis->detections, effective, ids, mode, state);
   if (!outcome) return fail(std::move(outcome).error());
   if (!outcome->verification.ok) {
     item.status = BatchStatus::refuse;
-    return fail(refusal(remaining_kinds(analysis->detections, ids, outcome->verification)));
+    return fail(refusal(remaining_kinds(outcome->verification)));
   }
 
   Result<std::filesystem::path> written =

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "export/found_kinds.h"
 #include "export/identifier_attributes.h"
 #include "export/match_text.h"
 #include "zephane/export/verification.h"
@@ -73,30 +74,65 @@ void mark_found(std::span<const std::string> values, const std::vector<std::size
   }
 }
 
+// Where each value of `found` stands: the first block that holds it whole, else nothing
+// (it lies across blocks, or in the markup alone).
+std::vector<std::string> places_of(const office::OfficeDocument& document,
+                                   std::span<const std::string> found) {
+  std::vector<std::string> places(found.size());
+  std::size_t placed = 0;
+  const WholeWordSearch search(found);
+  const std::vector<document::TextBlock> blocks = office::document_blocks(document);
+  for (std::size_t b = 0; b < blocks.size() && placed < found.size(); ++b) {
+    for (const std::size_t i : search.found_in(normalize_for_match(blocks[b].text))) {
+      if (!places[i].empty()) continue;
+      places[i] = office::block_place(document, b);
+      ++placed;
+    }
+  }
+  return places;
+}
+
+std::string problem_of(const CheckedValue& value, const std::string& place) {
+  std::string problem = "« " + value.written + " » est encore présent dans le document produit";
+  if (!place.empty()) problem += " (" + place + ")";
+  return problem + ".";
+}
+
 }  // namespace
 
 Result<Verification> verify_office_output(std::string_view bytes, document::DocumentKind kind,
-                                          std::span<const std::string> values) {
+                                          std::span<const CheckedValue> values) {
   Result<office::OfficeDocument> document = office::read_office_document(bytes, kind);
   if (!document) return fail(std::move(document).error());
   const SearchedTexts texts = texts_to_search(*document);
 
+  std::vector<std::string> searched;
   std::vector<std::size_t> numbers;
   std::vector<std::size_t> others;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    (is_number_key(values[i]) ? numbers : others).push_back(i);
+    searched.push_back(values[i].value);
+    (is_number_key(values[i].value) ? numbers : others).push_back(i);
   }
   std::vector<bool> present(values.size(), false);
-  mark_found(values, others, texts.whole, present);
-  mark_found(values, numbers, texts.readable, present);
+  mark_found(searched, others, texts.whole, present);
+  mark_found(searched, numbers, texts.readable, present);
+
+  std::vector<std::size_t> found;
+  std::vector<std::string> found_values;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!present[i]) continue;
+    found.push_back(i);
+    found_values.push_back(values[i].value);
+  }
+  const std::vector<std::string> places = places_of(*document, found_values);
   Verification verification;
   verification.checked_values = values.size();
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (present[i]) {
-      verification.problems.push_back("« " + values[i] +
-                                      " » est encore présent dans le document produit.");
-    }
+  FoundKinds kinds;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    verification.problems.push_back(problem_of(values[found[k]], places[k]));
+    kinds.add(values[found[k]].category);
   }
+  verification.categories = kinds.in_order();
   verification.ok = verification.problems.empty();
   return verification;
 }

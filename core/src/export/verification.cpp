@@ -32,8 +32,8 @@ std::string verification_refusal_message(const Verification& verification) {
   return message;
 }
 
-std::vector<std::string> verification_candidates(std::span<const document::Detection> detections,
-                                                 const DetectionIds& ids) {
+std::vector<SearchText> verification_candidates(std::span<const document::Detection> detections,
+                                                const DetectionIds& ids) {
   std::vector<bool> treated;
   treated.reserve(detections.size());
   for (const document::Detection& detection : detections) {
@@ -42,31 +42,35 @@ std::vector<std::string> verification_candidates(std::span<const document::Detec
   return verification_candidates_at(detections, treated);
 }
 
-std::vector<std::string> verification_candidates_at(std::span<const document::Detection> detections,
-                                                    const std::vector<bool>& treated) {
+std::vector<SearchText> verification_candidates_at(std::span<const document::Detection> detections,
+                                                   const std::vector<bool>& treated) {
   // A value the user left untreated elsewhere stays in the document on purpose.
   std::unordered_set<std::string> left;
   for (std::size_t i = 0; i < detections.size(); ++i) {
     if (!treated[i]) left.insert(normalize_for_match(detections[i].text));
   }
-  std::vector<std::string> candidates;
+  std::vector<SearchText> candidates;
   for (std::size_t i = 0; i < detections.size(); ++i) {
     const document::Detection& detection = detections[i];
     if (!treated[i] || detection.area || detection.cell) continue;
     if (!left.empty() && left.contains(normalize_for_match(detection.text))) continue;
-    candidates.push_back(detection.text);
+    candidates.push_back({detection.text, detection.category});
   }
   return candidates;
 }
 
-std::vector<std::string> verification_values(std::span<const std::string> candidates) {
-  std::vector<std::string> values;
-  for (const std::string& candidate : candidates) {
-    std::string value = normalize_for_match(candidate);
-    if (has_enough_word_chars(value)) values.push_back(std::move(value));
+std::vector<CheckedValue> verification_values(std::span<const SearchText> candidates) {
+  std::vector<CheckedValue> values;
+  for (const SearchText& candidate : candidates) {
+    std::string value = normalize_for_match(candidate.text);
+    if (!has_enough_word_chars(value)) continue;
+    const std::string_view written = text::trim_white_space(candidate.text);
+    values.push_back({std::move(value), std::string(written), candidate.category});
   }
-  std::ranges::sort(values);
-  values.erase(std::unique(values.begin(), values.end()), values.end());
+  // Stable, so that a value keeps the spelling of its first detection.
+  std::ranges::stable_sort(values, {}, &CheckedValue::value);
+  const auto same = [](const CheckedValue& a, const CheckedValue& b) { return a.value == b.value; };
+  values.erase(std::unique(values.begin(), values.end(), same), values.end());
   return values;
 }
 

@@ -4,7 +4,8 @@
 // size, in a proportional face (each character as wide as its kind is in common faces) or in
 // a monospace one (every character 0.6 em, spaces drawn as glyphs, as a listing or a printed
 // text file is), with the rules and bands a page draws. A page is read as the text layer reads
-// it, and its text given with "\n" where a line ends and " " where it wraps.
+// it, and its text given with "\n" where a line ends and " " where it wraps, without the
+// hyphens a line's end added to the word it cut.
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "letters.h"
 
 namespace zephane::pdf::layout_testing {
 
@@ -158,6 +160,9 @@ class Page {
                           order.data())) {
       return "(out of memory)";
     }
+    std::vector<std::uint8_t> added(chars_.size());
+    zpe_mark_added_hyphens(chars_.data(), chars_.size(), order.data(), separations.data(),
+                           added.data());
     std::string out;
     for (const std::size_t i : order) {
       switch (separations[i]) {
@@ -171,7 +176,7 @@ class Page {
         default:
           break;
       }
-      append_utf8(out, chars_[i].out.code_point);
+      if (!added[i]) append_utf8(out, chars_[i].out.code_point);
     }
     return out;
   }

@@ -40,6 +40,11 @@ struct ClassificationResult {
 // thread; the first automatic profile choice compiles every profile field pattern.
 ClassificationResult classify_document(std::string_view text, const detect::TermsList& terms);
 
+// The effective terms of a document that `terms` analysed into `classification`: the
+// ClassificationResult's, made again from what the classification chose. Pure.
+detect::TermsList classified_terms(const detect::TermsList& terms,
+                                   const Classification& classification);
+
 // Which of the choices `terms` leave to the classification.
 struct AutomaticChoices {
   bool type = false;     // the `doctype` option is "auto"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zephane/detect/terms.h"
 #include "zephane/document/analysis.h"
 #include "zephane/document/redaction.h"
 #include "zephane/export/pseudonyms.h"
@@ -23,7 +24,7 @@ namespace zephane::exporting {
 // What the export derives from the detections before any writer runs.
 struct ExportPlan {
   std::vector<document::Redaction> redactions{};  // one per treated detection, in their order
-  std::vector<std::string> search_texts{};        // verification_candidates of the export
+  std::vector<SearchText> search_texts{};         // verification_candidates of the export
   std::vector<table::Correspondence> correspondences{};  // of this document alone
   std::vector<std::uint16_t> ocr_pages{};  // pages with a treated OCR detection, ascending
   friend bool operator==(const ExportPlan&, const ExportPlan&) = default;
@@ -48,13 +49,15 @@ inline constexpr std::string_view no_matching_detection_message =
 // Treats the detections whose id is in `ids` (an empty set treats nothing and still
 // gives the cleaned copy): labels them through `state` (in both modes; kept there even
 // when a later step fails), has the writer of the input's kind produce the copy, and
-// verifies it. A verification that finds values is no failure: it is in the outcome.
+// verifies it. `terms` are the effective terms of the analysis the detections come from
+// (doctypes::classified_terms): the verification searches a PDF's pages read a second way
+// with them. A verification that finds values is no failure: it is in the outcome.
 // Errors: no_matching_detection_message; the writer's, the verification's, and for a
 // picture open_pdf_bytes', "Page introuvable : …", "Rendu : …", "Encodage PNG : …" or
 // "Encodage JPEG : …". The caller holds the engine and has exclusive use of `state`.
 Result<ExportOutcome> make_output(pdf::PdfEngine& engine, const document::OpenedInput& input,
                                   std::span<const document::Detection> detections,
-                                  const DetectionIds& ids, document::ExportMode mode,
-                                  PseudonymState& state);
+                                  const detect::TermsList& terms, const DetectionIds& ids,
+                                  document::ExportMode mode, PseudonymState& state);
 
 }  // namespace zephane::exporting

@@ -26,6 +26,12 @@ inline constexpr std::string_view print_header_label = "En-têtes et pieds de pa
 // The blocks of a document of either form, block k having the index k. Pure.
 std::vector<document::TextBlock> document_blocks(const OfficeDocument& document);
 
+// Where block k stands, as a user finds it: "feuille « Clients », cellule B3" for a
+// workbook's cell (a shared string: the first cell that shows it), "nom d'onglet" for a
+// sheet's name, "ligne 12" in a text file, else the block's label ("En-tête",
+// "Diapositive 2"). Pure.
+std::string block_place(const OfficeDocument& document, std::size_t block);
+
 // The label of a member of a package of `kind` ("Document", "En-tête", "Feuille 3",
 // "Diapositive 7", …); empty for the text kinds. Pure.
 std::string part_label(document::DocumentKind kind, std::string_view member_name);

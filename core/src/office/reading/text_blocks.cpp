@@ -1,5 +1,7 @@
 #include "zephane/office/text_blocks.h"
 
+#include "office/reading/workbook.h"
+
 namespace zephane::office {
 namespace {
 
@@ -39,7 +41,44 @@ std::string powerpoint_label(std::string_view name) {
   return "Autre contenu";
 }
 
+std::string sheet_name(const OfficePackage& package, std::uint64_t part) {
+  for (const SheetInfo& sheet : package.sheets) {
+    if (sheet.part == part) return sheet.name;
+  }
+  return {};
+}
+
+std::string cell_place(const OfficePackage& package, std::uint64_t part, std::string_view cell) {
+  return "feuille « " + sheet_name(package, part) + " », cellule " + std::string(cell);
+}
+
+// The first cell of a sheet that shows paragraph k, a shared string.
+std::optional<std::string> shared_string_place(const OfficePackage& package, std::size_t k) {
+  const CellTextIndex index = read_shared_strings(package.parts, package.paragraphs);
+  for (const SheetInfo& sheet : package.sheets) {
+    if (!sheet.part) continue;
+    for (const CellRecord& cell : sheet_cells(package.parts[*sheet.part].events)) {
+      if (string_cell_paragraph(cell, *sheet.part, index, package.paragraphs) == k) {
+        return cell_place(package, *sheet.part, cell.reference);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string block_place(const OfficeDocument& document, std::size_t block) {
+  if (document.text_file()) return "ligne " + std::to_string(block + 1);
+  const OfficePackage& package = *document.package();
+  if (block >= package.paragraphs.size()) return "nom d'onglet";
+  const Paragraph& paragraph = package.paragraphs[block];
+  if (paragraph.cell_ref) return cell_place(package, paragraph.part, *paragraph.cell_ref);
+  if (paragraph.shared_index) {
+    if (std::optional<std::string> place = shared_string_place(package, block)) return *place;
+  }
+  return paragraph.label;
+}
 
 std::string part_label(document::DocumentKind kind, std::string_view member_name) {
   switch (kind) {

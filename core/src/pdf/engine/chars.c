@@ -889,23 +889,28 @@ static size_t generated_before(const uint8_t *separations, size_t i, uint32_t ou
 typedef struct page_reading {
   uint8_t *separations;
   size_t *order;
+  uint8_t *added; /* 1 for a hyphen that the line's end added to its word */
 } page_reading;
 
 static void drop_reading(page_reading *reading) {
   free(reading->separations);
   free(reading->order);
+  free(reading->added);
 }
 
 static int read_page(const capture_device *dev, page_reading *reading) {
   reading->separations = zpe_gap_separations(dev->chars, dev->count);
   reading->order = malloc((dev->count ? dev->count : 1) * sizeof *reading->order);
+  reading->added = malloc(dev->count ? dev->count : 1);
   const zpe_page_shapes shapes = {
       dev->rules, dev->rule_count, dev->bands, dev->band_count, {dev->page[0], dev->page[1]}, 1};
-  if (reading->separations == NULL || reading->order == NULL ||
+  if (reading->separations == NULL || reading->order == NULL || reading->added == NULL ||
       !zpe_read_regions(dev->chars, dev->count, reading->separations, &shapes, reading->order)) {
     drop_reading(reading);
     return 0;
   }
+  zpe_mark_added_hyphens(dev->chars, dev->count, reading->order, reading->separations,
+                         reading->added);
   return 1;
 }
 
@@ -936,7 +941,9 @@ static int fill_chars(const capture_device *dev, char_list_storage *storage) {
     size_t generated_count = generated_before(reading.separations, i, before);
     for (size_t g = 0; g < generated_count; g++) storage->chars[count++] = generated(before[g]);
     count += put_marks(dev, &dev->chars[i], &storage->chars[count]);
-    storage->chars[count++] = dev->chars[i].out;
+    storage->chars[count] = dev->chars[i].out;
+    if (reading.added[i]) storage->chars[count].flags |= ZPE_CHAR_MARK;
+    count++;
   }
   drop_reading(&reading);
   storage->list.count = count;
@@ -983,7 +990,7 @@ static zpe_bytes *build_text(fz_context *ctx, const capture_device *dev) {
     uint32_t before[2];
     size_t generated_count = generated_before(reading.separations, i, before);
     for (size_t g = 0; g < generated_count; g++) *end++ = (uint8_t)before[g];
-    end = put_utf8(end, dev->chars[i].out.code_point);
+    if (!reading.added[i]) end = put_utf8(end, dev->chars[i].out.code_point);
   }
   drop_reading(&reading);
   bytes->size = (size_t)(end - data);

@@ -458,6 +458,37 @@ ZPE_EXPORT zpe_status zpe_lost_page(zpe_engine *engine, zpe_document *document, 
    may then not be whole. Never fails; 0 for NULL. */
 ZPE_EXPORT int32_t zpe_warned(zpe_engine *engine, zpe_document *document);
 
+/* Reading a page a second way. */
+
+/* zpe_text_char.flags */
+#define ZPE_TEXT_LINE 1u  /* the first character of a line */
+#define ZPE_TEXT_BLOCK 2u /* the first character of a block, and of its first line */
+
+typedef struct zpe_text_char {
+  uint32_t code_point; /* 0xFFFD where MuPDF has none */
+  uint32_t flags;      /* ZPE_TEXT_* */
+  float box[4];        /* the bounds of the character's quad */
+  float origin[2];     /* the pen position where the character starts */
+  float font_size;
+} zpe_text_char;
+
+/* Owned by the caller; release with zpe_text_list_free. */
+typedef struct zpe_text_list {
+  size_t count;
+  const zpe_text_char *chars;
+  float page_size[2]; /* the displayed page's width and height */
+} zpe_text_list;
+
+/* The page's characters as MuPDF's own structured-text extraction reads
+   them, block by block and line by line, with the spaces it makes between
+   words; ligatures come as their letters. None of zpe_page_chars' reading
+   (its word gaps, wraps, regions and order) is used: the two readings are
+   independent. All optional content counts as visible; annotations are not
+   read. */
+ZPE_EXPORT zpe_status zpe_page_structured_text(zpe_engine *engine, zpe_document *document,
+                                               int32_t page, zpe_text_list **out);
+ZPE_EXPORT void zpe_text_list_free(zpe_engine *engine, zpe_text_list *list);
+
 #ifdef __cplusplus
 }
 #endif

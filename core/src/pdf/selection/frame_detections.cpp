@@ -24,6 +24,8 @@ constexpr std::string_view hand_reason_ocr = "Sélectionné à la main (texte lu
 constexpr std::string_view zone_reason =
     "Zone sans texte sélectionnée à la main (image, signature, scan…)";
 
+}  // namespace
+
 std::optional<document::Detection> text_selection(const std::vector<PageChar>& chars, bool ocr,
                                                   float page_height, std::uint16_t page,
                                                   CharRange range) {
@@ -50,6 +52,8 @@ std::optional<document::Detection> text_selection(const std::vector<PageChar>& c
   }
   return selection;
 }
+
+namespace {
 
 bool is_finite_float(double value) {
   return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();

@@ -8,9 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "letters.h"
 #include "page_layout.h"
-
-static int is_hyphen(uint32_t c) { return c == '-' || c == 0x2010 || c == 0xAD; }
 
 static void measure_piece(page_layout *page, size_t first, size_t end, piece *p) {
   const zpe_raw_char *chars = page->chars;
@@ -27,7 +26,9 @@ static void measure_piece(page_layout *page, size_t first, size_t end, piece *p)
   p->direction = zpe_direction_of(page, chars[head].dir);
   if (p->direction < 0) return;
   const float *dir = page->directions[p->direction].dir;
-  p->ends_open = (uint8_t)is_hyphen(chars[tail - 1].out.code_point);
+  p->ends_open = (uint8_t)zpe_is_hyphen(chars[tail - 1].out.code_point);
+  p->ends_cut_word =
+      (uint8_t)(p->ends_open && tail - head >= 2 && zpe_is_letter(chars[tail - 2].out.code_point));
   p->start = zpe_along(dir, chars[head].out.origin);
   p->base = zpe_across(dir, chars[head].out.origin);
   p->size = fmaxf(chars[head].out.font_size, 1.0f);
@@ -55,6 +56,7 @@ static void measure_piece(page_layout *page, size_t first, size_t end, piece *p)
     if (in_first_word) first_word_end = fmaxf(first_word_end, pen);
   }
   p->first_word = first_word_end - p->start;
+  p->holds_leader = (uint8_t)zpe_holds_leader(&chars[head], tail - head);
   zpe_tell_words(page, p);
 }
 

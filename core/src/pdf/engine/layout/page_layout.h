@@ -81,6 +81,7 @@ typedef struct piece {
   uint8_t opens_title;      /* it opens with a civil title ("Mme", "M.") before a name */
   uint8_t ends_capitalised; /* its last word starts with a capital */
   uint8_t ends_open;        /* it ends with a hyphen */
+  uint8_t ends_cut_word;    /* and that hyphen follows a letter: a word cut at the line's end */
   uint8_t ends_label;       /* it ends with a colon */
   uint8_t ends_broken;      /* its last word is a value cut short ("jean@", "jean.dupont@exem",
                                "02/09/") */
@@ -91,6 +92,7 @@ typedef struct piece {
   uint8_t ends_digits;      /* its last word holds a digit */
   uint8_t opens_value;      /* its first word is a whole date or e-mail */
   uint8_t holds_at;         /* one of its words holds an "@" */
+  uint8_t holds_leader;     /* dot leaders lead from its label to its value */
   uint8_t runs_into;        /* it runs into a piece that starts well after it on its row */
   int32_t number;           /* the number it holds alone, of at most three digits; else -1 */
   size_t stack;

@@ -57,6 +57,11 @@
    lies half its own width away, a sixth of the size. */
 #define ACCENT_RISE 0.5f
 #define ACCENT_REACH 0.05f
+/* A leader is a run of LEADER_DOTS dots at least, one past the other by at
+   most LEADER_STEP: an ellipsis has three, TeX's \dotfill sets one to
+   0.44 of the size, a dot typed between spaces takes two thirds of it. */
+#define LEADER_DOTS 4
+#define LEADER_STEP 1.0f
 
 /* ---- The gap rule (separations.c): spaces and line ends ---- */
 

@@ -304,10 +304,20 @@ static void emit_loose(page_layout *page, size_t *order, size_t *out, size_t fir
   }
 }
 
+/* The baseline of the first line of stack `u` set in `size`: a heading in
+   another size over a column is no line of it. */
+static float top_in_size(const page_layout *page, size_t u, float size) {
+  for (size_t k = page->stack_first[u]; k < page->stack_first[u + 1]; k++) {
+    const piece *p = &page->pieces[page->by_stack[k]];
+    if (fabsf(p->size - size) <= WRAP_SIZE_TOLERANCE * size) return p->base;
+  }
+  return page->stacks[u].top;
+}
+
 /* The stacks are two columns of a page side by side: each of
    COLUMN_LINES lines at least, as wide as the other within COLUMN_SPREAD,
-   the second on the right, starting at the top of their group, the first
-   ending at its bottom. */
+   the second on the right, starting at the top of their group (under a
+   heading in another size), the first ending at its bottom. */
 static int next_column(const page_layout *page, size_t s, size_t t, size_t last_line) {
   const stack *a = &page->stacks[s], *b = &page->stacks[t];
   const size_t a_lines = page->stack_first[s + 1] - page->stack_first[s];
@@ -322,7 +332,7 @@ static int next_column(const page_layout *page, size_t s, size_t t, size_t last_
   for (size_t u = 0; u < page->piece_count; u++) {
     const stack *c = &page->stacks[u];
     if (page->pieces[u].stack != u || c->group != a->group || c->count == 0) continue;
-    if (c->top - b->top > ROW_BAND * b->size) return 0;
+    if (top_in_size(page, u, b->size) - b->top > ROW_BAND * b->size) return 0;
     float lowest = page->pieces[page->by_stack[page->stack_first[u + 1] - 1]].base;
     if (bottom - lowest > LINE_STEP * a->size) return 0;
   }

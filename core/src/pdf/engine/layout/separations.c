@@ -10,6 +10,8 @@
  * text state's is taken off first: when most neighbouring letters of a line
  * stand a word gap apart, their median gap (kerning moves a few off it) is
  * the line's letter spacing, and only what a gap has beyond it counts.
+ * Dot leaders (letters/leaders.c) take no part in it: their dots read
+ * together, and a space parts them from the words on both sides.
  *
  * Reads the characters alone; gives the separation before each (none, a
  * space or a line's end), which the layout reads from (layout.h). */
@@ -19,6 +21,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "letters.h"
 #include "parameters.h"
 
 static float pair_size(const zpe_raw_char *previous, const zpe_raw_char *next) {
@@ -95,14 +98,31 @@ static int letter_spaced(size_t pairs, size_t wide) {
   return pairs >= LETTER_SPACED_PAIRS && wide * 2 > pairs;
 }
 
+/* Leaders are no words: no space between their dots, nor any part in the
+   line's spacing; and what stands after them is a value of its own, read
+   apart from them however close it is set. */
+static zpe_separation around_leaders(const zpe_raw_char *chars, const uint8_t *leader, size_t i,
+                                     zpe_separation separation, float *gap) {
+  if (separation == ZPE_SEPARATE_LINE || (!leader[i] && !leader[i - 1])) return separation;
+  *gap = NO_GAP;
+  if (leader[i] && leader[i - 1]) return ZPE_SEPARATE_NONE;
+  const zpe_raw_char *outside = leader[i] ? &chars[i - 1] : &chars[i];
+  return zpe_is_white_space(outside->out.code_point) ? ZPE_SEPARATE_NONE : ZPE_SEPARATE_SPACE;
+}
+
 uint8_t *zpe_gap_separations(const zpe_raw_char *chars, size_t count) {
   uint8_t *separations = malloc(count ? count : 1);
   float *gaps = malloc((count ? count : 1) * sizeof *gaps);
-  int ok = separations != NULL && gaps != NULL;
+  uint8_t *leader = malloc(count ? count : 1);
+  int ok = separations != NULL && gaps != NULL && leader != NULL;
+  if (ok) zpe_mark_leaders(chars, count, leader);
   size_t first = 0, pairs = 0, wide = 0;
   for (size_t i = 0; ok && i <= count; i++) {
     zpe_separation separation = ZPE_SEPARATE_NONE;
-    if (i > 0 && i < count) separation = separation_between(&chars[i - 1], &chars[i], &gaps[i]);
+    if (i > 0 && i < count) {
+      separation = separation_between(&chars[i - 1], &chars[i], &gaps[i]);
+      separation = around_leaders(chars, leader, i, separation, &gaps[i]);
+    }
     if (i == count || separation == ZPE_SEPARATE_LINE) {
       if (letter_spaced(pairs, wide))
         ok = remove_letter_spacing(gaps, first, i, pairs, separations);
@@ -118,6 +138,7 @@ uint8_t *zpe_gap_separations(const zpe_raw_char *chars, size_t count) {
     }
   }
   free(gaps);
+  free(leader);
   if (!ok) {
     free(separations);
     return NULL;

@@ -6,7 +6,8 @@
  * word would not have fitted on the line, with a space as wide as theirs
  * (from WRAP_SPACE to SPACE_MAX), before the line's right edge (edges.c),
  * or, where nothing sets it, before where a wrap above it shows the stack
- * ends. A line that opens with a field label ("Courriel :", "Tél. :") starts
+ * ends; a line that ends with a word its hyphen cuts goes on whatever its
+ * edge. A line that opens with a field label ("Courriel :", "Tél. :") starts
  * a line of its own however full the line before it is; so does a whole
  * value after another (a date under a date) and a rule drawn in characters.
  * The last line of a column goes on at the top of the next column of its
@@ -18,6 +19,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "letters.h"
 #include "page_layout.h"
 
 static int is_digit(uint32_t c) { return c >= '0' && c <= '9'; }
@@ -38,7 +40,8 @@ static int continues(const piece *line, const piece *next) {
 }
 
 /* The words on both sides could be one sentence: not a name after a name,
-   a label, a value after a value, nor a rule drawn in characters. A line
+   a label, a value after a value, nor a rule drawn in characters, nor a
+   form's line whose dots lead from its label to its value. A line
    that goes on from the one above holds a part of what they hold together
    ("3700 0100 0945" in an IBAN), never one whole value, and so does one
    whose last word is a value cut short ("02/09/"). A whole date or e-mail
@@ -46,6 +49,7 @@ static int continues(const piece *line, const piece *next) {
    alone on its line: a card's e-mail over its street. */
 static int could_go_on(const piece *line, const piece *next, int line_goes_on) {
   if (next->opens_label || line->kind == LINE_DRAWN || next->kind == LINE_DRAWN) return 0;
+  if (line->holds_leader || next->holds_leader) return 0;
   if (next->opens_title && line->ends_capitalised) return 0;
   if (line->ends_digits && next->opens_value && !line->ends_broken) return 0;
   if (!line_goes_on && line->one_word && line->opens_value && line->kind == LINE_VALUE) return 0;
@@ -97,6 +101,9 @@ typedef struct flow {
    cell), the width the wraps above leave the stack sets it. */
 static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_edge edge,
                                    flow above) {
+  /* A word a hyphen cuts at the line's end goes on on the next line,
+     wherever its edge: a word is cut only where it did not fit. */
+  if (line->ends_cut_word && zpe_is_letter(next->first_code)) return ZPE_SEPARATE_JOIN;
   if (edge.runs_past) return cut_short(line, next) ? ZPE_SEPARATE_JOIN : ZPE_SEPARATE_LINE;
   if (isinf(edge.edge) && line->stop < above.narrower_than) edge.edge = above.narrower_than;
   if (isinf(edge.edge)) return ZPE_SEPARATE_LINE;

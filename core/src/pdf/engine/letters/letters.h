@@ -6,8 +6,12 @@
  * space glyph reads as a space, which the gap rule and the layout turn into
  * a word gap or a line's end; an accent drawn over or just before a letter
  * is composed with it (accents.c); a bitmap font's code with no character
- * of its own is read by its encoding (tex_codes.c). Pure functions over
- * placed characters, which call nothing of the PDF library. */
+ * of its own is read by its encoding (tex_codes.c); dot leaders are no
+ * words, and what stands after them is a value of its own (leaders.c, read
+ * by the gap rule); the hyphen TeX adds where it breaks a word at a line's
+ * end is no letter of the word (hyphens.c, read once the lines' wraps are
+ * known). Pure functions over placed characters, which call nothing of the
+ * PDF library. */
 
 #include <stddef.h>
 #include <stdint.h>
@@ -45,6 +49,22 @@ uint32_t zpe_composed(uint32_t letter, uint32_t accent);
 /* Whether `accent` is drawn over `letter` or just before it, at its place,
    on its line. */
 int zpe_accent_over(const zpe_raw_char *accent, const zpe_raw_char *letter);
+
+/* leaders.c: leader[i] receives 1 where character i is a dot of a leader,
+   0 elsewhere. */
+void zpe_mark_leaders(const zpe_raw_char *chars, size_t count, uint8_t *leader);
+/* Whether the characters [0, count) hold a leader. */
+int zpe_holds_leader(const zpe_raw_char *chars, size_t count);
+
+/* hyphens.c: whether `c` is a hyphen, drawn or soft; a letter of the Latin
+   scripts, capital or small; and, for the characters [0, count) read in
+   `order` with the `separations` the layout gave them, which hyphens the
+   line's end added to the word it cuts: added[i] receives 1 for those, 0
+   for every other character. */
+int zpe_is_hyphen(uint32_t c);
+int zpe_is_letter(uint32_t c);
+void zpe_mark_added_hyphens(const zpe_raw_char *chars, size_t count, const size_t *order,
+                            const uint8_t *separations, uint8_t *added);
 
 /* tex_codes.c */
 

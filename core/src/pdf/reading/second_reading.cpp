@@ -1,0 +1,278 @@
+#include "zephane/pdf/second_reading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "pdf/engine_internal.h"
+#include "zephane/text/unicode.h"
+
+namespace zephane::pdf {
+
+namespace {
+
+// The combining mark of an accent that a font draws as a glyph of its own: TeX's OT1
+// fonts place "´" over "e" rather than draw "é".
+char32_t combining_mark_of(char32_t accent) {
+  switch (accent) {
+    case U'`':
+      return U'\u0300';
+    case U'\u00B4':
+      return U'\u0301';
+    case U'^':
+    case U'\u02C6':
+      return U'\u0302';
+    case U'~':
+    case U'\u02DC':
+      return U'\u0303';
+    case U'\u00AF':
+    case U'\u02C9':
+      return U'\u0304';
+    case U'\u02D8':
+      return U'\u0306';
+    case U'\u02D9':
+      return U'\u0307';
+    case U'\u00A8':
+      return U'\u0308';
+    case U'\u02DA':
+      return U'\u030A';
+    case U'\u02DD':
+      return U'\u030B';
+    case U'\u02C7':
+      return U'\u030C';
+    case U'\u00B8':
+      return U'\u0327';
+    case U'\u02DB':
+      return U'\u0328';
+    default:
+      return 0;
+  }
+}
+
+document::Box box_of(const zpe_text_char& c) {
+  return {std::min(c.box[0], c.box[2]), std::min(c.box[1], c.box[3]), std::max(c.box[0], c.box[2]),
+          std::max(c.box[1], c.box[3])};
+}
+
+// Whether the accent stands over (or under) the letter: its middle lies across the
+// letter's width.
+bool stands_over(const document::Box& accent, const document::Box& letter) {
+  const float middle = (accent[0] + accent[2]) / 2;
+  const float slack = (letter[2] - letter[0]) * 0.15f;
+  return letter[0] - slack <= middle && middle <= letter[2] + slack;
+}
+
+// The letter an accent composes with: a dotless i takes its accent as an i.
+char32_t accent_base(char32_t letter) { return letter == U'\u0131' ? U'i' : letter; }
+
+// A line of the structured text: where its characters are, where it stands, the sizes
+// it starts and ends in, and where its first word ends.
+struct Line {
+  std::size_t first = 0;
+  std::size_t block = 0;  // the place of its block's first line among the lines
+  document::Box extent{};
+  float baseline = 0;
+  float size = 0;
+  float end_size = 0;
+  float first_word_end = 0;
+};
+
+std::vector<Line> lines_of(const zpe_text_list& list) {
+  std::vector<Line> lines;
+  bool in_first_word = false;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    const zpe_text_char& c = list.chars[i];
+    const document::Box box = box_of(c);
+    if (i == 0 || (c.flags & ZPE_TEXT_LINE) != 0) {
+      const std::size_t block =
+          (c.flags & ZPE_TEXT_BLOCK) != 0 || lines.empty() ? lines.size() : lines.back().block;
+      lines.push_back({i, block, box, c.origin[1], c.font_size, c.font_size, box[2]});
+      in_first_word = true;
+    }
+    Line& line = lines.back();
+    if (!text::is_white_space(static_cast<char32_t>(c.code_point))) line.end_size = c.font_size;
+    line.extent = {std::min(line.extent[0], box[0]), std::min(line.extent[1], box[1]),
+                   std::max(line.extent[2], box[2]), std::max(line.extent[3], box[3])};
+    if (text::is_white_space(static_cast<char32_t>(c.code_point))) in_first_word = false;
+    if (in_first_word) line.first_word_end = box[2];
+  }
+  return lines;
+}
+
+// Whether `next` goes on from `line` as a wrap does: it starts one line lower, to the left
+// of where `line` ends, in the size `line` ends in, and its first word would not have
+// fitted after `line` within the block's right edge. A line beside the other (the next
+// cell of a table row, in the same block), one under a line that stops short, or one in
+// another size (a job title under a name in larger type) does not.
+bool wraps_onto(const Line& line, const Line& next, float block_right) {
+  const float drop = line.baseline - next.baseline;
+  const float size = std::max(line.size, next.size);
+  if (!(drop > 0.5f * size && drop < 2 * size) || next.extent[0] >= line.extent[2] ||
+      std::fabs(line.end_size - next.size) > 0.05f * size) {
+    return false;
+  }
+  const float space = 0.25f * size;
+  const float word = next.first_word_end - next.extent[0];
+  return line.extent[2] + space + word > block_right + 0.1f * size;
+}
+
+// For each line, whether it goes on from the line before.
+std::vector<bool> wrapped_lines(const std::vector<Line>& lines) {
+  std::vector<float> right(lines.size(), 0);
+  for (const Line& line : lines) right[line.block] = std::max(right[line.block], line.extent[2]);
+  std::vector<bool> wrapped(lines.size(), false);
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    wrapped[k] = lines[k].block == lines[k - 1].block &&
+                 wraps_onto(lines[k - 1], lines[k], right[lines[k].block]);
+  }
+  return wrapped;
+}
+
+class ReadingText {
+ public:
+  SecondReading take() && { return std::move(reading_); }
+
+  void add(const zpe_text_list& list) {
+    const std::vector<Line> lines = lines_of(list);
+    const std::vector<bool> wrapped = wrapped_lines(lines);
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < list.count; ++i) {
+      if (line + 1 < lines.size() && lines[line + 1].first == i) {
+        ++line;
+        if (wrapped[line]) {
+          join_lines();
+        } else {
+          end_line();
+        }
+      }
+      const bool line_goes_on =
+          i + 1 < list.count && (line + 1 >= lines.size() || lines[line + 1].first != i + 1);
+      add_char(list.chars[i], line_goes_on ? &list.chars[i + 1] : nullptr);
+    }
+  }
+
+ private:
+  // A line that does not go on into the next ends as a paragraph does, so that no rule
+  // runs on into the next line's words.
+  void end_line() {
+    pending_accent_.reset();
+    std::string& text = reading_.text;
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty() && !text.ends_with("\n\n")) text += "\n\n";
+  }
+
+  void join_lines() {
+    pending_accent_.reset();
+    std::string& text = reading_.text;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty() && text.back() == '-') {
+      reading_.line_joins.push_back(static_cast<std::uint32_t>(text.size()));
+      return;
+    }
+    reading_.line_joins.push_back(static_cast<std::uint32_t>(text.size()));
+    text += ' ';
+  }
+
+  void add_char(const zpe_text_char& c, const zpe_text_char* next) {
+    const auto code_point = static_cast<char32_t>(c.code_point);
+    std::string& text = reading_.text;
+    if (text::is_white_space(code_point)) {
+      pending_accent_.reset();
+      if (!text.empty() && text.back() != ' ' && text.back() != '\n') text += ' ';
+      return;
+    }
+    const ReadGlyph glyph{.code_point = code_point,
+                          .box = box_of(c),
+                          .origin = {c.origin[0], c.origin[1]},
+                          .start = static_cast<std::uint32_t>(text.size()),
+                          .end = 0};
+    if (const char32_t mark = combining_mark_of(code_point); mark != 0) {
+      // An accent before its letter waits for it; one after its letter joins it.
+      if (next != nullptr && text::is_letter(static_cast<char32_t>(next->code_point)) &&
+          stands_over(glyph.box, box_of(*next))) {
+        pending_accent_ = {glyph, mark};
+        return;
+      }
+      if (compose_with_last(glyph, mark)) return;
+    }
+    append(glyph);
+  }
+
+  // Writes the glyph's character, composed with the accent waiting for it.
+  void append(ReadGlyph glyph) {
+    std::string& text = reading_.text;
+    char32_t written = glyph.code_point;
+    std::optional<PendingAccent> accent = std::exchange(pending_accent_, std::nullopt);
+    if (accent) {
+      const char32_t composed = text::compose_pair(accent_base(written), accent->mark);
+      if (composed != 0) written = composed;
+    }
+    text::append_utf8(text, written);
+    if (accent && written == glyph.code_point) text::append_utf8(text, accent->mark);
+    glyph.end = static_cast<std::uint32_t>(text.size());
+    if (accent) {
+      accent->glyph.start = glyph.start;
+      accent->glyph.end = glyph.end;
+      reading_.glyphs.push_back(accent->glyph);
+    }
+    reading_.glyphs.push_back(glyph);
+  }
+
+  // Composes an accent drawn after its letter (a cedilla) with the last character written.
+  bool compose_with_last(ReadGlyph accent, char32_t mark) {
+    if (reading_.glyphs.empty()) return false;
+    ReadGlyph& letter = reading_.glyphs.back();
+    if (letter.end != reading_.text.size() || !text::is_letter(letter.code_point) ||
+        !stands_over(accent.box, letter.box)) {
+      return false;
+    }
+    const std::string_view written =
+        std::string_view(reading_.text).substr(letter.start, letter.end - letter.start);
+    const std::u32string chars = text::decode_chars(written);
+    if (chars.size() != 1) return false;
+    const char32_t composed = text::compose_pair(accent_base(chars.front()), mark);
+    reading_.text.resize(letter.start);
+    if (composed != 0) {
+      text::append_utf8(reading_.text, composed);
+    } else {
+      text::append_utf8(reading_.text, chars.front());
+      text::append_utf8(reading_.text, mark);
+    }
+    letter.end = static_cast<std::uint32_t>(reading_.text.size());
+    accent.start = letter.start;
+    accent.end = letter.end;
+    reading_.glyphs.push_back(accent);
+    return true;
+  }
+
+  struct PendingAccent {
+    ReadGlyph glyph;
+    char32_t mark = 0;
+  };
+
+  SecondReading reading_;
+  std::optional<PendingAccent> pending_accent_;
+};
+
+}  // namespace
+
+Result<SecondReading> read_page_again(const PdfDocument& document, std::size_t page) {
+  const EngineAccess::Document& impl = EngineAccess::of(document);
+  const EngineApi& api = impl.api();
+  zpe_text_list* raw = nullptr;
+  const zpe_status status =
+      api.page_structured_text(impl.engine, impl.document, engine_page_index(page), &raw);
+  if (status != ZPE_OK) return fail(engine_failure(api, impl.engine, status));
+  const auto free_list = [&](zpe_text_list* list) { api.text_list_free(impl.engine, list); };
+  const std::unique_ptr<zpe_text_list, decltype(free_list)> list(raw, free_list);
+  ReadingText text;
+  text.add(*list);
+  SecondReading reading = std::move(text).take();
+  reading.page_height = list->page_size[1];
+  return reading;
+}
+
+}  // namespace zephane::pdf
