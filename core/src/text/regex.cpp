@@ -321,7 +321,13 @@ class Search {
     Scratch* scratch = thread_scratch(code_.captures + 1);
     if (scratch == nullptr) return fail(std::string(regex_limit_message));
     pcre2_set_offset_limit(scratch->context.get(), at);
-    const int rc = match_at(at, *scratch);
+    // Anchored, which the JIT does not take: the interpreter runs it. Held to the one place
+    // by the offset limit alone, the JIT still looked through the rest of the subject at
+    // each call, and a call at each of many places of a long text took time quadratic in
+    // its length.
+    const int rc = pcre2_match(code_.code.get(), code_units(subject_), subject_.size(), at,
+                               PCRE2_NO_UTF_CHECK | PCRE2_ANCHORED, scratch->data.get(),
+                               scratch->context.get());
     if (rc >= 0) return to_match(scratch->data.get(), rc);
     if (rc != PCRE2_ERROR_NOMATCH) return fail(search_fault(rc));
     return std::nullopt;
