@@ -93,6 +93,11 @@ class Screen:
                 continue
         return None
 
+    def shown(self, window):
+        """Whether the window is still on screen: a dialog gone, though the program may
+        already show the next one."""
+        return any(shown.id == window.id for shown in self.viewable_windows())
+
     def dialog_of(self, main):
         for window in self.viewable_windows():
             try:
@@ -315,9 +320,9 @@ def save_as_proposed(screen, main, process, name, key="Return"):
 def test_save_dialogs(screen, main, process, home):
     """A new name is answered, a file that exists is replaced only once its question is
     answered, and Escape answers nothing."""
-    save_as_proposed(screen, main, process, "nouveau")
-    wait_for("the save dialog closed", lambda: screen.dialog_of(main) is None, DIALOG_TIMEOUT,
-             process)
+    # The page asks for the next dialog as soon as one answers: each is waited gone by itself.
+    dialog = save_as_proposed(screen, main, process, "nouveau")
+    wait_for("the save dialog closed", lambda: not screen.shown(dialog), DIALOG_TIMEOUT, process)
     open(os.path.join(home, "existant.txt"), "w", encoding="utf-8").close()
     dialog = save_as_proposed(screen, main, process, "existant")
     question = wait_for("the question before replacing a file",
@@ -325,8 +330,7 @@ def test_save_dialogs(screen, main, process, home):
     check(screen.dialog_of(main) is not None, "the save dialog answered before its question")
     wait_for("the question focused", lambda: screen.focus(question), DIALOG_TIMEOUT, process)
     screen.key("Return")
-    wait_for("the save dialog closed", lambda: screen.dialog_of(main) is None, DIALOG_TIMEOUT,
-             process)
+    wait_for("the save dialog closed", lambda: not screen.shown(dialog), DIALOG_TIMEOUT, process)
     save_as_proposed(screen, main, process, "annule", "Escape")
 
 
@@ -338,8 +342,8 @@ def test_probe_page(screen, probe, home, output, first_run):
         screenshot_once_drawn(os.path.join(output, "probe-confirm.png"), process, dialog)
     screen.close(dialog)
     if first_run:
-        wait_for("the confirm dialog closed", lambda: screen.dialog_of(window) is None,
-                 DIALOG_TIMEOUT, process)
+        wait_for("the confirm dialog closed", lambda: not screen.shown(dialog), DIALOG_TIMEOUT,
+                 process)
         test_save_dialogs(screen, window, process, home)
     results = wait_for("the probe's results", lambda: probe_results(home), process=process)
     close_and_wait(screen, window, process)
