@@ -851,7 +851,7 @@ function el(tag, props = {}, ...children) {
 function renderAll({ ticks = false } = {}) {
   if (!state.doc) return;
   labelPseudonyms();
-  renderPanel();
+  renderPanel({ ticks });
   if (ticks) refreshMarks();
   else renderZones();
   renderThumbs();
@@ -863,18 +863,23 @@ function labelPseudonyms() {
   $('btnTable').hidden = state.mode !== 'pseudonymiser';
 }
 
-/** What shows beside the document: the side panel and the tab bar. */
-function renderPanel() {
+/**
+ * What shows beside the document: the side panel and the tab bar. After a change of the
+ * ticks alone, only what counts or lists the ticks.
+ */
+function renderPanel({ ticks = false } = {}) {
   const whole = !shownTab()?.partial;
   // Before the rest of an opening's answer, the counts and the list stay empty.
   if (whole) renderSummary();
   else $('summary').replaceChildren();
-  renderReliability();
-  renderChips();
-  renderWarnings();
+  if (!ticks) {
+    renderReliability();
+    renderChips();
+    renderWarnings();
+  }
   if (whole) renderGroups();
   else $('groups').replaceChildren();
-  renderDocBlock();
+  if (!ticks) renderDocBlock();
   if (state.tabs.length > 0) renderTabs();
 }
 
