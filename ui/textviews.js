@@ -573,8 +573,8 @@ function sheetTabs(shown) {
       if (count > 0) button.append(el('span', { className: 'count', text: frenchNumber(count) }));
       button.addEventListener('click', () => {
         setSheet(k);
-        renderText();
         $('viewer').scrollTop = 0;
+        renderText();
       });
       return button;
     }),
@@ -697,8 +697,9 @@ function turnPage(tab, grid, step, showWhere) {
   const show = () => {
     tab.sheetPage.set(grid.index, page);
     if (tab.id !== state.active || shownPage(tab, grid.index) !== page) return;
-    renderText();
+    // Scrolled before the new rows are put in: they are laid out in the frame that draws them.
     $('viewer').scrollTop = 0;
+    renderText();
   };
   if (page === 0 || tab.pageCells.has(`${grid.index}:${page}`)) {
     show();
