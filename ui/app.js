@@ -880,7 +880,21 @@ function renderPanel({ ticks = false } = {}) {
   if (whole) renderGroups();
   else $('groups').replaceChildren();
   if (!ticks) renderDocBlock();
-  if (state.tabs.length > 0) renderTabs();
+  if (state.tabs.length === 0) return;
+  if (ticks) renderShownTabCount();
+  else renderTabs();
+}
+
+/** The shown tab's count of ticks: of the tab bar, what a change of the ticks changes. */
+function renderShownTabCount() {
+  const count = $('tabStrip').querySelector('.tab.active .count');
+  const tab = shownTab();
+  if (!count || !tab) {
+    renderTabs();
+    return;
+  }
+  const text = tab.partial ? '' : frenchNumber(tickedCount(tab));
+  if (count.textContent !== text) count.textContent = text;
 }
 
 /** Searches the shown document again with its added terms and the settings. */
