@@ -9,6 +9,7 @@ const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
 const { textPdf, writeFixture, LETTER } = require('../lib/fixtures');
 const { peopleCsv } = require('../lib/big-fixtures');
+const { LARGE, resize, shootBoth } = require('../lib/sizes');
 
 after(closeBrowser);
 
@@ -89,7 +90,8 @@ test('a PDF and a text file open through the dialog, each in its tab', async (t)
     () => page.$eval('#busy', (busy) => getComputedStyle(busy, '::before').backgroundColor),
     'rgba(244, 245, 248, 0.7)',
   );
-  await session.screenshot('busy-opening');
+  await shootBoth(session, 'busy-opening');
+  await resize(page, LARGE);
   held.release();
   await idle(page);
   assert.equal(await over('#btnExport'), 'btnExport', 'the page takes the pointer again');
