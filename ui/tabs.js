@@ -241,6 +241,9 @@ async function completeTab(tab, opened) {
   tab.rowsDrawn = null;
   renderZones();
   renderThumbs();
+  // The opening is whole: what waited for it may start, the thumbnails among them, which
+  // would otherwise wait for a page image asked later.
+  completing = null;
   pumpRenders();
 }
 
