@@ -168,20 +168,44 @@ test('a document and its masked copy keep the ends of their names in view on the
   await openFiles(session, files);
   for (const size of [SMALL, LARGE]) {
     await resize(page, size);
+    // What shows of the start, its last letter against the "…" that opens the end.
     const tabs = await page.$$eval('#tabStrip .tab .name', (names) =>
       names.map((name) => {
         const box = name.getBoundingClientRect();
-        const end = name.querySelector('.end').getBoundingClientRect();
+        const start = name.querySelector('.start');
+        const end = name.querySelector('.end');
+        const endBox = end.getBoundingClientRect();
+        const startBox = start.getBoundingClientRect();
+        const letters = document.createRange();
+        letters.setStart(start.firstChild, 0);
+        let shown = 0;
+        for (let count = 1; count <= start.firstChild.length; count += 1) {
+          letters.setEnd(start.firstChild, count);
+          if (letters.getBoundingClientRect().right <= startBox.right + 0.5) shown = count;
+        }
+        letters.setEnd(start.firstChild, shown);
+        const dots = getComputedStyle(end, '::before').content;
         return {
-          end: name.querySelector('.end').textContent,
+          reads: start.textContent.slice(0, shown) + (dots === '"…"' ? '…' : '') + end.textContent,
           whole: name.textContent,
-          shown: end.left >= box.left - 0.5 && end.right <= box.right + 0.5,
+          gap: Math.round(endBox.left - letters.getBoundingClientRect().right),
+          endShown: endBox.left >= box.left - 0.5 && endBox.right <= box.right + 0.5,
         };
       }),
     );
     assert.deepEqual(tabs, [
-      { end: 'sement.pdf', whole: 'lettre-remboursement.pdf', shown: true },
-      { end: '-masque.pdf', whole: 'lettre-remboursement-masque.pdf', shown: true },
+        {
+          reads: 'lettre-rem…sement.pdf',
+          whole: 'lettre-remboursement.pdf',
+          gap: 0,
+          endShown: true,
+        },
+        {
+          reads: 'lettre-re…-masque.pdf',
+          whole: 'lettre-remboursement-masque.pdf',
+          gap: 0,
+          endShown: true,
+        },
     ]);
     await session.screenshot(`texts-tabs-${size.width}`);
   }
