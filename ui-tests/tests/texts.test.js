@@ -298,3 +298,40 @@ test('a CSV file says nothing of pictures, and cells read one way in a CSV and a
   await session.shows(place, 'cellule B2 (Clients)');
   await shootBoth(session, 'texts-workbook-place');
 });
+
+test('a text or CSV file is never promised hidden data to remove, alone or in a batch', async (t) => {
+  const docs = workFolder(t);
+  const csv = writeFixture(docs.folder, 'articles.csv', 'Article;Nombre\nCrayons;3\n');
+  const pdf = docs.pdf('lettre.pdf');
+  const emptyPdf = docs.pdf('rien.pdf', [['Rien à signaler.']]);
+  const session = await startSession(t);
+  const { page } = session;
+  const nothingTicked = async (file) => {
+    await session.open(file);
+    await page.click('#allOff');
+    session.answerDialog('message', 'No');
+    return (await session.dialogOf('message', () => page.click('#btnExport'))).message;
+  };
+  assert.equal(
+    await nothingTicked(csv),
+    "Aucune information n'est cochée. Créer quand même un nouveau fichier, qui reprendra le texte tel quel ?",
+  );
+  assert.equal(
+    await nothingTicked(pdf),
+    "Aucune information n'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?",
+  );
+
+  await page.evaluate(() => {
+    document.getElementById('btnBatch').hidden = false;
+  });
+  await page.click('#btnBatch');
+  session.answerDialog('open', [csv, emptyPdf]);
+  await page.click('text=Ajouter des fichiers…');
+  await page.click('text=Traiter 2 document(s)');
+  await session.shows('#modalBody h2', 'Lot terminé');
+  await session.showsAll('#modalBody .batch-file', [
+    '✓ articles.csv → articles-masque.csv Vérifié Aucune donnée détectée : texte recopié tel quel.',
+    '✓ rien.pdf → rien-masque.pdf Vérifié Aucune donnée détectée : copie nettoyée (métadonnées retirées).',
+  ]);
+  await shootBoth(session, 'texts-batch-no-hidden-data');
+});
