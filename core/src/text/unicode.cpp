@@ -136,15 +136,6 @@ std::u32string nfd_char(char32_t c) {
   return out;
 }
 
-char32_t compose_pair(char32_t base, char32_t mark) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return 0;
-  const UChar32 composed =
-      normalizer->composePair(static_cast<UChar32>(base), static_cast<UChar32>(mark));
-  return composed < 0 ? 0 : static_cast<char32_t>(composed);
-}
-
 DecodedChar detail::decode_sequence_at(std::string_view utf8, std::size_t offset) {
   if (offset >= utf8.size()) return {replacement_char, 0};
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());

@@ -55,9 +55,6 @@ std::string nfd(std::string_view utf8);
 // The full canonical decomposition of one character (Hangul syllables included); the
 // character itself when it has none.
 std::u32string nfd_char(char32_t c);
-// The character that `base` followed by the combining `mark` composes into (NFC), or none
-// (0) when the pair has no composed form.
-char32_t compose_pair(char32_t base, char32_t mark);
 
 // UTF-8 iteration. Invalid bytes decode as U+FFFD of length 1, so a walk never stalls.
 struct DecodedChar {

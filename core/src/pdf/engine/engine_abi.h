@@ -463,12 +463,19 @@ ZPE_EXPORT int32_t zpe_warned(zpe_engine *engine, zpe_document *document);
 /* zpe_text_char.flags */
 #define ZPE_TEXT_LINE 1u  /* the first character of a line */
 #define ZPE_TEXT_BLOCK 2u /* the first character of a block, and of its first line */
+/* An accent drawn as a glyph of its own, composed with the character after
+   it, on its line. It has no text of its own. */
+#define ZPE_TEXT_MARK 4u
 
 typedef struct zpe_text_char {
-  uint32_t code_point; /* 0xFFFD where MuPDF has none */
-  uint32_t flags;      /* ZPE_TEXT_* */
-  float box[4];        /* the bounds of the character's quad */
-  float origin[2];     /* the pen position where the character starts */
+  /* 0xFFFD where MuPDF has none; a letter with its accents composed. */
+  uint32_t code_point;
+  uint32_t flags; /* ZPE_TEXT_* */
+  /* The character MuPDF reads for the glyph itself: a composed letter's
+     own, a mark's accent. */
+  uint32_t glyph_code_point;
+  float box[4];    /* the bounds of the character's quad */
+  float origin[2]; /* the pen position where the character starts */
   float font_size;
 } zpe_text_char;
 
@@ -481,7 +488,9 @@ typedef struct zpe_text_list {
 
 /* The page's characters as MuPDF's own structured-text extraction reads
    them, block by block and line by line, with the spaces it makes between
-   words; ligatures come as their letters. None of zpe_page_chars' reading
+   words; ligatures come as their letters. An accent drawn over a letter
+   beside it comes as a ZPE_TEXT_MARK right before the letter, composed
+   with it where Unicode has the letter whole. None of zpe_page_chars' reading
    (its word gaps, wraps, regions and order) is used: the two readings are
    independent. All optional content counts as visible; annotations are not
    read. */

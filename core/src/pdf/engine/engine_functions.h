@@ -4,7 +4,7 @@
 /* The names of the engine module's interface (engine_abi.h declares them),
    apart so that a test can build a module of stubs from the same list. */
 
-#define ZPE_INTERFACE_VERSION 11u
+#define ZPE_INTERFACE_VERSION 12u
 
 /* Every function of the interface, in binding order. */
 #define ZPE_FUNCTIONS(X)  \

@@ -282,6 +282,9 @@ typedef struct zpe_page_pass {
    the device; a failure neither of memory nor of time is ZPE_ERR_PAGE. */
 zpe_status zpe_pass_page(zpe_engine *engine, zpe_document *document, int32_t page,
                          const zpe_page_pass *pass);
+/* Composes the accents of the structured text's characters [0, count),
+   each line's in place (structured_accents.c). */
+void zpe_compose_text_accents(zpe_text_char *chars, size_t count);
 /* MuPDF page space to the displayed page (origin bottom left, y upwards). */
 fz_matrix zpe_device_to_displayed(fz_rect bounds);
 /* PDF user space to the displayed page, and the displayed page's bounds. Throws. */

@@ -55,6 +55,7 @@ static zpe_text_char text_char(const fz_stext_char *c, fz_matrix to_displayed, u
   const fz_point origin = fz_transform_point(c->origin, to_displayed);
   zpe_text_char out;
   out.code_point = c->c < 0 ? 0xFFFDu : (uint32_t)c->c;
+  out.glyph_code_point = out.code_point;
   out.flags = flags;
   out.box[0] = box.x0;
   out.box[1] = box.y0;
@@ -90,6 +91,7 @@ static void finish_stext(fz_context *ctx, zpe_run *run, fz_device *dev, void *da
       flags |= ZPE_TEXT_LINE;
     }
   }
+  zpe_compose_text_accents(chars, count);
   storage->chars = chars;
   storage->list.count = count;
   storage->list.chars = chars;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,59 +13,10 @@ namespace zephane::pdf {
 
 namespace {
 
-// The combining mark of an accent that a font draws as a glyph of its own: TeX's OT1
-// fonts place "´" over "e" rather than draw "é".
-char32_t combining_mark_of(char32_t accent) {
-  switch (accent) {
-    case U'`':
-      return U'\u0300';
-    case U'\u00B4':
-      return U'\u0301';
-    case U'^':
-    case U'\u02C6':
-      return U'\u0302';
-    case U'~':
-    case U'\u02DC':
-      return U'\u0303';
-    case U'\u00AF':
-    case U'\u02C9':
-      return U'\u0304';
-    case U'\u02D8':
-      return U'\u0306';
-    case U'\u02D9':
-      return U'\u0307';
-    case U'\u00A8':
-      return U'\u0308';
-    case U'\u02DA':
-      return U'\u030A';
-    case U'\u02DD':
-      return U'\u030B';
-    case U'\u02C7':
-      return U'\u030C';
-    case U'\u00B8':
-      return U'\u0327';
-    case U'\u02DB':
-      return U'\u0328';
-    default:
-      return 0;
-  }
-}
-
 document::Box box_of(const zpe_text_char& c) {
   return {std::min(c.box[0], c.box[2]), std::min(c.box[1], c.box[3]), std::max(c.box[0], c.box[2]),
           std::max(c.box[1], c.box[3])};
 }
-
-// Whether the accent stands over (or under) the letter: its middle lies across the
-// letter's width.
-bool stands_over(const document::Box& accent, const document::Box& letter) {
-  const float middle = (accent[0] + accent[2]) / 2;
-  const float slack = (letter[2] - letter[0]) * 0.15f;
-  return letter[0] - slack <= middle && middle <= letter[2] + slack;
-}
-
-// The letter an accent composes with: a dotless i takes its accent as an i.
-char32_t accent_base(char32_t letter) { return letter == U'\u0131' ? U'i' : letter; }
 
 // A line of the structured text: where its characters are, where it stands, the sizes
 // it starts and ends in, and where its first word ends.
@@ -148,9 +98,7 @@ class ReadingText {
           end_line();
         }
       }
-      const bool line_goes_on =
-          i + 1 < list.count && (line + 1 >= lines.size() || lines[line + 1].first != i + 1);
-      add_char(list.chars[i], line_goes_on ? &list.chars[i + 1] : nullptr);
+      add_char(list.chars[i]);
     }
   }
 
@@ -158,14 +106,14 @@ class ReadingText {
   // A line that does not go on into the next ends as a paragraph does, so that no rule
   // runs on into the next line's words.
   void end_line() {
-    pending_accent_.reset();
+    pending_marks_.clear();
     std::string& text = reading_.text;
     if (!text.empty() && text.back() == ' ') text.pop_back();
     if (!text.empty() && !text.ends_with("\n\n")) text += "\n\n";
   }
 
   void join_lines() {
-    pending_accent_.reset();
+    pending_marks_.clear();
     std::string& text = reading_.text;
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (!text.empty() && text.back() == '-') {
@@ -176,85 +124,37 @@ class ReadingText {
     text += ' ';
   }
 
-  void add_char(const zpe_text_char& c, const zpe_text_char* next) {
+  void add_char(const zpe_text_char& c) {
     const auto code_point = static_cast<char32_t>(c.code_point);
     std::string& text = reading_.text;
     if (text::is_white_space(code_point)) {
-      pending_accent_.reset();
+      pending_marks_.clear();
       if (!text.empty() && text.back() != ' ' && text.back() != '\n') text += ' ';
       return;
     }
-    const ReadGlyph glyph{.code_point = code_point,
-                          .box = box_of(c),
-                          .origin = {c.origin[0], c.origin[1]},
-                          .start = static_cast<std::uint32_t>(text.size()),
-                          .end = 0};
-    if (const char32_t mark = combining_mark_of(code_point); mark != 0) {
-      // An accent before its letter waits for it; one after its letter joins it.
-      if (next != nullptr && text::is_letter(static_cast<char32_t>(next->code_point)) &&
-          stands_over(glyph.box, box_of(*next))) {
-        pending_accent_ = {glyph, mark};
-        return;
-      }
-      if (compose_with_last(glyph, mark)) return;
+    ReadGlyph glyph{.code_point = static_cast<char32_t>(c.glyph_code_point),
+                    .box = box_of(c),
+                    .origin = {c.origin[0], c.origin[1]},
+                    .start = static_cast<std::uint32_t>(text.size()),
+                    .end = 0};
+    if ((c.flags & ZPE_TEXT_MARK) != 0) {
+      pending_marks_.push_back(glyph);
+      return;
     }
-    append(glyph);
-  }
-
-  // Writes the glyph's character, composed with the accent waiting for it.
-  void append(ReadGlyph glyph) {
-    std::string& text = reading_.text;
-    char32_t written = glyph.code_point;
-    std::optional<PendingAccent> accent = std::exchange(pending_accent_, std::nullopt);
-    if (accent) {
-      const char32_t composed = text::compose_pair(accent_base(written), accent->mark);
-      if (composed != 0) written = composed;
-    }
-    text::append_utf8(text, written);
-    if (accent && written == glyph.code_point) text::append_utf8(text, accent->mark);
+    text::append_utf8(text, code_point);
     glyph.end = static_cast<std::uint32_t>(text.size());
-    if (accent) {
-      accent->glyph.start = glyph.start;
-      accent->glyph.end = glyph.end;
-      reading_.glyphs.push_back(accent->glyph);
+    // An accent composed with its letter stands for the letter's bytes.
+    for (ReadGlyph& mark : pending_marks_) {
+      mark.start = glyph.start;
+      mark.end = glyph.end;
+      reading_.glyphs.push_back(mark);
     }
+    pending_marks_.clear();
     reading_.glyphs.push_back(glyph);
   }
 
-  // Composes an accent drawn after its letter (a cedilla) with the last character written.
-  bool compose_with_last(ReadGlyph accent, char32_t mark) {
-    if (reading_.glyphs.empty()) return false;
-    ReadGlyph& letter = reading_.glyphs.back();
-    if (letter.end != reading_.text.size() || !text::is_letter(letter.code_point) ||
-        !stands_over(accent.box, letter.box)) {
-      return false;
-    }
-    const std::string_view written =
-        std::string_view(reading_.text).substr(letter.start, letter.end - letter.start);
-    const std::u32string chars = text::decode_chars(written);
-    if (chars.size() != 1) return false;
-    const char32_t composed = text::compose_pair(accent_base(chars.front()), mark);
-    reading_.text.resize(letter.start);
-    if (composed != 0) {
-      text::append_utf8(reading_.text, composed);
-    } else {
-      text::append_utf8(reading_.text, chars.front());
-      text::append_utf8(reading_.text, mark);
-    }
-    letter.end = static_cast<std::uint32_t>(reading_.text.size());
-    accent.start = letter.start;
-    accent.end = letter.end;
-    reading_.glyphs.push_back(accent);
-    return true;
-  }
-
-  struct PendingAccent {
-    ReadGlyph glyph;
-    char32_t mark = 0;
-  };
-
   SecondReading reading_;
-  std::optional<PendingAccent> pending_accent_;
+  std::vector<ReadGlyph> pending_marks_;
 };
 
 }  // namespace
