@@ -59,9 +59,10 @@ std::size_t city_end(std::string_view text, std::size_t start, std::size_t end) 
 }
 
 // Abbreviations a street's name holds before a full stop ("rue du Dr. Roux", "5 av. Foch").
-constexpr std::array<std::string_view, 24> name_abbreviations = {
-    "av", "bd",  "bât", "cdt", "ch",  "cne", "col", "dr",  "fg",  "gal", "gén", "imp",
-    "lt", "mal", "me",  "mgr", "pdt", "pl",  "pr",  "rés", "rte", "sq",  "st",  "ste"};
+constexpr std::array<std::string_view, 31> name_abbreviations = {
+    "av",  "bd",  "bât",   "cap", "cdt", "ch",  "cne", "col", "dr",   "fg",  "gal",
+    "gén", "imp", "lieut", "lt",  "mal", "mar", "me",  "mgr", "mlle", "mme", "pdt",
+    "pl",  "pr",  "prof",  "rés", "rte", "sgt", "sq",  "st",  "ste"};
 
 bool is_abbreviation(std::string_view word) {
   std::string lower(word);
