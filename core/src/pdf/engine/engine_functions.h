@@ -42,6 +42,7 @@
   X(lost_page)            \
   X(warned)               \
   X(page_structured_text) \
-  X(text_list_free)
+  X(text_list_free)       \
+  X(describe_page_images)
 
 #endif
