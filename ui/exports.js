@@ -8,8 +8,11 @@ const EXPORT_BLOQUE = 'Export annulé : la vérification a trouvé des données 
 /** How a problem of the check's second reading of a page ends: what the analysis missed. */
 const UNTREATED = 'une seconde lecture de la page le trouve.';
 const ITEM_BLOQUE = 'Non écrit : la vérification a trouvé des données encore présentes.';
-const NOTHING_TICKED =
-  "Aucune information n'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?";
+/** The question before an export with nothing ticked: a text or CSV file has no hidden data. */
+const NOTHING_TICKED = Object.freeze({
+  file: "Aucune information n'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?",
+  text: "Aucune information n'est cochée. Créer quand même un nouveau fichier, qui reprendra le texte tel quel ?",
+});
 
 /** A note holding one line per entry. */
 function linesNote(lines) {
@@ -249,7 +252,8 @@ async function doExport() {
   const kind = isImage() ? 'image' : isPdf() ? 'pdf' : isPlainText() ? 'text' : 'office';
   const ids = tickedIds(findTab(state.active));
   const ask = { title: 'Zephane', kind: 'warning', okLabel: 'Exporter', cancelLabel: 'Annuler' };
-  if (ids.length === 0 && !(await askDialog(NOTHING_TICKED, ask))) return;
+  const question = kind === 'text' ? NOTHING_TICKED.text : NOTHING_TICKED.file;
+  if (ids.length === 0 && !(await askDialog(question, ask))) return;
   let options = null;
   if (mode === 'pseudonymiser' && ids.length > 0) {
     options = await askLotTables(1, true);

@@ -241,6 +241,9 @@ async function completeTab(tab, opened) {
   tab.rowsDrawn = null;
   renderZones();
   renderThumbs();
+  // The opening is whole: what waited for it may start, the thumbnails among them, which
+  // would otherwise wait for a page image asked later.
+  completing = null;
   pumpRenders();
 }
 
@@ -466,6 +469,59 @@ function tabNameParts(name) {
   ];
 }
 
+// A box's own ellipsis stops at the last whole letter and leaves the rest of the box empty
+// before the end: the start is cut here at a letter instead, its "…" (the class `cut`)
+// against the end. Widths found are kept by name, room and look, for tabs drawn again.
+const tabNameCuts = new Map();
+const TAB_NAME_CUTS_KEPT = 64;
+
+/** The width of the first letters of `text` (a text node) that fit in `room` pixels. */
+function lettersWidth(text, room) {
+  const range = document.createRange();
+  const widthOf = (count) => {
+    range.setEnd(text, count);
+    return range.getBoundingClientRect().width;
+  };
+  range.setStart(text, 0);
+  let low = 0;
+  let high = text.length;
+  while (low < high) {
+    const middle = Math.ceil((low + high) / 2);
+    if (widthOf(middle) <= room) low = middle;
+    else high = middle - 1;
+  }
+  while (low > 0 && /\s/.test(text.data[low - 1])) low -= 1;
+  return widthOf(low);
+}
+
+/** Cuts a tab name's start where it no longer fits beside its end. */
+function fitTabName(name, room) {
+  const start = name.firstElementChild;
+  if (!start.nextElementSibling) return;
+  const key = `${name.textContent}\u0000${room}\u0000${name.parentElement.className}`;
+  let width = tabNameCuts.get(key);
+  if (width === undefined) {
+    start.style.width = '';
+    name.classList.remove('cut');
+    const range = document.createRange();
+    range.selectNodeContents(start);
+    const needed = range.getBoundingClientRect().width;
+    width = null;
+    if (needed > start.getBoundingClientRect().width + 0.01) {
+      name.classList.add('cut');
+      width = lettersWidth(start.firstChild, start.getBoundingClientRect().width);
+    }
+    if (tabNameCuts.size >= TAB_NAME_CUTS_KEPT) tabNameCuts.clear();
+    tabNameCuts.set(key, width);
+  }
+  name.classList.toggle('cut', width !== null);
+  start.style.width = width === null ? '' : `${width}px`;
+}
+
+const tabNameRoom = new ResizeObserver((entries) => {
+  for (const entry of entries) fitTabName(entry.target, entry.contentRect.width);
+});
+
 function tabElement(tab, withDot) {
   const status = tabStatus(tab);
   const element = el('div', {
@@ -491,8 +547,10 @@ function tabElement(tab, withDot) {
       }),
     );
   }
+  const name = el('span', { className: 'name' }, ...tabNameParts(tab.doc.name));
+  tabNameRoom.observe(name);
   element.append(
-    el('span', { className: 'name' }, ...tabNameParts(tab.doc.name)),
+    name,
     el('span', { className: 'count', text: tab.partial ? '' : frenchNumber(tickedCount(tab)) }),
     el('button', {
       className: 'close',
@@ -515,6 +573,7 @@ function renderTabs() {
   const strip = $('tabStrip');
   strip.classList.toggle('dense', state.tabs.length > 6);
   const several = state.tabs.length > 1;
+  tabNameRoom.disconnect();
   strip.replaceChildren(...state.tabs.map((tab) => tabElement(tab, several)));
   if (stripScroll > 0) strip.scrollLeft = stripScroll;
   $('tabSummary').hidden = !several;

@@ -309,6 +309,25 @@ TEST_F(BatchFile, ADanglingLinkAtTheNameIsNeverFollowed) {
   EXPECT_EQ(item_.message, "Aucune donnée détectée : copie nettoyée (métadonnées retirées).");
 }
 
+TEST_F(BatchFile, ACopyWithNothingTreatedSaysWhatWasCleanedOnlyWhereTheFileHadHiddenData) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"rien.pdf", testing::text_pages_pdf({{"Rien"}}),
+       "Aucune donnée détectée : copie nettoyée (métadonnées retirées)."},
+      {"rien.csv", "Article;Nombre\nCrayons;3\n",
+       "Aucune donnée détectée : texte recopié tel quel."},
+      {"rien.txt", "Rien à signaler.\n", "Aucune donnée détectée : texte recopié tel quel."},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(process(dir_.write(c.name, c.bytes), document::ExportMode::masquer)) << c.name;
+    EXPECT_EQ(item_.message, c.message) << c.name;
+  }
+}
+
 TEST_F(BatchFile, ARefusedCopyIsNotWrittenAndItsMessageNamesKindsNotValues) {
   const fs::path source = dir_.write(
       "lettre.docx",

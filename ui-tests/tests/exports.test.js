@@ -344,7 +344,7 @@ test('with nothing ticked the question comes first and no table is asked, even i
       okLabel: 'Exporter',
       cancelLabel: 'Annuler',
       message:
-        "Aucune information n'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?",
+        "Aucune information n'est cochée. Créer quand même un nouveau fichier, qui reprendra le texte tel quel ?",
       buttons: 'YesNo',
     },
   });

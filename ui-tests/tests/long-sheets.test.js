@@ -213,6 +213,33 @@ test('a six-column sheet of 20,000 rows keeps its pager in view at both window s
   );
 });
 
+/** Waits until the thumbnail column holds every page and those in its view show a picture. */
+function thumbnailsInView(session, pages) {
+  return session.until(
+    'the thumbnails in view with their pictures',
+    () =>
+      session.page.evaluate(() => {
+        const column = document.getElementById('thumbs');
+        const view = column.getBoundingClientRect();
+        const thumbs = [...column.querySelectorAll('.thumb')];
+        const inView = thumbs.filter((thumb) => {
+          const box = thumb.getBoundingClientRect();
+          return box.bottom > view.top && box.top < view.bottom;
+        });
+        const pictured = inView.filter((thumb) => {
+          const image = thumb.querySelector('img');
+          return !image.hidden && image.complete && image.naturalWidth > 0;
+        });
+        return {
+          thumbs: thumbs.length,
+          inView: inView.length > 0,
+          pictured: pictured.length === inView.length,
+        };
+      }),
+    { thumbs: pages, inView: true, pictured: true },
+  );
+}
+
 for (const { name, content, detections, first } of [
   { name: 'gens.csv', content: () => peopleCsv(5000), detections: 15000, first: '.grid .hl' },
   { name: 'long.pdf', content: () => longPdf(40), detections: 3200, first: '.page .zone' },
@@ -252,5 +279,6 @@ for (const { name, content, detections, first } of [
     assert.equal(await page.locator('#btnExport').isDisabled(), false);
     if (name.endsWith('.csv'))
       assert.equal(await session.text('.sheet-tab .count'), grouped(detections));
+    else await thumbnailsInView(session, 40);
   });
 }

@@ -168,20 +168,44 @@ test('a document and its masked copy keep the ends of their names in view on the
   await openFiles(session, files);
   for (const size of [SMALL, LARGE]) {
     await resize(page, size);
+    // What shows of the start, its last letter against the "…" that opens the end.
     const tabs = await page.$$eval('#tabStrip .tab .name', (names) =>
       names.map((name) => {
         const box = name.getBoundingClientRect();
-        const end = name.querySelector('.end').getBoundingClientRect();
+        const start = name.querySelector('.start');
+        const end = name.querySelector('.end');
+        const endBox = end.getBoundingClientRect();
+        const startBox = start.getBoundingClientRect();
+        const letters = document.createRange();
+        letters.setStart(start.firstChild, 0);
+        let shown = 0;
+        for (let count = 1; count <= start.firstChild.length; count += 1) {
+          letters.setEnd(start.firstChild, count);
+          if (letters.getBoundingClientRect().right <= startBox.right + 0.5) shown = count;
+        }
+        letters.setEnd(start.firstChild, shown);
+        const dots = getComputedStyle(end, '::before').content;
         return {
-          end: name.querySelector('.end').textContent,
+          reads: start.textContent.slice(0, shown) + (dots === '"…"' ? '…' : '') + end.textContent,
           whole: name.textContent,
-          shown: end.left >= box.left - 0.5 && end.right <= box.right + 0.5,
+          gap: Math.round(endBox.left - letters.getBoundingClientRect().right),
+          endShown: endBox.left >= box.left - 0.5 && endBox.right <= box.right + 0.5,
         };
       }),
     );
     assert.deepEqual(tabs, [
-      { end: 'sement.pdf', whole: 'lettre-remboursement.pdf', shown: true },
-      { end: '-masque.pdf', whole: 'lettre-remboursement-masque.pdf', shown: true },
+        {
+          reads: 'lettre-rem…sement.pdf',
+          whole: 'lettre-remboursement.pdf',
+          gap: 0,
+          endShown: true,
+        },
+        {
+          reads: 'lettre-re…-masque.pdf',
+          whole: 'lettre-remboursement-masque.pdf',
+          gap: 0,
+          endShown: true,
+        },
     ]);
     await session.screenshot(`texts-tabs-${size.width}`);
   }
@@ -273,4 +297,41 @@ test('a CSV file says nothing of pictures, and cells read one way in a CSV and a
   await page.click('#groups .group[data-group="email"] .group-name');
   await session.shows(place, 'cellule B2 (Clients)');
   await shootBoth(session, 'texts-workbook-place');
+});
+
+test('a text or CSV file is never promised hidden data to remove, alone or in a batch', async (t) => {
+  const docs = workFolder(t);
+  const csv = writeFixture(docs.folder, 'articles.csv', 'Article;Nombre\nCrayons;3\n');
+  const pdf = docs.pdf('lettre.pdf');
+  const emptyPdf = docs.pdf('rien.pdf', [['Rien à signaler.']]);
+  const session = await startSession(t);
+  const { page } = session;
+  const nothingTicked = async (file) => {
+    await session.open(file);
+    await page.click('#allOff');
+    session.answerDialog('message', 'No');
+    return (await session.dialogOf('message', () => page.click('#btnExport'))).message;
+  };
+  assert.equal(
+    await nothingTicked(csv),
+    "Aucune information n'est cochée. Créer quand même un nouveau fichier, qui reprendra le texte tel quel ?",
+  );
+  assert.equal(
+    await nothingTicked(pdf),
+    "Aucune information n'est cochée. Créer quand même un nouveau fichier, sans les informations cachées du fichier (auteur, commentaires…) ?",
+  );
+
+  await page.evaluate(() => {
+    document.getElementById('btnBatch').hidden = false;
+  });
+  await page.click('#btnBatch');
+  session.answerDialog('open', [csv, emptyPdf]);
+  await page.click('text=Ajouter des fichiers…');
+  await page.click('text=Traiter 2 document(s)');
+  await session.shows('#modalBody h2', 'Lot terminé');
+  await session.showsAll('#modalBody .batch-file', [
+    '✓ articles.csv → articles-masque.csv Vérifié Aucune donnée détectée : texte recopié tel quel.',
+    '✓ rien.pdf → rien-masque.pdf Vérifié Aucune donnée détectée : copie nettoyée (métadonnées retirées).',
+  ]);
+  await shootBoth(session, 'texts-batch-no-hidden-data');
 });

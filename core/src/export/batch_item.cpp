@@ -5,6 +5,7 @@
 
 #include "zephane/detect/category.h"
 #include "zephane/doctypes/classification.h"
+#include "zephane/document/document_kind.h"
 #include "zephane/export/make_output.h"
 #include "zephane/export/output_file.h"
 #include "zephane/export/output_name.h"
@@ -33,7 +34,14 @@ std::string refusal(std::string_view kinds) {
   return message;
 }
 
-std::string success_message(std::uint64_t treated, BatchStatus status) {
+// A text or CSV file holds its text alone: there is no hidden data to remove from its copy.
+bool plain_text(const document::InputKind& kind) {
+  const auto* office = std::get_if<document::OfficeInput>(&kind);
+  return office != nullptr && !document::is_package_kind(office->document_kind);
+}
+
+std::string success_message(std::uint64_t treated, BatchStatus status, bool text_alone) {
+  if (treated == 0 && text_alone) return "Aucune donnée détectée : texte recopié tel quel.";
   if (treated == 0) return "Aucune donnée détectée : copie nettoyée (métadonnées retirées).";
   const std::string count = text::french_number(treated);
   if (status == BatchStatus::a_relire) {
@@ -76,7 +84,7 @@ Result<std::vector<table::Correspondence>> process_batch_file(
   const bool read_by_ocr = !analysis->ocr_pages.empty();
   const bool picture = std::holds_alternative<document::ImageInput>(input->kind);
   item.status = read_by_ocr || picture ? BatchStatus::a_relire : BatchStatus::ok;
-  item.message = success_message(item.treated, item.status);
+  item.message = success_message(item.treated, item.status, plain_text(input->kind));
 
   if (mode == document::ExportMode::masquer) return std::vector<table::Correspondence>{};
   return std::move(outcome->plan.correspondences);
