@@ -57,6 +57,49 @@ TEST(PdfEngine, PageInfoCountsWhatTheContentDrawsDirectly) {
   EXPECT_EQ(info->widgets, 1u);
 }
 
+TEST(PdfEngine, PageInfoWithImagesCountsTheImagesAlone) {
+  struct Case {
+    const char* what;
+    std::string content;
+    bool image_named;
+    std::uint32_t images;
+  };
+  const Case cases[] = {
+      {"text alone", "BT /F1 12 Tf 72 700 Td (a) Tj ET", false, 0},
+      {"an image drawn", "q 10 0 0 10 100 100 cm /Im Do Q", true, 1},
+      {"an image named, not drawn", "0 0 10 10 re f", true, 0},
+      {"an inline image", "BI /W 1 /H 1 /BPC 8 /CS /G ID \xff EI", false, 1},
+      {"an image drawn by a form only", "/Fm Do", false, 0},
+      {"the bytes of an inline image's start in a text", "BT /F1 12 Tf 72 700 Td (BIC) Tj ET",
+       false, 0},
+  };
+  for (const Case& c : cases) {
+    PdfFile file;
+    const int image = file.add_stream(
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 8",
+        std::string(1, '\0'));
+    const int form = file.add_stream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject "
+        "<< /Im " +
+            std::to_string(image) + " 0 R >> >>",
+        "/Im Do");
+    const std::string named = c.image_named ? "/Im " + std::to_string(image) + " 0 R " : "";
+    const std::string pdf = one_page_pdf(
+        file, {.content = c.content,
+               .resources = "/XObject << " + named + "/Fm " + std::to_string(form) + " 0 R >>"});
+    const PdfDocument document = open(pdf);
+    const Result<PdfPageInfo> all = document.page_info(0);
+    const Result<PdfPageInfo> images = document.page_info_with_images(0);
+    ASSERT_TRUE(all && images) << c.what;
+    EXPECT_EQ(images->image_objects, c.images) << c.what;
+    EXPECT_EQ(all->image_objects, c.images) << c.what;
+    EXPECT_EQ(images->text_objects + images->path_objects + images->form_objects, 0u) << c.what;
+    EXPECT_EQ(images->width, all->width) << c.what;
+    EXPECT_EQ(images->user_to_page, all->user_to_page) << c.what;
+  }
+}
+
 TEST(PdfEngine, PageGeometryOnTheDisplayedPage) {
   struct Case {
     const char* rotate;

@@ -10,8 +10,7 @@ namespace {
 
 std::vector<Finding> detect_with(std::string_view text, const TermsList& terms,
                                  const TypeDefaults& type, FixedFindings* fixed,
-                                 SearchProblems* problems) {
-  const text::TermSearch search(text);
+                                 const text::TermSearch& search, SearchProblems* problems) {
   std::vector<Finding> findings = run_detectors(text, terms, type, search, fixed, problems);
   // The engine's findings are their own known values.
   KnownValues known;
@@ -28,18 +27,24 @@ std::vector<Finding> detect_with(std::string_view text, const TermsList& terms,
 
 std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
                             SearchProblems* problems) {
-  return detect_with(text, terms, type, nullptr, problems);
+  return detect_with(text, terms, type, nullptr, text::TermSearch(text), problems);
 }
 
 std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
                             const FixedFindings& fixed, SearchProblems* problems) {
   FixedFindings copy = fixed;
-  return detect_with(text, terms, type, &copy, problems);
+  return detect_with(text, terms, type, &copy, text::TermSearch(text), problems);
 }
 
 std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
                             FixedFindings&& fixed, SearchProblems* problems) {
-  return detect_with(text, terms, type, &fixed, problems);
+  return detect_with(text, terms, type, &fixed, text::TermSearch(text), problems);
+}
+
+std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
+                            FixedFindings&& fixed, const text::TermSearch& search,
+                            SearchProblems* problems) {
+  return detect_with(text, terms, type, &fixed, search, problems);
 }
 
 }  // namespace zephane::detect

@@ -49,6 +49,22 @@ namespace {
 
 constexpr std::string_view engine_not_created = "création du moteur impossible";
 
+PdfPageInfo page_info_of(const zpe_page_info& raw) {
+  PdfPageInfo info;
+  info.width = raw.width;
+  info.height = raw.height;
+  info.rotation = raw.rotation;
+  std::copy(std::begin(raw.user_to_page), std::end(raw.user_to_page), info.user_to_page.begin());
+  info.text_objects = raw.objects.text;
+  info.path_objects = raw.objects.path;
+  info.image_objects = raw.objects.image;
+  info.shading_objects = raw.objects.shading;
+  info.form_objects = raw.objects.form;
+  info.annotations = raw.annotations;
+  info.widgets = raw.widgets;
+  return info;
+}
+
 }  // namespace
 
 std::int32_t engine_page_index(std::size_t page) {
@@ -172,19 +188,15 @@ Result<PdfPageInfo> PdfDocument::page_info(std::size_t page) const {
   const zpe_status status =
       impl_->api().describe_page(impl_->engine, impl_->document, engine_page_index(page), &raw);
   if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
-  PdfPageInfo info;
-  info.width = raw.width;
-  info.height = raw.height;
-  info.rotation = raw.rotation;
-  std::copy(std::begin(raw.user_to_page), std::end(raw.user_to_page), info.user_to_page.begin());
-  info.text_objects = raw.objects.text;
-  info.path_objects = raw.objects.path;
-  info.image_objects = raw.objects.image;
-  info.shading_objects = raw.objects.shading;
-  info.form_objects = raw.objects.form;
-  info.annotations = raw.annotations;
-  info.widgets = raw.widgets;
-  return info;
+  return page_info_of(raw);
+}
+
+Result<PdfPageInfo> PdfDocument::page_info_with_images(std::size_t page) const {
+  zpe_page_info raw;
+  const zpe_status status = impl_->api().describe_page_images(impl_->engine, impl_->document,
+                                                              engine_page_index(page), &raw);
+  if (status != ZPE_OK) return fail(engine_failure(impl_->api(), impl_->engine, status));
+  return page_info_of(raw);
 }
 
 Result<image::RgbaImage> PdfDocument::render(std::size_t page, std::uint32_t width,

@@ -49,6 +49,29 @@ std::chrono::nanoseconds thread_time() {
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+// Reading the thread's processor clock is a system call, some microseconds each, which
+// thousands of searches a document made cost more than a pattern's own work on a page; the
+// wall clock is read in user space. A thread's processor time grows no faster than the wall
+// clock, so the last reading plus the wall time since bounds it: the processor clock is read
+// again only once that reading is this old.
+constexpr std::chrono::milliseconds thread_time_refresh{10};
+
+// The calling thread's processor time, or at most `thread_time_refresh` more.
+std::chrono::nanoseconds thread_time_at_most() {
+  struct Reading {
+    std::chrono::nanoseconds processor{};
+    std::chrono::steady_clock::time_point wall{};
+    bool taken = false;
+  };
+  thread_local Reading last;
+  const std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  if (!last.taken || wall - last.wall >= thread_time_refresh) {
+    last = {thread_time(), wall, true};
+    return last.processor;
+  }
+  return last.processor + (wall - last.wall);
+}
+
 struct CodeFree {
   void operator()(pcre2_code* p) const { pcre2_code_free(p); }
 };
@@ -360,14 +383,15 @@ class Search {
 
   // The clock is read once the windows tried since the last reading hold a full window's
   // worth of places (derived windows are small and many); the budget runs from the first
-  // reading, so the many searches of a few places never read it.
+  // reading, so the many searches of a few places never read it. Its bound may start the
+  // budget a little late, never early; the budget is spent by the exact reading only.
   bool budget_spent() {
     tried_ += window_cost;
     if (tried_ < start_window) return false;
     tried_ = 0;
-    const std::chrono::nanoseconds now = thread_time();
+    const std::chrono::nanoseconds now = thread_time_at_most();
     if (!deadline_) deadline_ = now + search_budget;
-    return now > *deadline_;
+    return now > *deadline_ && thread_time() > *deadline_;
   }
 
   std::optional<Span> window_from(std::size_t position) {

@@ -112,12 +112,22 @@ bool reads_before_start(std::string_view expanded) {
   return false;
 }
 
-// Writes `c` (below U+10000) as UTF-8 at `out`; returns the bytes written.
+// Writes `c` (below U+10000) as UTF-8 at `out`; returns the bytes written. Made for each of
+// the thousands of probes a table takes, without a string of its own.
 std::size_t encode_utf8(char32_t c, char* out) {
-  std::string bytes;
-  append_utf8(bytes, c);
-  bytes.copy(out, bytes.size());
-  return bytes.size();
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (c >> 12));
+  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
 }
 
 // The character of a valid text at `at` (`at` on a lead byte), U+FFFD when cut short.

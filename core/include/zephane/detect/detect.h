@@ -10,6 +10,7 @@
 
 #include "zephane/detect/finding.h"
 #include "zephane/detect/terms.h"
+#include "zephane/text/folding.h"
 #include "zephane/text/regex.h"
 
 namespace zephane::detect {
@@ -70,6 +71,13 @@ std::vector<Finding> detect(std::string_view text, const TermsList& terms, const
 // than being copied. Never fails; any thread.
 std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
                             FixedFindings&& fixed, SearchProblems* problems = nullptr);
+
+// The same over the caller's search of `text`, which the caller searches again for the
+// document's other known values (Propagation) rather than fold the text a second time.
+// Never fails; any thread.
+std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
+                            FixedFindings&& fixed, const text::TermSearch& search,
+                            SearchProblems* problems = nullptr);
 
 // 100 for the user's own terms (reason beginning "Ajouté par vous"), else the category's.
 int finding_priority(const Finding& finding);

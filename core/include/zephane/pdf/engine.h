@@ -162,6 +162,9 @@ class PdfDocument {
 
   Result<std::size_t> page_count() const;
   Result<PdfPageInfo> page_info(std::size_t page) const;
+  // page_info with the images the content draws directly as its only count, the others 0:
+  // a page whose content names no image is not interpreted for it.
+  Result<PdfPageInfo> page_info_with_images(std::size_t page) const;
   // The displayed page scaled to exactly width × height pixels over white,
   // annotations and form widgets drawn.
   Result<image::RgbaImage> render(std::size_t page, std::uint32_t width,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "office/analysis/analysis_warnings.h"
 #include "office/analysis/block_detections.h"
@@ -16,6 +17,7 @@
 #include "zephane/doctypes/classification.h"
 #include "zephane/doctypes/doctype.h"
 #include "zephane/office/sheet_views.h"
+#include "zephane/text/folding.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::office {
@@ -99,11 +101,13 @@ std::vector<document::Detection> block_detections(const std::vector<document::Te
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const document::TextBlock& block = blocks[i];
     detect::SearchProblems problems;
+    // The block is folded once for its own values and for the document's.
+    const text::TermSearch search(block.text);
     std::vector<Finding> findings =
-        detect::detect(block.text, effective_terms, type, fixed[i], &problems);
+        detect::detect(block.text, effective_terms, type, std::move(fixed[i]), search, &problems);
     fixed[i] = {};
     note_incomplete_search(block, problems, search_warnings);
-    propagation.propagate(block.text, findings);
+    propagation.propagate(block.text, findings, search);
     std::size_t n = 0;
     for (Finding& finding : findings) {
       detections.push_back(engine_detection(block, std::move(finding), ++n));

@@ -333,13 +333,19 @@ static uint32_t item_letter(const fz_text_span *span, int first, size_t k) {
   }
 }
 
+/* fminf and fmaxf as the C library answers them (a NaN gives the other value;
+   of two equal ones, the first), inlined: the library's are calls, and each
+   character's box makes twelve. */
+static inline float lower_of(float a, float b) { return b < a || isnan(a) ? b : a; }
+static inline float higher_of(float a, float b) { return b > a || isnan(a) ? b : a; }
+
 /* Ascent and descent in em. MuPDF gives the font's bounding box, which for
    the standard fonts reaches well into the neighbouring lines: they are kept
    within 0.9 em above and 0.3 em below the baseline, and fonts with absurd
    metrics get usual ones. */
 static void font_extent(fz_context *ctx, fz_font *font, float *ascent, float *descent) {
-  float a = fminf(fz_font_ascender(ctx, font), 0.9f);
-  float d = fmaxf(fz_font_descender(ctx, font), -0.3f);
+  float a = lower_of(fz_font_ascender(ctx, font), 0.9f);
+  float d = higher_of(fz_font_descender(ctx, font), -0.3f);
   if (!(a > d) || a - d < 0.2f) {
     a = 0.8f;
     d = -0.2f;
@@ -359,10 +365,10 @@ static void set_box(raw_char *c, fz_matrix m, float x0, float x1, float ascent, 
   c->out.box[0] = c->out.box[2] = corners[0].x;
   c->out.box[1] = c->out.box[3] = corners[0].y;
   for (int q = 1; q < 4; q++) {
-    c->out.box[0] = fminf(c->out.box[0], corners[q].x);
-    c->out.box[1] = fminf(c->out.box[1], corners[q].y);
-    c->out.box[2] = fmaxf(c->out.box[2], corners[q].x);
-    c->out.box[3] = fmaxf(c->out.box[3], corners[q].y);
+    c->out.box[0] = lower_of(c->out.box[0], corners[q].x);
+    c->out.box[1] = lower_of(c->out.box[1], corners[q].y);
+    c->out.box[2] = higher_of(c->out.box[2], corners[q].x);
+    c->out.box[3] = higher_of(c->out.box[3], corners[q].y);
   }
 }
 

@@ -507,6 +507,12 @@ ZPE_EXPORT zpe_status zpe_page_text_and_structured_text(zpe_engine *engine, zpe_
                                                         uint32_t *damage,
                                                         zpe_text_list **structured);
 
+/* zpe_describe_page's description with the images the content draws
+   directly as its only count (the others 0): for a page whose content names
+   no image, without interpreting the content. */
+ZPE_EXPORT zpe_status zpe_describe_page_images(zpe_engine *engine, zpe_document *document,
+                                               int32_t page, zpe_page_info *out);
+
 #ifdef __cplusplus
 }
 #endif

@@ -43,6 +43,7 @@
   X(warned)               \
   X(page_structured_text) \
   X(text_list_free)       \
+  X(describe_page_images) \
   X(page_text_and_structured_text)
 
 #endif

@@ -104,8 +104,63 @@ static void fill_geometry(fz_context *ctx, pdf_page *page, zpe_page_info *info) 
   info->user_to_page[5] = m.f;
 }
 
-zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t page,
-                             zpe_page_info *out) {
+/* Whether the content of `page` may draw an image directly: an XObject of its
+   resources that is not a form, or the bytes "BI" (an inline image's start)
+   anywhere in its content, or content that cannot be read through. Where it
+   cannot, it draws none, which is known without interpreting the content:
+   that costs as much as reading the page's text. */
+static int may_draw_image(fz_context *ctx, pdf_document *pdf, pdf_page *page) {
+  pdf_obj *xobjects = pdf_dict_get(ctx, pdf_page_resources(ctx, page), PDF_NAME(XObject));
+  int count = pdf_dict_len(ctx, xobjects);
+  for (int i = 0; i < count; i++) {
+    pdf_obj *subtype = pdf_dict_get(ctx, pdf_dict_get_val(ctx, xobjects, i), PDF_NAME(Subtype));
+    if (!pdf_name_eq(ctx, subtype, PDF_NAME(Form))) return 1;
+  }
+  fz_stream *stream = NULL;
+  int found = 0;
+  fz_var(stream);
+  fz_var(found);
+  fz_try(ctx) {
+    stream = pdf_open_contents_stream(ctx, pdf, pdf_page_contents(ctx, page));
+    unsigned char piece[4096];
+    unsigned char before = 0; /* the last byte of the piece before */
+    size_t length;
+    while (!found && (length = fz_read(ctx, stream, piece, sizeof piece)) > 0) {
+      zpe_run_tick(ctx);
+      found = before == 'B' && piece[0] == 'I';
+      for (size_t i = 0; !found && i + 1 < length; i++) {
+        found = piece[i] == 'B' && piece[i + 1] == 'I';
+      }
+      before = piece[length - 1];
+    }
+    found = found || stream->error;
+  }
+  fz_always(ctx) { fz_drop_stream(ctx, stream); }
+  fz_catch(ctx) {
+    if (zpe_caught_fatal(ctx)) fz_rethrow(ctx);
+    found = 1;
+  }
+  return found;
+}
+
+static zpe_object_counts counted_objects(fz_context *ctx, zpe_document *document, pdf_page *page,
+                                         zpe_run *run) {
+  counting_processor *proc = new_counting_processor(ctx);
+  zpe_object_counts counts = {0};
+  fz_var(counts);
+  fz_try(ctx) {
+    pdf_process_contents(ctx, &proc->super, document->pdf, pdf_page_resources(ctx, page),
+                         pdf_page_contents(ctx, page), &run->cookie);
+    pdf_close_processor(ctx, &proc->super);
+    counts = proc->counts;
+  }
+  fz_always(ctx) { pdf_drop_processor(ctx, (pdf_processor *)proc); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+  return counts;
+}
+
+static zpe_status describe(zpe_engine *engine, zpe_document *document, int32_t page,
+                           int images_only, zpe_page_info *out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   memset(out, 0, sizeof *out);
   zpe_run run;
@@ -114,32 +169,36 @@ zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t
   if (status != ZPE_OK) return zpe_run_end(engine, status);
   fz_context *ctx = engine->ctx;
   pdf_page *loaded = NULL;
-  counting_processor *proc = NULL;
   zpe_page_info info;
   memset(&info, 0, sizeof info);
   fz_var(loaded);
-  fz_var(proc);
   fz_var(status);
   fz_var(info);
 
   fz_try(ctx) {
     loaded = zpe_load_page(ctx, document, page);
     fill_geometry(ctx, loaded, &info);
-    proc = new_counting_processor(ctx);
-    pdf_process_contents(ctx, &proc->super, document->pdf, pdf_page_resources(ctx, loaded),
-                         pdf_page_contents(ctx, loaded), &run.cookie);
-    pdf_close_processor(ctx, &proc->super);
-    info.objects = proc->counts;
+    if (!images_only || may_draw_image(ctx, document->pdf, loaded)) {
+      info.objects = counted_objects(ctx, document, loaded, &run);
+    }
+    if (images_only) info.objects = (zpe_object_counts){.image = info.objects.image};
     info.annotations = count_list(ctx, pdf_first_annot(ctx, loaded), pdf_next_annot);
     info.widgets = count_list(ctx, pdf_first_widget(ctx, loaded), pdf_next_widget);
     zpe_stop_if_timed_out(ctx);
   }
-  fz_always(ctx) {
-    pdf_drop_processor(ctx, (pdf_processor *)proc);
-    fz_drop_page(ctx, (fz_page *)loaded);
-  }
+  fz_always(ctx) { fz_drop_page(ctx, (fz_page *)loaded); }
   fz_catch(ctx) { status = zpe_caught(engine, ZPE_ERR_PAGE); }
   status = zpe_run_end(engine, status);
   if (status == ZPE_OK) *out = info;
   return status;
+}
+
+zpe_status zpe_describe_page(zpe_engine *engine, zpe_document *document, int32_t page,
+                             zpe_page_info *out) {
+  return describe(engine, document, page, 0, out);
+}
+
+zpe_status zpe_describe_page_images(zpe_engine *engine, zpe_document *document, int32_t page,
+                                    zpe_page_info *out) {
+  return describe(engine, document, page, 1, out);
 }

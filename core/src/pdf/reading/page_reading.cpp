@@ -27,7 +27,8 @@ constexpr std::size_t most_reading_threads = 4;
 // `chars` is the memory of the characters read, to serve again from page to page.
 void read_page(const PdfDocument& document, std::size_t page, std::vector<PageChar>& chars,
                PageReading& into) {
-  into.info = document.page_info(page);
+  // Its size and images: its other objects are counted only where it shows no character.
+  into.info = document.page_info_with_images(page);
   into.damage = {};
   into.kept = into.info
                   ? kept_text_layer(document, static_cast<std::uint16_t>(page), chars, into.damage)

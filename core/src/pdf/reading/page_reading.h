@@ -16,11 +16,12 @@
 
 namespace zephane::pdf {
 
-// What reading a page gives: its description, then, when it has one, kept_text_layer's
-// answer with what of the page could not be read whole and, for a page kept, its characters packed
-// where the page is read: a page read ahead takes a twentieth of the memory, and the characters'
-// memory serves the thread that reads the next page. The packed page is mapped apart: freed by the
-// thread that takes it, it goes back to the system rather than stay in the reading thread's heap.
+// What reading a page gives: its size and images (page_info_with_images), then, when it has one,
+// kept_text_layer's answer with what of the page could not be read whole and, for a page kept, its
+// characters packed where the page is read: a page read ahead takes a twentieth of the memory, and
+// the characters' memory serves the thread that reads the next page. The packed page is mapped
+// apart: freed by the thread that takes it, it goes back to the system rather than stay in the
+// reading thread's heap.
 struct PageReading {
   Result<PdfPageInfo> info = PdfPageInfo{};
   Result<bool> kept = false;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "pdf/engine_internal.h"
@@ -28,6 +29,7 @@
 #include "zephane/doctypes/doctype.h"
 #include "zephane/pdf/page_ocr.h"
 #include "zephane/pdf/text_layer.h"
+#include "zephane/text/folding.h"
 #include "zephane/text/french_number.h"
 #include "zephane/text/regex.h"
 
@@ -323,10 +325,13 @@ std::vector<PackedDetections> packed_detections_of(ReadPages& read, FixedRulesFo
     jobs.add(
         [&, searched, i] {
           const ReadPage& page = pages[i];
-          std::vector<Finding> findings = detect::detect(page.kept.text(), effective_terms, type,
-                                                         searched->fixed, &searched->problems);
+          // The page is folded once for its own values and for the document's.
+          const text::TermSearch search(page.kept.text());
+          std::vector<Finding> findings =
+              detect::detect(page.kept.text(), effective_terms, type, std::move(searched->fixed),
+                             search, &searched->problems);
           searched->fixed = {};
-          propagation.propagate(page.kept.text(), findings);
+          propagation.propagate(page.kept.text(), findings, search);
           searched->packed = packed_findings(page, findings);
         },
         [&, searched, i] {
