@@ -104,6 +104,18 @@ struct AddressCase {
   std::vector<Found> found;  // every kept finding, in text order
 };
 
+// The same findings whether `c.text` is a page's text, a Word paragraph or a workbook cell.
+void expect_found_alike(const AddressCase& c) {
+  SCOPED_TRACE(c.text);
+  EXPECT_EQ(found_in(detect(c.text, {})), c.found) << "page text";
+  EXPECT_EQ(found_in(office_detections(word_document({c.text}), document::DocumentKind::word)),
+            c.found)
+      << "Word paragraph";
+  EXPECT_EQ(found_in(office_detections(workbook({{c.text}}), document::DocumentKind::excel)),
+            c.found)
+      << "workbook cell";
+}
+
 // A street address whose tail or next line runs into a stronger value keeps what comes
 // before that value; the next line that holds it is no part of the address. A weaker value
 // inside the address never cuts it.
@@ -130,16 +142,35 @@ TEST(StreetAddressBesideAStrongerValue, KeepsWhatComesBeforeTheValue) {
       {"12 rue des Lilas\nRésidence Les Pins, LYON.",
        {{Category::adresse, "12 rue des Lilas\nRésidence Les Pins, LYON"}}},
   };
-  for (const AddressCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(found_in(detect(c.text, {})), c.found) << "page text";
-    EXPECT_EQ(found_in(office_detections(word_document({c.text}), document::DocumentKind::word)),
-              c.found)
-        << "Word paragraph";
-    EXPECT_EQ(found_in(office_detections(workbook({{c.text}}), document::DocumentKind::excel)),
-              c.found)
-        << "workbook cell";
-  }
+  for (const AddressCase& c : cases) expect_found_alike(c);
+}
+
+// A street followed by a full stop and a new sentence or the line's end ends there; an
+// address block's lines are each found, the street's and the postcode's with its city.
+TEST(StreetAddressAtALineEnd, EndsWithItsSentenceAndLeavesTheBlockWhole) {
+  const AddressCase cases[] = {
+      {"Page 1, ligne 39 : Madame Claire BERTRAND, 12 rue des Lilas. "
+       "Page 1, ligne 40 : Madame Claire BERTRAND, 12 rue des Lilas.",
+       {{Category::personne, "Claire BERTRAND"},
+        {Category::adresse, "12 rue des Lilas"},
+        {Category::personne, "Claire BERTRAND"},
+        {Category::adresse, "12 rue des Lilas"}}},
+      {"Page 1, ligne 40 : Madame Claire BERTRAND, 12 rue des Lilas.\n"
+       "Page 2, ligne 1 : Madame Claire BERTRAND, 12 rue des Lilas.",
+       {{Category::personne, "Claire BERTRAND"},
+        {Category::adresse, "12 rue des Lilas"},
+        {Category::personne, "Claire BERTRAND"},
+        {Category::adresse, "12 rue des Lilas"}}},
+      {"12 rue des Lilas\n29000 Quimper",
+       {{Category::adresse, "12 rue des Lilas"}, {Category::lieu, "29000 Quimper"}}},
+      {"12 rue des Lilas,\n29000 Quimper",
+       {{Category::adresse, "12 rue des Lilas"}, {Category::lieu, "29000 Quimper"}}},
+      {"Madame Claire BERTRAND\n12 rue des Lilas\nRésidence Les Pins, bât. B\n29000 Quimper",
+       {{Category::personne, "Claire BERTRAND"},
+        {Category::adresse, "12 rue des Lilas\nRésidence Les Pins"},
+        {Category::lieu, "29000 Quimper"}}},
+  };
+  for (const AddressCase& c : cases) expect_found_alike(c);
 }
 
 struct Named {

@@ -137,6 +137,16 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"Louise LAMBERT", Category::terme}},
                         {}},
         PropagationCase{
+            "SurnameReadWithoutItsHyphenAndWrittenWithIt",
+            "Yann Le Gallquéré signe. LE GALL-QUÉRÉ paie, Le Gall-Quéré-Bras non, "
+            "gall-quéré non.",
+            {{"Yann Le Gallquéré", Category::personne}},
+            {{"GALL-QUÉRÉ", "PERSONNE:yannlegallquere", "Même nom que « Yann Le Gallquéré »"}}},
+        PropagationCase{"SurnameOfThreeLettersIsNotLookedForWithAHyphen",
+                        "Paul Roz signe. RO-Z.",
+                        {{"Paul Roz", Category::personne}},
+                        {}},
+        PropagationCase{
             "EarlierKnownClaimsTheOccurrence",
             "Marc PETIT et Marc-Antoine PETIT. PETIT.",
             {{"Marc PETIT", Category::personne}, {"Marc-Antoine PETIT", Category::personne}},

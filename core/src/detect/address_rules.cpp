@@ -1,7 +1,11 @@
 // Street addresses, postcodes with their cities and places of birth.
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <string>
 
+#include "detect/ascii.h"
 #include "detect/detection_regexes.h"
 #include "detect/pattern_starts.h"
 #include "detect/rules.h"
@@ -54,6 +58,52 @@ std::size_t city_end(std::string_view text, std::size_t start, std::size_t end) 
   return stop == std::string_view::npos ? end : stop;
 }
 
+// Abbreviations a street's name holds before a full stop ("rue du Dr. Roux", "5 av. Foch").
+constexpr std::array<std::string_view, 31> name_abbreviations = {
+    "av",  "bd",  "bât",   "cap", "cdt", "ch",  "cne", "col", "dr",   "fg",  "gal",
+    "gén", "imp", "lieut", "lt",  "mal", "mar", "me",  "mgr", "mlle", "mme", "pdt",
+    "pl",  "pr",  "prof",  "rés", "rte", "sgt", "sq",  "st",  "ste"};
+
+bool is_abbreviation(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) {
+    if (is_ascii_upper(c)) c = static_cast<char>(c - 'A' + 'a');
+  }
+  return std::ranges::find(name_abbreviations, lower) != name_abbreviations.end();
+}
+
+// The full stop at `dot` ends a sentence unless it ends an initial ("rue J. Jaurès") or an
+// abbreviation.
+bool ends_sentence_at(std::string_view text, std::size_t start, std::size_t dot) {
+  const std::size_t word_start = text.find_last_of(" '-", dot - 1);
+  const std::size_t from =
+      word_start == std::string_view::npos || word_start < start ? start : word_start + 1;
+  const std::string_view word = text.substr(from, dot - from);
+  if (word.empty() || text::decode_at(word, 0).length == word.size()) return false;
+  return !is_abbreviation(word);
+}
+
+// What follows the full stop at `dot` ends the street: the line's end, or a new sentence
+// ("Lilas. Page 2, ligne 1 : …").
+bool ends_street_at(std::string_view text, std::size_t dot) {
+  std::size_t i = dot + 1;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+  if (i == text.size() || line_break_length(text, i) > 0) return true;
+  return i > dot + 1 && starts_with_capital(text.substr(i));
+}
+
+// The end of the street's sentence within [start, end): a full stop after a word of its
+// name and before a new sentence or the line's end ends the street there; what comes after
+// it is no residence.
+std::size_t sentence_end(std::string_view text, std::size_t start, std::size_t end) {
+  const std::string_view until_end = text.substr(0, end);
+  for (std::size_t dot = until_end.find('.', start); dot != std::string_view::npos;
+       dot = until_end.find('.', dot + 1)) {
+    if (ends_street_at(text, dot) && ends_sentence_at(text, start, dot)) return dot;
+  }
+  return end;
+}
+
 // The position of the comma that ends the next line's part of the address, or none. An
 // address that ends with its postcode and city is whole: what the next line holds is not
 // its residence.
@@ -94,7 +144,8 @@ Result<std::size_t> with_city_continuation(std::string_view text, std::size_t en
 RuleStatus find_street_addresses(std::string_view text, std::vector<Finding>& findings) {
   return for_each_match(
       detection_regexes().street, text, [&](const text::RegexMatch& match) -> RuleStatus {
-        const std::size_t street_end = city_end(text, match.whole.start, match.whole.end);
+        const std::size_t street_end = sentence_end(
+            text, match.whole.start, city_end(text, match.whole.start, match.whole.end));
         const std::size_t end =
             line_continuation_end(text, match.whole.start, street_end).value_or(street_end);
         Result<std::size_t> full_end = with_city_continuation(text, end);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "detect/finding_order.h"
+#include "detect/hyphenated_surnames.h"
 #include "detect/reasons.h"
 #include "detect/shared_search.h"
 #include "detect/surname.h"
@@ -287,6 +288,20 @@ class TakenPlaces {
   PlaceBits points_;
 };
 
+// The occurrence `range` of a known value, treated.
+Finding occurrence(std::string_view text, const text::ByteRange& range, std::string reason,
+                   std::string key, Category category) {
+  Finding finding;
+  finding.text = std::string(text.substr(range.start, range.end - range.start));
+  finding.reason = std::move(reason);
+  finding.key = std::move(key);
+  finding.start = range.start;
+  finding.end = range.end;
+  finding.checked = true;
+  finding.category = category;
+  return finding;
+}
+
 // One variant of a known value, searched under the key of its source.
 struct VariantSearch {
   std::size_t source;  // in the sources
@@ -327,6 +342,7 @@ struct Propagation::Searches {
   std::vector<Source> sources;
   std::vector<VariantSearch> searches;
   text::FoldedTerms terms;
+  HyphenatedSurnames hyphenated;  // looked for once every search has claimed its occurrences
 };
 
 Propagation::Propagation(KnownValues known) {
@@ -341,6 +357,9 @@ Propagation::Propagation(KnownValues known) {
   std::vector<VariantSearch> single_words;
   std::vector<std::string> single_words_folded;
   for (std::size_t v = 0; v < values.size(); ++v) {
+    if (values[v].source->category == Category::personne && values[v].person.surname) {
+      made->hyphenated.add(*values[v].person.surname, v);
+    }
     for (std::string& variant : variants_of(values[v], index)) {
       // A character takes four bytes at most: only a short variant needs counting.
       if (variant.size() < 12 && text::count_chars(variant) < 3) continue;
@@ -407,17 +426,17 @@ void Propagation::append_occurrences(std::string_view text, std::vector<Finding>
                                                       ":" + text::match_key(variant.variant)
                                                 : source.key;
       }
-      Finding finding;
-      finding.text = std::string(text.substr(range.start, range.end - range.start));
-      finding.reason = *reason;
-      finding.key = *key;
-      finding.start = range.start;
-      finding.end = range.end;
-      finding.checked = true;
-      finding.category = source.category;
-      added.push_back(std::move(finding));
+      added.push_back(occurrence(text, range, *reason, *key, source.category));
       taken.add(range.start, range.end);
     }
+  }
+  for (const HyphenatedForm& form : all.hyphenated.forms_in(text)) {
+    if (taken.overlaps(form.start, form.end)) continue;
+    const Source& source = all.sources[form.value];
+    added.push_back(occurrence(text, {form.start, form.end},
+                               derived_reason(source.category, source.text), source.key,
+                               source.category));
+    taken.add(form.start, form.end);
   }
 
   for (Finding& finding : added) findings.push_back(std::move(finding));

@@ -25,10 +25,14 @@ TEST(Letters, AWordCutAtALinesEndReadsWhole) {
       {"Ke-", "rangal,", "Mme Armelle Kerangal, qui"},
       {"Ker\u00AD", "angal,", "Mme Armelle Kerangal, qui"},
       {"Gall-", "Quéré,", "Mme Armelle Gall-Quéré, qui"},
+      // Before a small letter, a name's own hyphen cannot be told from one the line's end
+      // added: the name reads without it, and is tied to its hyphenated form elsewhere.
+      {"Gall-", "quéré,", "Mme Armelle Gallquéré, qui"},
       {"Pont-", "l’Abbé,", "Mme Armelle Pont-l’Abbé, qui"},
       {"finistere-", "habitat.fr", "Mme Armelle finistere-habitat.fr qui"},
-      // After a digit, a hyphen cuts no word: the line ends where it is not full.
-      {"2023-", "2024,", "Mme Armelle 2023-\n2024, qui"},
+      // A number cut at its own hyphen goes on in its digits, its hyphen kept.
+      {"2023-", "2024,", "Mme Armelle 2023-2024, qui"},
+      {"14-03-", "1990,", "Mme Armelle 14-03-1990, qui"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cut);

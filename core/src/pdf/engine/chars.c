@@ -59,11 +59,23 @@ typedef struct shown_glyph {
   const uint32_t *letters; /* what its code reads as, NULL where the font's map holds */
 } shown_glyph;
 
+/* What a one-byte code of a font shows: its CID (negative for none), glyph
+   and advance, looked up once a page, for a page shows the same few codes
+   again and again. */
+typedef struct shown_code {
+  int cid;
+  int gid;
+  float advance;
+  int known;
+} shown_code;
+
 /* What the codes of a font selected on the page read as, where its
-   character map falls short (zpe_font_letters). */
+   character map falls short (zpe_font_letters), and what its one-byte codes
+   show. */
 typedef struct font_reading {
   pdf_font_desc *desc; /* kept by the run */
   const uint32_t **letters;
+  shown_code *codes; /* 256 of them, made at the first show; NULL before */
 } font_reading;
 
 /* How far ahead of the first glyph not yet handed over a glyph MuPDF hands
@@ -160,12 +172,31 @@ static float spacing_after(const zpe_text_spacing *spacing, int ucs) {
   return char_space_em(spacing) + (ucs == ' ' ? word_space_em(spacing) : 0);
 }
 
-/* The letters the codes of `font` read as, NULL when its map holds for all. */
-static const uint32_t **letters_of_font(const capture_device *dev, const pdf_font_desc *font) {
+/* The reading of `font`, NULL when it was not selected. */
+static font_reading *reading_of_font(const capture_device *dev, const pdf_font_desc *font) {
   for (size_t i = 0; i < dev->reading_count; i++) {
-    if (dev->readings[i].desc == font) return dev->readings[i].letters;
+    if (dev->readings[i].desc == font) return &dev->readings[i];
   }
   return NULL;
+}
+
+/* What `code` of `font` shows, from the font's reading where it keeps it. */
+static shown_code code_shown(fz_context *ctx, pdf_font_desc *font, font_reading *reading,
+                             unsigned int code) {
+  shown_code *kept = NULL;
+  if (reading != NULL && code < 256) {
+    /* Without room for them, the codes are looked up each time. */
+    if (reading->codes == NULL) reading->codes = calloc(256, sizeof *reading->codes);
+    if (reading->codes != NULL) kept = &reading->codes[code];
+  }
+  if (kept != NULL && kept->known) return *kept;
+  shown_code shown = {pdf_lookup_cmap(font->encoding, code), 0, 0, 1};
+  if (shown.cid >= 0) {
+    shown.gid = pdf_font_cid_to_gid(ctx, font, shown.cid);
+    shown.advance = (float)pdf_lookup_hmtx(ctx, font, shown.cid).w * 0.001f;
+  }
+  if (kept != NULL) *kept = shown;
+  return shown;
 }
 
 /* Each code of the string as MuPDF decodes it, one glyph for each code its
@@ -174,7 +205,8 @@ static void on_string(fz_context *ctx, zpe_run *run, pdf_font_desc *font,
                       const unsigned char *bytes, size_t size) {
   capture_device *dev = run->hook_data;
   if (font->wmode != 0 || font->font == NULL) return;
-  const uint32_t **letters = letters_of_font(dev, font);
+  font_reading *reading = reading_of_font(dev, font);
+  const uint32_t **letters = reading != NULL ? reading->letters : NULL;
   if (dev->shown_first == dev->shown_count) dev->shown_first = dev->shown_count = 0;
   /* At most one glyph a byte. */
   dev->shown =
@@ -185,12 +217,12 @@ static void on_string(fz_context *ctx, zpe_run *run, pdf_font_desc *font,
     unsigned int code = 0;
     int length = pdf_decode_cmap(font->encoding, at, end, &code);
     at += length > 0 ? length : 1;
-    int cid = pdf_lookup_cmap(font->encoding, code);
-    if (cid < 0) continue;
+    const shown_code shown = code_shown(ctx, font, reading, code);
+    if (shown.cid < 0) continue;
     shown_glyph *glyph = &dev->shown[dev->shown_count++];
     glyph->font = font->font;
-    glyph->gid = pdf_font_cid_to_gid(ctx, font, cid);
-    glyph->advance = (float)pdf_lookup_hmtx(ctx, font, cid).w * 0.001f;
+    glyph->gid = shown.gid;
+    glyph->advance = shown.advance;
     glyph->letters = letters != NULL && code < 256 ? letters[code] : NULL;
   }
 }
@@ -221,6 +253,7 @@ static void read_font(fz_context *ctx, capture_device *dev, zpe_run *run, const 
   font_reading *reading = &dev->readings[dev->reading_count];
   reading->desc = font;
   reading->letters = NULL;
+  reading->codes = NULL;
   dev->reading_count++;
   reading->letters = zpe_font_letters(ctx, zpe_font_dictionary(ctx, run, name, font));
 }
@@ -802,7 +835,10 @@ static void drop_capture(fz_context *ctx, fz_device *device) {
   free(dev->bands);
   free(dev->shown);
   zpe_free_marks(&dev->marks);
-  for (size_t i = 0; i < dev->reading_count; i++) free((void *)dev->readings[i].letters);
+  for (size_t i = 0; i < dev->reading_count; i++) {
+    free((void *)dev->readings[i].letters);
+    free(dev->readings[i].codes);
+  }
   free(dev->readings);
 }
 

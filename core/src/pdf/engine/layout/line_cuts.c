@@ -27,8 +27,10 @@ static void measure_piece(page_layout *page, size_t first, size_t end, piece *p)
   if (p->direction < 0) return;
   const float *dir = page->directions[p->direction].dir;
   p->ends_open = (uint8_t)zpe_is_hyphen(chars[tail - 1].out.code_point);
-  p->ends_cut_word =
-      (uint8_t)(p->ends_open && tail - head >= 2 && zpe_is_letter(chars[tail - 2].out.code_point));
+  const uint32_t before_hyphen =
+      p->ends_open && tail - head >= 2 ? chars[tail - 2].out.code_point : 0;
+  p->ends_cut_word = (uint8_t)zpe_is_letter(before_hyphen);
+  p->ends_cut_number = (uint8_t)(before_hyphen >= '0' && before_hyphen <= '9');
   p->start = zpe_along(dir, chars[head].out.origin);
   p->base = zpe_across(dir, chars[head].out.origin);
   p->size = fmaxf(chars[head].out.font_size, 1.0f);

@@ -82,6 +82,7 @@ typedef struct piece {
   uint8_t ends_capitalised; /* its last word starts with a capital */
   uint8_t ends_open;        /* it ends with a hyphen */
   uint8_t ends_cut_word;    /* and that hyphen follows a letter: a word cut at the line's end */
+  uint8_t ends_cut_number;  /* or a digit: a range or a date cut there ("2023-", "14-03-") */
   uint8_t ends_label;       /* it ends with a colon */
   uint8_t ends_broken;      /* its last word is a value cut short ("jean@", "jean.dupont@exem",
                                "02/09/") */

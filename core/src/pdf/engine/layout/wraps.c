@@ -102,8 +102,12 @@ typedef struct flow {
 static zpe_separation wrap_at_edge(const piece *line, const piece *next, line_edge edge,
                                    flow above) {
   /* A word a hyphen cuts at the line's end goes on on the next line,
-     wherever its edge: a word is cut only where it did not fit. */
-  if (line->ends_cut_word && zpe_is_letter(next->first_code)) return ZPE_SEPARATE_JOIN;
+     wherever its edge: a word is cut only where it did not fit. So does a
+     number cut at its own hyphen, its digits going on in digits. */
+  if ((line->ends_cut_word && zpe_is_letter(next->first_code)) ||
+      (line->ends_cut_number && is_digit(next->first_code))) {
+    return ZPE_SEPARATE_JOIN;
+  }
   if (edge.runs_past) return cut_short(line, next) ? ZPE_SEPARATE_JOIN : ZPE_SEPARATE_LINE;
   if (isinf(edge.edge) && line->stop < above.narrower_than) edge.edge = above.narrower_than;
   if (isinf(edge.edge)) return ZPE_SEPARATE_LINE;
