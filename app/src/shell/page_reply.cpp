@@ -1,6 +1,7 @@
 #include "shell/page_reply.h"
 
 #include <utility>
+#include <vector>
 
 namespace zephane::app::shell {
 
@@ -54,7 +55,21 @@ class Envelope {
   GObjectPtr<JSCValue> object_;
 };
 
+// WebKit reads the page's messages in a script engine it takes down some seconds after the
+// last one. A reply held past that, a long export's, holds the engine's last reference, and
+// the engine taken down from here ended the program: such an engine is kept instead.
+std::vector<GObjectPtr<JSCContext>>& engines_kept() {
+  static auto* const kept = new std::vector<GObjectPtr<JSCContext>>();
+  return *kept;
+}
+
 }  // namespace
+
+PageReply::~PageReply() {
+  if (context_ && G_OBJECT(context_.get())->ref_count == 1) {
+    engines_kept().push_back(std::move(context_));
+  }
+}
 
 PageReply::PageReply(JSCValue* message, WebKitScriptMessageReply* reply)
     : reply_(webkit_script_message_reply_ref(reply)),

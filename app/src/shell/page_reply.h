@@ -20,6 +20,9 @@ namespace zephane::app::shell {
 class PageReply {
  public:
   PageReply(JSCValue* message, WebKitScriptMessageReply* reply);
+  PageReply(PageReply&&) noexcept = default;
+  PageReply& operator=(PageReply&&) = delete;
+  ~PageReply();
 
   // {ok, value} with the answer's text, or {ok: false, error}.
   void answer(Reply reply) &&;
