@@ -79,9 +79,21 @@ Result<PagesRead> read_pages(const pdf::PdfEngine& engine, std::string_view byte
   };
   const pdf::PageRead<CopyPage> read = [&](const pdf::PdfDocument& from, std::size_t page,
                                            std::vector<pdf::PageChar>&, CopyPage& into) {
-    into.text = pdf::read_page_text(from, page);
     into.again.reset();
-    if (into.text && edited(page)) into.again = pdf::read_page_again(from, page);
+    if (!edited(page)) {
+      into.text = pdf::read_page_text(from, page);
+      return;
+    }
+    // Both readings in one pass of the page's content; where it fails, the text layer is
+    // read alone, so that only its own failure fails the verification.
+    Result<pdf::PageReadTwice> both = pdf::read_page_twice(from, page);
+    if (both) {
+      into.text = std::move(both->text);
+      into.again = std::move(both->again);
+      return;
+    }
+    into.text = pdf::read_page_text(from, page);
+    if (into.text) into.again = Result<pdf::SecondReading>(fail(std::move(both).error()));
   };
   pdf::PagesInOrder<CopyPage> copy(engine, bytes, document, *count,
                                    pdf::ahead_workers(*count, most_readers), read, short_of_memory);
@@ -98,12 +110,13 @@ Result<PagesRead> read_pages(const pdf::PdfEngine& engine, std::string_view byte
 
     std::size_t on_page = 0;
     while (on_page < candidates.size() && candidates[on_page].page == page) ++on_page;
+    // The copy's glyphs are placed in order only where a candidate needs them.
     std::optional<DrawnGlyphs> drawn;
     if (page_read.again) {
-      if (*page_read.again) {
-        drawn.emplace(**page_read.again);
-      } else {
+      if (!*page_read.again) {
         pages.unread_again.push_back(page);
+      } else if (on_page > 0) {
+        drawn.emplace(**page_read.again);
       }
     }
     // An unedited page shows what the source's shows; an edited one that could not be read

@@ -20,6 +20,7 @@
 #include "zephane/detect/terms.h"
 #include "zephane/document/analysis.h"
 #include "zephane/pdf/engine.h"
+#include "zephane/pdf/text_layer.h"
 #include "zephane/result.h"
 
 namespace zephane::pdf {
@@ -53,6 +54,15 @@ struct SecondReading {
 
 // Page `page` (from 0) read so. Error: the engine's description of the failure.
 Result<SecondReading> read_page_again(const PdfDocument& document, std::size_t page);
+
+// A page's text layer (read_page_text) and its second reading, its content run once for
+// both: the same glyphs at the same places as read_page_again gives, though a line may end
+// elsewhere. Error: the engine's description of the failure.
+struct PageReadTwice {
+  PageTextRead text;
+  SecondReading again;
+};
+Result<PageReadTwice> read_page_twice(const PdfDocument& document, std::size_t page);
 
 // A finding of the detection rules in a page's second reading, with the glyphs of its
 // letters and digits in the text's order.

@@ -125,6 +125,9 @@ typedef struct capture_device {
   zpe_marks marks;
   font_reading *readings;
   size_t reading_count, reading_capacity;
+  /* A device of another reading given the text as MuPDF shows it, so that
+     the page's content is run once for both; owned, NULL for none. */
+  fz_device *text_too;
 } capture_device;
 
 static uint32_t font_index(fz_context *ctx, capture_device *dev, fz_font *font) {
@@ -525,38 +528,41 @@ static void receive(fz_context *ctx, fz_device *device, const fz_text *text, fz_
 
 static void fill_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm,
                       fz_colorspace *cs, const float *color, float alpha, fz_color_params params) {
-  (void)cs;
-  (void)color;
-  (void)alpha;
-  (void)params;
+  capture_device *capture = (capture_device *)dev;
+  if (capture->text_too != NULL)
+    fz_fill_text(ctx, capture->text_too, text, ctm, cs, color, alpha, params);
   receive(ctx, dev, text, ctm, MODE_FILL);
 }
 
 static void stroke_text(fz_context *ctx, fz_device *dev, const fz_text *text,
                         const fz_stroke_state *stroke, fz_matrix ctm, fz_colorspace *cs,
                         const float *color, float alpha, fz_color_params params) {
-  (void)stroke;
-  (void)cs;
-  (void)color;
-  (void)alpha;
-  (void)params;
+  capture_device *capture = (capture_device *)dev;
+  if (capture->text_too != NULL) {
+    fz_stroke_text(ctx, capture->text_too, text, stroke, ctm, cs, color, alpha, params);
+  }
   receive(ctx, dev, text, ctm, MODE_STROKE);
 }
 
 static void clip_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm,
                       fz_rect scissor) {
-  (void)scissor;
+  capture_device *capture = (capture_device *)dev;
+  if (capture->text_too != NULL) fz_clip_text(ctx, capture->text_too, text, ctm, scissor);
   receive(ctx, dev, text, ctm, MODE_CLIP);
 }
 
 static void clip_stroke_text(fz_context *ctx, fz_device *dev, const fz_text *text,
                              const fz_stroke_state *stroke, fz_matrix ctm, fz_rect scissor) {
-  (void)stroke;
-  (void)scissor;
+  capture_device *capture = (capture_device *)dev;
+  if (capture->text_too != NULL) {
+    fz_clip_stroke_text(ctx, capture->text_too, text, stroke, ctm, scissor);
+  }
   receive(ctx, dev, text, ctm, MODE_CLIP | MODE_STROKE);
 }
 
 static void ignore_text(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm) {
+  capture_device *capture = (capture_device *)dev;
+  if (capture->text_too != NULL) fz_ignore_text(ctx, capture->text_too, text, ctm);
   receive(ctx, dev, text, ctm, MODE_IGNORE);
 }
 
@@ -810,11 +816,14 @@ static void end_tile(fz_context *ctx, fz_device *device) {
 }
 
 static void close_capture(fz_context *ctx, fz_device *dev) {
-  flush_pending(ctx, (capture_device *)dev);
+  capture_device *capture = (capture_device *)dev;
+  flush_pending(ctx, capture);
+  if (capture->text_too != NULL) fz_close_device(ctx, capture->text_too);
 }
 
 static void drop_capture(fz_context *ctx, fz_device *device) {
   capture_device *dev = (capture_device *)device;
+  fz_drop_device(ctx, dev->text_too);
   fz_drop_text(ctx, dev->pending);
   for (size_t i = 0; i < dev->font_count; i++) {
     fz_drop_font(ctx, dev->fonts[i].font);
@@ -1055,6 +1064,7 @@ typedef struct chars_pass {
   char_list_storage *storage; /* the list */
   zpe_bytes *text;            /* or the text */
   uint32_t damage;
+  const zpe_page_pass *also; /* a pass given the page's text too, or NULL */
 } chars_pass;
 
 /* What of the page could not be read whole: its content first, before the
@@ -1084,6 +1094,15 @@ static fz_device *start_chars(fz_context *ctx, zpe_run *run, fz_rect bounds,
   run->hooks.show_string = on_string;
   run->hooks.select_font = on_select_font;
   run->hook_data = pass->dev;
+  if (pass->also != NULL) {
+    fz_try(ctx) {
+      pass->dev->text_too = pass->also->start(ctx, run, bounds, user_to_device, pass->also->data);
+    }
+    fz_catch(ctx) {
+      fz_drop_device(ctx, &pass->dev->super);
+      fz_rethrow(ctx);
+    }
+  }
   return &pass->dev->super;
 }
 
@@ -1100,13 +1119,14 @@ static void finish_chars(fz_context *ctx, zpe_run *run, fz_device *dev, void *da
     pass->storage = build_list(ctx, pass->dev);
     pass->storage->list.damage = pass->damage;
   }
+  if (pass->also != NULL) pass->also->finish(ctx, run, pass->dev->text_too, pass->also->data);
 }
 
 zpe_status zpe_page_chars(zpe_engine *engine, zpe_document *document, int32_t page,
                           zpe_char_list **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
-  chars_pass chars = {NULL, 0, NULL, NULL, 0};
+  chars_pass chars = {NULL, 0, NULL, NULL, 0, NULL};
   const zpe_page_pass pass = {start_chars, NULL, finish_chars, &chars};
   zpe_status status = zpe_pass_page(engine, document, page, &pass);
   if (status == ZPE_OK) {
@@ -1124,10 +1144,15 @@ void zpe_char_list_free(zpe_engine *engine, zpe_char_list *list) {
 
 zpe_status zpe_page_text(zpe_engine *engine, zpe_document *document, int32_t page, zpe_bytes **out,
                          uint32_t *damage) {
+  return zpe_page_text_sharing(engine, document, page, out, damage, NULL);
+}
+
+zpe_status zpe_page_text_sharing(zpe_engine *engine, zpe_document *document, int32_t page,
+                                 zpe_bytes **out, uint32_t *damage, const zpe_page_pass *also) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
   if (damage != NULL) *damage = 0;
-  chars_pass text = {NULL, 1, NULL, NULL, 0};
+  chars_pass text = {NULL, 1, NULL, NULL, 0, also};
   const zpe_page_pass pass = {start_chars, NULL, finish_chars, &text};
   zpe_status status = zpe_pass_page(engine, document, page, &pass);
   if (status == ZPE_OK) {

@@ -497,6 +497,15 @@ typedef struct zpe_text_list {
 ZPE_EXPORT zpe_status zpe_page_structured_text(zpe_engine *engine, zpe_document *document,
                                                int32_t page, zpe_text_list **out);
 ZPE_EXPORT void zpe_text_list_free(zpe_engine *engine, zpe_text_list *list);
+/* zpe_page_text and zpe_page_structured_text of the page in one pass of its
+   content; either both or neither. The structured text is made of the text
+   as the text layer's pass hands it over (a text object in parts where its
+   spacing changes), which may end a line elsewhere than it alone would; its
+   characters and their places are the same. */
+ZPE_EXPORT zpe_status zpe_page_text_and_structured_text(zpe_engine *engine, zpe_document *document,
+                                                        int32_t page, zpe_bytes **text,
+                                                        uint32_t *damage,
+                                                        zpe_text_list **structured);
 
 /* zpe_describe_page's description with the images the content draws
    directly as its only count (the others 0): for a page whose content names

@@ -4,7 +4,7 @@
 /* The names of the engine module's interface (engine_abi.h declares them),
    apart so that a test can build a module of stubs from the same list. */
 
-#define ZPE_INTERFACE_VERSION 12u
+#define ZPE_INTERFACE_VERSION 13u
 
 /* Every function of the interface, in binding order. */
 #define ZPE_FUNCTIONS(X)  \
@@ -43,6 +43,7 @@
   X(warned)               \
   X(page_structured_text) \
   X(text_list_free)       \
-  X(describe_page_images)
+  X(describe_page_images) \
+  X(page_text_and_structured_text)
 
 #endif

@@ -285,6 +285,12 @@ zpe_status zpe_pass_page(zpe_engine *engine, zpe_document *document, int32_t pag
 /* Composes the accents of the structured text's characters [0, count),
    each line's in place (structured_accents.c). */
 void zpe_compose_text_accents(zpe_text_char *chars, size_t count);
+/* zpe_page_text, the text the page shows given as MuPDF shows it to the
+   device `also` makes too, in the same pass of its content (chars.c):
+   `also` starts before the text layer's reading and finishes after it, its
+   device closed and dropped with the text layer's. */
+zpe_status zpe_page_text_sharing(zpe_engine *engine, zpe_document *document, int32_t page,
+                                 zpe_bytes **out, uint32_t *damage, const zpe_page_pass *also);
 /* MuPDF page space to the displayed page (origin bottom left, y upwards). */
 fz_matrix zpe_device_to_displayed(fz_rect bounds);
 /* PDF user space to the displayed page, and the displayed page's bounds. Throws. */

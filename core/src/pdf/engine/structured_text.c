@@ -100,20 +100,38 @@ static void finish_stext(fz_context *ctx, zpe_run *run, fz_device *dev, void *da
   pass->storage = storage;
 }
 
+/* The list `text` read, once the pass that read it ended with `status`. */
+static zpe_status take_list(zpe_engine *engine, stext_pass *text, zpe_status status,
+                            zpe_text_list **out) {
+  fz_drop_stext_page(engine->ctx, text->page);
+  if (status == ZPE_OK) {
+    *out = &text->storage->list;
+  } else {
+    free_text_storage(text->storage);
+  }
+  return status;
+}
+
 zpe_status zpe_page_structured_text(zpe_engine *engine, zpe_document *document, int32_t page,
                                     zpe_text_list **out) {
   if (engine == NULL || document == NULL || out == NULL) return ZPE_ERR_ARGUMENT;
   *out = NULL;
   stext_pass text = {NULL, fz_identity, {0, 0}, NULL};
   const zpe_page_pass pass = {start_stext, NULL, finish_stext, &text};
-  const zpe_status status = zpe_pass_page(engine, document, page, &pass);
-  fz_drop_stext_page(engine->ctx, text.page);
-  if (status == ZPE_OK) {
-    *out = &text.storage->list;
-  } else {
-    free_text_storage(text.storage);
+  return take_list(engine, &text, zpe_pass_page(engine, document, page, &pass), out);
+}
+
+zpe_status zpe_page_text_and_structured_text(zpe_engine *engine, zpe_document *document,
+                                             int32_t page, zpe_bytes **text, uint32_t *damage,
+                                             zpe_text_list **structured) {
+  if (engine == NULL || document == NULL || text == NULL || structured == NULL) {
+    return ZPE_ERR_ARGUMENT;
   }
-  return status;
+  *structured = NULL;
+  stext_pass again = {NULL, fz_identity, {0, 0}, NULL};
+  const zpe_page_pass pass = {start_stext, NULL, finish_stext, &again};
+  const zpe_status status = zpe_page_text_sharing(engine, document, page, text, damage, &pass);
+  return take_list(engine, &again, status, structured);
 }
 
 void zpe_text_list_free(zpe_engine *engine, zpe_text_list *list) {

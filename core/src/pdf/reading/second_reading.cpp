@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdf/engine_internal.h"
+#include "pdf/reading/page_damage.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::pdf {
@@ -157,6 +158,17 @@ class ReadingText {
   std::vector<ReadGlyph> pending_marks_;
 };
 
+// The reading of the engine's list `raw`, which it frees.
+SecondReading reading_of(const EngineApi& api, zpe_engine* engine, zpe_text_list* raw) {
+  const auto free_list = [&](zpe_text_list* list) { api.text_list_free(engine, list); };
+  const std::unique_ptr<zpe_text_list, decltype(free_list)> list(raw, free_list);
+  ReadingText text;
+  text.add(*list);
+  SecondReading reading = std::move(text).take();
+  reading.page_height = list->page_size[1];
+  return reading;
+}
+
 }  // namespace
 
 Result<SecondReading> read_page_again(const PdfDocument& document, std::size_t page) {
@@ -166,13 +178,20 @@ Result<SecondReading> read_page_again(const PdfDocument& document, std::size_t p
   const zpe_status status =
       api.page_structured_text(impl.engine, impl.document, engine_page_index(page), &raw);
   if (status != ZPE_OK) return fail(engine_failure(api, impl.engine, status));
-  const auto free_list = [&](zpe_text_list* list) { api.text_list_free(impl.engine, list); };
-  const std::unique_ptr<zpe_text_list, decltype(free_list)> list(raw, free_list);
-  ReadingText text;
-  text.add(*list);
-  SecondReading reading = std::move(text).take();
-  reading.page_height = list->page_size[1];
-  return reading;
+  return reading_of(api, impl.engine, raw);
+}
+
+Result<PageReadTwice> read_page_twice(const PdfDocument& document, std::size_t page) {
+  const EngineAccess::Document& impl = EngineAccess::of(document);
+  const EngineApi& api = impl.api();
+  zpe_bytes* text = nullptr;
+  std::uint32_t damage = 0;
+  zpe_text_list* structured = nullptr;
+  const zpe_status status = api.page_text_and_structured_text(
+      impl.engine, impl.document, engine_page_index(page), &text, &damage, &structured);
+  if (status != ZPE_OK) return fail(engine_failure(api, impl.engine, status));
+  PageTextRead first{taken_bytes(api, impl.engine, text), damage_of(damage)};
+  return PageReadTwice{std::move(first), reading_of(api, impl.engine, structured)};
 }
 
 }  // namespace zephane::pdf

@@ -5,6 +5,7 @@
 
 #include "pdf/engine_internal.h"
 #include "pdf/reading/line_rects.h"
+#include "pdf/reading/page_damage.h"
 #include "zephane/text/unicode.h"
 
 namespace zephane::pdf {
@@ -66,12 +67,12 @@ bool is_blank(std::string_view text) {
   return !text.empty() && text::trim_white_space(text).empty();
 }
 
+}  // namespace
+
 PageDamage damage_of(std::uint32_t bits) {
   return {.unreadable_font = (bits & ZPE_DAMAGE_FONT) != 0,
           .incomplete_content = (bits & ZPE_DAMAGE_CONTENT) != 0};
 }
-
-}  // namespace
 
 Result<PdfDocument> open_pdf_bytes(PdfEngine& engine, std::string_view bytes) {
   return open_pdf_held(engine, bytes, OpenedBytes::copied);
