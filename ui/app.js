@@ -851,7 +851,7 @@ function el(tag, props = {}, ...children) {
 function renderAll({ ticks = false } = {}) {
   if (!state.doc) return;
   labelPseudonyms();
-  renderPanel();
+  renderPanel({ ticks });
   if (ticks) refreshMarks();
   else renderZones();
   renderThumbs();
@@ -863,19 +863,38 @@ function labelPseudonyms() {
   $('btnTable').hidden = state.mode !== 'pseudonymiser';
 }
 
-/** What shows beside the document: the side panel and the tab bar. */
-function renderPanel() {
+/**
+ * What shows beside the document: the side panel and the tab bar. After a change of the
+ * ticks alone, only what counts or lists the ticks.
+ */
+function renderPanel({ ticks = false } = {}) {
   const whole = !shownTab()?.partial;
   // Before the rest of an opening's answer, the counts and the list stay empty.
   if (whole) renderSummary();
   else $('summary').replaceChildren();
-  renderReliability();
-  renderChips();
-  renderWarnings();
+  if (!ticks) {
+    renderReliability();
+    renderChips();
+    renderWarnings();
+  }
   if (whole) renderGroups();
   else $('groups').replaceChildren();
-  renderDocBlock();
-  if (state.tabs.length > 0) renderTabs();
+  if (!ticks) renderDocBlock();
+  if (state.tabs.length === 0) return;
+  if (ticks) renderShownTabCount();
+  else renderTabs();
+}
+
+/** The shown tab's count of ticks: of the tab bar, what a change of the ticks changes. */
+function renderShownTabCount() {
+  const count = $('tabStrip').querySelector('.tab.active .count');
+  const tab = shownTab();
+  if (!count || !tab) {
+    renderTabs();
+    return;
+  }
+  const text = tab.partial ? '' : frenchNumber(tickedCount(tab));
+  if (count.textContent !== text) count.textContent = text;
 }
 
 /** Searches the shown document again with its added terms and the settings. */

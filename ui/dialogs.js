@@ -63,8 +63,8 @@ function modal(content, actions, { wide = false } = {}) {
         console.error(error);
       } finally {
         if (shownModal === shown) {
-          for (const other of buttons) other.disabled = false;
-          if (!action.stay) closeModal();
+          if (action.stay) for (const other of buttons) other.disabled = false;
+          else closeAnswered(shown);
         }
       }
     });
@@ -74,6 +74,21 @@ function modal(content, actions, { wide = false } = {}) {
   $('modal').hidden = false;
   (body.querySelector('input, textarea, select') ?? buttons.at(-1))?.focus();
   return closed;
+}
+
+/**
+ * Closes an answered dialog; under the busy indicator its answer put up, once the indicator
+ * is drawn: the frame that shows the progress is not the one that draws again the whole
+ * window the dialog leaves.
+ */
+function closeAnswered(shown) {
+  if ($('busy').hidden) {
+    closeModal();
+    return;
+  }
+  nextFrame().then(() => {
+    if (shownModal === shown) closeModal();
+  });
 }
 
 function closeModal() {

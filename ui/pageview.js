@@ -414,13 +414,17 @@ function refreshMarks() {
   }
   const frame = $('pages').querySelector('.textdoc.sheet');
   if (!frame || !isSheetView()) return;
+  // Only the texts that change: a text set again lays out the sheet's tabs again.
+  const show = (element, text) => {
+    if (element.textContent !== text) element.textContent = text;
+  };
   for (const button of frame.querySelectorAll('.sheet-tab')) {
     const k = Number(button.dataset.sheet);
-    button.firstChild.textContent = sheetShownName(k);
+    show(button.firstChild, sheetShownName(k));
     const count = sheetCount(k);
     let badge = button.querySelector('.count');
     if (count > 0 && !badge) badge = button.appendChild(el('span', { className: 'count' }));
-    if (badge) badge.textContent = frenchNumber(count);
+    if (badge) show(badge, frenchNumber(count));
     if (count === 0) badge?.remove();
   }
   // In the preview a sheet's treated name shows in the text beside the grid.

@@ -86,6 +86,8 @@ function newTab(opened) {
     sheet: 0,
     sheetPage: new Map(),
     pageCells: new Map(),
+    // The page of rows the pager reads before showing it: {sheet, from, first, last}.
+    turning: null,
     rowFilter: false,
     rowsDrawn: null,
     cellSel: null,

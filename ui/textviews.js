@@ -142,22 +142,37 @@ function forgetRowReads(id) {
   for (const key of rowReads.keys()) if (key.startsWith(`${id}:`)) rowReads.delete(key);
 }
 
-/** Reads a page of rows once; the view is drawn again when it comes. */
+/** What a sheet shows while a page of its rows is read. */
+function readingRowsText(first, last) {
+  return `Lecture des lignes ${frenchNumber(first)} à ${frenchNumber(last)}…`;
+}
+
+/**
+ * Reads a page of rows once; resolves whether they came. The view is drawn again when they
+ * come only if it shows that page already: the pager keeps the rows shown until then.
+ */
 function readRows(tab, sheet, page, first, last) {
   const key = `${tab.id}:${sheet}:${page}`;
   if (rowReads.has(key)) return rowReads.get(key);
   const reading = invoke('cellules_onglet', { onglet: sheet, debut: first, fin: last }).then(
     (cells) => {
       tab.pageCells.set(`${sheet}:${page}`, cells);
-      if (tab.id === state.active) renderText();
+      if (tab.id === state.active && shownPage(tab, sheet) === page) renderText();
+      return true;
     },
     (message) => {
       rowReads.delete(key);
       errorModal('Lecture impossible', message);
+      return false;
     },
   );
   rowReads.set(key, reading);
   return reading;
+}
+
+/** The page of rows a tab shows of a sheet, or null when another sheet shows. */
+function shownPage(tab, sheet) {
+  return (tab.sheet ?? 0) === sheet ? (tab.sheetPage.get(sheet) ?? 0) : null;
 }
 
 /** The header row of a sheet: its first row with a cell (row 1 when it has none). */
@@ -558,8 +573,8 @@ function sheetTabs(shown) {
       if (count > 0) button.append(el('span', { className: 'count', text: frenchNumber(count) }));
       button.addEventListener('click', () => {
         setSheet(k);
-        renderText();
         $('viewer').scrollTop = 0;
+        renderText();
       });
       return button;
     }),
@@ -646,20 +661,62 @@ function sheetBar(tab, grid) {
     el('label', {}, filter, ' Lignes avec des données seulement'),
   );
   if (grid.total <= PAGE_ROWS) return bar;
-  const turn = (step) => {
-    tab.sheetPage.set(grid.index, grid.page + step);
-    renderText();
-    $('viewer').scrollTop = 0;
-  };
   const previous = el('button', { className: 'btn small', text: '‹ Précédentes', attrs: { type: 'button' } });
-  previous.disabled = grid.page === 0;
-  previous.addEventListener('click', () => turn(-1));
   const next = el('button', { className: 'btn small', text: 'Suivantes ›', attrs: { type: 'button' } });
-  next.disabled = grid.last >= grid.total;
-  next.addEventListener('click', () => turn(1));
-  const where = `Lignes ${frenchNumber(grid.first)} à ${frenchNumber(grid.last)} sur ${frenchNumber(grid.total)}`;
-  bar.append(el('span', { className: 'pager' }, previous, el('span', { className: 'pager-text', text: where }), next));
+  const where = el('span', { className: 'pager-text' });
+  const pager = el('span', { className: 'pager' }, previous, where, next);
+  const showWhere = () => {
+    const turning = turningFrom(tab, grid);
+    pager.classList.toggle('reading', turning !== null);
+    previous.disabled = turning !== null || grid.page === 0;
+    next.disabled = turning !== null || grid.last >= grid.total;
+    where.textContent = turning
+      ? readingRowsText(turning.first, turning.last)
+      : `Lignes ${frenchNumber(grid.first)} à ${frenchNumber(grid.last)} sur ${frenchNumber(grid.total)}`;
+  };
+  showWhere();
+  previous.addEventListener('click', () => turnPage(tab, grid, -1, showWhere));
+  next.addEventListener('click', () => turnPage(tab, grid, 1, showWhere));
+  bar.append(pager);
   return bar;
+}
+
+/** The page a sheet's pager is turning to from the page shown, or null. */
+function turningFrom(tab, grid) {
+  const turning = tab.turning;
+  return turning?.sheet === grid.index && turning.from === grid.page ? turning : null;
+}
+
+/**
+ * Shows the next or the previous page of rows. A page not read yet is read first, the rows
+ * shown staying on screen and the pager saying what it reads: only the pager changes until
+ * the new rows come.
+ */
+function turnPage(tab, grid, step, showWhere) {
+  const page = grid.page + step;
+  const show = () => {
+    tab.sheetPage.set(grid.index, page);
+    if (tab.id !== state.active || shownPage(tab, grid.index) !== page) return;
+    // Scrolled before the new rows are put in: they are laid out in the frame that draws them.
+    $('viewer').scrollTop = 0;
+    renderText();
+  };
+  if (page === 0 || tab.pageCells.has(`${grid.index}:${page}`)) {
+    show();
+    return;
+  }
+  const { first, last } = pageRows(grid.sheet, page);
+  const turning = { sheet: grid.index, from: grid.page, first, last };
+  tab.turning = turning;
+  showWhere();
+  readRows(tab, grid.index, page, first, last).then((read) => {
+    // Another turn was asked for meanwhile.
+    if (tab.turning !== turning) return;
+    tab.turning = null;
+    // The list may have shown another page meanwhile.
+    if (read && (tab.sheetPage.get(grid.index) ?? 0) === grid.page) show();
+    else if (!read && tab.id === state.active) renderText();
+  });
 }
 
 function renderSheet(frame) {
@@ -668,10 +725,7 @@ function renderSheet(frame) {
   const grid = sheetGrid(tab, index);
   if (grid.cells === null) {
     frame.replaceChildren(
-      el('p', {
-        className: 'empty-text',
-        text: `Lecture des lignes ${frenchNumber(grid.first)} à ${frenchNumber(grid.last)}…`,
-      }),
+      el('p', { className: 'empty-text', text: readingRowsText(grid.first, grid.last) }),
     );
     readRows(tab, index, grid.page, grid.first, grid.last);
     return;

@@ -9,6 +9,7 @@ const { after, test } = require('node:test');
 const { startSession, closeBrowser } = require('../lib/session');
 const { textPdf, writeFixture, LETTER } = require('../lib/fixtures');
 const { peopleCsv } = require('../lib/big-fixtures');
+const { LARGE, resize, shootBoth } = require('../lib/sizes');
 
 after(closeBrowser);
 
@@ -74,9 +75,26 @@ test('a PDF and a text file open through the dialog, each in its tab', async (t)
   await page.click('#btnOpen2');
   await held.reached;
   assert.equal(await page.locator('#busy').isVisible(), true);
+  assert.equal(await page.locator('#busy .ring').isVisible(), true);
   assert.equal(await session.text('#busyText'), PDF_BUSY);
+  // The ring and its text come first, the veil over the window for work that lasts; the
+  // pointer is held off the page from the start.
+  const over = (selector) =>
+    page.$eval(selector, (element) => {
+      const box = element.getBoundingClientRect();
+      return document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2)?.id;
+    });
+  assert.equal(await over('#lnkTour'), 'busy');
+  await session.until(
+    'the veil over the window',
+    () => page.$eval('#busy', (busy) => getComputedStyle(busy, '::before').backgroundColor),
+    'rgba(244, 245, 248, 0.7)',
+  );
+  await shootBoth(session, 'busy-opening');
+  await resize(page, LARGE);
   held.release();
   await idle(page);
+  assert.equal(await over('#btnExport'), 'btnExport', 'the page takes the pointer again');
 
   assert.deepEqual(session.asked, [
     { command: 'open', args: { multiple: true, directory: false, filters: [OPEN_FILTER] } },

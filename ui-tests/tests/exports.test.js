@@ -241,6 +241,10 @@ test('a refused verification asks first, writes nothing on going back, and marks
   });
   await held.reached;
   assert.equal(await session.text('#busyText'), 'Création du fichier…');
+  // The question answered goes once the progress shows, before the file is made.
+  await page.waitForSelector('#modal', { state: 'hidden' });
+  assert.equal(await page.locator('#busy').isVisible(), true);
+  await session.screenshot('export-forced-progress');
   held.release();
   await page.waitForSelector('#modalBody >> text=Nouveau fichier créé');
   await idle(page);

@@ -87,10 +87,7 @@ for (const kind of ['xlsx', 'csv']) {
 
     // The next page, read through the host, shows the header row then rows 1,001 to 2,000.
     await page.click('.pager button:has-text("Suivantes ›")');
-    await page.waitForFunction(() =>
-      document.querySelector('.pager-text')?.textContent.replace(/\s/g, ' ').includes('1 001'),
-    );
-    assert.equal(await session.text('.pager-text'), 'Lignes 1 001 à 2 000 sur 20 001');
+    await session.shows('.pager-text', 'Lignes 1 001 à 2 000 sur 20 001');
     assert.deepEqual((await rowNumbers(page)).slice(0, 3), ['1', '1001', '1002']);
     assert.equal(
       await page.locator('.grid .hl', { hasText: personRow(1000)[1] }).count(),
@@ -208,9 +205,7 @@ test('a six-column sheet of 20,000 rows keeps its pager in view at both window s
     });
   }
   await next.click();
-  await page.waitForFunction(() =>
-    document.querySelector('.pager-text')?.textContent.replace(/\s/g, ' ').includes('1 001'),
-  );
+  await session.shows('.pager-text', 'Lignes 1 001 à 2 000 sur 20 001');
 });
 
 /** Waits until the thumbnail column holds every page and those in its view show a picture. */

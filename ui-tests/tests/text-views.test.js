@@ -5,6 +5,7 @@ const assert = require('node:assert/strict');
 const { after, test } = require('node:test');
 const { startSession, closeBrowser, plain } = require('../lib/session');
 const { hostFixture } = require('../lib/fixtures');
+const { shootBoth } = require('../lib/sizes');
 
 after(closeBrowser);
 
@@ -66,24 +67,33 @@ test('a workbook: hidden sheet, pages of 1,000 rows read through the host, row f
   assert.equal(await session.text('.grid thead th.col >> nth=0'), 'A');
   await session.screenshot('sheet-view');
 
+  // While the next rows are read, the rows shown stay and the pager says what it reads.
+  const firstRows = () =>
+    page.$$eval('.grid tbody .rownum', (cells) => cells.slice(0, 3).map((c) => c.textContent));
+  const pagerButtons = () =>
+    page.$$eval('.pager button', (buttons) => buttons.map((button) => button.disabled));
+  const reading = session.hold('cellules_onglet');
   await page.click('.pager button:has-text("Suivantes ›")');
-  await page.waitForSelector('.pager-text');
-  assert.equal(await session.text('.pager-text'), 'Lignes 1 001 à 2 000 sur 2 500');
+  await reading.reached;
+  await session.shows('.pager-text', 'Lecture des lignes 1 001 à 2 000…');
+  assert.deepEqual(await firstRows(), ['1', '2', '3']);
+  assert.deepEqual(await pagerButtons(), [true, true], 'neither button while the rows are read');
+  assert.equal(await page.locator('#busy').isHidden(), true, 'no veil over the window');
+  await shootBoth(session, 'sheet-reading-rows');
+  reading.release();
+  await session.shows('.pager-text', 'Lignes 1 001 à 2 000 sur 2 500');
   assert.deepEqual(session.callsOf('cellules_onglet').map((c) => c.args), [
     { onglet: 0, debut: 1001, fin: 2000 },
   ]);
-  const rowNumbers = await page.$$eval('.grid tbody .rownum', (cells) =>
-    cells.slice(0, 3).map((c) => c.textContent),
-  );
-  assert.deepEqual(rowNumbers, ['1', '1001', '1002']);
+  assert.deepEqual(await firstRows(), ['1', '1001', '1002']);
+  assert.deepEqual(await pagerButtons(), [false, false]);
   assert.equal(await session.text('.grid tbody tr:nth-child(2) td'), 'Ligne 1001');
 
   await page.click('.pager button:has-text("Suivantes ›")');
-  await page.waitForSelector('.pager-text');
-  assert.equal(await session.text('.pager-text'), 'Lignes 2 001 à 2 500 sur 2 500');
+  await session.shows('.pager-text', 'Lignes 2 001 à 2 500 sur 2 500');
   assert.equal(await page.locator('.pager button', { hasText: 'Suivantes ›' }).isDisabled(), true);
+  // A page read already shows at once.
   await page.click('.pager button:has-text("‹ Précédentes")');
-  await page.waitForSelector('.pager-text');
   assert.equal(await session.text('.pager-text'), 'Lignes 1 001 à 2 000 sur 2 500');
   assert.equal(session.callsOf('cellules_onglet').length, 2, 'a page of rows is read once');
 
