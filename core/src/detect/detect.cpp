@@ -31,17 +31,6 @@ std::vector<Finding> detect(std::string_view text, const TermsList& terms, const
 }
 
 std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
-                            const FixedFindings& fixed, SearchProblems* problems) {
-  FixedFindings copy = fixed;
-  return detect_with(text, terms, type, &copy, text::TermSearch(text), problems);
-}
-
-std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
-                            FixedFindings&& fixed, SearchProblems* problems) {
-  return detect_with(text, terms, type, &fixed, text::TermSearch(text), problems);
-}
-
-std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
                             FixedFindings&& fixed, const text::TermSearch& search,
                             SearchProblems* problems) {
   return detect_with(text, terms, type, &fixed, search, problems);

@@ -62,19 +62,11 @@ std::vector<Finding> run_detectors(std::string_view text, const TermsList& terms
                                    const TypeDefaults& type, const FixedFindings& fixed,
                                    SearchProblems* problems = nullptr);
 
-// detect with the fixed rules' findings of `text` given: only the searches other than the
-// fixed rules run, and only their problems are noted. Never fails; any thread.
-std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
-                            const FixedFindings& fixed, SearchProblems* problems = nullptr);
-
-// The same with the fixed rules' findings handed over: they move into the result rather
-// than being copied. Never fails; any thread.
-std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
-                            FixedFindings&& fixed, SearchProblems* problems = nullptr);
-
-// The same over the caller's search of `text`, which the caller searches again for the
-// document's other known values (Propagation) rather than fold the text a second time.
-// Never fails; any thread.
+// detect with the fixed rules' findings of `text` handed over (they move into the result),
+// over the caller's search of `text`, which the caller searches again for the document's
+// other known values (Propagation) rather than fold the text a second time: only the
+// searches other than the fixed rules run, and only their problems are noted. Never fails;
+// any thread.
 std::vector<Finding> detect(std::string_view text, const TermsList& terms, const TypeDefaults& type,
                             FixedFindings&& fixed, const text::TermSearch& search,
                             SearchProblems* problems = nullptr);
